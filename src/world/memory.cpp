@@ -1,0 +1,106 @@
+#include "world/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+
+#include "shell/fatal.h"
+#include "platform/host.h"
+#include "world/pictures.h"
+
+EntityTable textures;
+EntityTable pictures;
+EntityTable points;
+EntityTable tracks;
+EntityTable regions;
+EntityTable walls;
+EntityTable objects;
+EntityTable views;
+EntityTable handlers;
+
+void* chunkList[CHUNK_LIST_LIMIT];
+std::int32_t chunkCount;
+std::uint8_t nothingToEvict = 1;
+
+void* MemAlloc(std::int64_t size) {
+    if (size <= 0) return nullptr;
+    return std::malloc(static_cast<std::size_t>(size));
+}
+
+void* MemAllocZeroed(std::int64_t size) {
+    if (size <= 0) return nullptr;
+    return std::calloc(1, static_cast<std::size_t>(size));
+}
+
+void MemFree(void* block) { std::free(block); }
+
+void QueryFreeMemory(std::uint32_t info[12]) {
+    std::memset(info, 0, 48);
+    std::uint64_t avail = PlatformLargestFreeBlock();
+    info[0] = avail > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(avail);
+}
+
+void* EngineAlloc(std::int64_t size) {
+    if (size <= 0) FatalError(ERR_ZERO_REQUEST);
+    void* block = MemAllocZeroed(size);
+    if (!block) {
+        EvictCaches(size);
+        block = MemAllocZeroed(size);
+        if (!block) FatalError(ERR_NO_MEMORY);
+    }
+    nothingToEvict = 0;
+    return block;
+}
+
+void TableReset(EntityTable& table, std::int32_t elementSize) {
+    table.count = 0;
+    table.capacity = 0;
+    table.elementSize = elementSize;
+    table.items.clear();
+}
+
+void* TableNewEntry(EntityTable& table) {
+    if (table.count >= table.capacity) {
+        auto* chunk = static_cast<std::uint8_t*>(EngineAlloc(static_cast<std::int64_t>(table.elementSize) * TABLE_CHUNK));
+        table.capacity += TABLE_CHUNK;
+        chunkList[chunkCount++] = chunk;
+        table.items.resize(static_cast<std::size_t>(table.capacity));
+        for (std::int32_t i = table.count; i < table.capacity; ++i)
+            table.items[static_cast<std::size_t>(i)] = chunk + static_cast<std::size_t>(i - table.count) * static_cast<std::size_t>(table.elementSize);
+        if (chunkCount >= CHUNK_LIST_LIMIT) FatalError(ERR_NO_MEMORY);
+    }
+    ++table.count;
+    return table.items[static_cast<std::size_t>(table.count - 1)];
+}
+
+void* TableRemoveAt(EntityTable& table, std::int32_t index) {
+    --table.count;
+    std::swap(table.items[static_cast<std::size_t>(index)], table.items[static_cast<std::size_t>(table.count)]);
+    return table.count > 0 ? table.items[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void* TableRemoveValue(EntityTable& table, void* element) {
+    for (std::int32_t i = 0; i < table.count; ++i)
+        if (table.items[static_cast<std::size_t>(i)] == element) return TableRemoveAt(table, i);
+    return nullptr;
+}
+
+void ReleaseChunks() {
+    for (std::int32_t i = 0; i < chunkCount; ++i) {
+        MemFree(chunkList[i]);
+        chunkList[i] = nullptr;
+    }
+    chunkCount = 0;
+}
+
+Point* NewPoint() { return static_cast<Point*>(TableNewEntry(points)); }
+
+void DeletePoint(Point* point) {
+    for (std::int32_t i = points.count - 1; i >= 0; --i)
+        if (points.items[static_cast<std::size_t>(i)] == point) {
+            TableRemoveAt(points, i);
+            return;
+        }
+}
+
+Object* NewObject() { return static_cast<Object*>(TableNewEntry(objects)); }

@@ -1,0 +1,69 @@
+// Engine memory: allocation wrappers, the entity tables that own every record,
+// and the start-up / zone / shut-down lifecycle of that memory.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "world/records.h"
+
+// A table of records of one kind, carved 32 at a time from zeroed chunks.
+// items[0 .. count-1] are live; items[count .. capacity-1] are free for reuse.
+// Removal swaps, so the order of live elements is not stable. The pointer array
+// grows past 2048 entries; the shared chunk list keeps its limit of 2048 chunks.
+struct EntityTable {
+    std::int32_t count;
+    std::int32_t capacity;
+    std::int32_t elementSize;
+    std::vector<void*> items;
+
+    template <typename T>
+    T* at(std::int32_t i) const { return static_cast<T*>(items[static_cast<std::size_t>(i)]); }
+};
+
+constexpr std::int32_t TABLE_CHUNK = 32;
+constexpr std::int32_t CHUNK_LIST_LIMIT = 2048;
+
+// The nine tables.
+extern EntityTable textures;
+extern EntityTable pictures;
+extern EntityTable points;
+extern EntityTable tracks;
+extern EntityTable regions;
+extern EntityTable walls;
+extern EntityTable objects;
+extern EntityTable views;
+extern EntityTable handlers;
+
+extern void* chunkList[CHUNK_LIST_LIMIT];
+extern std::int32_t chunkCount;
+extern std::uint8_t nothingToEvict;
+
+// Plain heap allocation; null on failure.
+void* MemAlloc(std::int64_t size);
+void* MemAllocZeroed(std::int64_t size);
+void MemFree(void* block);
+// Fills `info` (48 bytes) with the host's free-memory report; the first unsigned
+// 32-bit value is the largest block that can still be allocated.
+void QueryFreeMemory(std::uint32_t info[12]);
+
+// Zero-filled block, never null: evicts cached pictures once before giving up.
+void* EngineAlloc(std::int64_t size);
+
+// Resets one table to empty with the given element size (used by InitEngineMemory).
+void TableReset(EntityTable& table, std::int32_t elementSize);
+void* TableNewEntry(EntityTable& table);
+void* TableRemoveAt(EntityTable& table, std::int32_t index);
+void* TableRemoveValue(EntityTable& table, void* element);
+// Releases every chunk of the chunk list.
+void ReleaseChunks();
+
+Point* NewPoint();
+void DeletePoint(Point* point);
+Object* NewObject();
+void DeleteObject(Object* object);
+
+// Lifecycle (see lifecycle.cpp).
+void InitEngineMemory();
+void FreeEngineMemory();
+void UnloadZone();
