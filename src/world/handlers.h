@@ -1,0 +1,20 @@
+// The handler registry and the list of entities ticked every frame.
+#pragma once
+#include <cstdint>
+
+#include "world/records.h"
+
+constexpr int RTE_LIMIT = 2048;
+
+struct RteEntry {
+    Handler* handler;
+    void* entity;  // null for the zone handler
+};
+
+extern RteEntry* rteList;  // RTE_LIMIT entries (a fixed buffer of InitEngineMemory)
+extern std::int32_t rteCount;
+
+void RegisterHandler(const char* name, HandlerFunction function, std::uint32_t mask);
+Handler* BindHandler(const char* name, void* entity);
+void RteAdd(Handler* handler, void* entity);
+void RteRemove(void* entity);
