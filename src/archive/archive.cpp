@@ -1,7 +1,187 @@
-// Provisional reader with no entries; replaced by the archive implementation.
+// The resource archive: its format, the name order and the reader every loader uses.
 #include "archive/archive.h"
 
-std::int32_t ArchiveOpen(const char*) { return 0; }
-void ArchiveClose() {}
-std::int32_t ArchiveEntrySize(const char*) { return 0; }
-std::int32_t ArchiveRead(const char*, std::int32_t, std::int32_t, void*) { return 0; }
+#include <cstring>
+
+namespace {
+
+// The reader's state: one archive at a time, program-wide.
+std::FILE* archiveFile = nullptr;
+ArchiveHeader archiveHeader{};
+std::vector<ArchiveEntry> archiveDirectory;
+
+std::int32_t GetLe32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutLe32(std::uint8_t* p, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+unsigned LowerByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? u + ('a' - 'A') : u;
+}
+
+// Length of a name field that may lack its terminator.
+std::size_t NameLength(const char* name) {
+    std::size_t n = 0;
+    while (n < static_cast<std::size_t>(ARCHIVE_NAME_SIZE) && name[n] != '\0') ++n;
+    return n;
+}
+
+int CompareIgnoringCase(const char* a, std::size_t na, const char* b, std::size_t nb) {
+    for (std::size_t i = 0; i < na && i < nb; ++i) {
+        const unsigned ca = LowerByte(a[i]);
+        const unsigned cb = LowerByte(b[i]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (na == nb) return 0;
+    return na < nb ? -1 : 1;
+}
+
+std::size_t ExtensionStart(const char* name, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        if (name[i] == '.') return i;
+    return length;
+}
+
+void ForgetArchive() {
+    if (archiveFile) std::fclose(archiveFile);
+    archiveFile = nullptr;
+    archiveHeader = ArchiveHeader{};
+    archiveDirectory.clear();
+    archiveDirectory.shrink_to_fit();
+}
+
+}  // namespace
+
+int ArchiveCompareNames(const char* a, const char* b) {
+    const std::size_t la = NameLength(a);
+    const std::size_t lb = NameLength(b);
+    const std::size_t ea = ExtensionStart(a, la);
+    const std::size_t eb = ExtensionStart(b, lb);
+    const int byExtension = CompareIgnoringCase(a + ea, la - ea, b + eb, lb - eb);
+    if (byExtension != 0) return byExtension;
+    return CompareIgnoringCase(a, la, b, lb);
+}
+
+ArchiveLookup ArchiveFindIn(const ArchiveEntry* directory, std::int32_t count, const char* name) {
+    if (!name || std::strlen(name) > static_cast<std::size_t>(ARCHIVE_NAME_MAX)) return {false, 0};
+    char key[ARCHIVE_NAME_SIZE] = {};
+    std::memcpy(key, name, std::strlen(name));
+    std::int32_t lo = 0;
+    std::int32_t hi = count;
+    while (hi - lo > 0) {
+        const std::int32_t mid = lo + (hi - lo) / 2;
+        const int order = ArchiveCompareNames(key, directory[mid].name);
+        if (order < 0)
+            hi = mid;
+        else if (order > 0)
+            lo = mid + 1;
+        else
+            return {true, mid};
+    }
+    return {false, lo};
+}
+
+ArchiveLookup ArchiveFind(const char* name) {
+    return ArchiveFindIn(archiveDirectory.data(), static_cast<std::int32_t>(archiveDirectory.size()), name);
+}
+
+void ArchiveScramble(void* buffer, std::int32_t length) {
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    for (std::int32_t i = 0; i < length; ++i) bytes[i] ^= ARCHIVE_KEY;
+}
+
+bool ArchiveEntryInDataArea(const ArchiveHeader& header, const ArchiveEntry& entry) {
+    if (entry.offset < ARCHIVE_HEADER_SIZE || entry.size < 0) return false;
+    return static_cast<std::int64_t>(entry.offset) + entry.size <= header.directoryOffset;
+}
+
+void ArchiveEncodeHeader(const ArchiveHeader& header, std::uint8_t out[ARCHIVE_HEADER_SIZE]) {
+    std::memcpy(out, header.magic, 4);
+    PutLe32(out + 4, header.entryCount);
+    PutLe32(out + 8, header.directoryOffset);
+}
+
+void ArchiveEncodeEntry(const ArchiveEntry& entry, std::uint8_t out[ARCHIVE_ENTRY_SIZE]) {
+    std::memcpy(out, entry.name, ARCHIVE_NAME_SIZE);
+    PutLe32(out + 16, entry.offset);
+    PutLe32(out + 20, entry.size);
+}
+
+const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::vector<ArchiveEntry>& directory,
+                                 std::int32_t maxEntries) {
+    directory.clear();
+    header = ArchiveHeader{};
+    if (std::fseek(file, 0, SEEK_END) != 0) return "cannot be positioned";
+    const long fileSize = std::ftell(file);
+    if (fileSize < 0 || std::fseek(file, 0, SEEK_SET) != 0) return "cannot be positioned";
+    std::uint8_t raw[ARCHIVE_HEADER_SIZE];
+    if (std::fread(raw, 1, sizeof raw, file) != sizeof raw) return "is too short for an archive header";
+    std::memcpy(header.magic, raw, 4);
+    header.entryCount = GetLe32(raw + 4);
+    header.directoryOffset = GetLe32(raw + 8);
+    if (std::memcmp(header.magic, ARCHIVE_MAGIC, 4) != 0) return "does not start with the archive magic DT1";
+    if (header.entryCount < 0 || header.entryCount > maxEntries) return "has an impossible entry count";
+    if (header.directoryOffset < ARCHIVE_HEADER_SIZE) return "has a directory inside its header";
+    const std::int64_t directoryEnd =
+        static_cast<std::int64_t>(header.directoryOffset) + static_cast<std::int64_t>(header.entryCount) * ARCHIVE_ENTRY_SIZE;
+    if (directoryEnd > fileSize) return "has a directory that runs past the end of the file";
+    if (std::fseek(file, header.directoryOffset, SEEK_SET) != 0) return "cannot be positioned";
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(header.entryCount) * ARCHIVE_ENTRY_SIZE);
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return "cannot be read";
+    directory.resize(static_cast<std::size_t>(header.entryCount));
+    for (std::size_t i = 0; i < directory.size(); ++i) {
+        const std::uint8_t* p = bytes.data() + i * ARCHIVE_ENTRY_SIZE;
+        std::memcpy(directory[i].name, p, ARCHIVE_NAME_SIZE);
+        directory[i].offset = GetLe32(p + 16);
+        directory[i].size = GetLe32(p + 20);
+    }
+    if (std::fseek(file, ARCHIVE_HEADER_SIZE, SEEK_SET) != 0) return "cannot be positioned";
+    return nullptr;
+}
+
+std::int32_t ArchiveOpen(const char* fileName) {
+    ForgetArchive();
+    if (!fileName) return 0;
+    archiveFile = std::fopen(fileName, "rb");
+    if (!archiveFile) return 0;
+    bool sound = ArchiveLoadDirectory(archiveFile, archiveHeader, archiveDirectory, INT32_MAX) == nullptr;
+    for (const ArchiveEntry& entry : archiveDirectory) sound = sound && ArchiveEntryInDataArea(archiveHeader, entry);
+    if (!sound) {
+        ForgetArchive();
+        return 0;
+    }
+    return 1;
+}
+
+void ArchiveClose() { ForgetArchive(); }
+
+std::int32_t ArchiveEntrySize(const char* name) {
+    const ArchiveLookup found = ArchiveFind(name);
+    return found.found ? archiveDirectory[static_cast<std::size_t>(found.index)].size : 0;
+}
+
+std::int32_t ArchiveRead(const char* name, std::int32_t offset, std::int32_t length, void* destination) {
+    const ArchiveLookup found = ArchiveFind(name);
+    if (!found.found || !destination || offset < 0 || length <= 0) return 0;
+    const ArchiveEntry& entry = archiveDirectory[static_cast<std::size_t>(found.index)];
+    if (entry.size <= offset) return 0;
+    if (entry.size - offset < length) length = entry.size - offset;
+    if (std::fseek(archiveFile, static_cast<long>(entry.offset) + offset, SEEK_SET) != 0) return -1;
+    const std::size_t n = std::fread(destination, 1, static_cast<std::size_t>(length), archiveFile);
+    if (n == 0 && std::ferror(archiveFile)) {
+        std::clearerr(archiveFile);
+        return -1;
+    }
+    std::clearerr(archiveFile);
+    ArchiveScramble(destination, static_cast<std::int32_t>(n));
+    return static_cast<std::int32_t>(n);
+}

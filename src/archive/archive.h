@@ -10,3 +10,56 @@ std::int32_t ArchiveEntrySize(const char* name);
 // Bytes placed in destination, unscrambled; 0 when absent or offset not below the size;
 // negative when the underlying read fails. Reads stop at the entry's end.
 std::int32_t ArchiveRead(const char* name, std::int32_t offset, std::int32_t length, void* destination);
+
+// ---- The file format, shared with the maintenance operations (archive/maintenance.h) ----
+#include <cstdio>
+#include <vector>
+
+constexpr std::int32_t ARCHIVE_HEADER_SIZE = 12;
+constexpr std::int32_t ARCHIVE_ENTRY_SIZE = 24;
+constexpr std::int32_t ARCHIVE_NAME_SIZE = 16;  // at most 15 characters and a NUL
+constexpr std::int32_t ARCHIVE_NAME_MAX = ARCHIVE_NAME_SIZE - 1;
+// Every data byte is stored XOR-ed with this key.
+constexpr std::uint8_t ARCHIVE_KEY = 0x5A;
+// "DT1" and its terminating zero byte.
+inline constexpr char ARCHIVE_MAGIC[4] = {'D', 'T', '1', '\0'};
+
+struct ArchiveHeader {
+    char magic[4];
+    std::int32_t entryCount;
+    std::int32_t directoryOffset;  // also the end of the data area
+};
+
+struct ArchiveEntry {
+    char name[ARCHIVE_NAME_SIZE];  // upper case, NUL-padded
+    std::int32_t offset;           // file offset of the first data byte
+    std::int32_t size;
+};
+
+// A lookup's answer: the entry's index when found, otherwise the insertion position
+// (the number of entries that sort before the name).
+struct ArchiveLookup {
+    bool found;
+    std::int32_t index;
+};
+
+// Looks a name up in the open archive's directory.
+ArchiveLookup ArchiveFind(const char* name);
+// The same search over any directory in name order.
+ArchiveLookup ArchiveFindIn(const ArchiveEntry* directory, std::int32_t count, const char* name);
+// The directory's name order: extension first (from the first '.'), then the whole name,
+// both ignoring the case of A-Z. Negative, zero or positive. Reads at most 16 bytes of each.
+int ArchiveCompareNames(const char* a, const char* b);
+// XORs length bytes with the key: scrambles and unscrambles.
+void ArchiveScramble(void* buffer, std::int32_t length);
+// True when the entry's bytes lie within the data area [12, directoryOffset).
+bool ArchiveEntryInDataArea(const ArchiveHeader& header, const ArchiveEntry& entry);
+
+// Reads and checks the header and directory of an archive file: the magic, an entry count
+// from 0 to maxEntries, and a directory that lies within the file. Leaves the file at
+// offset 12. Returns null on success, otherwise what is wrong.
+const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::vector<ArchiveEntry>& directory,
+                                 std::int32_t maxEntries);
+// The stored little-endian forms.
+void ArchiveEncodeHeader(const ArchiveHeader& header, std::uint8_t out[ARCHIVE_HEADER_SIZE]);
+void ArchiveEncodeEntry(const ArchiveEntry& entry, std::uint8_t out[ARCHIVE_ENTRY_SIZE]);
