@@ -1,0 +1,394 @@
+#include "sim/movement.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "sim/messages.h"
+#include "sim/tracks.h"
+#include "shell/timing.h"
+#include "world/fixmath.h"
+#include "world/memory.h"
+#include "world/textures.h"
+#include "world/zone.h"
+
+namespace {
+
+constexpr Fixed SUBSTEP_LENGTH = IntToFixed(8);   // longest sub-step before the move is cut
+constexpr Fixed SNAP_DISTANCE = IntToFixed(16);   // standing objects this close above are put on the floor
+constexpr Fixed WALL_REACH = IntToFixed(16);      // added to the radius for the wall box test
+constexpr Fixed WALL_CONTACT = IntToFixed(8);     // added to the radius: contact distance from a wall's line
+constexpr Fixed STEP_UP = IntToFixed(32);         // how far below an opening's lower edge a base may be
+constexpr Fixed OBJECTS_TOO_CLOSE = IntToFixed(1);  // centres this close do not push each other
+
+std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
+
+// The value `magnitude` with the sign of v (0 when v is 0).
+Fixed WithSignOf(Fixed magnitude, Fixed v) { return v > 0 ? magnitude : v < 0 ? -magnitude : 0; }
+
+// 32-bit result of a sum that is computed without overflow and wrapped as the engine's
+// 32-bit registers would wrap it.
+Fixed Wrap(std::int64_t v) { return static_cast<Fixed>(static_cast<std::uint32_t>(v)); }
+
+bool HasFlag(std::uint32_t flags, std::uint32_t bit) { return (flags & bit) != 0; }
+
+// An open floor or ceiling needs a region on its other side; without one it is closed.
+bool OpenFloor(const Region* r) { return HasFlag(r->flags, REGION_OPEN_FLOOR) && r->below; }
+bool OpenCeiling(const Region* r) { return HasFlag(r->flags, REGION_OPEN_CEILING) && r->above; }
+
+void Relink(Object* o, Region* to) {
+    UnlinkObject(o);
+    LinkObject(o, to);
+}
+
+// Steps 5 to 10: velocity from the controls, decelerations and gravity, the turn, and
+// the tick's displacement.
+void PrepareMotion(Object* o, Region* R, Fixed& dx, Fixed& dy, Fixed& dz) {
+    MotionVector& v = o->velocity;
+    const MotionVector& top = o->maxSpeed;
+    const MotionVector& acc = o->accel;
+    const std::uint32_t c = o->controls;
+    const bool flying = HasFlag(o->flags, OBJ_FLYING);
+
+    if (c & CMD_STRAFE_LEFT) v.side = std::min(Wrap(std::int64_t{v.side} + ScaleToFrame(acc.side)), top.side);
+    if (c & CMD_TURN_LEFT) v.turn = std::min(Wrap(std::int64_t{v.turn} + ScaleToFrame(acc.turn)), top.turn);
+    if (c & CMD_STRAFE_RIGHT) v.side = std::max(Wrap(std::int64_t{v.side} - ScaleToFrame(acc.side)), Wrap(-std::int64_t{top.side}));
+    if (c & CMD_TURN_RIGHT) v.turn = std::max(Wrap(std::int64_t{v.turn} - ScaleToFrame(acc.turn)), Wrap(-std::int64_t{top.turn}));
+    if (c & CMD_FORWARD) {
+        const Fixed f = (c & CMD_UP) ? top.forward : Wrap(std::int64_t{v.forward} + ScaleToFrame(acc.forward));
+        v.forward = std::min(f, top.forward);
+    }
+    if (c & CMD_BACKWARD) v.forward = std::max(Wrap(std::int64_t{v.forward} - ScaleToFrame(acc.forward)), Wrap(-std::int64_t{top.forward}));
+    if (c & CMD_UP) {
+        if (flying)
+            v.vertical = std::min(Wrap(std::int64_t{v.vertical} + ScaleToFrame(acc.vertical)), top.vertical);
+        else if (o->z == R->floorHeight)
+            v.vertical = top.vertical;  // a jump
+    }
+    if ((c & CMD_DOWN) && flying)
+        v.vertical = std::max(Wrap(std::int64_t{v.vertical} - ScaleToFrame(acc.vertical)), Wrap(-std::int64_t{top.vertical}));
+
+    Fixed fF = 0, fS = 0, fV = 0, fT = 0;
+    if (!HasFlag(o->flags, OBJ_NO_FRICTION)) {
+        fF = WithSignOf(zoneMotion.forwardDecel, v.forward);
+        fS = WithSignOf(zoneMotion.sideDecel, v.side);
+        fT = WithSignOf(zoneMotion.turnDecel, v.turn);
+        if (flying)
+            fV = WithSignOf(zoneMotion.verticalDecel >> 1, v.vertical);
+        else
+            fV = v.vertical != 0 ? zoneMotion.verticalDecel : 0;
+    }
+
+    // Start of a fall, or the snap onto a floor that is close enough.
+    if (!flying && v.vertical == 0) {
+        if (std::int64_t{o->z} - R->floorHeight > SNAP_DISTANCE || OpenFloor(R))
+            v.vertical = -zoneMotion.verticalDecel;
+        else
+            o->z = R->floorHeight;
+    }
+
+    Fixed d = ScaleToFrame(fV);
+    v.vertical = Wrap(std::int64_t{v.vertical} - d);
+    dz = ScaleToFrame(v.vertical);
+    if (flying && Magnitude(v.vertical) < Magnitude(d)) v.vertical = 0;
+
+    d = ScaleToFrame(fT);
+    v.turn = Wrap(std::int64_t{v.turn} - d);
+    const Fixed t = ScaleToFrame(v.turn);
+    o->angle = static_cast<Angle>(static_cast<std::uint16_t>(o->angle + (t >> 16)));
+    if (Magnitude(v.turn) < Magnitude(d)) v.turn = 0;
+    const std::int32_t facing = -static_cast<std::int32_t>(o->angle);
+    const Fixed s = FixSin(facing);
+    const Fixed co = FixCos(facing);
+
+    const bool grounded = o->z == R->floorHeight;
+    d = ScaleToFrame(grounded ? fF : fF >> 1);
+    v.forward = Wrap(std::int64_t{v.forward} - d);
+    Fixed m = ScaleToFrame(v.forward);
+    if (Magnitude(v.forward) < Magnitude(d)) v.forward = 0;
+    dx = FixMul(co, m);
+    dy = FixMul(-s, m);
+
+    d = ScaleToFrame(grounded ? fS : fS >> 1);
+    v.side = Wrap(std::int64_t{v.side} - d);
+    m = ScaleToFrame(v.side);
+    if (Magnitude(v.side) < Magnitude(d)) v.side = 0;
+    dx = Wrap(std::int64_t{dx} + FixMul(s, m));
+    dy = Wrap(std::int64_t{dy} + FixMul(co, m));
+}
+
+// The per-sub-step state of a move.
+struct Mover {
+    Object* o;
+    Fixed X, Y;   // working position
+    bool corner;  // a contact beyond a wall's ends was handled in this sub-step
+};
+
+// Whether `Lo <= z && z + height < Hi`, computed without overflow.
+bool FitsBetween(const Object* o, std::int64_t lo, std::int64_t hi) {
+    return o->z >= lo && std::int64_t{o->z} + o->height < hi;
+}
+
+enum class WallPassEnd { Done, Relinked, Stopped };
+
+WallPassEnd WallPass(Mover& mv) {
+    Object* o = mv.o;
+    Region* R = o->region;
+    const std::int64_t T = std::int64_t{o->radius} + WALL_CONTACT;
+    const std::int64_t H = std::int64_t{o->radius} + WALL_REACH;
+    const bool ignoreMovable = HasFlag(o->flags, OBJ_IGNORE_MOVABLE);
+    const bool stopOnHit = HasFlag(o->flags, OBJ_STOP_ON_HIT);
+
+    for (std::int32_t i = 0; i < R->wallCount; ++i) {
+        Wall* W = R->walls[i];
+        const Point* a = W->start;
+        const Point* b = W->end;
+        if (mv.X < std::int64_t{std::min(a->x, b->x)} - H || mv.X > std::int64_t{std::max(a->x, b->x)} + H) continue;
+        if (mv.Y < std::int64_t{std::min(a->y, b->y)} - H || mv.Y > std::int64_t{std::max(a->y, b->y)} + H) continue;
+        if (ignoreMovable && HasFlag(W->flags, WALL_MOVABLE)) continue;
+        // A wall of no length has no line to be pushed off; it is not touched.
+        if (W->length <= 0) continue;
+
+        const Fixed x1 = Wrap(std::int64_t{a->x} - mv.X), y1 = Wrap(std::int64_t{a->y} - mv.Y);
+        const Fixed x2 = Wrap(std::int64_t{b->x} - mv.X), y2 = Wrap(std::int64_t{b->y} - mv.Y);
+        const Fixed nx = FixDiv(Wrap(std::int64_t{y1} - y2), W->length);
+        const Fixed ny = FixDiv(Wrap(std::int64_t{x2} - x1), W->length);
+        const Fixed D = Wrap(std::int64_t{FixMul(x1, nx)} + FixMul(y1, ny));
+        if (Magnitude(D) > T) continue;
+
+        const Fixed fx = FixMul(nx, D), fy = FixMul(ny, D);
+        const bool outside = fx < std::min(x1, x2) || fx > std::max(x1, x2) || fy < std::min(y1, y2) || fy > std::max(y1, y2);
+        if (mv.corner && outside) continue;
+        mv.corner = mv.corner || outside;
+
+        // Openings. A wall with no region behind it is solid whatever its flags say.
+        if (!HasFlag(W->flags, WALL_NO_PASSAGE) && !ignoreMovable && W->back) {
+            std::int64_t lo = std::max(W->front->floorHeight, W->back->floorHeight);
+            const std::int64_t hi = std::min(W->front->ceilingHeight, W->back->ceilingHeight);
+            if (!stopOnHit) lo -= STEP_UP;
+            if (FitsBetween(o, lo, hi)) {
+                if (outside) continue;
+                Region* side = D < 0 ? W->back : W->front;
+                if (side == R) continue;
+                Relink(o, side);
+                return WallPassEnd::Relinked;
+            }
+        }
+
+        // Solid for this object.
+        std::int64_t p;
+        if (R == W->front) {
+            if (D <= 0) continue;
+            p = T - D;
+        } else if (R == W->back) {
+            if (D >= 0) continue;
+            p = -T - D;
+        } else {
+            continue;
+        }
+        Fixed px = FixMul(nx, Wrap(p)), py = FixMul(ny, Wrap(p));
+
+        if (HasFlag(W->flags, WALL_MOVABLE)) {
+            // Masses that add up to nothing cannot share the push: the wall stands firm
+            // and the object takes all of it.
+            const std::int64_t M = std::int64_t{W->mass} + o->mass;
+            if (M != 0 && M == Wrap(M)) {
+                const Fixed qx = FixDiv(px, Wrap(M)), qy = FixDiv(py, Wrap(M));
+                px = FixMul(qx, o->mass);
+                py = FixMul(qy, o->mass);
+                PushWallPoints(W->start, W->end, Wrap(std::int64_t{mv.X} + fx), Wrap(std::int64_t{mv.Y} + fy), px, py);
+                px = Wrap(std::int64_t{px} + FixMul(qx, W->mass));
+                py = Wrap(std::int64_t{py} + FixMul(qy, W->mass));
+            }
+        }
+
+        SendMessage(o->handler, o, MSG_HIT_WALL, W);
+        SendMessage(W->handler, W, MSG_CONTACT, o);
+        if (stopOnHit) return WallPassEnd::Stopped;
+        mv.X = Wrap(std::int64_t{mv.X} - px);
+        mv.Y = Wrap(std::int64_t{mv.Y} - py);
+    }
+    return WallPassEnd::Done;
+}
+
+void ObjectPass(Mover& mv) {
+    Object* o = mv.o;
+    for (Object* O = o->nextInRegion; O; O = O->nextInRegion) {
+        if (!HasFlag(O->flags, OBJ_SOLID)) continue;
+        if (std::int64_t{o->z} + o->height < O->z || std::int64_t{O->z} + O->height < o->z) continue;
+        const std::int64_t E = std::int64_t{o->radius} + O->radius;
+        const std::int64_t ex = std::int64_t{O->position->x} - mv.X;
+        const std::int64_t ey = std::int64_t{O->position->y} - mv.Y;
+        if (Magnitude(ex) > E || Magnitude(ey) > E) continue;
+        if ((o->flags ^ O->flags) & OBJ_IGNORE_MOVABLE) continue;
+
+        const std::int64_t wx = static_cast<std::int16_t>(ex >> 16);
+        const std::int64_t wy = static_cast<std::int16_t>(ey >> 16);
+        const std::int64_t sum = std::min<std::int64_t>(wx * wx + wy * wy, std::numeric_limits<std::int32_t>::max());
+        const std::int64_t d = std::int64_t{ISqrt(static_cast<std::int32_t>(sum))} << 16;
+        if (!(d > OBJECTS_TOO_CLOSE && d < E)) continue;
+        // Masses that add up to nothing cannot share a push: no contact.
+        const std::int64_t M = std::int64_t{o->mass} + O->mass;
+        if (M == 0 || M != Wrap(M)) continue;
+
+        const Fixed e = Wrap(E - d);
+        Fixed ux = FixMul(e, FixDiv(Wrap(ex), Wrap(d)));
+        Fixed uy = FixMul(e, FixDiv(Wrap(ey), Wrap(d)));
+        ux = FixDiv(ux, Wrap(M));
+        uy = FixDiv(uy, Wrap(M));
+        mv.X = Wrap(std::int64_t{mv.X} - FixMul(ux, O->mass));
+        mv.Y = Wrap(std::int64_t{mv.Y} - FixMul(uy, O->mass));
+        MovePoint(O->position, FixMul(ux, o->mass), FixMul(uy, o->mass));
+        SendMessage(o->handler, o, MSG_CONTACT, O);
+        SendMessage(O->handler, O, MSG_CONTACT, o);
+    }
+}
+
+// Sub-step start: the floor and ceiling tests. Returns false when the move ends here.
+bool FloorAndCeiling(Object* o) {
+    Region* R = o->region;
+    const Fixed Fl = R->floorHeight;
+    const Fixed Ce = R->ceilingHeight;
+    const bool stopOnHit = HasFlag(o->flags, OBJ_STOP_ON_HIT);
+    MotionVector& v = o->velocity;
+
+    if (o->z < Fl) {
+        if (OpenFloor(R)) {
+            Relink(o, R->below);
+            R = R->below;
+        } else {
+            o->z = Fl;
+            if (HasFlag(o->flags, OBJ_FLYING))
+                v.vertical = Wrap(Magnitude(v.vertical));  // a bounce
+            else
+                v.vertical = 0;
+            SendMessage(o->handler, o, MSG_HIT_FLOOR, R);
+            SendMessage(R->handler, R, MSG_CONTACT, o);
+            if (stopOnHit) return false;
+        }
+    }
+    if (std::int64_t{o->z} + o->height >= Ce) {
+        if (OpenCeiling(R)) {
+            if (o->z > Ce) Relink(o, R->above);
+        } else {
+            o->z = Wrap(std::int64_t{Ce} - o->height);
+            if (v.vertical > 0) v.vertical = -v.vertical;
+            SendMessage(o->handler, o, MSG_HIT_CEILING, R);
+            SendMessage(R->handler, R, MSG_CONTACT, o);
+            if (stopOnHit) return false;
+        }
+    }
+    return true;
+}
+
+// Squared distance, in 1/256 units, between two points given in Fixed.
+std::int64_t Square256(std::int64_t x, std::int64_t y) {
+    x >>= 8;
+    y >>= 8;
+    return x * x + y * y;
+}
+
+// Reduces a push component by what the wall already moved, never past zero.
+Fixed ReducePush(Fixed push, std::int64_t moved) {
+    const std::int64_t left = std::int64_t{push} - moved;
+    if (push > 0) return Wrap(std::max<std::int64_t>(left, 0));
+    if (push < 0) return Wrap(std::min<std::int64_t>(left, 0));
+    return 0;
+}
+
+std::int64_t TrackExtent(const Track& t) {
+    const std::int32_t last = std::clamp<std::int32_t>(t.stepCount, 1, TRACK_MAX_STEPS) - 1;
+    return Magnitude(std::int64_t{t.stepDx[last]} - t.stepDx[0]) + Magnitude(std::int64_t{t.stepDy[last]} - t.stepDy[0]);
+}
+
+}  // namespace
+
+void MoveObject(Object* o) {
+    if (o->controls & CMD_REMOVE) {
+        DeletePoint(o->position);
+        DeleteObject(o);
+        return;
+    }
+    Point* P = o->position;
+    AnimateTextureRef(&o->texture);
+
+    Fixed dx = 0, dy = 0, dz = 0;
+    if (!HasFlag(o->flags, OBJ_NO_MOTION)) PrepareMotion(o, o->region, dx, dy, dz);
+
+    // Sub-steps of at most about 8 units.
+    const std::int64_t B = std::max(Magnitude(dx), Magnitude(dy));
+    std::int32_t n = 1;
+    Fixed sx = dx, sy = dy, sz = dz;
+    if (B > SUBSTEP_LENGTH) {
+        n = static_cast<std::int32_t>(B >> 19) + 1;
+        const Fixed k = 65536 / n;
+        sx = FixMul(dx, k);
+        sy = FixMul(dy, k);
+        sz = FixMul(dz, k);
+    }
+
+    Mover mv{o, P->x, P->y, false};
+    const bool hitsWalls = HasFlag(o->flags, OBJ_HIT_WALLS);
+    const bool solid = HasFlag(o->flags, OBJ_SOLID);
+    for (std::int32_t i = 0; i < n; ++i) {
+        mv.corner = false;
+        mv.X = Wrap(std::int64_t{mv.X} + sx);
+        mv.Y = Wrap(std::int64_t{mv.Y} + sy);
+        o->z = Wrap(std::int64_t{o->z} + sz);
+        if (!FloorAndCeiling(o)) break;
+        bool last = false;
+        if (hitsWalls) {
+            last = WallPass(mv) == WallPassEnd::Stopped;
+            if (!solid) {
+                if (last) break;
+                continue;
+            }
+        }
+        ObjectPass(mv);
+        if (last) break;
+    }
+    MovePoint(P, Wrap(std::int64_t{mv.X} - P->x), Wrap(std::int64_t{mv.Y} - P->y));
+}
+
+void MovePoint(Point* point, Fixed dx, Fixed dy) {
+    if (!point) return;
+    if (point->track) {
+        PushPointTracks(point, dx, dy);
+        return;
+    }
+    ForEachPointInGroup(point, [dx, dy](Point* p) {
+        const bool alone = p->nextLinked == nullptr;
+        if (alone || HasFlag(p->flags, POINT_FREE_X)) p->x = Wrap(std::int64_t{p->x} + dx);
+        if (alone || HasFlag(p->flags, POINT_FREE_Y)) p->y = Wrap(std::int64_t{p->y} + dy);
+    });
+}
+
+void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fixed& pushX, Fixed& pushY) {
+    if (!start->track) {
+        MovePoint(start, pushX, pushY);
+        pushX = pushY = 0;
+        return;
+    }
+    // The end point whose track reaches farther takes the step (the end point on a tie).
+    Point* mover = end;
+    if (!end->track || TrackExtent(*start->track) > TrackExtent(*end->track)) mover = start;
+
+    const Fixed sx = start->x, sy = start->y, ex = end->x, ey = end->y;
+    if (!PushPointTracks(mover, pushX, pushY)) return;
+
+    // How far the wall moved at the contact point: the two ends' moves, weighted by
+    // where along the wall the contact lies (0 at the start, 256 at the end).
+    const std::int64_t msx = std::int64_t{start->x} - sx, msy = std::int64_t{start->y} - sy;
+    const std::int64_t mex = std::int64_t{end->x} - ex, mey = std::int64_t{end->y} - ey;
+    const std::int64_t wallSq = Square256(std::int64_t{ex} - sx, std::int64_t{ey} - sy);
+    std::int64_t weight = 128;
+    if (wallSq > 0) {
+        const std::int64_t along = ((std::int64_t{contactX} - sx) >> 8) * ((std::int64_t{ex} - sx) >> 8) +
+                                   ((std::int64_t{contactY} - sy) >> 8) * ((std::int64_t{ey} - sy) >> 8);
+        weight = std::clamp<std::int64_t>(along * 256 / wallSq, 0, 256);
+    }
+    const std::int64_t movedX = msx + (mex - msx) * weight / 256;
+    const std::int64_t movedY = msy + (mey - msy) * weight / 256;
+    pushX = ReducePush(pushX, movedX);
+    pushY = ReducePush(pushY, movedY);
+}

@@ -1,0 +1,18 @@
+// Object movement: one tick of motion from an object's command bits, in sub-steps that
+// keep it between floor and ceiling, carry it through openings, open floors and open
+// ceilings, push it off solid walls, share pushes with movable walls and other objects
+// by mass, and report every contact as a message.
+#pragma once
+
+#include "world/records.h"
+
+// One tick of motion for the object (deletes it when its controls carry CMD_REMOVE).
+void MoveObject(Object* object);
+
+// Moves a point, or the group of points linked to it, by (dx, dy). A point that rides a
+// track moves its group one position along the track instead (see PushPointTracks).
+void MovePoint(Point* point, Fixed dx, Fixed dy);
+
+// Hands the push (pushX, pushY) to a movable wall's points and leaves in it the part the
+// wall did not take. contactX/Y is the contact point relative to the pushing object.
+void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fixed& pushX, Fixed& pushY);

@@ -1,0 +1,125 @@
+#include "sim/tracks.h"
+
+#include <algorithm>
+
+#include "shell/fatal.h"
+#include "shell/timing.h"
+#include "world/memory.h"
+
+namespace {
+
+// Positions a track really has: stepCount within 1 .. TRACK_MAX_STEPS.
+std::int32_t TrackLength(const Track& track) {
+    return std::clamp<std::int32_t>(track.stepCount, 1, TRACK_MAX_STEPS);
+}
+
+// The offset index of a step number, kept inside the track whatever the step number.
+std::int32_t OffsetIndex(const Track& track, std::int32_t step) {
+    const std::int32_t index = step < 0 ? -step : step;
+    return std::min(index, TrackLength(track) - 1);
+}
+
+void RemoveOffset(Point* p) {
+    const std::int32_t i = OffsetIndex(*p->track, p->trackStep);
+    p->x -= IntToFixed(p->track->stepDx[i]);
+    p->y -= IntToFixed(p->track->stepDy[i]);
+}
+
+void ApplyOffset(Point* p) {
+    const std::int32_t i = OffsetIndex(*p->track, p->trackStep);
+    p->x += IntToFixed(p->track->stepDx[i]);
+    p->y += IntToFixed(p->track->stepDy[i]);
+}
+
+// Moves a tracked point to another step number, keeping its home position.
+void SetTrackStep(Point* p, std::int32_t step) {
+    const std::int32_t last = TrackLength(*p->track) - 1;
+    RemoveOffset(p);
+    p->trackStep = static_cast<std::int16_t>(std::clamp(step, -last, last));
+    ApplyOffset(p);
+}
+
+// Squared distance, in 1/256 units, from a step's offset to a target offset (Fixed).
+std::int64_t DistanceToTarget(const Track& track, std::int32_t step, std::int64_t tx, std::int64_t ty) {
+    const std::int32_t i = OffsetIndex(track, step);
+    const std::int64_t ex = ((static_cast<std::int64_t>(track.stepDx[i]) << 16) - tx) >> 8;
+    const std::int64_t ey = ((static_cast<std::int64_t>(track.stepDy[i]) << 16) - ty) >> 8;
+    return ex * ex + ey * ey;
+}
+
+}  // namespace
+
+std::int32_t PointGroupVisitLimit() { return std::max<std::int32_t>(points.count, 1); }
+
+void StartPointTracks(Point* point, std::int32_t mode) {
+    ForEachPointInGroup(point, [mode](Point* p) {
+        if (!p->track) FatalError(ERR_CRASH);
+        const std::int32_t last = TrackLength(*p->track) - 1;
+        p->flags |= POINT_MOVING;
+        RemoveOffset(p);
+        p->stepTimer = p->track->stepTime;
+        if (mode == 1)
+            p->trackStep = 0;
+        else if (mode == 2)
+            p->trackStep = static_cast<std::int16_t>(-last);
+        else if (p->trackStep >= last)
+            p->trackStep = static_cast<std::int16_t>(-last);
+        ApplyOffset(p);
+    });
+}
+
+std::int32_t StepPointTracks(Point* point) {
+    std::int32_t result = 0;
+    ForEachPointInGroup(point, [&result](Point* p) {
+        if (!p->track) FatalError(ERR_CRASH);
+        if (!(p->flags & POINT_MOVING)) return;
+        p->stepTimer -= tu;
+        if (p->stepTimer > 0) return;
+        const std::int32_t last = TrackLength(*p->track) - 1;
+        RemoveOffset(p);
+        p->stepTimer = p->track->stepTime;
+        std::int32_t step = p->trackStep + 1;
+        if (step >= last) {
+            step = last;
+            p->flags &= ~POINT_MOVING;
+            result = 2;
+        } else if (step == 0) {
+            p->flags &= ~POINT_MOVING;
+            result = 1;
+        }
+        p->trackStep = static_cast<std::int16_t>(step);
+        ApplyOffset(p);
+    });
+    return result;
+}
+
+bool PushPointTracks(Point* point, Fixed dx, Fixed dy) {
+    if (!point || !point->track) return false;
+    const Track& track = *point->track;
+    const std::int32_t last = TrackLength(track) - 1;
+    const std::int32_t step = point->trackStep;
+    const std::int32_t here = OffsetIndex(track, step);
+    const std::int64_t tx = (static_cast<std::int64_t>(track.stepDx[here]) << 16) + dx;
+    const std::int64_t ty = (static_cast<std::int64_t>(track.stepDy[here]) << 16) + dy;
+
+    std::int32_t best = step;
+    std::int64_t bestDistance = DistanceToTarget(track, step, tx, ty);
+    const std::int32_t candidates[2] = {step + 1, step - 1};  // the next step wins a tie
+    std::int64_t chosenDistance = -1;
+    std::int32_t chosen = step;
+    for (std::int32_t candidate : candidates) {
+        if (candidate > last || candidate < -last) continue;
+        const std::int64_t d = DistanceToTarget(track, candidate, tx, ty);
+        if (chosenDistance < 0 || d < chosenDistance) {
+            chosen = candidate;
+            chosenDistance = d;
+        }
+    }
+    if (chosenDistance < 0 || chosenDistance >= bestDistance) return false;
+    best = chosen;
+
+    ForEachPointInGroup(point, [best](Point* p) {
+        if (p->track) SetTrackStep(p, best);
+    });
+    return true;
+}
