@@ -1,5 +1,88 @@
-// View behaviours (provisional: they do nothing yet).
-#include "sim/behaviours.h"
+// View behaviours: the first-person overlays, and the transpose for monitor views.
+#include "sim/view_behaviours.h"
 
-std::int32_t BehaviourVDEF(void*, std::uint32_t, void*) { return 0; }
-std::int32_t BehaviourVROT(void*, std::uint32_t, void*) { return 0; }
+#include <algorithm>
+#include <utility>
+
+#include "shell/timing.h"
+#include "sim/behaviours.h"
+#include "world/fixmath.h"
+#include "world/textures.h"
+
+TextureRef gunOverlay;
+TextureRef helpOverlay;
+TextureRef logoOverlay;
+Fixed bobPhase;
+
+namespace {
+
+constexpr Fixed EYE_SHARE = 52428;          // 0.8 of the object's height
+constexpr Fixed BOB_RATE = IntToFixed(700);  // Angle units per second, taken twice per frame
+constexpr std::int16_t GUN_X = 160;
+constexpr std::int16_t GUN_Y = 208;
+
+Fixed Abs(Fixed v) { return v < 0 ? static_cast<Fixed>(0u - static_cast<std::uint32_t>(v)) : v; }
+
+// Speed relative to the limit; an axis without a limit gives no bob.
+Fixed SpeedShare(Fixed speed, Fixed limit) { return limit != 0 ? FixDiv(Abs(speed), limit) : 0; }
+
+}  // namespace
+
+GunPlacement BobView(View* view) {
+    const Object* o = view->object;
+    if (!o) return {GUN_X, GUN_Y};
+    const bool airborne = o->velocity.vertical != 0 || (o->flags & OBJ_FLYING);
+    Fixed r = 0, b = 0;
+    Angle a = 0;
+    if (!airborne && (o->velocity.forward != 0 || o->velocity.side != 0)) {
+        bobPhase += 2 * ScaleToFrame(BOB_RATE);
+        a = static_cast<Angle>(bobPhase >> 16);
+        r = o->velocity.forward != 0 ? SpeedShare(o->velocity.forward, o->maxSpeed.forward)
+                                     : SpeedShare(o->velocity.side, o->maxSpeed.side);
+        b = FixMul(r, FixSin(a)) >> 3;
+    } else {
+        bobPhase = 0;
+    }
+    view->eyeHeight = FixMul(o->height, EYE_SHARE - Abs(b));
+    const Fixed c = FixMul(r, FixCos(a));
+    const Fixed gx = static_cast<Fixed>(static_cast<std::uint32_t>(c) << 2);
+    const Fixed gy = static_cast<Fixed>(static_cast<std::uint32_t>(c) << 3);
+    return {static_cast<std::int16_t>(GUN_X + static_cast<std::int16_t>(gx >> 16)),
+            static_cast<std::int16_t>(GUN_Y - static_cast<std::int16_t>(Abs(gy) >> 16))};
+}
+
+std::int32_t BehaviourVDEF(void* entity, std::uint32_t message, void*) {
+    auto* view = static_cast<View*>(entity);
+    switch (message) {
+    case MSG_INIT:
+        if (view->object) view->eyeHeight = FixMul(view->object->height, EYE_SHARE);
+        BindTextureRef(&gunOverlay, "GUN");
+        break;
+    case MSG_DONE:
+        gunOverlay.texture = nullptr;
+        helpOverlay.texture = nullptr;
+        logoOverlay.texture = nullptr;
+        break;
+    case MSG_DRAW: {
+        const GunPlacement gun = BobView(view);
+        AnimateTextureRef(&gunOverlay);
+        (void)gun;
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+std::int32_t BehaviourVROT(void* entity, std::uint32_t message, void*) {
+    auto* view = static_cast<View*>(entity);
+    if (message != MSG_DRAW || !view->pixels || !view->rows) return 0;
+    // The square that is mirrored across its diagonal; a view with fewer rows than
+    // columns gives up its extra columns rather than its buffer's bounds.
+    const std::int32_t n = std::min<std::int32_t>(view->width, view->height);
+    for (std::int32_t i = 1; i < n; ++i)
+        for (std::int32_t k = 0; k < i; ++k)
+            std::swap(view->rows[i][k], view->pixels[k * view->width + i]);
+    return 0;
+}
