@@ -3,9 +3,6 @@
 
 int toolStatus = 0;
 
-void AddDatCommands(CLI::App&) {}
-void AddMathCommand(CLI::App&) {}
-void AddZoneCommands(CLI::App&) {}
 void AddTexCommands(CLI::App&) {}
 void AddPicCommands(CLI::App&) {}
 void AddPalCommands(CLI::App&) {}
