@@ -12,3 +12,5 @@ extern std::uint8_t* shadingBlock;    // the block holding maps and mix table (r
 
 // Reads name + ".PAL".
 void LoadPalette(const char* name);
+// Zone change: releases the maps and mix table (colours and header values stay).
+void ReleasePalette();

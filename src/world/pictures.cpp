@@ -1,6 +1,156 @@
 #include "world/pictures.h"
 
-// Provisional: replaced by the picture loader.
-Picture* FindPicture(const char*) { return nullptr; }
-void LoadPicturePixels(Picture*) {}
-void EvictCaches(std::int64_t) {}
+#include <cstdio>
+#include <cstring>
+
+#include "archive/archive.h"
+#include "shell/fatal.h"
+#include "shell/timing.h"
+#include "world/bytes.h"
+#include "world/memory.h"
+#include "world/nameindex.h"
+
+namespace {
+
+NameIndex pictureIndex;
+
+struct EntryName {
+    char text[NAME_FIELD + 8];
+};
+
+EntryName PictureEntry(const char* name) {
+    EntryName entry{};
+    std::snprintf(entry.text, sizeof entry.text, "%.*s.PIC", NAME_FIELD - 1, name);
+    return entry;
+}
+
+void ReleasePixels(Picture* picture) {
+    MemFree(picture->pixels);
+    picture->pixels = nullptr;
+}
+
+std::int64_t PixelBytes(const Picture* picture) {
+    return static_cast<std::int64_t>(picture->width) * picture->height;
+}
+
+}  // namespace
+
+Picture* FindPicture(const char* name) {
+    if (IsNoName(name)) return nullptr;
+    if (Picture* cached = NameIndexFind<Picture>(pictureIndex, pictures, name)) return cached;
+
+    const EntryName entry = PictureEntry(name);
+    std::uint8_t header[PICTURE_HEADER_SIZE];
+    const std::int32_t got = ArchiveRead(entry.text, 0, PICTURE_HEADER_SIZE, header);
+    if (got <= 0) FatalError(ERR_OPEN, entry.text);
+    if (got < PICTURE_HEADER_SIZE || std::memcmp(header, "PC2", 3) != 0) FatalError(ERR_FORMAT, entry.text);
+
+    Picture probe{};
+    probe.height = ReadI16(header + 4);
+    probe.width = ReadI16(header + 6);
+    probe.originY = ReadI16(header + 8);
+    probe.originX = ReadI16(header + 10);
+    probe.heightShift = ReadI16(header + 12);
+    // The entry must hold every pixel it announces, and the row mask must fit the
+    // renderers' wrap (at most 256 rows).
+    if (probe.height <= 0 || probe.width <= 0 || probe.heightShift < 0 ||
+        probe.heightShift > PICTURE_MAX_HEIGHT_SHIFT ||
+        ArchiveEntrySize(entry.text) - PICTURE_HEADER_SIZE < PixelBytes(&probe))
+        FatalError(ERR_FORMAT, entry.text);
+
+    auto* picture = static_cast<Picture*>(TableNewEntry(pictures));
+    *picture = probe;
+    std::strncpy(picture->name, name, NAME_FIELD - 1);
+    picture->name[NAME_FIELD - 1] = '\0';
+    NameIndexAdd(pictureIndex, picture->name, pictures.count - 1);
+    return picture;
+}
+
+void LoadPicturePixels(Picture* picture) {
+    if (!picture) return;
+    if (!picture->pixels) {
+        const std::int64_t size = PixelBytes(picture);
+        auto* pixels = static_cast<std::uint8_t*>(EngineAlloc(size));
+        const EntryName entry = PictureEntry(picture->name);
+        if (ArchiveRead(entry.text, PICTURE_HEADER_SIZE, static_cast<std::int32_t>(size), pixels) < size) {
+            MemFree(pixels);
+            FatalError(ERR_FORMAT, entry.text);
+        }
+        picture->pixels = pixels;
+    }
+    ++picture->useCount;
+}
+
+// Marks the pictures that a texture of the current zone refers to but nobody uses
+// (use count 0) with a use count of -1, so that the first phase frees their pixels but
+// keeps their records: the textures' references stay valid.
+static void MarkBoundPictures(std::int16_t from, std::int16_t to) {
+    for (std::int32_t t = 0; t < textures.count; ++t) {
+        const Texture* texture = textures.at<Texture>(t);
+        if (!texture->frameSets) continue;
+        for (std::int32_t i = 0; i < texture->frameSetCount; ++i)
+            for (Picture* picture : texture->frameSets[i].pictures)
+                if (picture && picture->useCount == from) picture->useCount = to;
+    }
+}
+
+void EvictCaches(std::int64_t budget) {
+    if (nothingToEvict) return;
+
+    // Phase 1: pixels nobody uses.
+    MarkBoundPictures(0, -1);
+    bool covered = false;
+    for (std::int32_t i = 0; i < pictures.count && !covered;) {
+        Picture* picture = pictures.at<Picture>(i);
+        if (picture->useCount > 0 || !picture->pixels) {
+            ++i;
+            continue;
+        }
+        budget -= PixelBytes(picture);
+        ReleasePixels(picture);
+        if (picture->useCount == 0)
+            NameIndexRemoveAt<Picture>(pictureIndex, pictures, i);  // examine the same index again
+        else
+            ++i;
+        covered = budget <= 0;
+    }
+    MarkBoundPictures(-1, 0);
+    if (covered) return;
+
+    // Phase 2: textures not drawn for more than 100 frames.
+    for (std::int32_t t = 0; t < textures.count; ++t) {
+        Texture* texture = textures.at<Texture>(t);
+        if (texture->lastDrawn < 0 || framesDrawn - texture->lastDrawn <= 100) continue;
+        for (std::int32_t i = 0; i < texture->frameSetCount; ++i) {
+            for (Picture* picture : texture->frameSets[i].pictures) {
+                if (!picture) continue;
+                if (picture->useCount > 0) --picture->useCount;
+                if (picture->useCount == 0 && picture->pixels) {
+                    budget -= PixelBytes(picture);
+                    ReleasePixels(picture);
+                }
+            }
+        }
+        texture->lastDrawn = -1;
+        if (budget <= 0) return;
+    }
+    nothingToEvict = 1;
+}
+
+void ReleaseZonePictures() {
+    for (std::int32_t i = 0; i < pictures.count;) {
+        Picture* picture = pictures.at<Picture>(i);
+        if (picture->pixels) {
+            picture->useCount = 0;
+            ++i;
+        } else {
+            NameIndexRemoveAt<Picture>(pictureIndex, pictures, i);
+        }
+    }
+}
+
+void ReleasePicturePixels() {
+    for (std::int32_t i = 0; i < pictures.count; ++i) ReleasePixels(pictures.at<Picture>(i));
+}
+
+void ForgetPictures() { NameIndexClear(pictureIndex); }

@@ -15,3 +15,6 @@ void LoadTexturePictures(TextureRef* ref);
 // The renderer's protocol for a texture it draws: load its pictures if they are not
 // counted as loaded, then stamp it with framesDrawn.
 void MarkTextureDrawn(TextureRef* ref);
+// Zone change: releases every texture's step and frame-set block and forgets the names
+// (the caller empties the table).
+void ReleaseZoneTextures();

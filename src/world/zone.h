@@ -21,5 +21,18 @@ extern Fixed skyColumnsPerAngle;
 extern Handler* zoneHandler;
 extern View* playerView;
 
+extern char zoneTitle[24];
+// The region wall lists: two wall pointers per wall, sliced among the regions.
+extern Wall** regionWallArray;
+extern std::int32_t regionWallFill;
+// True from the end of LoadZone (just before MSG_INIT) until UnloadZone sends MSG_DONE.
+extern bool zoneLoaded;
+
 // Unloads the current zone, then loads the named zone entry ("ZAV.ZON").
+// Every failure is fatal; a malformed entry ends with ERR_FORMAT and its name.
 void LoadZone(const char* name);
+
+// Zone change: releases the region wall lists.
+void ReleaseZoneWallArray();
+// Zone change: clears the zone-wide references (sky, backdrop, zone handler, player view).
+void ForgetZoneReferences();

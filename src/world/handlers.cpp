@@ -1,0 +1,53 @@
+#include "world/handlers.h"
+
+#include <cstring>
+
+#include "shell/fatal.h"
+#include "world/bytes.h"
+#include "world/memory.h"
+
+RteEntry* rteList;
+std::int32_t rteCount;
+
+void RegisterHandler(const char* name, HandlerFunction function, std::uint32_t mask) {
+    auto* handler = static_cast<Handler*>(TableNewEntry(handlers));
+    std::memset(handler->name, 0, sizeof handler->name);
+    std::strncpy(handler->name, name, sizeof handler->name - 1);
+    handler->function = function;
+    handler->mask = mask;
+}
+
+Handler* FindHandler(const char* name) {
+    for (std::int32_t i = 0; i < handlers.count; ++i) {
+        auto* handler = handlers.at<Handler>(i);
+        if (std::strncmp(handler->name, name, sizeof handler->name) == 0) return handler;
+    }
+    return nullptr;
+}
+
+Handler* BindHandler(const char* name, void* entity) {
+    RteRemove(entity);
+    if (IsNoName(name)) return nullptr;
+    Handler* handler = FindHandler(name);
+    if (!handler) FatalError(ERR_NOT_FOUND, name);
+    RteAdd(handler, entity);
+    return handler;
+}
+
+void RteAdd(Handler* handler, void* entity) {
+    if (!handler || !(handler->mask & MSG_TICK)) return;
+    if (rteCount >= RTE_LIMIT) FatalError(ERR_OUT_OF);
+    rteList[rteCount].handler = handler;
+    rteList[rteCount].entity = entity;
+    ++rteCount;
+}
+
+void RteRemove(void* entity) {
+    for (std::int32_t i = rteCount - 1; i >= 0; --i) {
+        if (rteList[i].entity == entity) {
+            --rteCount;
+            rteList[i] = rteList[rteCount];
+            return;
+        }
+    }
+}

@@ -1,0 +1,115 @@
+// Engine memory over the run: the fixed buffers of start-up, the teardown of a zone,
+// and the release of everything at exit.
+#include <cstring>
+
+#include "render/drawlist.h"
+#include "render/spans.h"
+#include "shell/fatal.h"
+#include "shell/timing.h"
+#include "sim/messages.h"
+#include "world/fixmath.h"
+#include "world/handlers.h"
+#include "world/memory.h"
+#include "world/palette.h"
+#include "world/pictures.h"
+#include "world/textures.h"
+#include "world/zone.h"
+
+namespace {
+
+constexpr std::int32_t FRAME_SCALE_ENTRIES = 1024;
+
+template <typename T>
+void Allocate(T*& buffer, std::int64_t entries, bool zeroed) {
+    const std::int64_t size = entries * static_cast<std::int64_t>(sizeof(T));
+    buffer = static_cast<T*>(zeroed ? MemAllocZeroed(size) : MemAlloc(size));
+    if (!buffer) FatalError(ERR_NO_MEMORY);
+}
+
+template <typename T>
+void Release(T*& buffer) {
+    MemFree(buffer);
+    buffer = nullptr;
+}
+
+void ResetTables() {
+    TableReset(textures, sizeof(Texture));
+    TableReset(pictures, sizeof(Picture));
+    TableReset(points, sizeof(Point));
+    TableReset(tracks, sizeof(Track));
+    TableReset(regions, sizeof(Region));
+    TableReset(walls, sizeof(Wall));
+    TableReset(objects, sizeof(Object));
+    TableReset(views, sizeof(View));
+    TableReset(handlers, sizeof(Handler));
+    ForgetPictures();
+}
+
+}  // namespace
+
+void InitEngineMemory() {
+    ResetTables();
+    chunkCount = 0;
+    rteCount = 0;
+    Allocate(sineTable, SINE_ENTRIES, false);
+    Allocate(cosineTable, SINE_ENTRIES, false);
+    Allocate(atanTable, ATAN_ENTRIES, false);
+    Allocate(rteList, RTE_LIMIT, true);
+    Allocate(vdrawPool, VDRAW_LIMIT, true);
+    Allocate(wlineQueue, WLINE_LIMIT, true);
+    Allocate(frameScaleTable, FRAME_SCALE_ENTRIES, true);
+    nothingToEvict = 1;
+}
+
+void UnloadZone() {
+    // Only a zone that was told it started hears that it ends; a load that failed
+    // part-way leaves records that no behaviour has seen.
+    if (zoneLoaded) {
+        zoneLoaded = false;
+        BroadcastMessage(MSG_DONE);
+    }
+    for (std::int32_t i = 0; i < views.count; ++i) {
+        View* view = views.at<View>(i);
+        Release(view->pixels);
+        Release(view->rows);
+    }
+    ReleaseZoneTextures();
+    ReleaseZonePictures();
+    ReleasePalette();
+    ReleaseZoneWallArray();
+    ForgetZoneReferences();
+    textures.count = 0;
+    points.count = 0;
+    tracks.count = 0;
+    regions.count = 0;
+    walls.count = 0;
+    objects.count = 0;
+    views.count = 0;
+    rteCount = 0;
+}
+
+void FreeEngineMemory() {
+    UnloadZone();
+    ReleasePicturePixels();
+    ReleaseChunks();
+    ResetTables();
+    Release(sineTable);
+    Release(cosineTable);
+    Release(atanTable);
+    Release(rteList);
+    Release(vdrawPool);
+    Release(wlineQueue);
+    Release(frameScaleTable);
+    rteCount = 0;
+}
+
+void DeleteObject(Object* object) {
+    for (std::int32_t i = objects.count - 1; i >= 0; --i) {
+        if (objects.at<Object>(i) == object) {
+            RteRemove(object);
+            UnlinkObject(object);
+            TableRemoveAt(objects, i);
+            return;
+        }
+    }
+}

@@ -1,0 +1,77 @@
+#include "world/palette.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "archive/archive.h"
+#include "shell/fatal.h"
+#include "world/bytes.h"
+#include "world/memory.h"
+
+std::uint16_t lightLevels;
+std::uint16_t shadesPerLevel;
+std::uint8_t palette[768];
+std::uint8_t skyShade[32];
+std::uint8_t* levelMaps[32];
+std::uint8_t* mixTable;
+std::uint8_t* shadingBlock;
+
+namespace {
+
+constexpr std::int64_t PAL_MAPS_AT = 808;
+constexpr std::int64_t MIX_TABLE_SIZE = 65536;
+constexpr std::int32_t MAX_LEVELS = 32;
+
+struct BufferFree {
+    void operator()(void* block) const { MemFree(block); }
+};
+
+}  // namespace
+
+void LoadPalette(const char* name) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%.20s.PAL", name);
+    const std::int32_t size = ArchiveEntrySize(entry);
+    if (size <= 0) FatalError(ERR_OPEN, entry);
+    std::unique_ptr<std::uint8_t, BufferFree> buffer(static_cast<std::uint8_t*>(MemAlloc(size)));
+    if (!buffer) FatalError(ERR_NO_MEMORY, "pal buffer");
+    const std::uint8_t* data = buffer.get();
+    if (ArchiveRead(entry, 0, size, buffer.get()) != size) FatalError(ERR_FORMAT, entry);
+    if (size < PAL_MAPS_AT || std::memcmp(data, "PL3", 3) != 0) FatalError(ERR_FORMAT, entry);
+
+    // The maps, the sky's map numbers and the mix table must all be there: the renderers
+    // index them without further checks.
+    const std::uint16_t levels = ReadU16(data + 4);
+    const std::uint16_t shades = ReadU16(data + 6);
+    const std::int64_t tablesSize = static_cast<std::int64_t>(shades) * 256 * levels + MIX_TABLE_SIZE;
+    if (levels < 1 || levels > MAX_LEVELS || shades < 1 || size < PAL_MAPS_AT + tablesSize)
+        FatalError(ERR_FORMAT, entry);
+    for (int k = 0; k < levels; ++k)
+        if (data[776 + k] >= shades) FatalError(ERR_FORMAT, entry);
+
+    lightLevels = levels;
+    shadesPerLevel = shades;
+    std::memcpy(palette, data + 8, sizeof palette);
+    std::memcpy(skyShade, data + 776, sizeof skyShade);
+
+    MemFree(shadingBlock);
+    shadingBlock = nullptr;
+    shadingBlock = static_cast<std::uint8_t*>(EngineAlloc(tablesSize + 256));
+    const auto address = reinterpret_cast<std::uintptr_t>(shadingBlock);
+    std::uint8_t* base = shadingBlock + ((256 - (address & 255)) & 255);
+    std::memcpy(base, data + PAL_MAPS_AT, static_cast<std::size_t>(tablesSize));
+
+    const std::size_t levelBytes = static_cast<std::size_t>(shades) * 256;
+    for (auto& map : levelMaps) map = nullptr;
+    levelMaps[0] = base;
+    for (int k = 1; k < levels; ++k) levelMaps[k] = levelMaps[k - 1] + levelBytes;
+    mixTable = levelMaps[levels - 1] + levelBytes;
+}
+
+void ReleasePalette() {
+    MemFree(shadingBlock);
+    shadingBlock = nullptr;
+    for (auto& map : levelMaps) map = nullptr;
+    mixTable = nullptr;
+}
