@@ -66,11 +66,11 @@ void KeepPermissions(const std::string& original, const std::string& workPath) {
 }
 
 bool ReadAt(std::FILE* f, std::int64_t at, void* buffer, std::size_t n) {
-    return std::fseek(f, static_cast<long>(at), SEEK_SET) == 0 && std::fread(buffer, 1, n, f) == n;
+    return std::fseek(f, static_cast<long>(at), SEEK_SET) == 0 && (n == 0 || std::fread(buffer, 1, n, f) == n);
 }
 
 bool WriteAt(std::FILE* f, std::int64_t at, const void* buffer, std::size_t n) {
-    return std::fseek(f, static_cast<long>(at), SEEK_SET) == 0 && std::fwrite(buffer, 1, n, f) == n;
+    return std::fseek(f, static_cast<long>(at), SEEK_SET) == 0 && (n == 0 || std::fwrite(buffer, 1, n, f) == n);
 }
 
 // Opens an archive for reading: a sound header and directory with every entry in the data area.
