@@ -1,0 +1,85 @@
+// Little-endian reading and writing of the engine's data files, and their fixed-size
+// name fields.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A name or text field of N bytes exactly as stored: text, a zero byte, and whatever
+// follows it (normally zeros).
+template <std::size_t N>
+struct FixedText {
+    std::array<std::uint8_t, N> bytes{};
+
+    // The text up to the first zero byte.
+    std::string text() const {
+        std::string s;
+        for (std::uint8_t b : bytes) {
+            if (b == 0) break;
+            s.push_back(static_cast<char>(b));
+        }
+        return s;
+    }
+    // True when every byte after the text is zero (and the text is terminated).
+    bool clean() const {
+        std::size_t n = text().size();
+        if (n >= N) return false;
+        for (std::size_t i = n; i < N; ++i)
+            if (bytes[i] != 0) return false;
+        return true;
+    }
+    static FixedText from(const std::string& s) {
+        FixedText t;
+        for (std::size_t i = 0; i < s.size() && i < N; ++i) t.bytes[i] = static_cast<std::uint8_t>(s[i]);
+        return t;
+    }
+    bool operator==(const FixedText&) const = default;
+};
+
+using ZoneName = FixedText<9>;      // names in zone records: at most 8 characters
+using PictureName = FixedText<10>;  // picture names in textures: at most 9 characters
+
+class ByteWriter {
+public:
+    Bytes out;
+    void u8(std::uint8_t v) { out.push_back(v); }
+    void u16(std::uint16_t v) { u8(v & 0xFF); u8(v >> 8); }
+    void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
+    void u32(std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
+    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
+    void raw(const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); }
+    void raw(const char* s, std::size_t n) { raw(reinterpret_cast<const std::uint8_t*>(s), n); }
+    template <std::size_t N>
+    void text(const FixedText<N>& t) { raw(t.bytes.data(), N); }
+};
+
+// Reads from a buffer whose length the caller has already checked.
+class ByteReader {
+public:
+    ByteReader(const Bytes& b, std::size_t at = 0) : data(b), pos(at) {}
+    std::uint8_t u8() { return data.at(pos++); }
+    std::uint16_t u16() { std::uint16_t lo = u8(); return static_cast<std::uint16_t>(lo | (u8() << 8)); }
+    std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
+    std::uint32_t u32() { std::uint32_t lo = u16(); return lo | (static_cast<std::uint32_t>(u16()) << 16); }
+    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
+    template <std::size_t N>
+    FixedText<N> text() {
+        FixedText<N> t;
+        for (std::size_t i = 0; i < N; ++i) t.bytes[i] = u8();
+        return t;
+    }
+    std::size_t position() const { return pos; }
+
+private:
+    const Bytes& data;
+    std::size_t pos;
+};
+
+// Whole files.
+Bytes ReadFileBytes(const std::string& path);                       // ToolError(2) on failure
+void WriteFileBytes(const std::string& path, const Bytes& bytes);   // ToolError(2) on failure
+void WriteFileText(const std::string& path, const std::string& text);

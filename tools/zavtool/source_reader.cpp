@@ -1,0 +1,191 @@
+// TOML source reading with line-numbered errors, and the quoting used by the dumps.
+#include "zavtool/source_reader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "zavtool/commands.h"
+
+toml::table SourceReader::Parse(const std::string& text) const {
+    try {
+        return toml::parse(text, path_);
+    } catch (const toml::parse_error& e) {
+        FailAt(static_cast<long>(e.source().begin.line), std::string(e.description()));
+    }
+}
+
+void SourceReader::FailAt(long line, const std::string& message) const {
+    throw ToolError(TOOL_PROBLEMS, path_ + ":" + std::to_string(line) + ": " + message);
+}
+
+void SourceReader::Fail(const toml::node& at, const std::string& message) const {
+    FailAt(static_cast<long>(at.source().begin.line), message);
+}
+
+std::int64_t SourceReader::Integer(const toml::node& n, std::int64_t lo, std::int64_t hi) const {
+    std::int64_t v;
+    if (auto i = n.as_integer()) {
+        v = i->get();
+    } else if (auto b = n.as_boolean()) {
+        v = b->get() ? 1 : 0;
+    } else {
+        Fail(n, "expected a whole number");
+    }
+    if (v < lo || v > hi)
+        Fail(n, "value " + std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+    return v;
+}
+
+std::string SourceReader::Latin1(const toml::node& n) const {
+    auto s = n.as_string();
+    if (!s) Fail(n, "expected a string");
+    const std::string& u = s->get();
+    std::string out;
+    for (std::size_t i = 0; i < u.size();) {
+        unsigned char c = static_cast<unsigned char>(u[i]);
+        std::uint32_t cp;
+        std::size_t len;
+        if (c < 0x80) { cp = c; len = 1; }
+        else if ((c & 0xE0) == 0xC0 && i + 1 < u.size()) { cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(u[i + 1]) & 0x3Fu); len = 2; }
+        else { Fail(n, "character outside Latin-1 in \"" + u + "\""); }
+        if (cp > 0xFF) Fail(n, "character outside Latin-1 in \"" + u + "\"");
+        out.push_back(static_cast<char>(cp));
+        i += len;
+    }
+    return out;
+}
+
+std::uint32_t SourceReader::Flags(const toml::node& n, const FlagName* names, std::size_t count) const {
+    if (n.is_integer()) return static_cast<std::uint32_t>(Integer(n, 0, 0xFFFFFFFFll));
+    auto arr = n.as_array();
+    if (!arr) Fail(n, "expected an array of flag names");
+    std::uint32_t flags = 0;
+    for (const toml::node& e : *arr) {
+        if (e.is_integer()) { flags |= static_cast<std::uint32_t>(Integer(e, 0, 0xFFFFFFFFll)); continue; }
+        auto s = e.as_string();
+        if (!s) Fail(e, "expected a flag name");
+        const std::string& name = s->get();
+        bool found = false;
+        for (std::size_t i = 0; i < count; ++i)
+            if (name == names[i].name) { flags |= names[i].bit; found = true; }
+        if (!found) {
+            char* end = nullptr;
+            unsigned long long v = name.empty() ? 0 : std::strtoull(name.c_str(), &end, 0);
+            if (name.empty() || *end != 0 || v > 0xFFFFFFFFull) {
+                std::string known;
+                for (std::size_t i = 0; i < count; ++i) known += std::string(i ? ", " : "") + names[i].name;
+                Fail(e, "unknown flag \"" + name + "\" (known: " + known + ")");
+            }
+            flags |= static_cast<std::uint32_t>(v);
+        }
+    }
+    return flags;
+}
+
+const toml::node* TableReader::Get(std::string_view key) {
+    used_.insert(std::string(key));
+    return t.get(key);
+}
+
+const toml::node& TableReader::Require(std::string_view key) {
+    const toml::node* n = Get(key);
+    if (!n) Fail("missing key \"" + std::string(key) + "\"");
+    return *n;
+}
+
+std::int64_t TableReader::Integer(std::string_view key, std::int64_t def, std::int64_t lo, std::int64_t hi) {
+    const toml::node* n = Get(key);
+    return n ? src.Integer(*n, lo, hi) : def;
+}
+
+std::string TableReader::String(std::string_view key, const std::string& def) {
+    const toml::node* n = Get(key);
+    return n ? src.Latin1(*n) : def;
+}
+
+void TableReader::Finish() const {
+    for (auto&& [k, v] : t)
+        if (!used_.count(k.str())) src.Fail(v, what_ + ": unknown key \"" + std::string(k.str()) + "\"");
+}
+
+std::vector<const toml::table*> TableArray(const SourceReader& src, const toml::table& root, std::string_view key) {
+    std::vector<const toml::table*> out;
+    const toml::node* n = root.get(key);
+    if (!n) return out;
+    auto arr = n->as_array();
+    if (!arr) src.Fail(*n, "\"" + std::string(key) + "\" must be written as [[" + std::string(key) + "]] tables");
+    for (const toml::node& e : *arr) {
+        auto t = e.as_table();
+        if (!t) src.Fail(e, "\"" + std::string(key) + "\" must be written as [[" + std::string(key) + "]] tables");
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::string TomlQuote(const std::string& bytes) {
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+        if (c == '"') out += "\\\"";
+        else if (c == '\\') out += "\\\\";
+        else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04X", c);
+            out += buf;
+        } else if (c >= 0x80) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out + "\"";
+}
+
+std::string TomlFlags(std::uint32_t flags, const FlagName* names, std::size_t count) {
+    std::string out = "[";
+    bool first = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (flags & names[i].bit) {
+            out += std::string(first ? "" : ", ") + "\"" + names[i].name + "\"";
+            flags &= ~names[i].bit;
+            first = false;
+        }
+    }
+    for (int b = 0; b < 32; ++b) {
+        if (flags & (1u << b)) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\"0x%X\"", 1u << b);
+            out += std::string(first ? "" : ", ") + buf;
+            first = false;
+        }
+    }
+    return out + "]";
+}
+
+std::string HexBytes(const std::uint8_t* p, std::size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(n * 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        s.push_back(digits[p[i] >> 4]);
+        s.push_back(digits[p[i] & 15]);
+    }
+    return s;
+}
+
+bool ParseHex(const std::string& text, std::uint8_t* out, std::size_t n) {
+    if (text.size() != n * 2) return false;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        int hi = digit(text[2 * i]), lo = digit(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+    }
+    return true;
+}

@@ -1,0 +1,525 @@
+// Zone sources: named records, region outlines and their derived walls, and the dump
+// that writes every record back out explicitly.
+#include "zavtool/zone_source.h"
+
+#include <map>
+#include <optional>
+#include <sstream>
+#include <utility>
+
+#include "world/records.h"
+
+const FlagName POINT_FLAG_NAMES[3] = {{"FREE_X", POINT_FREE_X}, {"FREE_Y", POINT_FREE_Y}, {"MOVING", POINT_MOVING}};
+const FlagName REGION_FLAG_NAMES[3] = {
+    {"OPEN_FLOOR", REGION_OPEN_FLOOR}, {"OPEN_CEILING", REGION_OPEN_CEILING}, {"FULL_BRIGHT", FLAG_FULL_BRIGHT}};
+const FlagName WALL_FLAG_NAMES[5] = {{"MASKED", WALL_MASKED},
+                                     {"NO_PASSAGE", WALL_NO_PASSAGE},
+                                     {"MOVABLE", WALL_MOVABLE},
+                                     {"TRANSLUCENT", WALL_TRANSLUCENT},
+                                     {"FULL_BRIGHT", FLAG_FULL_BRIGHT}};
+const FlagName OBJECT_FLAG_NAMES[9] = {{"NO_MOTION", OBJ_NO_MOTION},           {"FLYING", OBJ_FLYING},
+                                       {"NO_FRICTION", OBJ_NO_FRICTION},       {"STOP_ON_HIT", OBJ_STOP_ON_HIT},
+                                       {"HIT_WALLS", OBJ_HIT_WALLS},           {"SOLID", OBJ_SOLID},
+                                       {"IGNORE_MOVABLE", OBJ_IGNORE_MOVABLE}, {"TRANSLUCENT", OBJ_TRANSLUCENT},
+                                       {"FULL_BRIGHT", FLAG_FULL_BRIGHT}};
+
+namespace {
+
+constexpr std::size_t RECORD_LIMIT = 32767;
+const char* const MOTION_KEYS[4] = {"forward", "side", "vertical", "turn"};
+
+// Names of one record kind, in file order.
+struct NameIndex {
+    const char* kind;
+    std::map<std::string, std::int16_t> byName;
+};
+
+class ZoneBuilder {
+public:
+    ZoneBuilder(const SourceReader& src, const toml::table& root) : src_(src), root_(root) {}
+    ZoneFile Build();
+
+private:
+    void CollectNames(const std::vector<const toml::table*>& tables, NameIndex& index, bool required);
+    std::int16_t Ref(TableReader& r, std::string_view key, const NameIndex& index, bool required);
+    std::int16_t RefNode(const toml::node& n, const NameIndex& index);
+    std::int16_t Param(TableReader& r);
+    std::int16_t PointAt(const toml::node& n);
+    std::int16_t AddPoint(std::int32_t x, std::int32_t y, bool findable);
+    ZoneMotionValues Motion(TableReader& r, std::string_view key);
+    void ReadWallKeys(TableReader& r, ZoneWall& w, bool explicitWall);
+    void DeriveOutlineWalls(const std::vector<const toml::table*>& regions);
+
+    const SourceReader& src_;
+    const toml::table& root_;
+    ZoneFile z_;
+    NameIndex tracks_{"track", {}}, points_{"point", {}}, regions_{"region", {}}, objects_{"object", {}},
+        views_{"view", {}};
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int16_t> pointAt_;
+    std::vector<ZoneName> wallTexture_;  // per region
+};
+
+void ZoneBuilder::CollectNames(const std::vector<const toml::table*>& tables, NameIndex& index, bool required) {
+    if (tables.size() > RECORD_LIMIT) src_.Fail(*tables.back(), std::string("more than 32767 ") + index.kind + "s");
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const toml::node* n = tables[i]->get("name");
+        if (!n) {
+            if (required) src_.Fail(*tables[i], std::string(index.kind) + " without a name");
+            continue;
+        }
+        auto s = n->as_string();
+        if (!s) src_.Fail(*n, "a name must be a string");
+        if (!index.byName.emplace(s->get(), static_cast<std::int16_t>(i)).second)
+            src_.Fail(*n, std::string("a second ") + index.kind + " named \"" + s->get() + "\"");
+    }
+}
+
+std::int16_t ZoneBuilder::RefNode(const toml::node& n, const NameIndex& index) {
+    if (n.is_integer()) return static_cast<std::int16_t>(src_.Integer(n, -32768, 32767));
+    auto s = n.as_string();
+    if (!s) src_.Fail(n, std::string("expected the name of a ") + index.kind);
+    auto it = index.byName.find(s->get());
+    if (it == index.byName.end()) src_.Fail(n, std::string("no ") + index.kind + " named \"" + s->get() + "\"");
+    return it->second;
+}
+
+std::int16_t ZoneBuilder::Ref(TableReader& r, std::string_view key, const NameIndex& index, bool required) {
+    const toml::node* n = r.Get(key);
+    if (!n) {
+        if (required) r.Fail("missing key \"" + std::string(key) + "\"");
+        return -1;
+    }
+    return RefNode(*n, index);
+}
+
+// A behaviour parameter: a number, or a view's name (monitors show a view by its index).
+std::int16_t ZoneBuilder::Param(TableReader& r) {
+    const toml::node* n = r.Get("handlerParam");
+    if (!n) return 0;
+    if (n->is_string()) return RefNode(*n, views_);
+    return static_cast<std::int16_t>(src_.Integer(*n, -32768, 32767));
+}
+
+std::int16_t ZoneBuilder::AddPoint(std::int32_t x, std::int32_t y, bool findable) {
+    if (z_.points.size() >= RECORD_LIMIT) src_.FailAt(0, "more than 32767 points");
+    ZonePoint p;
+    p.x = x;
+    p.y = y;
+    auto index = static_cast<std::int16_t>(z_.points.size());
+    z_.points.push_back(p);
+    if (findable) pointAt_.emplace(std::make_pair(x, y), index);
+    return index;
+}
+
+// A corner or wall end: a point's name, its index, or [x, y] (the point at that position).
+std::int16_t ZoneBuilder::PointAt(const toml::node& n) {
+    if (auto a = n.as_array()) {
+        if (a->size() != 2) src_.Fail(n, "a position is [x, y]");
+        auto x = static_cast<std::int32_t>(src_.Integer(*a->get(0), INT32_MIN, INT32_MAX));
+        auto y = static_cast<std::int32_t>(src_.Integer(*a->get(1), INT32_MIN, INT32_MAX));
+        auto it = pointAt_.find({x, y});
+        return it != pointAt_.end() ? it->second : AddPoint(x, y, true);
+    }
+    return RefNode(n, points_);
+}
+
+ZoneMotionValues ZoneBuilder::Motion(TableReader& r, std::string_view key) {
+    ZoneMotionValues m;
+    const toml::node* n = r.Get(key);
+    if (!n) return m;
+    auto t = n->as_table();
+    if (!t) src_.Fail(*n, "\"" + std::string(key) + "\" is { forward, side, vertical, turn }");
+    TableReader mr(src_, *t, r.what() + " " + std::string(key));
+    for (int i = 0; i < 4; ++i) m.v[i] = mr.I16(MOTION_KEYS[i], 0);
+    mr.Finish();
+    return m;
+}
+
+void ZoneBuilder::ReadWallKeys(TableReader& r, ZoneWall& w, bool explicitWall) {
+    if (explicitWall) r.Get("name");
+    w.flags = r.Flags("flags", WALL_FLAG_NAMES, 5, w.flags);
+    if (r.t.contains("upperTexture")) w.upperTexture = r.Name<9>("upperTexture", "NO_NAME");
+    if (r.t.contains("middleTexture")) w.middleTexture = r.Name<9>("middleTexture", "NO_NAME");
+    if (r.t.contains("lowerTexture")) w.lowerTexture = r.Name<9>("lowerTexture", "NO_NAME");
+    w.handler = r.Name<9>("handler", "NO_NAME");
+    w.handlerParam = Param(r);
+    w.textureOffsetX = r.I16("textureOffsetX", 0);
+    w.textureOffsetY = r.I16("textureOffsetY", 0);
+    w.mass = r.I16("mass", 0);
+    w.tag = r.I16("tag", -1);
+}
+
+// Walls from region outlines: one per edge, shared edges matched into two-sided walls.
+void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regions) {
+    struct EdgeOwner {
+        std::size_t wall;
+        std::size_t overriddenBy = SIZE_MAX;  // region whose [[region.edge]] changed it
+    };
+    std::map<std::pair<std::int16_t, std::int16_t>, EdgeOwner> edges;
+    struct Override {
+        const toml::table* table;
+        std::size_t region;
+        std::size_t wall;
+    };
+    std::vector<Override> overrides;
+
+    for (std::size_t ri = 0; ri < regions.size(); ++ri) {
+        const toml::table& rt = *regions[ri];
+        const toml::node* on = rt.get("outline");
+        if (!on) {
+            if (rt.contains("edge")) src_.Fail(*rt.get("edge"), "edge changes need an outline");
+            continue;
+        }
+        auto outline = on->as_array();
+        if (!outline || outline->size() < 3) src_.Fail(*on, "an outline is an array of at least 3 corners");
+        std::vector<std::int16_t> corners;
+        for (const toml::node& c : *outline) corners.push_back(PointAt(c));
+        // Twice the signed area (y up): positive when the corners run counter-clockwise.
+        std::int64_t area = 0;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            std::int16_t a = corners[i], b = corners[(i + 1) % corners.size()];
+            if (a < 0 || b < 0 || static_cast<std::size_t>(a) >= z_.points.size() ||
+                static_cast<std::size_t>(b) >= z_.points.size())
+                src_.Fail(*outline->get(i), "outline corner is not a point of this zone");
+            const ZonePoint& p = z_.points[static_cast<std::size_t>(a)];
+            const ZonePoint& q = z_.points[static_cast<std::size_t>(b)];
+            area += static_cast<std::int64_t>(p.x) * q.y - static_cast<std::int64_t>(q.x) * p.y;
+        }
+        if (area == 0) src_.Fail(*on, "the outline encloses no area");
+        std::vector<std::size_t> edgeWall(corners.size());
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            std::int16_t a = corners[i], b = corners[(i + 1) % corners.size()];
+            const ZonePoint& p = z_.points[static_cast<std::size_t>(a)];
+            const ZonePoint& q = z_.points[static_cast<std::size_t>(b)];
+            if (a == b || (p.x == q.x && p.y == q.y))
+                src_.Fail(*outline->get(i), "outline edge " + std::to_string(i) + " has length 0");
+            // The region lies on the wall's right: a counter-clockwise outline runs backwards.
+            std::int16_t start = area > 0 ? b : a, end = area > 0 ? a : b;
+            auto key = std::make_pair(std::min(a, b), std::max(a, b));
+            auto it = edges.find(key);
+            if (it == edges.end()) {
+                ZoneWall w;
+                w.flags = WALL_NO_PASSAGE;
+                w.start = start;
+                w.end = end;
+                w.front = static_cast<std::int16_t>(ri);
+                w.upperTexture = NoName();
+                w.middleTexture = wallTexture_[ri];
+                w.lowerTexture = NoName();
+                w.handler = NoName();
+                if (z_.walls.size() >= RECORD_LIMIT) src_.Fail(*on, "more than 32767 walls");
+                edges.emplace(key, EdgeOwner{z_.walls.size()});
+                edgeWall[i] = z_.walls.size();
+                z_.walls.push_back(w);
+                continue;
+            }
+            ZoneWall& w = z_.walls[it->second.wall];
+            std::string other = "region " + std::to_string(w.front);
+            for (auto& [name, index] : regions_.byName)
+                if (index == w.front) other = "region \"" + name + "\"";
+            if (w.back >= 0 || static_cast<std::size_t>(w.front) == ri)
+                src_.Fail(*outline->get(i), "outline edge " + std::to_string(i) + " is already shared by two regions");
+            if (w.start == start)
+                src_.Fail(*outline->get(i), "outline edge " + std::to_string(i) + " lies on the same side as " + other +
+                                               "'s edge: the regions overlap");
+            w.back = static_cast<std::int16_t>(ri);
+            w.flags = WALL_MASKED;
+            w.middleTexture = NoName();
+            ZoneName side = wallTexture_[static_cast<std::size_t>(w.front)];
+            if (side == NoName()) side = wallTexture_[ri];
+            w.upperTexture = side;
+            w.lowerTexture = side;
+            edgeWall[i] = it->second.wall;
+        }
+        for (const toml::table* et : TableArray(src_, rt, "edge")) {
+            TableReader er(src_, *et, "edge");
+            if (!et->contains("index")) er.Fail("missing key \"index\"");
+            auto index = static_cast<std::size_t>(er.Integer("index", 0, 0, static_cast<std::int64_t>(corners.size()) - 1));
+            overrides.push_back({et, ri, edgeWall[index]});
+        }
+    }
+    // Edge changes apply once every shared edge is known, so they see the final defaults.
+    std::map<std::size_t, std::size_t> changedBy;
+    for (const Override& o : overrides) {
+        auto [it, fresh] = changedBy.emplace(o.wall, o.region);
+        if (!fresh)
+            src_.Fail(*o.table, it->second == o.region ? "this edge is changed twice"
+                                                       : "this edge is already changed by the other region");
+        TableReader er(src_, *o.table, "edge");
+        er.Get("index");
+        ReadWallKeys(er, z_.walls[o.wall], false);
+        er.Finish();
+    }
+}
+
+ZoneFile ZoneBuilder::Build() {
+    static const char* topKeys[] = {"zone", "track", "point", "region", "wall", "object", "view"};
+    for (auto&& [k, v] : root_) {
+        bool known = false;
+        for (const char* key : topKeys) known = known || k.str() == key;
+        if (!known) src_.Fail(v, "unknown table \"" + std::string(k.str()) + "\"");
+    }
+    auto trackTables = TableArray(src_, root_, "track");
+    auto pointTables = TableArray(src_, root_, "point");
+    auto regionTables = TableArray(src_, root_, "region");
+    auto wallTables = TableArray(src_, root_, "wall");
+    auto objectTables = TableArray(src_, root_, "object");
+    auto viewTables = TableArray(src_, root_, "view");
+    CollectNames(trackTables, tracks_, true);
+    CollectNames(pointTables, points_, false);
+    CollectNames(regionTables, regions_, true);
+    CollectNames(objectTables, objects_, false);
+    CollectNames(viewTables, views_, false);
+
+    for (const toml::table* t : trackTables) {
+        TableReader r(src_, *t, "track");
+        r.Get("name");
+        ZoneTrack k;
+        k.stepTime = r.I16("stepTime", 0);
+        std::int64_t count = 0;
+        if (const toml::node* n = r.Get("steps")) {
+            auto steps = n->as_array();
+            if (!steps || steps->size() > 32) src_.Fail(*n, "steps is an array of at most 32 [dx, dy]");
+            for (std::size_t i = 0; i < steps->size(); ++i) {
+                auto s = steps->get(i)->as_array();
+                if (!s || s->size() != 2) src_.Fail(*steps->get(i), "a step is [dx, dy]");
+                k.stepDx[i] = static_cast<std::int16_t>(src_.Integer(*s->get(0), -32768, 32767));
+                k.stepDy[i] = static_cast<std::int16_t>(src_.Integer(*s->get(1), -32768, 32767));
+            }
+            count = static_cast<std::int64_t>(steps->size());
+        }
+        k.stepCount = r.I16("stepCount", static_cast<std::int16_t>(count));
+        r.Finish();
+        z_.tracks.push_back(k);
+    }
+
+    for (const toml::table* t : pointTables) {
+        TableReader r(src_, *t, "point");
+        r.Get("name");
+        auto x = static_cast<std::int32_t>(src_.Integer(r.Require("x"), INT32_MIN, INT32_MAX));
+        auto y = static_cast<std::int32_t>(src_.Integer(r.Require("y"), INT32_MIN, INT32_MAX));
+        std::int16_t index = AddPoint(x, y, true);
+        ZonePoint& p = z_.points[static_cast<std::size_t>(index)];
+        p.flags = r.Flags("flags", POINT_FLAG_NAMES, 3, 0);
+        p.track = Ref(r, "track", tracks_, false);
+        p.nextLinked = Ref(r, "nextLinked", points_, false);
+        r.Finish();
+    }
+
+    for (const toml::table* t : regionTables) {
+        TableReader r(src_, *t, "region");
+        r.Get("name");
+        r.Get("outline");
+        r.Get("edge");
+        ZoneRegion g;
+        g.floorHeight = r.I16("floorHeight", 0);
+        g.ceilingHeight = r.I16("ceilingHeight", 128);
+        g.floorTexture = r.Name<9>("floorTexture", "NO_NAME");
+        g.ceilingTexture = r.Name<9>("ceilingTexture", "NO_NAME");
+        g.flags = r.Flags("flags", REGION_FLAG_NAMES, 3, 0);
+        g.below = Ref(r, "below", regions_, false);
+        g.above = Ref(r, "above", regions_, false);
+        g.handler = r.Name<9>("handler", "NO_NAME");
+        g.handlerParam = Param(r);
+        g.tag = r.I16("tag", -1);
+        wallTexture_.push_back(r.Name<9>("wallTexture", "NO_NAME"));
+        r.Finish();
+        z_.regions.push_back(g);
+    }
+    DeriveOutlineWalls(regionTables);
+
+    for (const toml::table* t : wallTables) {
+        TableReader r(src_, *t, "wall");
+        ZoneWall w;
+        w.start = PointAt(r.Require("start"));
+        w.end = PointAt(r.Require("end"));
+        w.front = Ref(r, "front", regions_, true);
+        w.back = Ref(r, "back", regions_, false);
+        w.flags = w.back < 0 ? WALL_NO_PASSAGE : WALL_MASKED;
+        w.upperTexture = w.middleTexture = w.lowerTexture = NoName();
+        ReadWallKeys(r, w, true);
+        r.Finish();
+        if (z_.walls.size() >= RECORD_LIMIT) src_.Fail(*t, "more than 32767 walls");
+        z_.walls.push_back(w);
+    }
+
+    for (const toml::table* t : objectTables) {
+        TableReader r(src_, *t, "object");
+        r.Get("name");
+        ZoneObject o;
+        const toml::node& pos = r.Require("position");
+        if (auto a = pos.as_array()) {
+            if (a->size() != 2) src_.Fail(pos, "a position is [x, y]");
+            // An object moves its point, so it never shares one with walls.
+            o.position = AddPoint(static_cast<std::int32_t>(src_.Integer(*a->get(0), INT32_MIN, INT32_MAX)),
+                                  static_cast<std::int32_t>(src_.Integer(*a->get(1), INT32_MIN, INT32_MAX)), false);
+        } else {
+            o.position = RefNode(pos, points_);
+        }
+        o.z = r.I16("z", 0);
+        o.angle = r.I16("angle", 0);
+        o.radius = r.I16("radius", 0);
+        o.height = r.I16("height", 0);
+        o.mass = r.I16("mass", 0);
+        o.flags = r.Flags("flags", OBJECT_FLAG_NAMES, 9, 0);
+        o.texture = r.Name<9>("texture", "NO_NAME");
+        o.handler = r.Name<9>("handler", "NO_NAME");
+        o.handlerParam = Param(r);
+        o.maxSpeed = Motion(r, "maxSpeed");
+        o.accel = Motion(r, "accel");
+        o.tag = r.I16("tag", -1);
+        r.Finish();
+        z_.objects.push_back(o);
+    }
+
+    for (const toml::table* t : viewTables) {
+        TableReader r(src_, *t, "view");
+        r.Get("name");
+        ZoneView v;
+        v.object = Ref(r, "object", objects_, true);
+        v.screenX = r.I16("screenX", 0);
+        v.screenY = r.I16("screenY", 0);
+        v.width = r.I16("width", 320);
+        v.height = r.I16("height", 200);
+        v.shadeDistance = r.I16("shadeDistance", 64);
+        v.angleOffset = r.I16("angleOffset", 0);
+        v.pitch = r.I16("pitch", 0);
+        v.handler = r.Name<9>("handler", "NO_NAME");
+        v.handlerParam = Param(r);
+        r.Finish();
+        z_.views.push_back(v);
+    }
+
+    const toml::node* zn = root_.get("zone");
+    if (!zn || !zn->is_table()) src_.FailAt(1, "missing [zone] table");
+    TableReader r(src_, *zn->as_table(), "zone");
+    ZoneTrailer& tr = z_.trailer;
+    tr.title = r.Name<24>("title", "");
+    if (!r.t.contains("palette")) r.Fail("missing key \"palette\"");
+    tr.palette = r.Name<9>("palette", "");
+    tr.skyTexture = r.Name<9>("skyTexture", "NO_NAME");
+    tr.backdropTexture = r.Name<9>("backdropTexture", "NO_NAME");
+    tr.zoneHandler = r.Name<9>("handler", "NO_NAME");
+    tr.skyPeriod = r.I16("skyPeriod", 90);
+    tr.playerView = r.t.contains("playerView") ? Ref(r, "playerView", views_, false) : 0;
+    tr.motion = Motion(r, "motion");
+    z_.headerByte = static_cast<std::uint8_t>(r.Integer("headerByte", 0, 0, 255));
+    r.Finish();
+    return z_;
+}
+
+// ---- dump ----
+
+std::string RefText(std::int16_t index, std::size_t count, char prefix) {
+    if (index >= 0 && static_cast<std::size_t>(index) < count) return std::string("\"") + prefix + std::to_string(index) + "\"";
+    return std::to_string(index);
+}
+
+std::string MotionText(const ZoneMotionValues& m) {
+    std::string s = "{ ";
+    for (int i = 0; i < 4; ++i) s += std::string(i ? ", " : "") + MOTION_KEYS[i] + " = " + std::to_string(m.v[i]);
+    return s + " }";
+}
+
+void NameLine(std::ostringstream& o, const char* key, const ZoneName& n, bool always = false) {
+    if (always || !(n == NoName())) o << key << " = " << TomlName(n) << "\n";
+}
+
+void IntLine(std::ostringstream& o, const char* key, long v, long def) {
+    if (v != def) o << key << " = " << v << "\n";
+}
+
+}  // namespace
+
+ZoneFile BuildZoneSource(const std::string& text, const std::string& path) {
+    SourceReader src(path);
+    toml::table root = src.Parse(text);
+    return ZoneBuilder(src, root).Build();
+}
+
+std::string DumpZoneSource(const ZoneFile& z) {
+    std::ostringstream o;
+    const std::size_t nt = z.tracks.size(), np = z.points.size(), nr = z.regions.size(), no = z.objects.size(),
+                      nv = z.views.size();
+    const ZoneTrailer& t = z.trailer;
+    o << "# Every record written out: builds back to the same zone.\n[zone]\n";
+    o << "title = " << TomlName(t.title) << "\n";
+    NameLine(o, "palette", t.palette, true);
+    NameLine(o, "skyTexture", t.skyTexture);
+    NameLine(o, "backdropTexture", t.backdropTexture);
+    NameLine(o, "handler", t.zoneHandler);
+    o << "skyPeriod = " << t.skyPeriod << "\n";
+    o << "playerView = " << RefText(t.playerView, nv, 'v') << "\n";
+    o << "motion = " << MotionText(t.motion) << "\n";
+    IntLine(o, "headerByte", z.headerByte, 0);
+
+    for (std::size_t i = 0; i < nt; ++i) {
+        const ZoneTrack& k = z.tracks[i];
+        o << "\n[[track]]\nname = \"t" << i << "\"\nstepTime = " << k.stepTime << "\n";
+        // Slots beyond the count are written too when they hold anything.
+        int used = k.stepCount > 0 ? std::min<int>(k.stepCount, 32) : 0;
+        for (int s = used; s < 32; ++s)
+            if (k.stepDx[s] || k.stepDy[s]) used = s + 1;
+        o << "steps = [";
+        for (int s = 0; s < used; ++s) o << (s ? ", " : "") << "[" << k.stepDx[s] << ", " << k.stepDy[s] << "]";
+        o << "]\n";
+        IntLine(o, "stepCount", k.stepCount, used);
+    }
+    for (std::size_t i = 0; i < np; ++i) {
+        const ZonePoint& p = z.points[i];
+        o << "\n[[point]]\nname = \"p" << i << "\"\nx = " << p.x << "\ny = " << p.y << "\n";
+        if (p.flags) o << "flags = " << TomlFlags(p.flags, POINT_FLAG_NAMES, 3) << "\n";
+        if (p.track != -1) o << "track = " << RefText(p.track, nt, 't') << "\n";
+        if (p.nextLinked != -1) o << "nextLinked = " << RefText(p.nextLinked, np, 'p') << "\n";
+    }
+    for (std::size_t i = 0; i < nr; ++i) {
+        const ZoneRegion& g = z.regions[i];
+        o << "\n[[region]]\nname = \"r" << i << "\"\nfloorHeight = " << g.floorHeight
+          << "\nceilingHeight = " << g.ceilingHeight << "\n";
+        NameLine(o, "floorTexture", g.floorTexture);
+        NameLine(o, "ceilingTexture", g.ceilingTexture);
+        if (g.flags) o << "flags = " << TomlFlags(g.flags, REGION_FLAG_NAMES, 3) << "\n";
+        if (g.below != -1) o << "below = " << RefText(g.below, nr, 'r') << "\n";
+        if (g.above != -1) o << "above = " << RefText(g.above, nr, 'r') << "\n";
+        NameLine(o, "handler", g.handler);
+        IntLine(o, "handlerParam", g.handlerParam, 0);
+        IntLine(o, "tag", g.tag, -1);
+    }
+    for (const ZoneWall& w : z.walls) {
+        o << "\n[[wall]]\nstart = " << RefText(w.start, np, 'p') << "\nend = " << RefText(w.end, np, 'p')
+          << "\nfront = " << RefText(w.front, nr, 'r') << "\n";
+        if (w.back != -1) o << "back = " << RefText(w.back, nr, 'r') << "\n";
+        o << "flags = " << TomlFlags(w.flags, WALL_FLAG_NAMES, 5) << "\n";
+        NameLine(o, "upperTexture", w.upperTexture);
+        NameLine(o, "middleTexture", w.middleTexture);
+        NameLine(o, "lowerTexture", w.lowerTexture);
+        NameLine(o, "handler", w.handler);
+        IntLine(o, "handlerParam", w.handlerParam, 0);
+        IntLine(o, "textureOffsetX", w.textureOffsetX, 0);
+        IntLine(o, "textureOffsetY", w.textureOffsetY, 0);
+        IntLine(o, "mass", w.mass, 0);
+        IntLine(o, "tag", w.tag, -1);
+    }
+    for (std::size_t i = 0; i < no; ++i) {
+        const ZoneObject& b = z.objects[i];
+        o << "\n[[object]]\nname = \"o" << i << "\"\nposition = " << RefText(b.position, np, 'p') << "\n";
+        o << "z = " << b.z << "\nangle = " << b.angle << "\nradius = " << b.radius << "\nheight = " << b.height
+          << "\nmass = " << b.mass << "\n";
+        if (b.flags) o << "flags = " << TomlFlags(b.flags, OBJECT_FLAG_NAMES, 9) << "\n";
+        NameLine(o, "texture", b.texture);
+        NameLine(o, "handler", b.handler);
+        IntLine(o, "handlerParam", b.handlerParam, 0);
+        o << "maxSpeed = " << MotionText(b.maxSpeed) << "\naccel = " << MotionText(b.accel) << "\n";
+        IntLine(o, "tag", b.tag, -1);
+    }
+    for (std::size_t i = 0; i < nv; ++i) {
+        const ZoneView& v = z.views[i];
+        o << "\n[[view]]\nname = \"v" << i << "\"\nobject = " << RefText(v.object, no, 'o') << "\n";
+        o << "screenX = " << v.screenX << "\nscreenY = " << v.screenY << "\nwidth = " << v.width
+          << "\nheight = " << v.height << "\nshadeDistance = " << v.shadeDistance
+          << "\nangleOffset = " << v.angleOffset << "\npitch = " << v.pitch << "\n";
+        NameLine(o, "handler", v.handler);
+        IntLine(o, "handlerParam", v.handlerParam, 0);
+    }
+    return o.str();
+}
