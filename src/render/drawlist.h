@@ -1,4 +1,6 @@
-// The draw list: projected walls and objects of one clip level, sorted by first column.
+// Visibility and the draw list: view-space transformation of points, projection of
+// the walls and objects of visited regions into nodes sorted by first column, and
+// the choice of the nearest node to draw next.
 #pragma once
 #include <cstdint>
 
@@ -12,6 +14,8 @@ enum : std::uint32_t {
 
 constexpr int VDRAW_LIMIT = 400;
 constexpr int WLINE_LIMIT = 1280;
+constexpr std::int16_t DRAW_LIST_HEAD_COLUMN = -10000;
+constexpr std::int16_t DRAW_LIST_TAIL_COLUMN = 10000;
 
 struct VDraw {
     std::uint32_t flags;
@@ -32,5 +36,21 @@ struct VDraw {
 
 extern VDraw drawListHead;
 extern VDraw drawListTail;
-extern VDraw* vdrawPool;             // VDRAW_LIMIT nodes (a fixed buffer of InitEngineMemory)
-extern struct ColumnDraw* wlineQueue;  // WLINE_LIMIT entries (a fixed buffer of InitEngineMemory)
+extern VDraw* vdrawPool;               // VDRAW_LIMIT nodes (a fixed buffer of InitEngineMemory)
+extern struct ColumnDraw* wlineQueue;  // WLINE_LIMIT entries: the masked-line queue (InitEngineMemory)
+extern std::int32_t vdrawCount;        // nodes taken in the current level
+
+// Empties the draw list (sentinels linked to each other, count 0).
+void ResetDrawList();
+void VisitRegion(Region* region);
+void TransformPoint(Point* point);
+void ProjectWall(Wall* wall, Region* fromRegion);
+void ProjectObject(Object* object);
+// Removes and returns the next node to draw, or null when the list is empty.
+VDraw* PickNearestNode();
+// Removes a node from the list and returns its successor.
+VDraw* UnlinkNode(VDraw* node);
+// Depth of a wall node at view column k (an object node's depth at every column).
+Fixed NodeDepthAt(const VDraw& node, std::int32_t column);
+// The wall parameter from the two offsets: 0 at the first end, 1.0 at the second.
+Fixed WallParameter(Fixed a, Fixed b);

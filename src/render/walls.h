@@ -1,0 +1,28 @@
+// Wall rendering: solid walls, two-sided walls with their upper, lower and middle
+// parts, and the sky column.
+#pragma once
+#include <cstdint>
+
+#include "render/drawlist.h"
+#include "world/records.h"
+
+// The per-wall quantities that advance by a constant step per column.
+struct WallLines {
+    Fixed scale, scaleStep;         // focalLengthY / depth
+    Fixed floorY, floorYStep;       // FY: near floor edge line
+    Fixed ceilingY, ceilingYStep;   // CY: near ceiling edge line
+    Fixed lowerY, lowerYStep;       // LY: far floor line (two-sided walls)
+    Fixed upperY, upperYStep;       // UY: far ceiling line (two-sided walls)
+    Fixed light, lightStep;         // shade steps (whole part) at the column
+};
+
+// Sets up the lines of a wall node drawn with the given near region (and far region,
+// or null for a solid wall).
+WallLines SetUpWallLines(const VDraw& node, const Wall& wall, const Region& nearRegion, const Region* farRegion);
+// The shade step of a wall column for the given light, clamped to the palette.
+std::int32_t WallShadeStep(Fixed light);
+
+void DrawSolidWall(VDraw* node);
+void DrawTwoSidedWall(VDraw* node);
+// Sky (or black without a sky) in rows [top, bottom) of a view column.
+void DrawSkyColumn(std::int32_t column, std::int32_t top, std::int32_t bottom);
