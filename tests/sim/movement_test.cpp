@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include "sim/movement.h"
+#include "world_builder.h"
+
+namespace {
+
+struct Movement : SimWorld {};
+
+TEST_F(Movement, SnapsOntoFloorWithinSixteenAndFallsFromHigher) {
+    zoneMotion.verticalDecel = U(60);
+    Region* r = AddRegion(0, 1000);
+    AddRoom(r, 0, 0, 400, 400);
+    LinkWalls();
+    Object* near = AddObject(r, 50, 50, 10, 0);
+    Object* high = AddObject(r, 300, 300, 17, 0);
+
+    MoveObject(near);
+    EXPECT_EQ(near->z, 0);
+    EXPECT_EQ(near->velocity.vertical, 0);
+
+    MoveObject(high);  // the fall starts at full speed, no gravity yet in this tick
+    EXPECT_EQ(high->velocity.vertical, -U(60));
+    EXPECT_EQ(high->z, U(17) + ScaleToFrame(-U(60)));
+    MoveObject(high);  // then it accelerates by the zone's gravity per second
+    EXPECT_EQ(high->velocity.vertical, -U(60) - ScaleToFrame(U(60)));
+}
+
+TEST_F(Movement, JumpsAtFullSpeedAndDeceleratesAtHalfRateInTheAir) {
+    zoneMotion = {U(200), U(200), U(60), 0, 0};
+    Region* r = AddRegion(0, 1000);
+    AddRoom(r, 0, 0, 1000, 1000);
+    LinkWalls();
+    Object* o = AddObject(r, 100, 500, 0, 0);
+    o->maxSpeed = {U(300), U(300), U(100), 0};
+    o->accel = {U(50), U(50), U(50), 0};
+
+    o->controls = CMD_UP | CMD_FORWARD;
+    MoveObject(o);
+    EXPECT_EQ(o->velocity.forward, U(300) - ScaleToFrame(U(200)));  // full speed, less the ground's share
+    EXPECT_EQ(o->velocity.vertical, U(100) - ScaleToFrame(U(60)));
+    ASSERT_GT(o->z, 0);
+
+    const Fixed forward = o->velocity.forward;
+    const Fixed vertical = o->velocity.vertical;
+    o->velocity.side = U(50);
+    o->controls = CMD_UP;  // no second jump in the air
+    MoveObject(o);
+    EXPECT_EQ(o->velocity.forward, forward - ScaleToFrame(U(100)));
+    EXPECT_EQ(o->velocity.side, U(50) - ScaleToFrame(U(100)));
+    EXPECT_EQ(o->velocity.vertical, vertical - ScaleToFrame(U(60)));
+}
+
+// An object sliding along a wall at exactly its contact distance touches it once per sub-step.
+TEST_F(Movement, CutsMovesLongerThanEightUnitsIntoSubSteps) {
+    struct Case {
+        Fixed perSecond;  // at 2 frames a second, half of it is moved in the tick
+        std::int32_t subSteps;
+    };
+    for (const Case c : {Case{U(16), 1}, Case{U(17), 2}, Case{U(32), 3}}) {
+        SCOPED_TRACE(c.subSteps);
+        TearDown();
+        SetUp();
+        SetFrameRate(U(2));
+        Region* r = AddRegion(0, 100);
+        AddRoom(r, 0, 0, 400, 400);
+        LinkWalls();
+        Object* o = AddObject(r, 100, 16, 0, OBJ_NO_FRICTION | OBJ_HIT_WALLS, 8);
+        o->handler = &recorder;
+        o->velocity.forward = c.perSecond;
+        MoveObject(o);
+        EXPECT_EQ(CountHeard(o, MSG_HIT_WALL), c.subSteps);
+        EXPECT_NEAR(o->position->x, U(100) + c.perSecond / 2, 16);  // up to the rounding of the sub-steps
+        EXPECT_EQ(o->position->y, U(16));
+    }
+}
+
+TEST_F(Movement, ClimbsStepsOfThirtyTwoButNotThirtyThreeAndProjectilesNone) {
+    struct Case {
+        std::int32_t rise;
+        std::uint32_t flags;
+        bool crosses;
+    };
+    const Case cases[] = {
+        {32, 0, true},
+        {33, 0, false},
+        {1, OBJ_STOP_ON_HIT | OBJ_FLYING, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rise);
+        TearDown();
+        SetUp();
+        zoneMotion.verticalDecel = U(60);
+        Region* left = AddRegion(0, 200);
+        Region* right = AddRegion(c.rise, 200);
+        AddTwoRooms(left, right);
+        LinkWalls();
+        Object* o = AddObject(left, 50, 50, 0, OBJ_HIT_WALLS | OBJ_NO_FRICTION | c.flags);
+        o->handler = &recorder;
+        o->velocity.forward = U(120);  // 10 units a tick
+        // A projectile's behaviour stops it at its first hit; here the move stops there.
+        for (int i = 0; i < 12 && CountHeard(o, MSG_HIT_WALL) == 0; ++i) MoveObject(o);
+        for (int i = 0; i < 12 && !(c.flags & OBJ_STOP_ON_HIT); ++i) MoveObject(o);
+        if (c.crosses) {
+            EXPECT_EQ(o->region, right);
+            EXPECT_EQ(o->z, U(c.rise));
+            EXPECT_EQ(right->firstObject, o);
+            EXPECT_EQ(left->firstObject, nullptr);
+        } else {
+            EXPECT_EQ(o->region, left);
+            EXPECT_LE(o->position->x, U(100 - 16));
+            EXPECT_GE(CountHeard(o, MSG_HIT_WALL), 1);
+        }
+    }
+}
+
+TEST_F(Movement, FlyerBouncesOffFloorAndRisingObjectTurnsAtCeiling) {
+    Region* r = AddRegion(0, 100);
+    AddRoom(r, 0, 0, 400, 400);
+    LinkWalls();
+    Object* flyer = AddObject(r, 100, 100, 2, OBJ_FLYING | OBJ_NO_FRICTION);
+    flyer->handler = &recorder;
+    flyer->velocity.vertical = -U(50);
+    MoveObject(flyer);
+    EXPECT_EQ(flyer->z, 0);
+    EXPECT_EQ(flyer->velocity.vertical, U(50));
+    EXPECT_EQ(CountHeard(flyer, MSG_HIT_FLOOR), 1);
+
+    Object* riser = AddObject(r, 300, 300, 40, 0);
+    riser->handler = &recorder;
+    riser->velocity.vertical = U(60);
+    MoveObject(riser);
+    EXPECT_EQ(riser->z, U(100 - 56));
+    EXPECT_EQ(riser->velocity.vertical, -U(60));
+    EXPECT_EQ(CountHeard(riser, MSG_HIT_CEILING), 1);
+}
+
+TEST_F(Movement, SolidObjectsShareThePushByMass) {
+    struct Case {
+        std::uint32_t flagsA, flagsB;
+        std::int32_t massA, massB;
+        Fixed xA, xB;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 3, U(97), U(129)},  // the light one moves 3, the heavy one 1
+        {OBJ_IGNORE_MOVABLE, OBJ_IGNORE_MOVABLE, 1, 3, U(97), U(129)},
+        {OBJ_IGNORE_MOVABLE, 0, 1, 3, U(100), U(128)},  // they pass through each other
+        {0, OBJ_IGNORE_MOVABLE, 1, 3, U(100), U(128)},
+        {0, 0, 0, 0, U(100), U(128)},  // masses adding up to nothing: no contact
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flagsA << " " << c.flagsB << " " << c.massA);
+        TearDown();
+        SetUp();
+        Region* r = AddRegion(0, 100);
+        AddRoom(r, 0, 0, 400, 400);
+        LinkWalls();
+        Object* b = AddObject(r, 128, 100, 0, OBJ_SOLID | c.flagsB, 16, 56, c.massB);
+        Object* a = AddObject(r, 100, 100, 0, OBJ_NO_MOTION | OBJ_SOLID | c.flagsA, 16, 56, c.massA);
+        a->handler = b->handler = &recorder;
+        MoveObject(a);
+        EXPECT_EQ(a->position->x, c.xA);
+        EXPECT_EQ(b->position->x, c.xB);
+        if (c.xA != U(100)) {
+            EXPECT_EQ(HeardMessages(), (std::vector<Heard>{{a, MSG_CONTACT, b}, {b, MSG_CONTACT, a}}));
+        } else {
+            EXPECT_TRUE(HeardMessages().empty());
+        }
+    }
+}
+
+TEST_F(Movement, StopOnHitObjectStaysWhereItTouched) {
+    Region* r = AddRegion(0, 100);
+    AddRoom(r, 0, 0, 400, 100);
+    LinkWalls();
+    Object* o = AddObject(r, 378, 50, 20, OBJ_STOP_ON_HIT | OBJ_HIT_WALLS | OBJ_FLYING | OBJ_NO_FRICTION, 8, 16);
+    o->handler = &recorder;
+    o->velocity.forward = U(240);  // 20 units in three sub-steps
+    MoveObject(o);
+    EXPECT_EQ(CountHeard(o, MSG_HIT_WALL), 1);
+    EXPECT_EQ(o->position->x, U(378) + FixMul(ScaleToFrame(U(240)), 65536 / 3));  // not pushed back to 384
+}
+
+TEST_F(Movement, MovableWallTakesItsShareOfThePush) {
+    struct Case {
+        std::int32_t wallMass, objectMass;
+        Fixed wallX, objectX;
+    };
+    const Case cases[] = {
+        {1, 1, U(203), U(187)},
+        {3, 1, U(201) + FIX_ONE / 2, U(185) + FIX_ONE / 2},
+        {0, 0, U(200), U(184)},  // masses adding up to nothing: the wall stands firm
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wallMass);
+        TearDown();
+        SetUp();
+        Region* r = AddRegion(0, 100);
+        AddRoom(r, 0, 0, 400, 100);
+        Point* top = AddPoint(200, 60);
+        Point* bottom = AddPoint(200, 40);
+        top->nextLinked = bottom;
+        bottom->nextLinked = top;
+        top->flags = bottom->flags = POINT_FREE_X | POINT_FREE_Y;
+        Wall* w = AddWall(top, bottom, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
+        w->mass = U(c.wallMass);
+        LinkWalls();
+        Object* o = AddObject(r, 190, 50, 0, OBJ_NO_MOTION | OBJ_HIT_WALLS, 8, 56, c.objectMass);
+        MoveObject(o);
+        EXPECT_EQ(top->x, c.wallX);
+        EXPECT_EQ(bottom->x, c.wallX);
+        EXPECT_EQ(o->position->x, c.objectX);
+    }
+}
+
+// Data the zone rules exclude must not crash a move: a wall of no length, a one-sided
+// wall without WALL_NO_PASSAGE, an open floor with nothing below it.
+TEST_F(Movement, MalformedZoneDataStopsObjectsInsteadOfCrashing) {
+    Region* r = AddRegion(0, 100);
+    r->flags = REGION_OPEN_FLOOR | REGION_OPEN_CEILING;  // but no region below or above
+    Point* a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
+    AddWall(a, b, r, nullptr, WALL_NO_PASSAGE);
+    AddWall(b, c, r, nullptr, WALL_NO_PASSAGE);
+    AddWall(c, d, r, nullptr, 0);  // one-sided, passable by its flags
+    AddWall(d, a, r, nullptr, WALL_NO_PASSAGE);
+    Point* dot = AddPoint(50, 20);
+    AddWall(dot, dot, r, nullptr, WALL_NO_PASSAGE);  // no length
+    LinkWalls();
+    Object* o = AddObject(r, 50, 40, 0, OBJ_HIT_WALLS | OBJ_NO_FRICTION, 16);
+    o->handler = &recorder;
+    o->velocity.forward = U(120);
+    zoneMotion.verticalDecel = U(60);
+    for (int i = 0; i < 20; ++i) MoveObject(o);
+    EXPECT_EQ(o->region, r);
+    EXPECT_EQ(o->z, 0);
+    EXPECT_EQ(o->position->x, U(100 - 24));
+    EXPECT_EQ(o->position->y, U(40));
+}
+
+TEST_F(Movement, RemovalDeletesObjectAndPoint) {
+    Region* r = AddRegion(0, 100);
+    AddRoom(r, 0, 0, 100, 100);
+    LinkWalls();
+    Object* o = AddObject(r, 50, 50, 0, 0);
+    const std::int32_t pointsBefore = points.count;
+    o->controls = CMD_REMOVE;
+    MoveObject(o);
+    EXPECT_EQ(objects.count, 0);
+    EXPECT_EQ(points.count, pointsBefore - 1);
+    EXPECT_EQ(r->firstObject, nullptr);
+}
+
+}  // namespace
