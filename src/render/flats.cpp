@@ -1,11 +1,160 @@
-// Provisional; the floor and ceiling handlers replace this file.
+// Floors and ceilings. The wall drawers hand each surface's rows to its edge handler
+// one column at a time; spans start on the column where a row enters the surface and
+// are drawn, in one go, on the column where it leaves.
 #include "render/flats.h"
 
-void EdgeSpans(std::int32_t, std::int32_t, std::int32_t, EdgeState&, const Picture*, Region*) {}
-void EdgeSky(std::int32_t, std::int32_t, std::int32_t, EdgeState&, const Picture*, Region*) {}
-void EdgeCeilingLink(std::int32_t, std::int32_t, std::int32_t, EdgeState&, const Picture*, Region*) {}
-void EdgeFloorLink(std::int32_t, std::int32_t, std::int32_t, EdgeState&, const Picture*, Region*) {}
-SurfaceEdge ChooseCeilingEdge(const Region&) { return EdgeSky; }
-SurfaceEdge ChooseFloorEdge(const Region&) { return EdgeSky; }
-void ForgetLinkLevels() {}
-Fixed FlatRowDepth(std::int32_t, Fixed) { return 0; }
+#include <algorithm>
+
+#include "render/spans.h"
+#include "render/texels.h"
+#include "render/views.h"
+#include "render/walls.h"
+#include "shell/fatal.h"
+#include "world/palette.h"
+
+namespace {
+
+ClipLevel* ceilingLinkLevel;
+ClipLevel* floorLinkLevel;
+
+// Sets row y up for drawing the given region's plane with picture p.
+void SetUpRow(SpanDraw& span, std::int32_t y, const Picture& p, Region* region) {
+    const View& v = *currentView;
+    const Fixed h = y < v.horizonRow ? region->ceilingHeight : region->floorHeight;
+    const std::int32_t k = FlatShift(p);
+    span.region = region;
+    span.texture = p.pixels;
+    span.shift = static_cast<std::int16_t>(k);
+    const Fixed d = FlatRowDepth(y, h);
+    Fixed light = IntToFixed(region->lightAdjust);
+    if (!(region->flags & FLAG_FULL_BRIGHT)) light += DepthShade(d);
+    span.shade = ShadeMap(WallShadeStep(light));
+    const Fixed e = FixMul(d, EDGE_RAY_RATIO);
+    const Point& eye = *v.object->position;
+    const Fixed u = eye.x + FixMul(e, v.leftRayX);
+    const Fixed w = -eye.y + FixMul(e, v.leftRayY);
+    span.packedStart = PackTextureCoordinates(u, w, k);
+    span.packedStep = PackTextureCoordinates(FixMul(e, v.rayStepX), FixMul(e, v.rayStepY), k);
+}
+
+void StartSpans(std::int32_t column, std::int32_t from, std::int32_t to, const Picture* picture, Region* region) {
+    for (std::int32_t y = from; y < to; ++y) {
+        SpanDraw& span = rowSpans[y];
+        span.startColumn = static_cast<std::uint16_t>(column);
+        if (span.region == region || y == currentView->horizonRow) continue;
+        SetUpRow(span, y, *picture, region);
+    }
+}
+
+void EndSpans(std::int32_t column, std::int32_t from, std::int32_t to) {
+    for (std::int32_t y = from; y < to; ++y) {
+        SpanDraw& span = rowSpans[y];
+        if (y != currentView->horizonRow && column > span.startColumn && span.texture) {
+            span.dest = currentView->rows[y] + span.startColumn;
+            span.count = static_cast<std::uint16_t>(column - span.startColumn);
+            DrawSpan(span);
+        }
+        span.startColumn = static_cast<std::uint16_t>(column);
+    }
+}
+
+void OpenLinkedRows(ClipLevel*& cache, Region* linked, std::int32_t column, std::int32_t top, std::int32_t bottom,
+                    Region* region) {
+    if (top >= bottom || !linked) return;
+    ClipLevel* level = nullptr;
+    if (cache && cache->excludedRegion == region && cache->region == linked) {
+        level = cache;
+    } else {
+        const std::int32_t current = static_cast<std::int32_t>(currentLevel - clipLevels);
+        for (std::int32_t i = levelCount - 1; i > current; --i) {
+            if (clipLevels[i].excludedRegion == region && clipLevels[i].region == linked) {
+                level = &clipLevels[i];
+                break;
+            }
+        }
+    }
+    if (!level) {
+        level = &clipLevels[levelCount];
+        levelCount += 1;
+        if (levelCount >= CLIP_LEVEL_SLOTS) FatalError(ERR_OUT_OF, "Levels");
+        level->excludedRegion = region;
+        level->region = linked;
+        level->closedColumns = currentView->width;
+        for (std::int32_t x = 0; x < currentView->width; ++x) level->clip[x] = ColumnClip{0, 0};
+    }
+    ColumnClip& clip = level->clip[column];
+    if (clip.top >= clip.bottom) {
+        clip.top = static_cast<std::int16_t>(top);
+        clip.bottom = static_cast<std::int16_t>(bottom);
+        level->closedColumns -= 1;
+    }
+    cache = level;
+}
+
+}  // namespace
+
+Fixed FlatRowDepth(std::int32_t y, Fixed h) {
+    return FixMul(FixDiv(currentView->eyeZ - h, IntToFixed(y - currentView->horizonRow)), currentView->focalLengthY);
+}
+
+void EdgeSpans(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state, const Picture* picture,
+               Region* region) {
+    const bool hadRows = state.top < state.bottom;
+    if (top < bottom) {
+        if (!picture) return;
+        if (hadRows && (top >= state.bottom || bottom <= state.top)) {
+            // The surface moved to rows it did not have in the previous column.
+            EndSpans(column, state.top, state.bottom);
+            StartSpans(column, top, bottom, picture, region);
+        } else if (hadRows) {
+            if (top < state.top)
+                StartSpans(column, top, state.top, picture, region);
+            else
+                EndSpans(column, state.top, top);
+            if (state.bottom < bottom)
+                StartSpans(column, state.bottom, bottom, picture, region);
+            else
+                EndSpans(column, bottom, state.bottom);
+        } else {
+            StartSpans(column, top, bottom, picture, region);
+        }
+        state.top = static_cast<std::int16_t>(top);
+        state.bottom = static_cast<std::int16_t>(bottom);
+        return;
+    }
+    if (!hadRows || state.top < 0 || state.bottom > currentView->height) return;
+    EndSpans(column, state.top, state.bottom);
+    state.top = static_cast<std::int16_t>(top);
+    state.bottom = static_cast<std::int16_t>(bottom);
+}
+
+void EdgeSky(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState&, const Picture*, Region*) {
+    if (top < bottom) DrawSkyColumn(column, top, bottom);
+}
+
+void EdgeCeilingLink(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState&, const Picture*,
+                     Region* region) {
+    OpenLinkedRows(ceilingLinkLevel, region->above, column, top, bottom, region);
+}
+
+void EdgeFloorLink(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState&, const Picture*,
+                   Region* region) {
+    OpenLinkedRows(floorLinkLevel, region->below, column, top, bottom, region);
+}
+
+SurfaceEdge ChooseCeilingEdge(const Region& region) {
+    if (region.above) return EdgeCeilingLink;
+    const TextureRef& ref = region.ceilingTexture;
+    return ref.texture && PictureDrawable(ref.picture) ? EdgeSpans : EdgeSky;
+}
+
+SurfaceEdge ChooseFloorEdge(const Region& region) {
+    if (region.below) return EdgeFloorLink;
+    const TextureRef& ref = region.floorTexture;
+    return ref.texture && PictureDrawable(ref.picture) ? EdgeSpans : EdgeSky;
+}
+
+void ForgetLinkLevels() {
+    ceilingLinkLevel = nullptr;
+    floorLinkLevel = nullptr;
+}

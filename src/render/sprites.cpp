@@ -1,8 +1,149 @@
-// Provisional; the sprite and overlay drawing replaces this file.
+// Sprites and overlays. Object nodes become queued masked columns, clipped to what
+// nearer geometry left open; the queue is drawn farthest first after the view's
+// opaque pass. Overlay pictures are drawn straight into the finished view.
 #include "render/sprites.h"
 
+#include <algorithm>
+
+#include "render/spans.h"
+#include "render/texels.h"
+#include "render/views.h"
+#include "render/walls.h"
+#include "shell/fatal.h"
+#include "world/palette.h"
+#include "world/textures.h"
+
 std::int32_t maskedLineCount;
-void QueueMaskedLine() {}
-void DrawSprite(VDraw*) {}
-void DrawQueuedSprites() {}
-void DrawPictureRef(TextureRef*, std::int32_t, std::int32_t, std::int32_t) {}
+
+void QueueMaskedLine() {
+    maskedLineCount += 1;
+    if (maskedLineCount >= WLINE_LIMIT) FatalError(ERR_OUT_OF, "WLines");
+}
+
+void DrawSprite(VDraw* node) {
+    Object* obj = static_cast<Object*>(node->item);
+    TextureRef& ref = obj->texture;
+    if (ref.texture) MarkTextureDrawn(&ref);
+    const Picture* pic = ref.picture;
+    if (!PictureDrawable(pic)) return;
+    const View& view = *currentView;
+    const bool translucent = (obj->flags & OBJ_TRANSLUCENT) != 0;
+    const Fixed depth = node->leftDepth;
+    const Fixed scale = FixDiv(view.focalLengthY, depth);
+
+    const Fixed topZ = IntToFixed(pic->originY) + obj->z;
+    const Fixed d = view.eyeZ - topZ;
+    const Fixed horizon = IntToFixed(view.horizonRow);
+    const Fixed bottom = horizon + FixMul(scale, d + IntToFixed(pic->height));
+    if (bottom <= 0) return;
+    const Fixed top = horizon + FixMul(scale, d);
+    if (top >= IntToFixed(view.height)) return;
+    if (bottom <= top) return;
+
+    const Fixed vStep = FixDiv(IntToFixed(pic->height), bottom - top);
+    Fixed u = node->firstOffset;
+    const Fixed uStep = node->firstOffsetStep;
+
+    const std::uint8_t* map;
+    if (translucent) {
+        map = mixTable;
+    } else {
+        std::int32_t s = obj->lightAdjust;
+        if (!(obj->flags & FLAG_FULL_BRIGHT)) s += static_cast<std::int16_t>(DepthShade(depth) >> 16);
+        map = ShadeMap(s);
+    }
+    const std::uint16_t mask = static_cast<std::uint16_t>((1 << std::clamp<std::int32_t>(pic->heightShift, 0, 8)) - 1);
+    const ColumnClip* clips = currentLevel->clip;
+
+    for (std::int32_t c = node->firstColumn; c < node->endColumn; ++c, u += uStep) {
+        const std::int32_t y0 = std::max<std::int32_t>(static_cast<std::int16_t>(top >> 16), clips[c].top);
+        const std::int32_t y1 = std::min<std::int32_t>(static_cast<std::int16_t>(bottom >> 16), clips[c].bottom);
+        const std::int32_t n = y1 - y0;
+        if (n <= 0) continue;
+        std::int32_t pc = static_cast<std::int16_t>(u >> 16);
+        if (ref.mirrored) pc = pic->width - 1 - pc;
+        pc = std::clamp<std::int32_t>(pc, 0, pic->width - 1);
+        ColumnDraw& entry = wlineQueue[maskedLineCount];
+        entry.source = pic->pixels + static_cast<std::int64_t>(pc) * pic->height;
+        entry.v = FixMul(vStep, IntToFixed(y0 + 1) - top);
+        entry.dest = view.rows[y0] + c;
+        entry.shade = map;
+        entry.mask = mask;
+        entry.vStep = vStep;
+        entry.stride = static_cast<std::uint16_t>(view.width);
+        entry.count = static_cast<std::uint16_t>(n);
+        entry.translucent = translucent ? 1 : 0;
+        KeepColumnInPicture(entry, *pic, pc);
+        QueueMaskedLine();
+    }
+
+    if (probeActive && probeColumn >= node->firstColumn && probeColumn < node->endColumn) {
+        const Fixed row = IntToFixed(probeRow);
+        if (row >= top && row < bottom) {
+            probeActive = 0;
+            probeKind = PROBE_OBJECT;
+            probeEntity = obj;
+            probeDepth = depth;
+        }
+    }
+}
+
+void DrawQueuedSprites() {
+    for (std::int32_t i = maskedLineCount - 1; i >= 0; --i) {
+        const ColumnDraw& entry = wlineQueue[i];
+        if (entry.translucent)
+            DrawTranslucentColumn(entry);
+        else
+            DrawMaskedColumn(entry);
+    }
+}
+
+void DrawPictureRef(TextureRef* ref, std::int32_t x, std::int32_t y, std::int32_t shade) {
+    if (ref->texture) MarkTextureDrawn(ref);
+    const Picture* pic = ref->picture;
+    if (!PictureDrawable(pic)) return;
+    const View& view = *currentView;
+    const std::uint8_t* map = shade < 0 ? mixTable : ShadeMap(shade);
+    const Fixed sx = view.overlayScaleX;
+    const Fixed sy = view.overlayScaleY;
+    if (sx <= 0 || sy <= 0) return;
+    Fixed u = 0;
+    Fixed v = 0;
+    std::int32_t x0 = static_cast<std::int16_t>(FixDiv(IntToFixed(x - pic->originX), sx) >> 16);
+    std::int32_t y0 = static_cast<std::int16_t>(FixDiv(IntToFixed(y - pic->originY), sy) >> 16);
+    std::int32_t w = static_cast<std::int16_t>(FixDiv(IntToFixed(pic->width), sx) >> 16);
+    std::int32_t h = static_cast<std::int16_t>(FixDiv(IntToFixed(pic->height), sy) >> 16);
+    if (y0 < 0) {
+        v = FixMul(IntToFixed(-y0), sy);
+        h += y0;
+        y0 = 0;
+    }
+    if (y0 + h > view.height) h = view.height - y0;
+    if (x0 < 0) {
+        u = FixMul(IntToFixed(-x0), sx);
+        w += x0;
+        x0 = 0;
+    }
+    if (x0 + w > view.width) w = view.width - x0;
+    // Nothing of the picture inside the view: no row to start on.
+    if (h <= 0 || w <= 0) return;
+
+    ColumnDraw draw{};
+    draw.shade = map;
+    draw.dest = view.rows[y0] + x0;
+    draw.v = v;
+    draw.vStep = sy;
+    draw.stride = static_cast<std::uint16_t>(view.width);
+    draw.mask = static_cast<std::uint16_t>((1 << std::clamp<std::int32_t>(pic->heightShift, 0, 8)) - 1);
+    for (std::int32_t i = 0; i < w; ++i, u += sx, draw.dest += 1) {
+        const std::int32_t column = std::clamp<std::int32_t>(u >> 16, 0, pic->width - 1);
+        ColumnDraw run = draw;
+        run.count = static_cast<std::uint16_t>(h);
+        run.source = pic->pixels + static_cast<std::int64_t>(column) * pic->height;
+        KeepColumnInPicture(run, *pic, column);
+        if (shade < 0)
+            DrawTranslucentColumn(run);
+        else
+            DrawMaskedColumn(run);
+    }
+}

@@ -1,8 +1,398 @@
-// Provisional; the wall drawers replace this file.
+// Wall rendering: each wall node is drawn column by column from its first to its end
+// column; the rows above and below the wall go to the floor and ceiling handlers, and
+// the column's open interval in the current clip level narrows to what is left.
 #include "render/walls.h"
 
-WallLines SetUpWallLines(const VDraw&, const Wall&, const Region&, const Region*) { return {}; }
-std::int32_t WallShadeStep(Fixed) { return 0; }
-void DrawSolidWall(VDraw*) {}
-void DrawTwoSidedWall(VDraw*) {}
-void DrawSkyColumn(std::int32_t, std::int32_t, std::int32_t) {}
+#include <algorithm>
+#include <array>
+
+#include "render/flats.h"
+#include "render/sprites.h"
+#include "render/texels.h"
+#include "render/views.h"
+#include "world/palette.h"
+#include "world/textures.h"
+#include "world/zone.h"
+
+namespace {
+
+struct EdgeLine {
+    Fixed y;
+    Fixed step;
+};
+
+EdgeLine LineOf(Fixed scale, Fixed scaleStep, Fixed h) {
+    const Fixed above = currentView->eyeZ - h;
+    return {IntToFixed(currentView->horizonRow) + FixMul(scale, above), FixMul(scaleStep, above)};
+}
+
+const std::array<std::uint8_t, 256>& IdentityMap() {
+    static const std::array<std::uint8_t, 256> map = [] {
+        std::array<std::uint8_t, 256> m{};
+        for (int i = 0; i < 256; ++i) m[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+        return m;
+    }();
+    return map;
+}
+
+// The picture a texture reference draws, or null when it has none that can be drawn.
+const Picture* DrawnPicture(const TextureRef& ref) {
+    return ref.texture && PictureDrawable(ref.picture) ? ref.picture : nullptr;
+}
+
+// What a wall column needs to draw one textured part.
+struct WallColumn {
+    const Wall* wall;
+    const Region* nearRegion;
+    std::int32_t column;
+    Fixed floorY;
+    Fixed ceilingY;
+    Fixed a;
+    Fixed b;
+    const std::uint8_t* shade;
+};
+
+// Fills `draw` for rows [r0, r1) of picture p, anchored at the exact edge line y.
+void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const Picture& p, std::int32_t r0, std::int32_t r1, Fixed y) {
+    const Fixed span = wc.floorY - wc.ceilingY;
+    const Fixed vStep = span != 0 ? FixDiv(wc.nearRegion->ceilingHeight - wc.nearRegion->floorHeight, span) : 0;
+    const Fixed u = WallParameter(wc.a, wc.b);
+    const std::int32_t t = (FixMul(u, wc.wall->length) + wc.wall->textureOffsetX) >> 16;
+    draw.source = p.pixels + WrappedColumnOffset(p, t);
+    draw.v = FixMul(IntToFixed(r0 + 1) - y, vStep) + wc.wall->textureOffsetY;
+    draw.vStep = vStep;
+    draw.dest = currentView->rows[r0] + wc.column;
+    draw.stride = static_cast<std::uint16_t>(currentView->width);
+    draw.count = static_cast<std::uint16_t>(r1 - r0);
+    draw.mask = static_cast<std::uint16_t>((1 << WrapShift(p)) - 1);
+    draw.shade = wc.shade;
+}
+
+// A wall part: its picture's texels, or the sky where it has no picture.
+void DrawWallPart(const WallColumn& wc, const Picture* p, std::int32_t r0, std::int32_t r1, Fixed y) {
+    if (r1 <= r0) return;
+    if (!p) {
+        DrawSkyColumn(wc.column, r0, r1);
+        return;
+    }
+    ColumnDraw draw{};
+    PrepareRun(draw, wc, *p, r0, r1, y);
+    DrawColumn(draw);
+}
+
+struct Surface {
+    SurfaceEdge edge;
+    EdgeState state;
+    const Picture* picture;
+};
+
+Surface CeilingSurface(const Region& region) {
+    return {ChooseCeilingEdge(region), {0, 0}, DrawnPicture(region.ceilingTexture)};
+}
+
+Surface FloorSurface(const Region& region) {
+    return {ChooseFloorEdge(region), {0, 0}, DrawnPicture(region.floorTexture)};
+}
+
+void Pass(Surface& s, std::int32_t column, std::int32_t top, std::int32_t bottom, Region* region) {
+    s.edge(column, top, bottom, s.state, s.picture, region);
+}
+
+void Flush(Surface& s, std::int32_t column, Region* region) {
+    if (s.state.top < s.state.bottom) s.edge(column, 0, 0, s.state, s.picture, region);
+}
+
+// A column's interval only ever narrows: the new rows are kept inside the old ones, so
+// that inverted geometry can never open rows outside the view.
+void Narrow(ColumnClip& clip, std::int32_t top, std::int32_t bottom) {
+    const std::int32_t lo = clip.top;
+    const std::int32_t hi = clip.bottom;
+    clip.top = static_cast<std::int16_t>(std::clamp(top, lo, hi));
+    clip.bottom = static_cast<std::int16_t>(std::clamp(bottom, lo, hi));
+}
+
+void Advance(WallLines& lines, Fixed& a, Fixed& b, const VDraw& node) {
+    lines.scale += lines.scaleStep;
+    lines.floorY += lines.floorYStep;
+    lines.ceilingY += lines.ceilingYStep;
+    lines.lowerY += lines.lowerYStep;
+    lines.upperY += lines.upperYStep;
+    lines.light += lines.lightStep;
+    a += node.firstOffsetStep;
+    b += node.secondOffsetStep;
+}
+
+}  // namespace
+
+WallLines SetUpWallLines(const VDraw& node, const Wall& wall, const Region& nearRegion, const Region* farRegion) {
+    WallLines w{};
+    const Fixed focal = currentView->focalLengthY;
+    const Fixed columns = IntToFixed(node.endColumn - node.firstColumn);
+    w.scale = FixDiv(focal, node.leftDepth);
+    w.scaleStep = FixDiv(FixDiv(focal, node.rightDepth) - w.scale, columns);
+
+    const EdgeLine fy = LineOf(w.scale, w.scaleStep, nearRegion.floorHeight);
+    const EdgeLine cy = LineOf(w.scale, w.scaleStep, nearRegion.ceilingHeight);
+    EdgeLine ly = fy;
+    EdgeLine uy = cy;
+    if (farRegion) {
+        if (farRegion->floorHeight <= nearRegion.floorHeight)
+            ly = fy;
+        else if (farRegion->floorHeight < nearRegion.ceilingHeight)
+            ly = LineOf(w.scale, w.scaleStep, farRegion->floorHeight);
+        else
+            ly = cy;
+        if (farRegion->ceilingHeight >= nearRegion.ceilingHeight)
+            uy = cy;
+        else if (farRegion->ceilingHeight > nearRegion.floorHeight)
+            uy = LineOf(w.scale, w.scaleStep, farRegion->ceilingHeight);
+        else
+            uy = fy;
+    }
+    w.floorY = fy.y;
+    w.floorYStep = fy.step;
+    w.ceilingY = cy.y;
+    w.ceilingYStep = cy.step;
+    w.lowerY = ly.y;
+    w.lowerYStep = ly.step;
+    w.upperY = uy.y;
+    w.upperYStep = uy.step;
+
+    w.light = IntToFixed(wall.lightAdjust);
+    w.lightStep = 0;
+    if (!(wall.flags & FLAG_FULL_BRIGHT)) {
+        w.light += DepthShade(node.leftDepth);
+        w.lightStep = DepthShade(FixDiv(node.rightDepth - node.leftDepth, columns));
+    }
+    return w;
+}
+
+std::int32_t WallShadeStep(Fixed light) {
+    return std::clamp<std::int32_t>(light >> 16, 0, std::max<std::int32_t>(shadesPerLevel, 1) - 1);
+}
+
+void DrawSkyColumn(std::int32_t column, std::int32_t top, std::int32_t bottom) {
+    if (bottom - top <= 0) return;
+    MarkTextureDrawn(&skyTexture);
+    const Picture* sky = SkyPicture();
+    if (!sky || !skyDraw.shade) {
+        ColumnDraw black{};
+        black.source = &skyBlack;
+        black.shade = IdentityMap().data();
+        black.dest = currentView->rows[top] + column;
+        black.stride = static_cast<std::uint16_t>(currentView->width);
+        black.count = static_cast<std::uint16_t>(bottom - top);
+        DrawColumn(black);
+        return;
+    }
+    if (column != lastSkyColumn) skyColumn += FixMul(IntToFixed(column - lastSkyColumn), currentView->skyStep);
+    // Every column is brought into the picture, however far the running column has moved.
+    const std::int64_t span = static_cast<std::int64_t>(sky->width) << 16;
+    std::int64_t wrapped = static_cast<std::int64_t>(skyColumn) % span;
+    if (wrapped < 0) wrapped += span;
+    skyColumn = static_cast<Fixed>(wrapped);
+
+    skyDraw.source = sky->pixels + static_cast<std::int64_t>(skyColumn >> 16) * sky->height;
+    skyDraw.v = FixMul(IntToFixed(top + 1) - IntToFixed(currentView->horizonRow - currentView->height),
+                       currentView->skyRowStep);
+    skyDraw.dest = currentView->rows[top] + column;
+    skyDraw.count = static_cast<std::uint16_t>(bottom - top);
+    DrawColumn(skyDraw);
+    skyColumn += currentView->skyStep;
+    lastSkyColumn = column + 1;
+}
+
+void DrawSolidWall(VDraw* node) {
+    Wall* wall = static_cast<Wall*>(node->item);
+    Region* nearRegion = wall->front;
+    MarkTextureDrawn(&wall->middleTexture);
+    MarkTextureDrawn(&nearRegion->floorTexture);
+    MarkTextureDrawn(&nearRegion->ceilingTexture);
+    Surface ceiling = CeilingSurface(*nearRegion);
+    Surface floor = FloorSurface(*nearRegion);
+    const Picture* picture = DrawnPicture(wall->middleTexture);
+    WallLines lines = SetUpWallLines(*node, *wall, *nearRegion, nullptr);
+    Fixed a = node->firstOffset;
+    Fixed b = node->secondOffset;
+    const Fixed cameraZ = currentView->object->z;
+    ColumnClip* clips = currentLevel->clip;
+
+    const ColumnClip probeBefore = probeActive ? clips[probeColumn] : ColumnClip{0, 0};
+
+    for (std::int32_t k = node->firstColumn; k < node->endColumn; ++k, Advance(lines, a, b, *node)) {
+        ColumnClip& clip = clips[k];
+        const std::int32_t top = clip.top;
+        const std::int32_t bottom = clip.bottom;
+        if (top >= bottom) {
+            Flush(ceiling, k, nearRegion);
+            Flush(floor, k, nearRegion);
+            continue;
+        }
+        std::int32_t c = lines.ceilingY >> 16;
+        std::int32_t f = lines.floorY >> 16;
+        bool skipped = false;
+        if (c <= top) {
+            Flush(ceiling, k, nearRegion);
+            c = top;
+        } else {
+            if (c > bottom) {
+                if (cameraZ > nearRegion->ceilingHeight) skipped = true;
+                c = bottom;
+            }
+            if (!skipped) Pass(ceiling, k, top, c, nearRegion);
+        }
+        if (!skipped) {
+            if (f >= bottom) {
+                Flush(floor, k, nearRegion);
+                f = bottom;
+            } else {
+                if (f < top) {
+                    if (cameraZ <= nearRegion->floorHeight) skipped = true;
+                    f = top;
+                }
+                if (!skipped) Pass(floor, k, f, bottom, nearRegion);
+            }
+        }
+        if (!skipped) {
+            if (f > c) {
+                WallColumn wc{wall, nearRegion, k, lines.floorY, lines.ceilingY, a, b, ShadeMap(WallShadeStep(lines.light))};
+                DrawWallPart(wc, picture, c, f, lines.ceilingY);
+            }
+            Narrow(clip, f, c);
+        }
+        currentLevel->closedColumns += 1;
+    }
+    Flush(ceiling, node->endColumn, nearRegion);
+    Flush(floor, node->endColumn, nearRegion);
+
+    if (probeActive && probeBefore.top < probeBefore.bottom) {
+        const ColumnClip& now = clips[probeColumn];
+        if (now.top >= now.bottom && now.top >= probeRow && now.bottom < probeRow) {
+            probeKind = PROBE_WALL;
+            probeEntity = wall;
+            probeDepth = NodeDepthAt(*node, probeColumn);
+            probeActive = 0;
+        }
+    }
+}
+
+void DrawTwoSidedWall(VDraw* node) {
+    Wall* wall = static_cast<Wall*>(node->item);
+    const bool reversed = (node->flags & NODE_REVERSED) != 0;
+    Region* nearRegion = reversed ? wall->back : wall->front;
+    Region* farRegion = reversed ? wall->front : wall->back;
+    MarkTextureDrawn(&wall->upperTexture);
+    MarkTextureDrawn(&wall->middleTexture);
+    MarkTextureDrawn(&wall->lowerTexture);
+    MarkTextureDrawn(&nearRegion->floorTexture);
+    MarkTextureDrawn(&nearRegion->ceilingTexture);
+    Surface ceiling = CeilingSurface(*nearRegion);
+    Surface floor = FloorSurface(*nearRegion);
+    const Picture* upper = DrawnPicture(wall->upperTexture);
+    const Picture* middle = DrawnPicture(wall->middleTexture);
+    const Picture* lower = DrawnPicture(wall->lowerTexture);
+    WallLines lines = SetUpWallLines(*node, *wall, *nearRegion, farRegion);
+    Fixed a = node->firstOffset + node->firstOffsetStep;
+    Fixed b = node->secondOffset + node->secondOffsetStep;
+    const Fixed cameraZ = currentView->object->z;
+    ColumnClip* clips = currentLevel->clip;
+    const bool seeThrough = (wall->flags & (WALL_MASKED | WALL_TRANSLUCENT)) != 0;
+    const bool translucent = (wall->flags & WALL_TRANSLUCENT) != 0;
+    bool openingSeen = false;
+
+    auto prepareEntry = [&] {
+        ColumnDraw& entry = wlineQueue[maskedLineCount];
+        entry.stride = static_cast<std::uint16_t>(currentView->width);
+        entry.mask = static_cast<std::uint16_t>(middle ? (1 << WrapShift(*middle)) - 1 : 0);
+        entry.translucent = translucent ? 1 : 0;
+    };
+    prepareEntry();
+
+    for (std::int32_t k = node->firstColumn; k < node->endColumn; ++k, Advance(lines, a, b, *node)) {
+        ColumnClip& clip = clips[k];
+        const std::int32_t top = clip.top;
+        const std::int32_t bottom = clip.bottom;
+        if (top >= bottom) {
+            Flush(ceiling, k, nearRegion);
+            Flush(floor, k, nearRegion);
+            continue;
+        }
+        std::int32_t c = lines.ceilingY >> 16;
+        std::int32_t f = lines.floorY >> 16;
+        std::int32_t u = lines.upperY >> 16;
+        std::int32_t l = lines.lowerY >> 16;
+        bool skipped = false;
+
+        if (top >= c) {
+            Flush(ceiling, k, nearRegion);
+            c = top;
+            if (top >= u) {
+                u = top;
+                if (top >= l) l = top;
+            }
+        } else {
+            if (bottom < c) {
+                if (cameraZ > nearRegion->ceilingHeight) {
+                    u = top;
+                    l = bottom;
+                    skipped = true;
+                } else {
+                    c = f = u = l = bottom;
+                }
+            }
+            if (!skipped) Pass(ceiling, k, top, c, nearRegion);
+        }
+        if (!skipped) {
+            if (bottom <= f) {
+                Flush(floor, k, nearRegion);
+                f = bottom;
+                if (bottom <= l) {
+                    l = bottom;
+                    if (bottom <= u) u = bottom;
+                }
+            } else {
+                if (top > f) {
+                    if (cameraZ <= nearRegion->floorHeight) {
+                        u = top;
+                        l = bottom;
+                        skipped = true;
+                    } else {
+                        f = c = u = l = top;
+                    }
+                }
+                if (!skipped) Pass(floor, k, f, bottom, nearRegion);
+            }
+        }
+        if (!skipped) {
+            WallColumn wc{wall, nearRegion, k, lines.floorY, lines.ceilingY, a, b, ShadeMap(WallShadeStep(lines.light))};
+            if (u > c) DrawWallPart(wc, upper, c, u, lines.ceilingY);
+            if (f > l) DrawWallPart(wc, lower, l, f, lines.lowerY);
+            if (l > u) {
+                if (middle) {
+                    ColumnDraw& entry = wlineQueue[maskedLineCount];
+                    PrepareRun(entry, wc, *middle, u, l, lines.upperY);
+                    entry.stride = static_cast<std::uint16_t>(currentView->width);
+                    entry.translucent = translucent ? 1 : 0;
+                    if (translucent) entry.shade = mixTable;
+                    if (seeThrough) {
+                        QueueMaskedLine();
+                        prepareEntry();
+                        openingSeen = true;
+                    } else {
+                        DrawColumn(entry);
+                    }
+                } else {
+                    openingSeen = true;
+                }
+            }
+        }
+        if (seeThrough)
+            Narrow(clip, u, l);
+        else
+            Narrow(clip, f, c);
+        if (clip.top >= clip.bottom) currentLevel->closedColumns += 1;
+    }
+    Flush(ceiling, node->endColumn, nearRegion);
+    Flush(floor, node->endColumn, nearRegion);
+    if (openingSeen && farRegion) VisitRegion(farRegion);
+}
