@@ -22,3 +22,11 @@ void PaintBackdrop();
 void DrawBackdropPicture(const std::uint8_t* pixels);
 void ClearScreen();
 void BlitView(const View* view);
+
+// The palette in effect (what SetPalette last loaded, or the adapter's default).
+extern std::uint8_t screenPalette[768];
+// Copies the `held` bytes of a column-major picture onto the screen, whole columns
+// only, and clears the columns it does not hold.
+void DrawBackdropPictureHeld(const std::uint8_t* pixels, std::int64_t held);
+// Shows the screen (or the console in text mode) through the backend.
+void PresentScreen();

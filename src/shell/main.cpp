@@ -1,7 +1,4 @@
 // zav: the engine and its demonstration game.
-#include <cstdio>
+#include "shell/program.h"
 
-int main(int, char**) {
-    std::printf("zav: not yet\n");
-    return 0;
-}
+int main(int argc, char** argv) { return RunProgram(argc, argv); }

@@ -1,18 +1,132 @@
-// Provisional; replaced by the frame-timing implementation.
+// Frame timing: the measured frame rate, the time unit of one frame, the world tick
+// and the frame-rate bar.
 #include "shell/timing.h"
 
-Fixed fps = 12 * 65536;
+#include <cstdint>
+
+#include "platform/timer.h"
+#include "platform/video.h"
+#include "world/fixmath.h"
+#include "world/handlers.h"
+#include "world/memory.h"
+#include "world/palette.h"
+
+Fixed fps = 12 * FIX_ONE;
 Fixed secondsPerFrame = 5461;
 Fixed tu = 546133;
 Fixed* frameScaleTable;
 Fixed measuredFrames;
 Stamp framesDrawn;
 
-void SetFrameRate(Fixed) {}
-Fixed ScaleToFrame(Fixed v) { return FixMul(v, secondsPerFrame); }
-void SetRateMeasurement(Fixed, Fixed) {}
-void StartFrameTiming() {}
-void StopFrameTiming() {}
-void AdvanceFrame() {}
-void TickWorld() {}
-void DrawFpsBar() {}
+Fixed tickRate = 1192755;
+Fixed minMeasureTicks = 1192755 >> 1;
+std::int32_t timingActive;
+std::int32_t measureStartTick;
+std::int32_t fpsBarLength;
+
+namespace {
+
+constexpr int FRAME_SCALE_ENTRIES = 1024;
+constexpr Fixed HALF_FRAME_PER_SECOND = 32768;
+constexpr Angle EDGE_RAY_ANGLE = 205;
+
+void RestartMeasurement(std::int32_t now) {
+    measureStartTick = now;
+    measuredFrames = 0;
+}
+
+}  // namespace
+
+void SetFrameRate(Fixed f) {
+    fps = f;
+    secondsPerFrame = FixDiv(FIX_ONE, f);
+    tu = FixDiv(100 * FIX_ONE, f);
+    if (!frameScaleTable) return;
+    Fixed entry = 0;
+    for (int i = 0; i < FRAME_SCALE_ENTRIES; ++i) {
+        frameScaleTable[i] = entry;
+        entry = static_cast<Fixed>(static_cast<std::uint32_t>(entry) + static_cast<std::uint32_t>(secondsPerFrame));
+    }
+}
+
+Fixed ScaleToFrame(Fixed v) {
+    constexpr Fixed limit = FRAME_SCALE_ENTRIES * FIX_ONE;
+    if (frameScaleTable) {
+        if (v >= 0 && v < limit) return frameScaleTable[v >> 16];
+        if (v < 0 && v > -limit) return -frameScaleTable[(-v) >> 16];
+    }
+    return FixMul(v, secondsPerFrame);
+}
+
+void SetRateMeasurement(Fixed rate, Fixed window) {
+    tickRate = rate;
+    minMeasureTicks = window;
+}
+
+void StartFrameTiming() {
+    SetPalette(palette);
+    PaintBackdrop();
+    timingActive = 1;
+    RestartMeasurement(static_cast<std::int32_t>(GetTicks()));
+}
+
+void StopFrameTiming() { timingActive = 0; }
+
+void AdvanceFrame() {
+    if (!timingActive) return;
+    const auto now = static_cast<std::int32_t>(GetTicks());
+    const std::uint32_t span = static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(measureStartTick);
+    // Counts of MEASURE_COUNT_LIMIT or more would no longer fit the Fixed arithmetic below.
+    const bool countsValid = span < static_cast<std::uint32_t>(MEASURE_COUNT_LIMIT) && measuredFrames >= 0;
+    bool restarted = false;
+    if (countsValid) {
+        const Fixed elapsed = static_cast<Fixed>(span << 16);
+        if (elapsed > minMeasureTicks) {
+            const Fixed perTick = FixDiv(measuredFrames, elapsed);
+            const std::int64_t measured = (static_cast<std::int64_t>(perTick) * tickRate) >> 16;
+            if (measured > FIX_ONE && measured <= INT32_MAX) {
+                const std::int64_t difference = measured - fps;
+                if (difference >= HALF_FRAME_PER_SECOND || difference <= -HALF_FRAME_PER_SECOND) {
+                    RestartMeasurement(now);
+                    SetFrameRate(static_cast<Fixed>(measured));
+                    restarted = true;
+                }
+            }
+        }
+    }
+    // Restart, keeping the rate, before either count reaches its limit.
+    if (!restarted && (!countsValid || span + 1 >= static_cast<std::uint32_t>(MEASURE_COUNT_LIMIT) ||
+                       measuredFrames >= (MEASURE_COUNT_LIMIT - 1) * FIX_ONE))
+        RestartMeasurement(now);
+    TickWorld();
+}
+
+void TickWorld() {
+    for (std::int32_t i = 0; i < rteCount; ++i) {
+        const RteEntry entry = rteList[i];
+        if (entry.handler && entry.handler->function) entry.handler->function(entry.entity, MSG_TICK, nullptr);
+    }
+    for (std::int32_t i = 0; i < views.count; ++i) {
+        View* view = views.at<View>(i);
+        if (!view->object) continue;
+        const std::int32_t a = -static_cast<std::int32_t>(view->object->angle) - view->angleOffset;
+        view->leftRayX = FixCos(a - EDGE_RAY_ANGLE);
+        view->leftRayY = FixSin(a - EDGE_RAY_ANGLE);
+        if (view->width > 0) {
+            const Fixed width = IntToFixed(view->width);
+            view->rayStepX = FixDiv(FixCos(a + EDGE_RAY_ANGLE) - view->leftRayX, width);
+            view->rayStepY = FixDiv(FixSin(a + EDGE_RAY_ANGLE) - view->leftRayY, width);
+        }
+        view->eyeZ = view->object->z + view->eyeHeight;
+    }
+}
+
+void DrawFpsBar() {
+    std::int32_t n = (fps + HALF_FRAME_PER_SECOND) >> 16;
+    if (n >= 80) n = 80;
+    if (n < 0) n = 0;
+    std::uint8_t* row = Screen.pixels + static_cast<std::ptrdiff_t>(Screen.height - 1) * Screen.width;
+    for (std::int32_t i = 0; i < n; ++i) row[4 * i] = 1;
+    for (std::int32_t i = n; i < fpsBarLength; ++i) row[4 * i] = 0;
+    fpsBarLength = n;
+}

@@ -1,0 +1,41 @@
+// The two ways the platform is shown and fed: an SDL2 window, or nothing at all
+// (headless). The rest of the platform layer talks to the active one through this record.
+#pragma once
+#include <cstdint>
+
+// One input change from the outside world.
+struct InputEvent {
+    enum Kind : std::uint8_t { KEY = 1, MOUSE = 2 } kind;
+    std::uint8_t code;     // KEY: the set-1 key code (+128 for E0h keys)
+    std::uint8_t down;     // KEY: 1 pressed, 0 released
+    std::int32_t dx;       // MOUSE: motion
+    std::int32_t dy;
+    std::int32_t buttons;  // MOUSE: bit 0 left, bit 1 right
+};
+
+struct Backend {
+    const char* name;
+    bool hasMouse;
+    // Shows the screen in the current palette (graphics mode) or the text console.
+    void (*present)();
+    // The next input change, waiting up to waitMillis for one; false when there is none.
+    bool (*poll)(InputEvent* event, std::int32_t waitMillis);
+    // Shows a fatal error to someone who has no terminal.
+    void (*notifyFatal)(const char* text);
+    void (*close)();
+};
+
+struct BackendOptions {
+    std::int32_t scale;  // whole window scale factor; 0: the largest that fits
+};
+
+// The headless backend is always available; the window needs a display.
+const Backend* OpenHeadlessBackend();
+// Null when no window can be opened; *why then says why.
+const Backend* OpenSdlBackend(const BackendOptions& options, const char** why);
+
+// The backend in use (headless until another is chosen).
+const Backend& ActiveBackend();
+void SetActiveBackend(const Backend* backend);
+// Closes the active backend and falls back to headless.
+void CloseActiveBackend();

@@ -1,0 +1,33 @@
+// PNG screenshots through stb_image_write.
+#include "platform/screenshot.h"
+
+#include <stb_image_write.h>
+
+#include <cstdio>
+
+#include "platform/host.h"
+#include "platform/video.h"
+
+std::vector<std::uint8_t> ScreenRgb() {
+    const std::size_t count = static_cast<std::size_t>(Screen.width) * static_cast<std::size_t>(Screen.height);
+    std::vector<std::uint8_t> rgb(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = screenPalette + 3 * Screen.pixels[i];
+        for (int c = 0; c < 3; ++c) rgb[3 * i + c] = Expand6(entry[c]);
+    }
+    return rgb;
+}
+
+bool WriteScreenPng(const std::string& path) {
+    std::vector<std::uint8_t> rgb = ScreenRgb();
+    return stbi_write_png(path.c_str(), Screen.width, Screen.height, 3, rgb.data(), Screen.width * 3) != 0;
+}
+
+std::string NextScreenshotName(const std::string& prefix) {
+    for (int n = 1; n < 10000; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s-%04d.png", prefix.c_str(), n);
+        if (!PlatformFileExists(name)) return name;
+    }
+    return prefix + "-9999.png";
+}

@@ -1,0 +1,99 @@
+// The 320 x 200 indexed screen in memory, its palette and the two display modes.
+#include "platform/video.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "world/zone.h"
+
+constexpr std::int32_t SCREEN_WIDTH = 320;
+constexpr std::int32_t SCREEN_HEIGHT = 200;
+
+namespace {
+
+std::uint8_t screenPixels[SCREEN_WIDTH * SCREEN_HEIGHT];
+
+// The adapter's palette after a mode set: the sixteen text colours, then a grey ramp.
+void DefaultPalette() {
+    static const std::uint8_t text[16][3] = {
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    std::memset(screenPalette, 0, sizeof screenPalette);
+    for (int i = 0; i < 16; ++i) std::memcpy(screenPalette + 3 * i, text[i], 3);
+    for (int i = 0; i < 16; ++i) {
+        const auto v = static_cast<std::uint8_t>(i * 63 / 15);
+        std::memset(screenPalette + 3 * (16 + i), v, 3);
+    }
+}
+
+}  // namespace
+
+ScreenInfo Screen{SCREEN_WIDTH, screenPixels, SCREEN_HEIGHT};
+std::int32_t graphicsMode;
+std::uint8_t screenPalette[768];
+
+void SetGraphicsMode() {
+    Screen = ScreenInfo{SCREEN_WIDTH, screenPixels, SCREEN_HEIGHT};
+    std::memset(screenPixels, 0, sizeof screenPixels);
+    DefaultPalette();
+    graphicsMode = 1;
+    ActiveBackend().present();
+}
+
+void SetTextMode() {
+    graphicsMode = 0;
+    ConsoleClear();
+    ActiveBackend().present();
+}
+
+std::int32_t ScreenWidth() { return Screen.width; }
+std::int32_t ScreenHeight() { return Screen.height; }
+
+void SetPalette(const std::uint8_t* palette) {
+    for (int i = 0; i < 768; ++i) screenPalette[i] = palette[i] & 63;
+}
+
+void PaintBackdrop() {
+    if (!graphicsMode) return;
+    const Picture* picture = backdropTexture.texture ? backdropTexture.picture : nullptr;
+    if (picture && picture->pixels) {
+        const std::int64_t held = static_cast<std::int64_t>(std::max<std::int16_t>(picture->width, 0)) *
+                                  std::max<std::int16_t>(picture->height, 0);
+        DrawBackdropPictureHeld(picture->pixels, held);
+    } else {
+        ClearScreen();
+    }
+}
+
+void DrawBackdropPicture(const std::uint8_t* pixels) {
+    DrawBackdropPictureHeld(pixels, static_cast<std::int64_t>(Screen.width) * Screen.height);
+}
+
+void DrawBackdropPictureHeld(const std::uint8_t* pixels, std::int64_t held) {
+    const std::int64_t columns = std::min<std::int64_t>(held / Screen.height, Screen.width);
+    for (std::int32_t x = 0; x < Screen.width; ++x) {
+        for (std::int32_t y = 0; y < Screen.height; ++y)
+            Screen.pixels[y * Screen.width + x] = x < columns ? *pixels++ : 0;
+    }
+}
+
+void ClearScreen() { std::memset(Screen.pixels, 0, static_cast<std::size_t>(Screen.width) * Screen.height); }
+
+void BlitView(const View* view) {
+    // The view code keeps its views on the screen; a view that is not is cut to it.
+    const std::int32_t x0 = std::max<std::int32_t>(view->screenX, 0);
+    const std::int32_t y0 = std::max<std::int32_t>(view->screenY, 0);
+    const std::int32_t x1 = std::min<std::int32_t>(view->screenX + view->width, Screen.width);
+    const std::int32_t y1 = std::min<std::int32_t>(view->screenY + view->height, Screen.height);
+    if (!view->pixels || x1 <= x0 || y1 <= y0) return;
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const std::uint8_t* source = view->pixels + static_cast<std::ptrdiff_t>(y - view->screenY) * view->width +
+                                     (x0 - view->screenX);
+        std::memcpy(Screen.pixels + y * Screen.width + x0, source, static_cast<std::size_t>(x1 - x0));
+    }
+}
+
+void PresentScreen() { ActiveBackend().present(); }

@@ -1,0 +1,10 @@
+// The player's controls: every frame, the keys and the mouse become program commands
+// (quit, zone switch, debug screen, help, mouse mode), changes to the player's view and
+// command bits in the player object's controls.
+#pragma once
+#include <cstdint>
+
+extern std::int32_t quitRequested;  // set by Esc; the frame loop ends
+extern std::int32_t showHelp;       // F1 toggles; the default view draws the help overlay
+
+void ReadControls();

@@ -1,0 +1,193 @@
+// The per-frame input feed.
+#include "shell/inputfeed.h"
+
+#include <cstdio>
+#include <deque>
+
+#include "platform/backend.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
+
+namespace {
+
+struct Feed {
+    FeedSetup setup;
+    std::deque<ScriptEvent> pending;  // script events not yet taken
+    std::size_t playIndex = 0;        // next recorded frame
+    std::deque<std::vector<InputEvent>> playWaits;
+    std::FILE* record = nullptr;
+    RecordedFrame current;            // the frame being recorded
+    bool started = false;
+};
+Feed feed;
+
+void Apply(const InputEvent& e, std::vector<InputEvent>* log) {
+    if (e.kind == InputEvent::KEY) {
+        KeyboardKeyChange(e.code, e.down != 0);
+    } else {
+        MouseMotion(e.dx, e.dy);
+        MouseButtons(e.buttons);
+    }
+    if (log && feed.record) log->push_back(e);
+}
+
+void ApplyEsc(std::vector<InputEvent>* log) {
+    if (keyState[KEY_ESC]) return;
+    InputEvent esc{};
+    esc.kind = InputEvent::KEY;
+    esc.code = KEY_ESC;
+    esc.down = 1;
+    Apply(esc, log);
+}
+
+void FlushFrame() {
+    if (!feed.record) return;
+    std::string text = FormatRecordedFrame(feed.current);
+    std::fwrite(text.data(), 1, text.size(), feed.record);
+    std::fflush(feed.record);
+}
+
+void StartRecordedFrame(std::int64_t frame) {
+    feed.current = RecordedFrame{};
+    feed.current.frame = frame;
+    SetTickLog(feed.record ? &feed.current.ticks : nullptr);
+}
+
+// Live events are always drained so that the window stays responsive; they steer the
+// engine only when the feed is live.
+void DrainBackend(std::vector<InputEvent>* log, std::int32_t waitMillis, bool* got) {
+    InputEvent e{};
+    while (ActiveBackend().poll(&e, waitMillis)) {
+        waitMillis = 0;
+        if (feed.setup.source == FEED_LIVE) {
+            Apply(e, log);
+            if (got) *got = true;
+        }
+    }
+}
+
+}  // namespace
+
+std::int64_t LastScriptFrame(const std::vector<ScriptEvent>& script) {
+    return script.empty() ? -1 : script.back().frame;
+}
+
+bool StartInputFeed(const FeedSetup& setup, std::string* error) {
+    feed = Feed{};
+    feed.setup = setup;
+    feed.pending.assign(setup.script.begin(), setup.script.end());
+    if (!setup.recordPath.empty()) {
+        feed.record = std::fopen(setup.recordPath.c_str(), "w");
+        if (!feed.record) {
+            *error = "cannot write the recording " + setup.recordPath;
+            return false;
+        }
+        std::fputs(RECORDING_HEADER, feed.record);
+    }
+    if (setup.source == FEED_PLAYBACK) {
+        SetTickReplay(true);
+        const auto& frames = setup.recording.frames;
+        if (!frames.empty() && frames[0].frame < 0) {
+            FeedTicks(frames[0].ticks);
+            feed.playIndex = 1;
+        }
+    }
+    StartRecordedFrame(-1);
+    feed.started = true;
+    return true;
+}
+
+void BeginFrameInput(std::int64_t frame) {
+    if (!feed.started) return;
+    FlushFrame();
+    StartRecordedFrame(frame);
+    if (VirtualTimeInUse()) SetVirtualFrame(frame);
+    std::vector<InputEvent>* log = &feed.current.events;
+    DrainBackend(log, 0, nullptr);
+    switch (feed.setup.source) {
+    case FEED_LIVE: break;
+    case FEED_SCRIPT:
+        while (!feed.pending.empty() && feed.pending.front().frame <= frame) {
+            Apply(feed.pending.front().event, log);
+            feed.pending.pop_front();
+        }
+        break;
+    case FEED_PLAYBACK: {
+        feed.playWaits.clear();
+        const auto& frames = feed.setup.recording.frames;
+        while (feed.playIndex < frames.size() && frames[feed.playIndex].frame < frame) ++feed.playIndex;
+        if (feed.playIndex < frames.size() && frames[feed.playIndex].frame == frame) {
+            const RecordedFrame& f = frames[feed.playIndex++];
+            for (const InputEvent& e : f.events) Apply(e, log);
+            feed.playWaits.assign(f.waits.begin(), f.waits.end());
+            FeedTicks(f.ticks);
+        } else {
+            FeedTicks({});
+        }
+        break;
+    }
+    }
+    if (TakeInterruptRequest() || (feed.setup.escFrame >= 0 && frame >= feed.setup.escFrame)) ApplyEsc(log);
+}
+
+bool WaitInput() {
+    if (!feed.started) return false;
+    std::vector<InputEvent> taken;
+    bool more = true;
+    bool got = false;
+    switch (feed.setup.source) {
+    case FEED_LIVE:
+        // Headless, nothing can arrive: the wait ends.
+        if (&ActiveBackend() == OpenHeadlessBackend()) {
+            more = false;
+            break;
+        }
+        DrainBackend(&taken, 100, &got);
+        break;
+    case FEED_SCRIPT:
+        DrainBackend(nullptr, 0, nullptr);
+        if (feed.pending.empty()) {
+            more = false;
+        } else {
+            Apply(feed.pending.front().event, &taken);
+            feed.pending.pop_front();
+        }
+        break;
+    case FEED_PLAYBACK:
+        DrainBackend(nullptr, 0, nullptr);
+        if (feed.playWaits.empty()) {
+            more = false;
+        } else {
+            for (const InputEvent& e : feed.playWaits.front()) Apply(e, &taken);
+            feed.playWaits.pop_front();
+        }
+        break;
+    }
+    if (TakeInterruptRequest()) {
+        ApplyEsc(&taken);
+        more = false;
+    }
+    if (feed.record && !taken.empty()) feed.current.waits.push_back(taken);
+    return more;
+}
+
+bool InputFeedEnded(std::int64_t frame) {
+    if (feed.setup.source != FEED_PLAYBACK) return false;
+    const Recording& r = feed.setup.recording;
+    if (r.endFrame >= 0) return frame >= r.endFrame;
+    return r.frames.empty() || frame > r.frames.back().frame;
+}
+
+void FinishInputFeed(std::int64_t endFrame) {
+    if (!feed.started) return;
+    FlushFrame();
+    SetTickLog(nullptr);
+    if (feed.record) {
+        std::fprintf(feed.record, "end %lld\n", static_cast<long long>(endFrame));
+        std::fclose(feed.record);
+        feed.record = nullptr;
+    }
+    if (feed.setup.source == FEED_PLAYBACK) SetTickReplay(false);
+    feed.started = false;
+}

@@ -1,0 +1,35 @@
+// Where each frame's input comes from: the backend (live), an input script, or a
+// recording being played back; and, optionally, a recording being written.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/recording.h"
+#include "shell/script.h"
+
+enum FeedSource : std::uint8_t { FEED_LIVE, FEED_SCRIPT, FEED_PLAYBACK };
+
+struct FeedSetup {
+    FeedSource source = FEED_LIVE;
+    std::vector<ScriptEvent> script;  // FEED_SCRIPT
+    Recording recording;              // FEED_PLAYBACK
+    std::int64_t escFrame = -1;       // Esc reads as held from this frame's controls on
+    std::string recordPath;           // write a recording here ("" for none)
+};
+
+// Starts the feed (and the recording). False, with *error set, when the recording
+// cannot be written.
+bool StartInputFeed(const FeedSetup& setup, std::string* error);
+// At the start of frame f (the frame loop's passes counted from 0): the frame's input
+// changes are taken, and with virtual time the clock moves to the frame.
+void BeginFrameInput(std::int64_t frame);
+// One poll of a wait (the debug screen): takes what input comes. False when the wait
+// must end because no more input can come.
+bool WaitInput();
+// True when a played-back recording has ended before this frame.
+bool InputFeedEnded(std::int64_t frame);
+// Ends the recording with the frame at which the run ended.
+void FinishInputFeed(std::int64_t endFrame);
+// The last event frame of the script (-1 for none).
+std::int64_t LastScriptFrame(const std::vector<ScriptEvent>& script);

@@ -1,0 +1,376 @@
+// Start-up, the frame loop and shut-down.
+#include "shell/program.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "archive/archive.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/screenshot.h"
+#include "platform/timer.h"
+#include "platform/video.h"
+#include "render/drawlist.h"
+#include "render/views.h"
+#include "shell/controls.h"
+#include "shell/fatal.h"
+#include "shell/inputfeed.h"
+#include "shell/options.h"
+#include "shell/timing.h"
+#include "sim/messages.h"
+#include "world/fixmath.h"
+#include "world/memory.h"
+#include "world/zone.h"
+
+char zoneName[ZONE_NAME_SIZE];
+
+namespace {
+
+constexpr const char* ARCHIVE_NAME = "ZAV.DAT";
+constexpr const char* DEFAULT_ZONE = "ZAV.ZON";
+constexpr std::int32_t DEFAULT_DEAD_ZONE = 8;
+constexpr std::int32_t TIMER_OPTION_MAX = 100;
+constexpr Fixed STANDARD_TICK_RATE = 1192755;  // 18.2 ticks a second
+constexpr std::int32_t DEFAULT_VIRTUAL_FPS = 35;
+constexpr std::int32_t MISSING_TOUR_SECONDS = 30;
+constexpr const char* TOUR_ENTRY = "TOUR.TXT";
+constexpr const char* TOUR_PICTURE = "zav-tour.png";
+
+// The fifth banner line: our own, 34 columns.
+constexpr char BANNER_TAGLINE[] = "  a real-time 3D engine and demo  ";
+static_assert(sizeof BANNER_TAGLINE - 1 == 34);
+
+const char* const USAGE =
+    "usage: zav [ZONE] [options]\n"
+    "\n"
+    "ZONE is the start zone's name in ZAV.DAT (\".ZON\" is added when it has no dot);\n"
+    "it is always the first argument. Options:\n"
+    "  -moutx N, -mouty N   mouse dead zones (default 8)\n"
+    "  -timer N             timer ticks a second, 19 to 100 (default 18.2)\n"
+    "  -check N             frame-rate measurement window 1/2, 1/4 or 1/8 s (1 to 3)\n"
+    "  -headless            no window\n"
+    "  -frames N            draw N frames, then end\n"
+    "  -script FILE         input script\n"
+    "  -record FILE         record the run's input\n"
+    "  -play FILE           replay a recording\n"
+    "  -timedemo FILE       replay a recording as fast as possible and time it\n"
+    "  -fps N               headless virtual frame rate (default 35)\n"
+    "  -maxfps N            draw at most N frames a second\n"
+    "  -shot FILE           write the last screen as a PNG\n"
+    "  -scale N             window scale factor\n"
+    "  -data DIR            where ZAV.DAT is\n"
+    "  --help, --version    (as the first argument) print this or the version\n";
+
+bool ReadWholeFile(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return !in.bad();
+}
+
+std::string ArchivePath() {
+    if (const char* dir = GetOptionString("-data")) return std::string(dir) + "/" + ARCHIVE_NAME;
+    if (PlatformFileExists(ARCHIVE_NAME)) return ARCHIVE_NAME;
+    const std::string exeDir = PlatformExecutableDir();
+    if (!exeDir.empty() && PlatformFileExists(exeDir + "/" + ARCHIVE_NAME)) return exeDir + "/" + ARCHIVE_NAME;
+    const std::string installed = std::string(ZAV_DATADIR) + "/" + ARCHIVE_NAME;
+    if (PlatformFileExists(installed)) return installed;
+    return ARCHIVE_NAME;
+}
+
+// The run's choices from the command line, read before start-up so that a bad script
+// or recording is refused before anything happens.
+struct RunSetup {
+    bool headless = false;
+    bool noDisplay = false;
+    bool tour = false;
+    bool timedemo = false;
+    std::int32_t frames = 0;
+    std::int32_t maxFps = 0;
+    std::int32_t virtualFps = DEFAULT_VIRTUAL_FPS;
+    std::string shot;
+    FeedSetup feed;
+};
+
+bool PrepareRun(int argc, RunSetup& run) {
+    run.headless = FindOptionFlag("-headless") != 0;
+    run.frames = GetOptionInt("-frames");
+    run.maxFps = GetOptionInt("-maxfps");
+    if (std::int32_t f = GetOptionInt("-fps"); f > 0) run.virtualFps = f;
+    if (const char* shot = GetOptionString("-shot")) run.shot = shot;
+    if (const char* record = GetOptionString("-record")) run.feed.recordPath = record;
+    const char* script = GetOptionString("-script");
+    const char* play = GetOptionString("-play");
+    const char* timedemo = GetOptionString("-timedemo");
+    if (timedemo) {
+        play = timedemo;
+        run.timedemo = true;
+    }
+    std::string text;
+    if (play) {
+        if (!ReadWholeFile(play, &text)) {
+            std::fprintf(stderr, "zav: cannot read the recording %s\n", play);
+            return false;
+        }
+        RecordingParse parsed = ParseRecording(text);
+        if (!parsed.error.empty()) {
+            std::fprintf(stderr, "zav: %s, %s\n", play, parsed.error.c_str());
+            return false;
+        }
+        run.feed.source = FEED_PLAYBACK;
+        run.feed.recording = std::move(parsed.recording);
+    } else if (script) {
+        if (!ReadWholeFile(script, &text)) {
+            std::fprintf(stderr, "zav: cannot read the script %s\n", script);
+            return false;
+        }
+        ScriptParse parsed = ParseScript(text);
+        if (!parsed.error.empty()) {
+            std::fprintf(stderr, "zav: %s, %s\n", script, parsed.error.c_str());
+            return false;
+        }
+        run.feed.source = FEED_SCRIPT;
+        run.feed.script = std::move(parsed.events);
+    }
+    if (run.frames > 0) run.feed.escFrame = run.frames - 1;
+    run.tour = argc <= 1;  // no zone, script or recording: the tour, if there is no display
+    return true;
+}
+
+void OpenBackend(RunSetup& run) {
+    if (!run.headless) {
+        const char* why = "";
+        BackendOptions options{GetOptionInt("-scale")};
+        if (const Backend* sdl = OpenSdlBackend(options, &why)) {
+            SetActiveBackend(sdl);
+        } else {
+            std::fprintf(stderr, "zav: no display (%s); running headless\n", why);
+            run.headless = true;
+            run.noDisplay = true;
+        }
+    }
+    if (run.headless) {
+        SetActiveBackend(OpenHeadlessBackend());
+        UseVirtualTime(run.virtualFps);
+    }
+    run.tour = run.tour && run.noDisplay;
+}
+
+// The demo tour from the archive as the run's script; without one, 30 seconds.
+void PrepareTour(RunSetup& run) {
+    const std::int32_t size = ArchiveEntrySize(TOUR_ENTRY);
+    std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    ScriptParse parsed;
+    if (size > 0 && ArchiveRead(TOUR_ENTRY, 0, size, text.data()) == size) parsed = ParseScript(text);
+    if (size > 0 && parsed.error.empty() && !parsed.events.empty()) {
+        run.feed.source = FEED_SCRIPT;
+        run.feed.script = std::move(parsed.events);
+        // The tour ends with its last event.
+        const std::int64_t last = LastScriptFrame(run.feed.script);
+        if (run.feed.escFrame < 0 || run.feed.escFrame > last) run.feed.escFrame = last;
+    } else {
+        if (!parsed.error.empty()) std::fprintf(stderr, "zav: %s in ZAV.DAT, %s\n", TOUR_ENTRY, parsed.error.c_str());
+        const std::int64_t end = static_cast<std::int64_t>(MISSING_TOUR_SECONDS) * run.virtualFps - 1;
+        if (run.feed.escFrame < 0 || run.feed.escFrame > end) run.feed.escFrame = end;
+    }
+}
+
+// The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
+std::int32_t TimerOptionRate() {
+    std::int32_t r = GetOptionInt("-timer");
+    if (r >= TIMER_OPTION_MAX) r = TIMER_OPTION_MAX;
+    if (r < 19) r = 0;
+    return r;
+}
+
+void FrameRateLimit(std::int32_t maxFps, std::int64_t loopStart, std::int64_t framesDone) {
+    if (maxFps <= 0) return;
+    const std::int64_t due = loopStart + framesDone * 1000000000 / maxFps;
+    const std::int64_t wait = due - PlatformMonotonicNanos();
+    if (wait > 0) PlatformSleepMillis(static_cast<std::int32_t>(wait / 1000000));
+}
+
+// Each step runs even when an earlier one fails.
+template <typename F>
+void Quietly(F step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+bool MakeZoneName(const char* argument, char out[ZONE_NAME_SIZE]) {
+    const char* name = argument ? argument : DEFAULT_ZONE;
+    const std::size_t length = std::strlen(name);
+    const bool hasDot = std::strchr(name, '.') != nullptr;
+    if (length + (hasDot ? 0 : 4) > ZONE_NAME_SIZE - 1) return false;
+    for (std::size_t i = 0; i <= length; ++i) {
+        const char c = name[i];
+        out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (!hasDot) std::strcat(out, ".ZON");
+    return true;
+}
+
+void InitEngine() {
+    InitEngineMemory();
+    RegisterBehaviours();
+    LoadMathTables();
+    SetFrameRate(12 * FIX_ONE);
+    drawListHead.firstColumn = drawListHead.endColumn = -10000;
+    drawListTail.firstColumn = drawListTail.endColumn = 10000;
+    framesDrawn = 0;
+    timingActive = 0;
+}
+
+void ShutdownEngine() { FreeEngineMemory(); }
+
+std::string BannerText(const char* version) {
+    const std::string indent(23, ' ');
+    const std::string rule(34, '\xCD');
+    char versionField[8];
+    std::snprintf(versionField, sizeof versionField, "%-5s", version);
+    std::string text = "\n";
+    text += indent + "\xC9" + rule + "\xBB\n";
+    text += indent + "\xBA" + std::string(13, ' ') + "Zavorakt" + std::string(13, ' ') + "\xBA\n";
+    text += indent + "\xBA" + std::string(11, ' ') + "version " + versionField + std::string(10, ' ') + "\xBA\n";
+    text += indent + "\xCC" + rule + "\xB9\n";
+    text += indent + "\xBA" + BANNER_TAGLINE + "\xBA\n";
+    text += indent + "\xC8" + rule + "\xBC\n";
+    return text;
+}
+
+std::string MemoryReportText(std::uint32_t largestFreeBlock) {
+    char text[64];
+    std::snprintf(text, sizeof text, "\nMemory available: %luK\n", static_cast<unsigned long>(largestFreeBlock >> 10));
+    return text;
+}
+
+std::string StatisticsText(Stamp frames, std::int64_t elapsed) {
+    char text[160];
+    std::string out;
+    std::snprintf(text, sizeof text, "\nTotal frames drawn: %" PRId64 "\n", static_cast<std::int64_t>(frames));
+    out += text;
+    if (elapsed > 1) {
+        // 64-bit, so that long runs do not overflow the product.
+        const std::int64_t f = static_cast<std::int64_t>(frames) * 100;
+        std::snprintf(text, sizeof text, "Frame rate: %" PRId64 ".%03" PRId64 " fps.\n", f / elapsed,
+                      ((f % elapsed) * 1000) / elapsed);
+        out += text;
+    }
+    return out;
+}
+
+int RunProgram(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("zav %s\n", ENGINE_VERSION);
+        return 0;
+    }
+    if (!MakeZoneName(argc > 1 ? argv[1] : nullptr, zoneName)) {
+        std::fprintf(stderr, "zav: the zone name is longer than %zu characters\n", ZONE_NAME_SIZE - 1);
+        return 2;
+    }
+    SetCommandLine(argc, argv);
+    RunSetup run;
+    if (!PrepareRun(argc, run)) return 2;
+    OpenBackend(run);
+    InstallInterruptSignal();
+
+    std::int64_t pass = 0;
+    try {
+        ConsoleWrite(BannerText(ENGINE_VERSION));
+        std::uint32_t info[12];
+        QueryFreeMemory(info);
+        ConsoleWrite(MemoryReportText(info[0]));
+        ConsolePrintf("Loading %s...\n", zoneName);
+        if (!run.headless) PlatformSleepMillis(1000);
+        ArchiveOpen(ArchivePath().c_str());
+        SetGraphicsMode();
+        const std::int32_t width = ScreenWidth();
+        const std::int32_t height = ScreenHeight();
+        InstallKeyboard();
+        std::int32_t deadX = GetOptionInt("-moutx");
+        std::int32_t deadY = GetOptionInt("-mouty");
+        InitMouse(width, height, deadX ? deadX : DEFAULT_DEAD_ZONE, deadY ? deadY : DEFAULT_DEAD_ZONE);
+        InitEngine();
+        InitViewSystem(width, height);
+        const std::int32_t rate = TimerOptionRate();
+        std::int32_t check = GetOptionInt("-check");
+        InstallTimer(rate);
+        const Fixed rateFixed = rate ? IntToFixed(rate) : STANDARD_TICK_RATE;
+        if (check < 1 || check > 3) check = 1;
+        SetRateMeasurement(rateFixed, rateFixed >> check);
+        if (run.tour) PrepareTour(run);
+        std::string error;
+        if (!StartInputFeed(run.feed, &error)) {
+            std::fprintf(stderr, "zav: %s\n", error.c_str());
+            FatalError(ERR_OPEN, run.feed.recordPath.c_str());
+        }
+        LoadZone(zoneName);
+        StartFrameTiming();
+        const std::int64_t start = PlatformClockHundredths();
+        const std::int64_t loopStart = PlatformMonotonicNanos();
+
+        while (!quitRequested && !InputFeedEnded(pass)) {
+            BeginFrameInput(pass);
+            ReadControls();
+            AdvanceFrame();
+            RenderAllViews();
+            DrawFpsBar();
+            PresentScreen();
+            ++pass;
+            if (!run.timedemo) FrameRateLimit(run.maxFps, loopStart, pass);
+        }
+        const std::int64_t loopNanos = PlatformMonotonicNanos() - loopStart;
+        if (VirtualTimeInUse()) SetVirtualFrame(pass);
+        const std::int64_t elapsed = PlatformClockHundredths() - start;
+        FinishInputFeed(pass);
+        const std::string picture = run.tour ? TOUR_PICTURE : run.shot;
+        bool pictureWritten = false;
+        if (!picture.empty()) {
+            pictureWritten = WriteScreenPng(picture);
+            if (!pictureWritten) std::fprintf(stderr, "zav: cannot write %s\n", picture.c_str());
+        }
+
+        StopFrameTiming();
+        ShutdownEngine();
+        RemoveTimer();
+        RemoveKeyboard();
+        SetTextMode();
+        ArchiveClose();
+        ConsoleWrite(StatisticsText(framesDrawn, elapsed));
+        ConsoleWrite("\n\nSee you later...\n");
+        if (run.timedemo) {
+            const double seconds = static_cast<double>(loopNanos) / 1e9;
+            ConsolePrintf("timedemo: %" PRId64 " frames, %.2f s, %.1f fps\n", pass, seconds,
+                          seconds > 0 ? static_cast<double>(pass) / seconds : 0.0);
+        }
+        if (run.tour && pictureWritten) std::fprintf(stderr, "zav: the tour's last screen is in %s\n", TOUR_PICTURE);
+        CloseActiveBackend();
+        return 0;
+    } catch (const FatalErrorException& e) {
+        Quietly([&] { FinishInputFeed(pass); });
+        Quietly(StopFrameTiming);
+        Quietly(ShutdownEngine);
+        Quietly(RemoveTimer);
+        Quietly(RemoveKeyboard);
+        Quietly(SetTextMode);
+        ConsoleWrite(e.message());
+        if (!PlatformHasTerminal()) ActiveBackend().notifyFatal(e.message().c_str());
+        CloseActiveBackend();
+        return e.code();
+    }
+}

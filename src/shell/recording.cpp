@@ -1,0 +1,114 @@
+// Writing and reading recordings.
+#include "shell/recording.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "shell/script.h"
+
+namespace {
+
+bool ParseInt(const std::string& text, std::int64_t lo, std::int64_t hi, std::int64_t* value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    *value = v;
+    return true;
+}
+
+}  // namespace
+
+std::string FormatInputEvent(const InputEvent& event) {
+    if (event.kind == InputEvent::MOUSE)
+        return "mouse " + std::to_string(event.dx) + " " + std::to_string(event.dy) + " " +
+               std::to_string(event.buttons) + "\n";
+    return std::string(event.down ? "down " : "up ") + KeyCodeName(event.code) + "\n";
+}
+
+std::string FormatRecordedFrame(const RecordedFrame& frame) {
+    std::string text = "frame " + std::to_string(frame.frame) + "\n";
+    for (const InputEvent& e : frame.events) text += FormatInputEvent(e);
+    for (const auto& wait : frame.waits) {
+        text += "wait\n";
+        for (const InputEvent& e : wait) text += FormatInputEvent(e);
+    }
+    if (!frame.ticks.empty()) {
+        text += "ticks";
+        for (std::uint32_t t : frame.ticks) text += " " + std::to_string(t);
+        text += "\n";
+    }
+    return text;
+}
+
+RecordingParse ParseRecording(const std::string& text) {
+    RecordingParse result;
+    Recording& r = result.recording;
+    std::istringstream lines(text);
+    std::string line;
+    bool inWait = false;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            result.error = "line " + std::to_string(number) + ": " + why;
+            result.recording = Recording{};
+            return result;
+        };
+        if (r.endFrame >= 0) return fail("nothing may follow \"end\"");
+        const std::string& verb = w[0];
+        std::int64_t n = 0;
+        if (verb == "frame") {
+            if (w.size() != 2 || !ParseInt(w[1], -1, INT32_MAX, &n)) return fail("expected \"frame N\"");
+            if (!r.frames.empty() && n <= r.frames.back().frame) return fail("frames must increase");
+            r.frames.push_back(RecordedFrame{});
+            r.frames.back().frame = n;
+            inWait = false;
+            continue;
+        }
+        if (verb == "end") {
+            if (w.size() != 2 || !ParseInt(w[1], 0, INT32_MAX, &n)) return fail("expected \"end N\"");
+            r.endFrame = n;
+            continue;
+        }
+        if (r.frames.empty()) return fail("a recording starts with \"frame\"");
+        RecordedFrame& f = r.frames.back();
+        if (verb == "wait") {
+            if (w.size() != 1) return fail("expected \"wait\" alone");
+            f.waits.emplace_back();
+            inWait = true;
+        } else if (verb == "ticks") {
+            for (std::size_t i = 1; i < w.size(); ++i) {
+                if (!ParseInt(w[i], 0, UINT32_MAX, &n)) return fail("tick counts are unsigned 32-bit numbers");
+                f.ticks.push_back(static_cast<std::uint32_t>(n));
+            }
+        } else if (verb == "down" || verb == "up" || verb == "mouse") {
+            InputEvent e{};
+            if (verb == "mouse") {
+                std::int64_t dx = 0, dy = 0, b = 0;
+                if (w.size() != 4 || !ParseInt(w[1], -32768, 32767, &dx) || !ParseInt(w[2], -32768, 32767, &dy) ||
+                    !ParseInt(w[3], 0, 3, &b))
+                    return fail("expected \"mouse DX DY BUTTONS\"");
+                e.kind = InputEvent::MOUSE;
+                e.dx = static_cast<std::int32_t>(dx);
+                e.dy = static_cast<std::int32_t>(dy);
+                e.buttons = static_cast<std::int32_t>(b);
+            } else {
+                const std::int32_t code = w.size() == 2 ? KeyCodeByName(w[1]) : -1;
+                if (code < 0) return fail("expected \"" + verb + " CODE\"");
+                e.kind = InputEvent::KEY;
+                e.code = static_cast<std::uint8_t>(code);
+                e.down = verb == "down" ? 1 : 0;
+            }
+            (inWait ? f.waits.back() : f.events).push_back(e);
+        } else {
+            return fail("unknown line \"" + verb + "\"");
+        }
+    }
+    return result;
+}

@@ -1,0 +1,40 @@
+// Recordings: per frame, the input changes taken at its start, the changes taken by
+// each wait inside it (the debug screen), and the tick counts GetTicks returned; then
+// the frame at which the run ended. Written and read as text:
+//
+//   frame 12          the frame's start
+//   down 0x3C         changes: "down CODE", "up CODE", "mouse DX DY BUTTONS"
+//   wait              one wait that took changes; its changes follow
+//   ticks 40 41       the tick counts seen during the frame
+//   end 13            the run ended before frame 13
+//
+// "frame -1" holds what happened before the first frame.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+struct RecordedFrame {
+    std::int64_t frame = 0;
+    std::vector<InputEvent> events;
+    std::vector<std::vector<InputEvent>> waits;
+    std::vector<std::uint32_t> ticks;
+};
+
+struct Recording {
+    std::vector<RecordedFrame> frames;  // in frame order, the first one -1
+    std::int64_t endFrame = -1;         // -1: the recording stops without an end
+};
+
+struct RecordingParse {
+    Recording recording;
+    std::string error;  // empty when the text is a valid recording
+};
+
+constexpr const char* RECORDING_HEADER = "# zav recording 1\n";
+
+std::string FormatRecordedFrame(const RecordedFrame& frame);
+std::string FormatInputEvent(const InputEvent& event);
+RecordingParse ParseRecording(const std::string& text);

@@ -1,0 +1,114 @@
+// Parsing input scripts.
+#include "shell/script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/keyboard.h"
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    std::uint8_t code;
+};
+
+const KeyName keyNames[] = {
+    {"up", KEY_UP},          {"down", KEY_DOWN},       {"left", KEY_LEFT},     {"right", KEY_RIGHT},
+    {"esc", KEY_ESC},        {"f1", KEY_F1},           {"f2", KEY_F2},         {"f10", KEY_F10},
+    {"f12", KEY_F12},        {"ctrl", KEY_CTRL},       {"rctrl", KEY_RCTRL},   {"alt", KEY_ALT},
+    {"ralt", KEY_RALT},      {"lshift", KEY_LSHIFT},   {"rshift", KEY_RSHIFT}, {"tab", KEY_TAB},
+    {"caps", KEY_CAPS},      {"m", KEY_M},             {"w", KEY_W},           {"x", KEY_X},
+    {"a", KEY_A},            {"d", KEY_D},             {"s", KEY_S},           {"1", KEY_1},
+    {"2", KEY_2},            {"kp2", KEY_KP2},         {"kp4", KEY_KP4},       {"kp5", KEY_KP5},
+    {"kp6", KEY_KP6},        {"kp8", KEY_KP8},         {"kpslash", KEY_KPSLASH}, {"kpstar", KEY_KPSTAR},
+    {"kpdot", KEY_KPDOT},
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// A whole decimal number (optionally signed) within [lo, hi].
+bool ParseNumber(const std::string& text, std::int64_t lo, std::int64_t hi, std::int64_t* value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    *value = v;
+    return true;
+}
+
+}  // namespace
+
+std::int32_t KeyCodeByName(const std::string& name) {
+    const std::string lower = Lower(name);
+    for (const KeyName& k : keyNames)
+        if (lower == k.name) return k.code;
+    if (lower.size() > 2 && lower[0] == '0' && lower[1] == 'x') {
+        errno = 0;
+        char* end = nullptr;
+        long v = std::strtol(lower.c_str() + 2, &end, 16);
+        if (errno == 0 && *end == '\0' && v >= 1 && v <= 255) return static_cast<std::int32_t>(v);
+        return -1;
+    }
+    std::int64_t v = 0;
+    if (ParseNumber(lower, 1, 255, &v)) return static_cast<std::int32_t>(v);
+    return -1;
+}
+
+std::string KeyCodeName(std::uint8_t code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", code);
+    return text;
+}
+
+ScriptParse ParseScript(const std::string& text) {
+    ScriptParse result;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            result.error = "line " + std::to_string(number) + ": " + why;
+            result.events.clear();
+            return result;
+        };
+        ScriptEvent e{};
+        if (!ParseNumber(w[0], 0, INT32_MAX, &e.frame)) return fail("a frame number must come first");
+        const std::string verb = w.size() > 1 ? Lower(w[1]) : "";
+        if (verb == "down" || verb == "up") {
+            if (w.size() != 3) return fail("expected \"FRAME " + verb + " KEY\"");
+            std::int32_t code = KeyCodeByName(w[2]);
+            if (code < 0) return fail("unknown key \"" + w[2] + "\"");
+            e.event.kind = InputEvent::KEY;
+            e.event.code = static_cast<std::uint8_t>(code);
+            e.event.down = verb == "down" ? 1 : 0;
+        } else if (verb == "mouse") {
+            std::int64_t dx = 0, dy = 0, buttons = 0;
+            if (w.size() != 5 || !ParseNumber(w[2], -32768, 32767, &dx) || !ParseNumber(w[3], -32768, 32767, &dy) ||
+                !ParseNumber(w[4], 0, 3, &buttons))
+                return fail("expected \"FRAME mouse DX DY BUTTONS\" (buttons 0 to 3)");
+            e.event.kind = InputEvent::MOUSE;
+            e.event.dx = static_cast<std::int32_t>(dx);
+            e.event.dy = static_cast<std::int32_t>(dy);
+            e.event.buttons = static_cast<std::int32_t>(buttons);
+        } else {
+            return fail("expected down, up or mouse after the frame number");
+        }
+        result.events.push_back(e);
+    }
+    std::stable_sort(result.events.begin(), result.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    return result;
+}

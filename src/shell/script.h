@@ -1,0 +1,25 @@
+// Input scripts: one event a line, "FRAME down KEY", "FRAME up KEY" or
+// "FRAME mouse DX DY BUTTONS"; '#' starts a comment. KEY is a name ("esc", "f2",
+// "kp4", ...) or a key code such as 0xC8.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+struct ScriptEvent {
+    std::int64_t frame;
+    InputEvent event;
+};
+
+struct ScriptParse {
+    std::vector<ScriptEvent> events;  // in frame order, file order within a frame
+    std::string error;                // empty when the text is a valid script
+};
+
+ScriptParse ParseScript(const std::string& text);
+// The key code of a key name or number, or -1.
+std::int32_t KeyCodeByName(const std::string& name);
+// The name of a key code as scripts and recordings write it.
+std::string KeyCodeName(std::uint8_t code);
