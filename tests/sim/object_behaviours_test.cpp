@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "sim/behaviours.h"
+#include "sim/object_behaviours.h"
+#include "sim/view_behaviours.h"
+#include "world/textures.h"
+#include "world_builder.h"
+
+namespace {
+
+struct ObjectBehaviours : SimWorld {
+    Region* room = nullptr;
+    Object* player = nullptr;
+
+    // A 400 x 400 room with the player in the middle facing +x, and its view.
+    void MakePlayer(std::int32_t x = 200) {
+        room = AddRegion(0, 200);
+        AddRoom(room, 0, 0, 400, 400);
+        LinkWalls();
+        player = AddObject(room, x, 200, 0, OBJ_HIT_WALLS | OBJ_SOLID);
+        player->handler = BindHandler("OPLAY", player);
+        playerView = AddView(player, 64, 64);
+        BehaviourOPLAY(player, MSG_INIT, nullptr);
+    }
+
+    void TearDown() override {
+        gunOverlay = TextureRef{};
+        SimWorld::TearDown();
+    }
+};
+
+TEST_F(ObjectBehaviours, HoldingFireShootsEveryFortyTuWithAOneFrameFlash) {
+    OpenProjectileArchive(3);
+    MakePlayer();
+    player->controls = CMD_FIRE;
+    const Fixed normal = playerView->shadeDistance;
+    std::vector<int> shots;
+    for (int tick = 0; tick < 11; ++tick) {
+        const std::int32_t before = objects.count;
+        Tick(BehaviourOPLAY, player);
+        const bool fired = objects.count == before + 1;
+        if (fired) shots.push_back(tick);
+        EXPECT_EQ(playerView->shadeDistance, fired ? FixMul(normal, 91750) : normal) << tick;
+    }
+    // At 8.33 TU a tick the timer has run down on every fifth tick.
+    EXPECT_EQ(shots, (std::vector<int>{0, 5, 10}));
+}
+
+TEST_F(ObjectBehaviours, ProjectileLeavesAlongTheViewAtAHeightSetByPitch) {
+    struct Case {
+        std::int16_t pitch;
+        Fixed z;
+        Fixed vertical;
+    };
+    const Case cases[] = {
+        {0, FixMul(U(56), 45875), 0},         // level, at 0.7 of the height
+        {128, FixMul(U(56), 58982), U(800)},  // 0.9 of the height, climbing at 800 a second
+    };
+    OpenProjectileArchive(3);
+    MakePlayer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        const std::int32_t ticking = rteCount;
+        Object* p = SpawnProjectile(player, 0, c.pitch);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->flags, 0x0400003Eu);
+        EXPECT_EQ(p->z, c.z);
+        EXPECT_EQ(p->velocity.vertical, c.vertical);
+        EXPECT_EQ(p->velocity.forward, U(800));
+        EXPECT_EQ(p->position->x, U(200 + 16 + 16));
+        EXPECT_EQ(p->position->y, U(200));
+        EXPECT_EQ(p->region, room);
+        EXPECT_EQ(room->firstObject, p);
+        EXPECT_EQ(reinterpret_cast<Object*>(p->handlerParam), player);
+        EXPECT_EQ(rteCount, ticking + 1);
+        EXPECT_NE(p->texture.texture, nullptr);
+    }
+}
+
+// The spawn point lies beyond the outer wall the player stands against.
+TEST_F(ObjectBehaviours, ShotAgainstAnOuterWallMakesNoProjectileButReloadsAndFlashes) {
+    OpenProjectileArchive(3);
+    MakePlayer(376);
+    BindTextureRef(&gunOverlay, "SHOOT");
+    const std::int32_t before = objects.count;
+    const Fixed normal = playerView->shadeDistance;
+    player->controls = CMD_FIRE;
+    Tick(BehaviourOPLAY, player);
+    EXPECT_EQ(objects.count, before);
+    EXPECT_EQ(player->handlerParam, U(40));
+    EXPECT_EQ(playerView->shadeDistance, FixMul(normal, 91750));
+    EXPECT_EQ(gunOverlay.step, gunOverlay.texture->actions[1]);
+}
+
+TEST_F(ObjectBehaviours, ExplosionLightsRegionUntilItsLastStepThenRemovesProjectile) {
+    for (const std::int32_t steps : {3, 5}) {
+        SCOPED_TRACE(steps);
+        TearDown();
+        SetUp();
+        OpenProjectileArchive(steps);
+        MakePlayer();
+        const std::int32_t pointsBefore = points.count;
+        const std::int32_t ticking = rteCount;
+        Object* p = SpawnProjectile(player, 0, 0);
+        ASSERT_NE(p, nullptr);
+
+        BehaviourOPROJ(p, MSG_CONTACT, player);  // its own shooter does not set it off
+        EXPECT_EQ(p->handlerState2, 0);
+        BehaviourOPROJ(p, MSG_HIT_WALL, room->walls[0]);
+        EXPECT_EQ(p->handlerState2, 1);
+        EXPECT_EQ(p->velocity.forward, 0);
+        EXPECT_EQ(room->lightAdjust, -2);
+        EXPECT_EQ(room->walls[3]->lightAdjust, -2);
+        BehaviourOPROJ(p, MSG_HIT_FLOOR, room);  // a second hit changes nothing
+        EXPECT_EQ(room->lightAdjust, -2);
+
+        int ticks = 0;
+        while (objects.count == 2 && ticks < 100) {
+            Tick(BehaviourOPROJ, p);
+            ++ticks;
+        }
+        EXPECT_EQ(objects.count, 1);
+        EXPECT_EQ(points.count, pointsBefore);
+        EXPECT_EQ(rteCount, ticking);
+        EXPECT_EQ(room->firstObject, player);
+        EXPECT_EQ(player->nextInRegion, nullptr);
+        EXPECT_EQ(room->lightAdjust, steps - 3);
+        for (std::int32_t i = 0; i < room->wallCount; ++i) EXPECT_EQ(room->walls[i]->lightAdjust, steps - 3);
+    }
+}
+
+TEST_F(ObjectBehaviours, ProjectileExplodesOnAnyOtherSolidObject) {
+    OpenProjectileArchive(3);
+    MakePlayer();
+    Object* p = SpawnProjectile(player, 0, 0);
+    Object* other = AddObject(room, 100, 100, 0, OBJ_SOLID);
+    BehaviourOPROJ(p, MSG_CONTACT, other);
+    EXPECT_EQ(p->handlerState2, 1);
+}
+
+TEST_F(ObjectBehaviours, ReleasingRunRestoresLimitsAndAccelerationsExactly) {
+    MakePlayer();
+    const MotionVector limits{U(100) + 1, U(50) + 1, U(9) + 1, U(20) + 1};
+    const MotionVector accel{U(30) + 1, U(15) + 1, U(7) + 1, U(5) + 1};
+    player->maxSpeed = limits;
+    player->accel = accel;
+    player->controls = CMD_RUN;
+    Tick(BehaviourOPLAY, player, 2);  // doubled once, however long it is held
+    EXPECT_EQ(player->maxSpeed.forward, limits.forward * 2);
+    EXPECT_EQ(player->maxSpeed.side, limits.side * 2);
+    EXPECT_EQ(player->maxSpeed.turn, limits.turn * 2);
+    EXPECT_EQ(player->accel.forward, accel.forward * 2);
+    EXPECT_EQ(player->maxSpeed.vertical, limits.vertical);
+    EXPECT_EQ(player->accel.vertical, accel.vertical);
+    player->controls = 0;
+    Tick(BehaviourOPLAY, player);
+    EXPECT_EQ(std::memcmp(&player->maxSpeed, &limits, sizeof limits), 0);
+    EXPECT_EQ(std::memcmp(&player->accel, &accel, sizeof accel), 0);
+}
+
+TEST_F(ObjectBehaviours, WalkerTurnsForOneTickAfterEachBump) {
+    for (const BlockWord param : {BlockWord{1}, BlockWord{0}}) {
+        SCOPED_TRACE(param);
+        Region* r = AddRegion(0, 100);
+        Object* w = AddObject(r, 50, 50, 0, 0);
+        w->handlerParam = param;
+        BehaviourOWALK(w, MSG_INIT, nullptr);
+        Tick(BehaviourOWALK, w);
+        EXPECT_EQ(w->controls, CMD_FORWARD);
+        BehaviourOWALK(w, MSG_HIT_WALL, nullptr);
+        Tick(BehaviourOWALK, w);
+        EXPECT_EQ(w->controls, CMD_FORWARD | (param ? CMD_TURN_LEFT : CMD_TURN_RIGHT));
+        Tick(BehaviourOWALK, w);
+        EXPECT_EQ(w->controls, CMD_FORWARD);
+    }
+}
+
+TEST_F(ObjectBehaviours, TriggeredWalkerStartsAndStopsOnEachTrigger) {
+    zoneMotion.verticalDecel = U(60);
+    Region* r = AddRegion(0, 100);
+    AddRoom(r, 0, 0, 400, 400);
+    LinkWalls();
+    Object* w = AddObject(r, 50, 200, 30, OBJ_HIT_WALLS);
+    w->tag = 7;
+    w->handler = BindHandler("OTWALK", w);
+    w->maxSpeed.forward = w->accel.forward = U(120);
+    w->handlerParam = 1;
+    BehaviourOTWALK(w, MSG_INIT, nullptr);
+
+    Tick(BehaviourOTWALK, w, 3);  // stopped: no motion, not even a fall
+    EXPECT_EQ(w->position->x, U(50));
+    EXPECT_EQ(w->z, U(30));
+    EXPECT_EQ(w->controls, 0u);
+
+    TriggerTag(7);
+    Tick(BehaviourOTWALK, w);
+    EXPECT_GT(w->position->x, U(50));
+    EXPECT_LT(w->z, U(30));
+    BehaviourOTWALK(w, MSG_HIT_WALL, nullptr);
+    Tick(BehaviourOTWALK, w);
+    EXPECT_EQ(w->controls, CMD_FORWARD | CMD_TURN_LEFT);
+    Tick(BehaviourOTWALK, w);
+    EXPECT_EQ(w->controls, CMD_FORWARD);
+
+    TriggerTag(7);
+    const Point at = *w->position;
+    Tick(BehaviourOTWALK, w, 3);
+    EXPECT_EQ(w->position->x, at.x);
+    EXPECT_EQ(w->position->y, at.y);
+
+    TriggerTag(7);
+    TriggerTag(7);  // twice in a row: stopped again
+    Tick(BehaviourOTWALK, w);
+    EXPECT_EQ(w->position->x, at.x);
+    BehaviourOTWALK(w, MSG_CONTACT, nullptr);  // a stopped walker is not woken by a bump
+    EXPECT_EQ(w->handlerState2, 0);
+}
+
+}  // namespace
