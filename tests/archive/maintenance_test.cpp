@@ -264,3 +264,45 @@ TEST_F(MaintenanceTest, OnlyAMissingOrEmptyFileBecomesANewArchive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every byte of the header and directory of a sound archive, set to a few telling values:
+// no operation reads out of bounds, a refused change leaves the file alone, and an accepted
+// one yields a sound archive.
+TEST_F(MaintenanceTest, DamagedHeadersAndDirectoriesAreHandledSafely) {
+    ASSERT_TRUE(WriteArchiveFile(archive, {{"A.PIC", Pattern(30, 1)}, {"B.DAT", Pattern(20, 2)}, {"NOTE", Pattern(10, 3)}}).ok());
+    const Bytes sound = ReadBytes(archive);
+    const std::string extra = File("EXTRA", Pattern(5, 4));
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < 12; ++i) positions.push_back(i);
+    for (std::size_t i = 72; i < sound.size(); ++i) positions.push_back(i);
+    for (const std::size_t at : positions)
+        for (const std::uint8_t value : {0x00, 0xFF, 0x80, 0x0C, static_cast<int>(sound[at]) ^ 1}) {
+            SCOPED_TRACE(testing::Message() << "byte " << at << " = " << int(value));
+            Bytes damaged = sound;
+            damaged[at] = value;
+            WriteBytes(archive, damaged);
+            std::vector<std::string> problems;
+            EXPECT_TRUE(ArchiveVerifyFile(archive, problems).ok());
+            std::vector<ArchiveEntry> directory;
+            ArchiveListFile(archive, directory);
+            std::vector<ArchiveMember> members;
+            ReadArchiveFile(archive, members);
+            if (ArchiveOpen(archive.c_str())) {
+                std::uint8_t buffer[64];
+                for (const char* name : {"A.PIC", "B.DAT", "NOTE"}) ArchiveRead(name, 0, 64, buffer);
+            }
+            ArchiveClose();
+            if (ArchiveAddFiles(archive, {extra}).ok()) {
+                EXPECT_TRUE(problems.empty()) << problems.front();
+                ASSERT_TRUE(ArchiveVerifyFile(archive, problems).ok());
+                EXPECT_TRUE(problems.empty()) << problems.front();
+            } else {
+                EXPECT_FALSE(problems.empty());
+                EXPECT_EQ(ReadBytes(archive), damaged);
+            }
+        }
+}
+
+}  // namespace
