@@ -1,0 +1,57 @@
+// A small in-memory world for the shell's tests: engine memory, generated maths tables,
+// the view system, and one player view with its object.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "render/views.h"
+#include "shell/controls.h"
+#include "shell/timing.h"
+#include "world/fixmath.h"
+#include "world/handlers.h"
+#include "world/memory.h"
+#include "world/zone.h"
+
+struct EngineFixture : ::testing::Test {
+    View* view = nullptr;
+    Object* player = nullptr;
+
+    void SetUp() override {
+        InitEngineMemory();
+        GenerateMathTables(sineTable, cosineTable, atanTable);
+        SetFrameRate(12 * FIX_ONE);
+        SetGraphicsMode();
+        InitViewSystem(320, 200);
+        std::memset(keyState, 0, sizeof keyState);
+        view = AddView(0, 0, 320, 200);
+        player = view->object;
+        playerView = view;
+        quitRequested = 0;
+        mouseMode = 0;
+        mousePresent = 0;
+        mouseLook = 0;
+    }
+
+    void TearDown() override {
+        playerView = nullptr;
+        std::memset(keyState, 0, sizeof keyState);
+        FreeEngineMemory();
+    }
+
+    View* AddView(std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h) {
+        auto* v = static_cast<View*>(TableNewEntry(views));
+        auto* o = NewObject();
+        o->position = NewPoint();
+        v->object = o;
+        v->screenX = x;
+        v->screenY = y;
+        v->width = w;
+        v->height = h;
+        v->shadeDistance = 256 * FIX_ONE;
+        ConfigureView(v);
+        return v;
+    }
+};

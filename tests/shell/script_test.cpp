@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.h"
+#include "shell/recording.h"
+#include "shell/script.h"
+
+TEST(Script, Events) {
+    const ScriptParse p = ParseScript(
+        "# a tour\n"
+        "5 down up   # forward\n"
+        "2 mouse -3 4 2\n"
+        "5 up 0xC8\n"
+        "\n"
+        "7 down KP4\n");
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.events.size(), 4u);
+    EXPECT_EQ(p.events[0].frame, 2);  // frame order, file order within a frame
+    EXPECT_EQ(p.events[0].event.kind, InputEvent::MOUSE);
+    EXPECT_EQ(p.events[0].event.dx, -3);
+    EXPECT_EQ(p.events[0].event.dy, 4);
+    EXPECT_EQ(p.events[0].event.buttons, 2);
+    EXPECT_EQ(p.events[1].event.code, KEY_UP);
+    EXPECT_EQ(p.events[1].event.down, 1);
+    EXPECT_EQ(p.events[2].event.code, KEY_UP);
+    EXPECT_EQ(p.events[2].event.down, 0);
+    EXPECT_EQ(p.events[3].event.code, KEY_KP4);
+}
+
+TEST(Script, KeyNames) {
+    const struct {
+        const char* name;
+        std::int32_t code;
+    } cases[] = {{"esc", 1},        {"f2", 0x3C},       {"f10", 0x44}, {"rctrl", 0x9D}, {"kpslash", 0xB5},
+                 {"ralt", 0xB8},    {"left", 0xCB},     {"0x4d", 0x4D}, {"2", 3},       {"kpdot", 0x53},
+                 {"nosuchkey", -1}, {"0x100", -1},      {"0x", -1}};
+    for (const auto& c : cases) EXPECT_EQ(KeyCodeByName(c.name), c.code) << c.name;
+}
+
+TEST(Script, ErrorsNameTheLine) {
+    const char* bad[] = {"x down esc\n", "1 down\n", "1 press esc\n", "1 down nokey\n", "1 mouse 1 2\n",
+                         "1 mouse 1 2 9\n", "-1 down esc\n", "99999999999 down esc\n"};
+    for (const char* text : bad) {
+        const ScriptParse p = ParseScript(std::string("0 down esc\n") + text);
+        EXPECT_EQ(p.error.rfind("line 2: ", 0), 0u) << text;
+        EXPECT_TRUE(p.events.empty());
+    }
+}
+
+TEST(Recording, FormatThenParseGivesTheSame) {
+    RecordedFrame f;
+    f.frame = 12;
+    InputEvent down{};
+    down.kind = InputEvent::KEY;
+    down.code = KEY_F2;
+    down.down = 1;
+    InputEvent mouse{};
+    mouse.kind = InputEvent::MOUSE;
+    mouse.dx = -5;
+    mouse.dy = 7;
+    mouse.buttons = 3;
+    InputEvent up = down;
+    up.down = 0;
+    f.events = {down, mouse};
+    f.waits = {{up}, {down, up}};
+    f.ticks = {40, 4294967295u};
+    RecordedFrame start;
+    start.frame = -1;
+    start.ticks = {0};
+    const std::string text =
+        std::string(RECORDING_HEADER) + FormatRecordedFrame(start) + FormatRecordedFrame(f) + "end 13\n";
+    const RecordingParse p = ParseRecording(text);
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.recording.frames.size(), 2u);
+    EXPECT_EQ(p.recording.endFrame, 13);
+    const RecordedFrame& g = p.recording.frames[1];
+    EXPECT_EQ(FormatRecordedFrame(g), FormatRecordedFrame(f));
+    EXPECT_EQ(g.waits.size(), 2u);
+    EXPECT_EQ(g.ticks.back(), 4294967295u);
+}
+
+TEST(Recording, Malformed) {
+    const char* bad[] = {"down 0x01\n",  "frame 3\nframe 2\n", "frame 0\nticks -1\n", "frame 0\nend 1\nframe 2\n",
+                         "frame 0\nup\n", "frame 0\nbogus\n",   "frame x\n",           "frame 0\nmouse 1 2 4\n"};
+    for (const char* text : bad) {
+        const RecordingParse p = ParseRecording(text);
+        EXPECT_FALSE(p.error.empty()) << text;
+        EXPECT_TRUE(p.recording.frames.empty());
+    }
+}
