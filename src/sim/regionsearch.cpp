@@ -9,31 +9,35 @@ constexpr Fixed SEARCH_LIMIT = 1000 * FIX_ONE;
 
 // Differences of coordinates wrap as the engine's 32-bit arithmetic always has.
 Fixed Sub(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)); }
+Fixed Add(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
 
 bool Spans(const Region* region, Fixed z) { return region->floorHeight <= z && z < region->ceilingHeight; }
 
-}  // namespace
+WallSegment SegmentOf(const Wall* wall) {
+    return {wall->start->x, wall->start->y, wall->end->x, wall->end->y, wall->flags, wall->front, wall->back};
+}
 
-Region* FindRegionAt(Fixed x, Fixed y, Fixed z, std::int32_t skipMovable) {
+// The ray cast toward growing x, over the walls in table order.
+template <typename WallAt>
+Region* Search(std::int32_t count, WallAt wallAt, Fixed x, Fixed y, Fixed z, std::int32_t skipMovable) {
     Fixed best = SEARCH_LIMIT;
     Region* found = nullptr;
-    for (std::int32_t i = 0; i < walls.count; ++i) {
-        const Wall* wall = walls.at<Wall>(i);
-        if ((wall->flags & WALL_MOVABLE) && skipMovable) continue;
-        const Fixed ax = Sub(wall->start->x, x);
-        const Fixed bx = Sub(wall->end->x, x);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const WallSegment w = wallAt(i);
+        if ((w.flags & WALL_MOVABLE) && skipMovable) continue;
+        const Fixed ax = Sub(w.startX, x);
+        const Fixed bx = Sub(w.endX, x);
         if (ax < 0 && bx < 0) continue;
-        const Fixed ay = Sub(wall->start->y, y);
-        const Fixed by = Sub(wall->end->y, y);
-        Region* side = nullptr;
+        const Fixed ay = Sub(w.startY, y);
+        const Fixed by = Sub(w.endY, y);
+        Region* side;
         if (ay >= 0 && by < 0)
-            side = wall->front;
-        else if (ay <= 0 && by > 0 && wall->back)
-            side = wall->back;
+            side = w.front;  // crosses toward smaller y: the front faces the point
+        else if (ay <= 0 && by > 0 && w.back)
+            side = w.back;
         else
             continue;
-        const Fixed c = static_cast<Fixed>(static_cast<std::uint32_t>(ax) +
-                                            static_cast<std::uint32_t>(FixMul(Sub(bx, ax), FixDiv(Sub(0, ay), Sub(by, ay)))));
+        const Fixed c = Add(ax, FixMul(Sub(bx, ax), FixDiv(Sub(0, ay), Sub(by, ay))));
         if (c > 0 && c < best && Spans(side, z)) {
             found = side;
             best = c;
@@ -41,6 +45,22 @@ Region* FindRegionAt(Fixed x, Fixed y, Fixed z, std::int32_t skipMovable) {
     }
     if (!found) FatalError(ERR_NOT_FOUND, "Region");
     return found;
+}
+
+}  // namespace
+
+Region* FindRegionAt(Fixed x, Fixed y, Fixed z, std::int32_t skipMovable) {
+    return Search(walls.count, [](std::int32_t i) { return SegmentOf(walls.at<Wall>(i)); }, x, y, z, skipMovable);
+}
+
+void CollectWallSegments(std::vector<WallSegment>& segments) {
+    segments.resize(static_cast<std::size_t>(walls.count));
+    for (std::int32_t i = 0; i < walls.count; ++i) segments[static_cast<std::size_t>(i)] = SegmentOf(walls.at<Wall>(i));
+}
+
+Region* FindRegionAmong(const std::vector<WallSegment>& segments, Fixed x, Fixed y, Fixed z, std::int32_t skipMovable) {
+    return Search(static_cast<std::int32_t>(segments.size()),
+                  [&segments](std::int32_t i) { return segments[static_cast<std::size_t>(i)]; }, x, y, z, skipMovable);
 }
 
 Wall* NextRegionWall(Region* region, std::int32_t& index) {

@@ -336,6 +336,8 @@ void LoadWalls(const ZoneLayout& zone) {
 }
 
 void LoadObjects(const ZoneLayout& zone) {
+    std::vector<WallSegment> segments;  // walls stay put while the objects are placed
+    CollectWallSegments(segments);
     for (std::int32_t i = 0; i < zone.objectCount; ++i) {
         const std::uint8_t* r = zone.Object(i);
         auto* object = NewRecord<Object>(objects);
@@ -355,8 +357,8 @@ void LoadObjects(const ZoneLayout& zone) {
         object->tag = ReadI16(r + 52);
         object->handler = BindHandler(NameFieldText(r + 25), object);
         object->handlerParam = ReadI16(r + 34);
-        Region* region = FindRegionAt(object->position->x, object->position->y, object->z,
-                                      static_cast<std::int32_t>(object->flags & OBJ_IGNORE_MOVABLE));
+        Region* region = FindRegionAmong(segments, object->position->x, object->position->y, object->z,
+                                         static_cast<std::int32_t>(object->flags & OBJ_IGNORE_MOVABLE));
         LinkObject(object, region);
     }
 }
