@@ -3,9 +3,6 @@
 
 int toolStatus = 0;
 
-void AddTexCommands(CLI::App&) {}
-void AddPicCommands(CLI::App&) {}
-void AddPalCommands(CLI::App&) {}
 void AddBuildCommand(CLI::App&) {}
 void AddCheckCommand(CLI::App&) {}
 void AddMapCommand(CLI::App&) {}

@@ -1,0 +1,57 @@
+// zavtool pic import | export
+#include <cstdio>
+#include <string>
+
+#include "zavtool/bytes.h"
+#include "zavtool/commands.h"
+#include "zavtool/palette_file.h"
+#include "zavtool/picture_convert.h"
+
+namespace {
+
+Colours LoadColours(const std::string& path) {
+    PalFile pal = ReadPalFile(ReadFileBytes(path), path);
+    return WidenPalette(pal.colours.data());
+}
+
+}  // namespace
+
+void AddPicCommands(CLI::App& app) {
+    CLI::App* pic = app.add_subcommand("pic", "Import a picture from PNG, or export one as PNG");
+    pic->require_subcommand(1);
+
+    auto* import = pic->add_subcommand("import", "Quantise a PNG to the palette and write a picture");
+    static std::string importInput, importPalette, importOutput, origin;
+    static long shift = -1;
+    import->add_option("png", importInput, "PNG file")->required();
+    import->add_option("--palette", importPalette, "palette file (X.PAL)")->required();
+    import->add_option("--origin", origin, "origin X,Y (default: the PNG's text chunk, else 0,0)");
+    import->add_option("--shift", shift, "heightShift K (default: the PNG's text chunk, else the smallest k with 2^k >= height)")
+        ->check(CLI::Range(0, 15));
+    import->add_option("-o,--output", importOutput, "picture file to write (X.PIC)")->required();
+    import->callback([] {
+        PicturePlacement placement;
+        if (!origin.empty()) {
+            long x = 0, y = 0;
+            char comma = 0, rest = 0;
+            if (std::sscanf(origin.c_str(), "%ld %c %ld %c", &x, &comma, &y, &rest) != 3 || comma != ',')
+                throw ToolError(TOOL_USAGE, "--origin is X,Y, not \"" + origin + "\"");
+            placement.originX = x;
+            placement.originY = y;
+        }
+        if (shift >= 0) placement.heightShift = shift;
+        Colours colours = LoadColours(importPalette);
+        PngImage png = ReadPng(ReadFileBytes(importInput), importInput);
+        WriteFileBytes(importOutput, WritePicFile(ImportPicture(png, colours, placement, importInput)));
+    });
+
+    auto* exportCmd = pic->add_subcommand("export", "Write a picture as an indexed PNG in the palette's colours");
+    static std::string exportInput, exportPalette, exportOutput;
+    exportCmd->add_option("picture", exportInput, "picture file (X.PIC)")->required();
+    exportCmd->add_option("--palette", exportPalette, "palette file (X.PAL)")->required();
+    exportCmd->add_option("-o,--output", exportOutput, "PNG file to write")->required();
+    exportCmd->callback([] {
+        PicFile p = ReadPicFile(ReadFileBytes(exportInput), exportInput);
+        WriteFileBytes(exportOutput, ExportPicture(p, LoadColours(exportPalette), exportInput));
+    });
+}
