@@ -306,3 +306,25 @@ TEST_F(MaintenanceTest, DamagedHeadersAndDirectoriesAreHandledSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MaintenanceTest, AFullDirectoryRefusesOneMore) {
+    std::vector<ArchiveMember> members;
+    for (int i = 0; i < ARCHIVE_UPDATE_ENTRIES; ++i) {
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 'E');
+        members.push_back({name, {static_cast<std::uint8_t>(i)}});
+    }
+    ASSERT_TRUE(WriteArchiveFile(archive, members).ok());
+    members.push_back({"ONE.MORE", {}});
+    EXPECT_EQ(WriteArchiveFile(dir / "OTHER.DAT", members).fault, ArchiveFault::INPUT);
+    const ArchiveResult r = ArchiveAddFiles(archive, {File("LAST", Pattern(1, 1))});
+    EXPECT_EQ(r.fault, ArchiveFault::INPUT);
+    EXPECT_NE(r.message.find("full"), std::string::npos) << r.message;
+    EXPECT_TRUE(ArchiveDeleteEntries(archive, {"E77"}).ok());
+    EXPECT_TRUE(ArchiveAddFiles(archive, {dir / "LAST"}).ok());
+    EXPECT_EQ(List().size(), static_cast<std::size_t>(ARCHIVE_UPDATE_ENTRIES));
+}
+
+}  // namespace
