@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "render/sprites.h"
+#include "shell/controls.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
 #include "world/fixmath.h"
@@ -20,6 +22,10 @@ constexpr Fixed EYE_SHARE = 52428;          // 0.8 of the object's height
 constexpr Fixed BOB_RATE = IntToFixed(700);  // Angle units per second, taken twice per frame
 constexpr std::int16_t GUN_X = 160;
 constexpr std::int16_t GUN_Y = 208;
+constexpr std::int32_t HELP_X = 0;
+constexpr std::int32_t HELP_Y = 0;
+constexpr std::int32_t LOGO_X = 60;
+constexpr std::int32_t LOGO_Y = 44;
 
 Fixed Abs(Fixed v) { return v < 0 ? static_cast<Fixed>(0u - static_cast<std::uint32_t>(v)) : v; }
 
@@ -66,7 +72,18 @@ std::int32_t BehaviourVDEF(void* entity, std::uint32_t message, void*) {
     case MSG_DRAW: {
         const GunPlacement gun = BobView(view);
         AnimateTextureRef(&gunOverlay);
-        (void)gun;
+        DrawPictureRef(&gunOverlay, gun.x, gun.y, 0);
+        if (showHelp) {
+            if (!helpOverlay.texture) {
+                BindTextureRef(&helpOverlay, "HELP");
+                BindTextureRef(&logoOverlay, "ZAV");
+            } else {
+                AnimateTextureRef(&helpOverlay);
+                AnimateTextureRef(&logoOverlay);
+            }
+            DrawPictureRef(&helpOverlay, HELP_X, HELP_Y, 0);
+            DrawPictureRef(&logoOverlay, LOGO_X, LOGO_Y, -1);  // translucent
+        }
         break;
     }
     default:

@@ -30,7 +30,7 @@ struct ObjectBehaviours : SimWorld {
 };
 
 TEST_F(ObjectBehaviours, HoldingFireShootsEveryFortyTuWithAOneFrameFlash) {
-    OpenProjectileArchive(3);
+    OpenTestArchive(3);
     MakePlayer();
     player->controls = CMD_FIRE;
     const Fixed normal = playerView->shadeDistance;
@@ -56,7 +56,7 @@ TEST_F(ObjectBehaviours, ProjectileLeavesAlongTheViewAtAHeightSetByPitch) {
         {0, FixMul(U(56), 45875), 0},         // level, at 0.7 of the height
         {128, FixMul(U(56), 58982), U(800)},  // 0.9 of the height, climbing at 800 a second
     };
-    OpenProjectileArchive(3);
+    OpenTestArchive(3);
     MakePlayer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pitch);
@@ -79,7 +79,7 @@ TEST_F(ObjectBehaviours, ProjectileLeavesAlongTheViewAtAHeightSetByPitch) {
 
 // The spawn point lies beyond the outer wall the player stands against.
 TEST_F(ObjectBehaviours, ShotAgainstAnOuterWallMakesNoProjectileButReloadsAndFlashes) {
-    OpenProjectileArchive(3);
+    OpenTestArchive(3);
     MakePlayer(376);
     BindTextureRef(&gunOverlay, "SHOOT");
     const std::int32_t before = objects.count;
@@ -97,7 +97,7 @@ TEST_F(ObjectBehaviours, ExplosionLightsRegionUntilItsLastStepThenRemovesProject
         SCOPED_TRACE(steps);
         TearDown();
         SetUp();
-        OpenProjectileArchive(steps);
+        OpenTestArchive(steps);
         MakePlayer();
         const std::int32_t pointsBefore = points.count;
         const std::int32_t ticking = rteCount;
@@ -130,7 +130,7 @@ TEST_F(ObjectBehaviours, ExplosionLightsRegionUntilItsLastStepThenRemovesProject
 }
 
 TEST_F(ObjectBehaviours, ProjectileExplodesOnAnyOtherSolidObject) {
-    OpenProjectileArchive(3);
+    OpenTestArchive(3);
     MakePlayer();
     Object* p = SpawnProjectile(player, 0, 0);
     Object* other = AddObject(room, 100, 100, 0, OBJ_SOLID);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "render/views.h"
+#include "shell/controls.h"
 #include "sim/behaviours.h"
 #include "sim/view_behaviours.h"
 #include "world_builder.h"
@@ -57,6 +59,36 @@ TEST_F(ViewBehaviours, EveryDefaultViewAdvancesThePhaseOncePerDrawnFrame) {
     BehaviourVDEF(view, MSG_DRAW, nullptr);
     BehaviourVDEF(second, MSG_DRAW, nullptr);
     EXPECT_EQ(bobPhase, 4 * ScaleToFrame(U(700)));
+}
+
+TEST_F(ViewBehaviours, GunIsBoundAtInitAndHelpOnItsFirstFrameUntilTheZoneEnds) {
+    OpenTestArchive();
+    std::vector<std::uint8_t> maps(256 * 8), mix(256 * 256);
+    levelMaps[0] = maps.data();
+    mixTable = mix.data();
+    currentView = view;
+    view->overlayScaleX = view->overlayScaleY = U(5);
+
+    BehaviourVDEF(view, MSG_INIT, nullptr);
+    EXPECT_EQ(view->eyeHeight, FixMul(U(50), 52428));
+    ASSERT_NE(gunOverlay.texture, nullptr);
+    BehaviourVDEF(view, MSG_DRAW, nullptr);
+    EXPECT_EQ(helpOverlay.texture, nullptr);
+    showHelp = 1;
+    BehaviourVDEF(view, MSG_DRAW, nullptr);
+    EXPECT_NE(helpOverlay.texture, nullptr);
+    EXPECT_NE(logoOverlay.texture, nullptr);
+    showHelp = 0;
+    BehaviourVDEF(view, MSG_DRAW, nullptr);
+    EXPECT_NE(helpOverlay.texture, nullptr);  // kept until the zone ends
+    BehaviourVDEF(view, MSG_DONE, nullptr);
+    EXPECT_EQ(gunOverlay.texture, nullptr);
+    EXPECT_EQ(helpOverlay.texture, nullptr);
+    EXPECT_EQ(logoOverlay.texture, nullptr);
+
+    currentView = nullptr;
+    levelMaps[0] = nullptr;
+    mixTable = nullptr;
 }
 
 TEST_F(ViewBehaviours, RotateMirrorsTheTopSquareAcrossItsDiagonal) {

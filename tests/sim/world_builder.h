@@ -176,10 +176,10 @@ struct SimWorld : ::testing::Test {
         return v;
     }
 
-    // An archive holding the projectile's "SHOOT": a one-picture texture whose action 0 is
+    // An archive holding the projectile's "SHOOT", a one-picture texture whose action 0 is
     // one still step and whose action 1 is `explosionSteps` steps of 10 TU, the last naming
-    // itself as next.
-    void OpenProjectileArchive(std::int32_t explosionSteps) {
+    // itself as next; and the overlay pictures "GUN", "HELP" and "ZAV".
+    void OpenTestArchive(std::int32_t explosionSteps = 3) {
         std::vector<std::uint8_t> pic = {'P', 'C', '2', 0, 4, 0, 4, 0, 0, 0, 0, 0, 2, 0};
         pic.resize(pic.size() + 16, 7);
 
@@ -208,7 +208,7 @@ struct SimWorld : ::testing::Test {
         for (char& ch : name)
             if (ch == '/') ch = '_';
         archivePath = std::filesystem::temp_directory_path() / name;
-        ASSERT_TRUE(WriteArchiveFile(archivePath.string(), {{"SHOOT.PIC", pic}, {"SHOOT.TEX", tex}}).ok());
+        ASSERT_TRUE(WriteArchiveFile(archivePath.string(), {{"SHOOT.PIC", pic}, {"SHOOT.TEX", tex}, {"GUN.PIC", pic}, {"HELP.PIC", pic}, {"ZAV.PIC", pic}}).ok());
         ASSERT_EQ(ArchiveOpen(archivePath.string().c_str()), 1);
     }
 };
