@@ -1,0 +1,287 @@
+// The soak run: the engine headless for a million frames of random play (keys and mouse
+// from a fixed seed, zone switches, firing, window resizing, the debug screen, cache
+// eviction), reporting at checkpoints the frames drawn, the heap in use and its peak, the
+// peak resident size and the count of every table. Built with ZAV_SANITIZE it runs under
+// AddressSanitizer and LeakSanitizer, which check the whole run and its shut-down.
+//
+//   bench_soak [--frames N] [--seed S] [--every N] [--counters-from V] [--data DIR]
+//
+// --counters-from starts the frame and render-stamp counters at V (for example just below
+// 2^31 or 2^32) to show that nothing depends on them staying small.
+//
+// The frame loop is the program's own (shell/program.cpp), step for step, with the input
+// coming from a generated script instead of a file.
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "platform/backend.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
+#include "platform/video.h"
+#include "render/views.h"
+#include "shell/controls.h"
+#include "shell/fatal.h"
+#include "shell/inputfeed.h"
+#include "shell/options.h"
+#include "shell/program.h"
+#include "shell/script.h"
+#include "shell/timing.h"
+#include "world/handlers.h"
+#include "world/memory.h"
+#include "world/zone.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAV_SOAK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAV_SOAK_ASAN 1
+#endif
+#ifdef ZAV_SOAK_ASAN
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// Bytes the program holds on the heap now (not counting the sanitizer's quarantine).
+std::uint64_t HeapInUse() {
+#ifdef ZAV_SOAK_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+std::uint64_t PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss);
+}
+
+struct Options {
+    std::int64_t frames = 1000000;
+    std::uint32_t seed = 1;
+    std::int64_t every = 100000;
+    std::int64_t countersFrom = 0;
+    std::string data = ZAV_BINARY_DIR;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        const char* value = argv[i + 1];
+        if (key == "--frames") o.frames = std::strtoll(value, nullptr, 10);
+        else if (key == "--seed") o.seed = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+        else if (key == "--every") o.every = std::strtoll(value, nullptr, 10);
+        else if (key == "--counters-from") o.countersFrom = std::strtoll(value, nullptr, 0);
+        else if (key == "--data") o.data = value;
+        else {
+            std::fprintf(stderr, "bench_soak: unknown option %s\n", key.c_str());
+            std::exit(2);
+        }
+    }
+    if (o.every <= 0) o.every = o.frames;
+    return o;
+}
+
+// Random play as script events: every press is followed by its release, so keys are held
+// for a while and then let go, as a player does.
+class PlayGenerator {
+public:
+    explicit PlayGenerator(std::uint32_t seed) : random_(seed) {}
+
+    std::vector<ScriptEvent> Generate(std::int64_t frames) {
+        std::vector<ScriptEvent> events;
+        for (std::int64_t f = 0; f < frames; ++f) {
+            for (auto it = releases_.begin(); it != releases_.end() && it->first <= f;) {
+                events.push_back(Key(f, it->second, false));
+                held_.erase(std::find(held_.begin(), held_.end(), it->second));
+                it = releases_.erase(it);
+            }
+            if (f % 25000 == 24999) Press(events, f, Pick({"1", "2"}), 1);  // zone switch
+            if (f % 100000 == 50000) {
+                // The debug screen: opened by this press, closed by the events its wait takes.
+                if (!IsHeld(Code("f2"))) {
+                    events.push_back(Key(f, Code("f2"), true));
+                    events.push_back(Key(f + 1, Code("f2"), false));
+                    events.push_back(Key(f + 2, Code("f2"), true));
+                    events.push_back(Key(f + 3, Code("f2"), false));
+                }
+            }
+            if (Chance(0.08)) Act(events, f);
+        }
+        std::stable_sort(events.begin(), events.end(),
+                         [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+        return events;
+    }
+
+private:
+    void Act(std::vector<ScriptEvent>& events, std::int64_t f) {
+        const double what = Uniform();
+        if (what < 0.45) {
+            Press(events, f, Pick({"up", "up", "up", "down", "left", "right", "alt", "tab", "caps", "rshift"}), Between(5, 120));
+        } else if (what < 0.55) {
+            Press(events, f, Pick({"ctrl", "rctrl"}), Between(1, 30));
+        } else if (what < 0.65) {
+            ScriptEvent e{f, {}};
+            e.event.kind = InputEvent::MOUSE;
+            e.event.dx = Between(-40, 40);
+            e.event.dy = Between(-30, 30);
+            e.event.buttons = Chance(0.2) ? static_cast<std::int32_t>(Between(0, 3)) : 0;
+            events.push_back(e);
+        } else if (what < 0.73) {
+            Press(events, f, Pick({"kp4", "kp6", "kp8", "kp2", "kp5"}), Between(1, 20));
+        } else if (what < 0.79) {
+            Press(events, f, Pick({"kpslash", "kpstar", "kpdot"}), Between(1, 10));
+        } else if (what < 0.87) {
+            Press(events, f, Pick({"w", "x", "a", "d", "s"}), Between(1, 20));
+        } else if (what < 0.90) {
+            Press(events, f, Pick({"m", "f1", "lshift"}), Between(1, 3));
+        } else if (what < 0.91) {
+            Press(events, f, Code("f12"), 1);  // cache eviction
+        }
+    }
+
+    static std::uint8_t Code(const char* name) { return static_cast<std::uint8_t>(KeyCodeByName(name)); }
+    static ScriptEvent Key(std::int64_t f, std::uint8_t code, bool down) {
+        ScriptEvent e{f, {}};
+        e.event.kind = InputEvent::KEY;
+        e.event.code = code;
+        e.event.down = down ? 1 : 0;
+        return e;
+    }
+    bool IsHeld(std::uint8_t code) const { return std::find(held_.begin(), held_.end(), code) != held_.end(); }
+    void Press(std::vector<ScriptEvent>& events, std::int64_t f, std::uint8_t code, std::int64_t frames) {
+        if (IsHeld(code)) return;
+        events.push_back(Key(f, code, true));
+        held_.push_back(code);
+        releases_.emplace(f + frames, code);
+    }
+    std::uint8_t Pick(std::initializer_list<const char*> names) {
+        const auto i = static_cast<std::size_t>(Between(0, static_cast<std::int64_t>(names.size()) - 1));
+        return Code(names.begin()[i]);
+    }
+    double Uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
+    bool Chance(double p) { return Uniform() < p; }
+    std::int64_t Between(std::int64_t lo, std::int64_t hi) {
+        return std::uniform_int_distribution<std::int64_t>(lo, hi)(random_);
+    }
+
+    std::mt19937 random_;
+    std::vector<std::uint8_t> held_;
+    std::multimap<std::int64_t, std::uint8_t> releases_;
+};
+
+struct Checkpoint {
+    std::int64_t frame;
+    std::uint64_t heap;
+    std::uint64_t peakHeap;
+};
+
+void Report(std::int64_t frame, std::uint64_t peakHeap) {
+    std::printf(
+        "soak: frame %" PRId64 ", framesDrawn %" PRId64 ", heap %" PRIu64 " KiB, peak heap %" PRIu64
+        " KiB, peak RSS %" PRIu64 " KiB\n"
+        "      tables: textures %d, pictures %d, points %d, tracks %d, regions %d, walls %d, objects %d,"
+        " views %d, handlers %d; RteList %d\n",
+        frame, static_cast<std::int64_t>(framesDrawn), HeapInUse() >> 10, peakHeap >> 10, PeakResidentKiB(),
+        textures.count, pictures.count, points.count, tracks.count, regions.count, walls.count, objects.count,
+        views.count, handlers.count, rteCount);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    std::printf("soak: %" PRId64 " frames, seed %u, counters from %" PRId64 "\n", options.frames, options.seed,
+                options.countersFrom);
+    FeedSetup feed;
+    feed.source = FEED_SCRIPT;
+    feed.script = PlayGenerator(options.seed).Generate(options.frames);
+    feed.escFrame = options.frames - 1;
+    std::printf("soak: %zu input events\n", feed.script.size());
+
+    char program[] = "zav";
+    char* args[] = {program, nullptr};
+    SetCommandLine(1, args);
+    SetActiveBackend(OpenHeadlessBackend());
+    UseVirtualTime(35);
+    std::vector<Checkpoint> checkpoints;
+    std::uint64_t peakHeap = 0;
+    std::int64_t pass = 0;
+    try {
+        ArchiveOpen((options.data + "/ZAV.DAT").c_str());
+        SetGraphicsMode();
+        InstallKeyboard();
+        InitMouse(ScreenWidth(), ScreenHeight(), 8, 8);
+        InitEngine();
+        InitViewSystem(ScreenWidth(), ScreenHeight());
+        InstallTimer(0);
+        SetRateMeasurement(1192755, 1192755 >> 1);
+        std::string error;
+        if (!StartInputFeed(feed, &error)) FatalError(ERR_OPEN, error.c_str());
+        LoadZone("ZAV.ZON");
+        framesDrawn = options.countersFrom;
+        renderStamp = options.countersFrom;
+        StartFrameTiming();
+        peakHeap = HeapInUse();
+        Report(0, peakHeap);
+        while (!quitRequested && !InputFeedEnded(pass)) {
+            BeginFrameInput(pass);
+            ReadControls();
+            AdvanceFrame();
+            RenderAllViews();
+            DrawFpsBar();
+            PresentScreen();
+            ++pass;
+            peakHeap = std::max(peakHeap, HeapInUse());
+            if (pass % options.every == 0 || pass == options.frames) {
+                Report(pass, peakHeap);
+                checkpoints.push_back({pass, HeapInUse(), peakHeap});
+            }
+        }
+        if (VirtualTimeInUse()) SetVirtualFrame(pass);
+        FinishInputFeed(pass);
+        StopFrameTiming();
+        ShutdownEngine();
+        RemoveTimer();
+        RemoveKeyboard();
+        SetTextMode();
+        ArchiveClose();
+        CloseActiveBackend();
+    } catch (const FatalErrorException& e) {
+        std::printf("soak: fatal error at frame %" PRId64 ": %s", pass, e.message().c_str());
+        return 1;
+    }
+    std::printf("soak: ended cleanly after %" PRId64 " frames\n", pass);
+    if (checkpoints.size() >= 2) {
+        const Checkpoint& first = checkpoints.front();
+        const Checkpoint& last = checkpoints.back();
+        const double growth = 100.0 * (static_cast<double>(last.peakHeap) - static_cast<double>(first.peakHeap)) /
+                              static_cast<double>(first.peakHeap);
+        std::printf("soak: peak heap after %" PRId64 " frames %" PRIu64 " KiB, after %" PRId64 " frames %" PRIu64
+                    " KiB: %+.2f%%\n",
+                    first.frame, first.peakHeap >> 10, last.frame, last.peakHeap >> 10, growth);
+        if (growth > 1.0) {
+            std::printf("soak: memory grew by more than 1%%\n");
+            return 1;
+        }
+    }
+    return 0;
+}
