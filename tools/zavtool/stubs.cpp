@@ -3,6 +3,5 @@
 
 int toolStatus = 0;
 
-void AddBuildCommand(CLI::App&) {}
 void AddCheckCommand(CLI::App&) {}
 void AddMapCommand(CLI::App&) {}

@@ -1,0 +1,20 @@
+// zavtool build DIR -o ZAV.DAT
+#include <cstdio>
+#include <string>
+
+#include "zavtool/commands.h"
+#include "zavtool/content_build.h"
+
+void AddBuildCommand(CLI::App& app) {
+    static std::string dir, output;
+    CLI::App* build = app.add_subcommand("build", "Build a content tree (palette, pictures, textures, zones, demos) into an archive");
+    build->add_option("dir", dir, "content directory")->required();
+    build->add_option("-o,--output", output, "archive to write (ZAV.DAT)")->required();
+    build->callback([] {
+        ContentBuildReport report = BuildContent(dir, output);
+        for (const std::string& p : report.problems) std::fprintf(stderr, "zavtool: %s\n", p.c_str());
+        if (!report.problems.empty())
+            throw ToolError(TOOL_PROBLEMS, std::to_string(report.problems.size()) + " problem(s); " + output + " not written");
+        std::printf("%s: %d entries built, %d unchanged, MATH.DAT\n", output.c_str(), report.built, report.fromCache);
+    });
+}

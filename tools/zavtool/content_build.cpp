@@ -1,0 +1,297 @@
+// The content tree's layout, the build cache, and the archive they give.
+#include "zavtool/content_build.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "archive/maintenance.h"
+#include "platform/host.h"
+#include "world/fixmath.h"
+#include "zavtool/commands.h"
+#include "zavtool/palette_file.h"
+#include "zavtool/palette_source.h"
+#include "zavtool/picture_convert.h"
+#include "zavtool/source_reader.h"
+#include "zavtool/texture_source.h"
+#include "zavtool/zone_source.h"
+
+namespace fs = std::filesystem;
+
+Bytes MathFileBytes() {
+    static Fixed sine[SINE_ENTRIES], cosine[SINE_ENTRIES], atan[ATAN_ENTRIES];
+    GenerateMathTables(sine, cosine, atan);
+    ByteWriter w;
+    for (Fixed v : sine) w.i32(v);
+    for (Fixed v : cosine) w.i32(v);
+    for (Fixed v : atan) w.i32(v);
+    return w.out;
+}
+
+namespace {
+
+constexpr std::size_t ENTRY_NAME_LIMIT = 15;
+// Raised whenever a change of the builders changes what a source builds to.
+constexpr const char* CACHE_GENERATION = "zavtool-cache-1";
+
+// FNV-1a over every part, with the tool's identity first.
+class CacheKey {
+public:
+    CacheKey() {
+        Add(CACHE_GENERATION);
+        Add(ZAV_VERSION);
+        // A rebuilt tool may build differently: its size and time belong to the key.
+        std::error_code ec;
+        fs::path exe = fs::path(PlatformExecutableDir()) / "zavtool";
+        if (!PlatformExecutableDir().empty() && fs::exists(exe, ec)) {
+            Add(std::to_string(fs::file_size(exe, ec)));
+            Add(std::to_string(fs::last_write_time(exe, ec).time_since_epoch().count()));
+        }
+    }
+    void Add(const std::string& s) { Add(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
+    void Add(const Bytes& b) { Add(b.data(), b.size()); }
+    void Add(const std::uint8_t* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) hash_ = (hash_ ^ p[i]) * 0x100000001b3ull;
+        std::uint64_t length = n;
+        for (int i = 0; i < 8; ++i) hash_ = (hash_ ^ ((length >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
+    }
+    std::string Hex() const {
+        std::uint8_t b[8];
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(hash_ >> (8 * (7 - i)));
+        return HexBytes(b, 8);
+    }
+
+private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Files of a directory with one of the extensions, in name order.
+std::vector<fs::path> FilesOf(const fs::path& dir, std::initializer_list<const char*> extensions) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return files;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+        if (!e.is_regular_file(ec)) continue;
+        std::string ext = Lower(e.path().extension().string());
+        for (const char* x : extensions)
+            if (ext == x) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class ContentBuilder {
+public:
+    ContentBuilder(const fs::path& dir, const fs::path& output) : dir_(dir), cacheDir_(output.parent_path() / ".zavcache") {
+        if (cacheDir_.parent_path().empty()) cacheDir_ = ".zavcache";
+        std::error_code ec;
+        fs::create_directories(cacheDir_, ec);
+    }
+    std::vector<ArchiveMember> Run();
+    ContentBuildReport report;
+
+private:
+    // Adds an entry from the cache or from `make`; a ToolError becomes a reported problem.
+    std::optional<Bytes> Entry(const std::string& name, const CacheKey& key, const std::function<Bytes()>& make);
+    bool Claim(const std::string& name, const fs::path& source);
+    void Problem(const std::string& text) { report.problems.push_back(text); }
+
+    fs::path dir_, cacheDir_;
+    std::map<std::string, fs::path> claimed_;
+    std::vector<ArchiveMember> members_;
+};
+
+bool ContentBuilder::Claim(const std::string& name, const fs::path& source) {
+    if (name.size() > ENTRY_NAME_LIMIT) {
+        Problem(source.string() + ": entry name " + name + " is longer than 15 characters");
+        return false;
+    }
+    auto [it, fresh] = claimed_.emplace(name, source);
+    if (!fresh) {
+        Problem(source.string() + ": entry " + name + " is already built from " + it->second.string());
+        return false;
+    }
+    return true;
+}
+
+std::optional<Bytes> ContentBuilder::Entry(const std::string& name, const CacheKey& key, const std::function<Bytes()>& make) {
+    fs::path cached = cacheDir_ / (name + "-" + key.Hex());
+    std::error_code ec;
+    if (fs::is_regular_file(cached, ec)) {
+        try {
+            Bytes b = ReadFileBytes(cached.string());
+            ++report.fromCache;
+            members_.push_back({name, b});
+            return b;
+        } catch (const ToolError&) {
+            // an unreadable cache file is simply built again
+        }
+    }
+    try {
+        Bytes b = make();
+        ++report.built;
+        members_.push_back({name, b});
+        for (const fs::directory_entry& e : fs::directory_iterator(cacheDir_, ec))
+            if (e.path().filename().string().rfind(name + "-", 0) == 0) fs::remove(e.path(), ec);
+        try {
+            WriteFileBytes(cached.string(), b);
+        } catch (const ToolError&) {
+            // the cache is only an aid
+        }
+        return b;
+    } catch (const ToolError& e) {
+        Problem(e.what());
+        return std::nullopt;
+    }
+}
+
+std::vector<ArchiveMember> ContentBuilder::Run() {
+    // Palettes: NAME.toml, or else NAME.png or NAME.txt.
+    std::map<std::string, fs::path> paletteSources;
+    Bytes paletteDirContent;  // a TOML palette may name a swatch beside it
+    for (const fs::path& p : FilesOf(dir_ / "palette", {".toml", ".png", ".txt"})) {
+        try {
+            Bytes b = ReadFileBytes(p.string());
+            paletteDirContent.insert(paletteDirContent.end(), b.begin(), b.end());
+        } catch (const ToolError& e) {
+            Problem(e.what());
+        }
+        std::string base = Upper(p.stem().string());
+        auto it = paletteSources.find(base);
+        if (it == paletteSources.end() || Lower(p.extension().string()) == ".toml") paletteSources[base] = p;
+    }
+    std::map<std::string, Colours> palettes;
+    for (const auto& [base, source] : paletteSources) {
+        std::string name = base + ".PAL";
+        if (!Claim(name, source)) continue;
+        CacheKey key;
+        key.Add("PAL");
+        key.Add(source.filename().string());
+        key.Add(paletteDirContent);
+        std::string path = source.string();
+        auto bytes = Entry(name, key, [&] { return WritePalFile(BuildPaletteSource(path, 0, 0)); });
+        if (bytes) palettes[base] = WidenPalette(ReadPalFile(*bytes, name).colours.data());
+    }
+
+    // Pictures, quantised to the palette pictures.toml names, or the only one.
+    fs::path picturesDir = dir_ / "pictures";
+    std::optional<toml::table> pictureTable;
+    std::string pictureTableText;
+    std::string picturePalette;
+    fs::path pictureToml = picturesDir / "pictures.toml";
+    std::error_code ec;
+    if (fs::is_regular_file(pictureToml, ec)) {
+        try {
+            Bytes b = ReadFileBytes(pictureToml.string());
+            SourceReader src(pictureToml.string());
+            pictureTable = src.Parse(std::string(b.begin(), b.end()));
+            if (const toml::node* n = pictureTable->get("palette")) picturePalette = Upper(src.Latin1(*n));
+        } catch (const ToolError& e) {
+            Problem(e.what());
+        }
+    }
+    std::vector<fs::path> pngs = FilesOf(picturesDir, {".png"});
+    const Colours* colours = nullptr;
+    if (!pngs.empty()) {
+        if (!picturePalette.empty()) {
+            auto it = palettes.find(picturePalette);
+            if (it != palettes.end()) colours = &it->second;
+            else Problem(pictureToml.string() + ": no palette " + picturePalette + " was built");
+        } else if (palettes.size() == 1) {
+            colours = &palettes.begin()->second;
+        } else {
+            Problem(picturesDir.string() + ": pictures need a palette: name one with palette = \"NAME\" in pictures.toml");
+        }
+    }
+    for (const fs::path& p : pngs) {
+        if (!colours) break;
+        std::string base = Upper(p.stem().string());
+        std::string name = base + ".PIC";
+        if (!Claim(name, p)) continue;
+        PicturePlacement placement;
+        CacheKey key;
+        key.Add("PIC");
+        key.Add(HexBytes(reinterpret_cast<const std::uint8_t*>(colours->data()), sizeof(Rgb) * 256));
+        try {
+            if (pictureTable) {
+                SourceReader src(pictureToml.string());
+                for (auto&& [k, v] : *pictureTable) {
+                    if (Upper(std::string(k.str())) != base || !v.is_table()) continue;
+                    TableReader r(src, *v.as_table(), std::string(k.str()));
+                    if (r.t.contains("originX")) placement.originX = r.Integer("originX", 0, -32768, 32767);
+                    if (r.t.contains("originY")) placement.originY = r.Integer("originY", 0, -32768, 32767);
+                    if (r.t.contains("heightShift")) placement.heightShift = r.Integer("heightShift", 0, 0, 15);
+                    r.Finish();
+                }
+            }
+            Bytes png = ReadFileBytes(p.string());
+            key.Add(png);
+            key.Add(std::to_string(placement.originX.value_or(-99999)) + "," + std::to_string(placement.originY.value_or(-99999)) +
+                    "," + std::to_string(placement.heightShift.value_or(-99999)));
+            std::string path = p.string();
+            Entry(name, key, [&] { return WritePicFile(ImportPicture(ReadPng(png, path), *colours, placement, path)); });
+        } catch (const ToolError& e) {
+            Problem(e.what());
+        }
+    }
+
+    // Textures, zones and demo scripts.
+    struct Kind {
+        const char* dir;
+        const char* sourceExt;
+        const char* entryExt;
+        std::function<Bytes(const std::string&, const std::string&)> build;
+    };
+    const Kind kinds[] = {
+        {"textures", ".toml", ".TEX", [](const std::string& text, const std::string& path) { return WriteTexFile(BuildTextureSource(text, path)); }},
+        {"zones", ".toml", ".ZON", [](const std::string& text, const std::string& path) { return WriteZoneFile(BuildZoneSource(text, path)); }},
+        {"demos", ".txt", ".TXT", [](const std::string& text, const std::string&) { return Bytes(text.begin(), text.end()); }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const fs::path& p : FilesOf(dir_ / kind.dir, {kind.sourceExt})) {
+            std::string name = Upper(p.stem().string()) + kind.entryExt;
+            if (!Claim(name, p)) continue;
+            try {
+                Bytes b = ReadFileBytes(p.string());
+                CacheKey key;
+                key.Add(kind.entryExt);
+                key.Add(b);
+                std::string path = p.string();
+                Entry(name, key, [&] { return kind.build(std::string(b.begin(), b.end()), path); });
+            } catch (const ToolError& e) {
+                Problem(e.what());
+            }
+        }
+    }
+
+    members_.push_back({"MATH.DAT", MathFileBytes()});
+    std::sort(members_.begin(), members_.end(), [](const ArchiveMember& a, const ArchiveMember& b) { return a.name < b.name; });
+    return members_;
+}
+
+}  // namespace
+
+ContentBuildReport BuildContent(const std::string& dir, const std::string& output) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) throw ToolError(TOOL_USAGE, dir + ": no such content directory");
+    ContentBuilder builder(dir, output);
+    std::vector<ArchiveMember> members = builder.Run();
+    if (builder.report.problems.empty()) {
+        ArchiveResult r = WriteArchiveFile(output, members);
+        if (!r.ok()) throw ToolError(TOOL_USAGE, r.message);
+    }
+    return builder.report;
+}

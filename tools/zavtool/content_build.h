@@ -1,0 +1,21 @@
+// Building a whole content tree into one archive: palettes, pictures, textures, zones and
+// demo scripts, plus MATH.DAT. Built entries are cached next to the output, keyed by the
+// content of their sources, so only what changed is built again.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "zavtool/bytes.h"
+
+struct ContentBuildReport {
+    int built = 0;      // entries built from their sources
+    int fromCache = 0;  // entries taken from the cache
+    std::vector<std::string> problems;  // one line per source that could not be built
+};
+
+// Builds DIR into the archive `output`; the archive is written only when every source
+// built. Throws ToolError(2) when DIR is missing or the archive cannot be written.
+ContentBuildReport BuildContent(const std::string& dir, const std::string& output);
+
+// The bytes of "MATH.DAT", generated from the definitions.
+Bytes MathFileBytes();
