@@ -1,0 +1,194 @@
+// Walls: edge lines, shading, how columns close, two-sided openings, the sky, the
+// masked-line limit and pictures whose size does not fit the wall.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "render/walls.h"
+#include "render_world.h"
+#include "world/fixmath.h"
+
+namespace {
+
+struct Walls : RenderWorld {
+    Region* room = nullptr;
+    Object* eye = nullptr;
+    View* view = nullptr;
+
+    // Camera at the origin looking along +x, the eye 32 above the floor of a room 64 high.
+    void SetUp() override {
+        RenderWorld::SetUp();
+        room = AddRegion(0, 64);
+        eye = AddObject(room, 0, 0, 0, 0, 16, 40);
+        view = AddCamera(eye);
+        view->eyeHeight = U(32);
+        BeginFrameOf(view);
+        std::memset(view->pixels, UNWRITTEN, static_cast<std::size_t>(view->pixelsSize));
+    }
+
+    // A node for a wall across the whole view at depth 100.
+    VDraw NodeAt100(Wall* wall, std::uint32_t extra = 0) {
+        VDraw n{};
+        n.flags = wall->flags | extra;
+        n.item = wall;
+        n.firstColumn = 0;
+        n.endColumn = 320;
+        n.leftDepth = n.rightDepth = n.startDepth = U(100);
+        n.firstOffset = U(50);
+        n.secondOffset = -U(50);
+        n.firstOffsetStep = n.secondOffsetStep = -FixDiv(U(100), U(320));
+        return n;
+    }
+
+    std::int64_t Unwritten() const { return std::count(view->pixels, view->pixels + view->pixelsSize, UNWRITTEN); }
+};
+
+}  // namespace
+
+TEST_F(Walls, EdgeLinesAndShadeOfAWallAtDepth100) {
+    Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), room, nullptr, WALL_NO_PASSAGE);
+    VDraw n = NodeAt100(w);
+    WallLines lines = SetUpWallLines(n, *w, *room, nullptr);
+    EXPECT_EQ(lines.floorY, 10336672);  // 157.73
+    EXPECT_EQ(lines.floorY >> 16, 157);
+    EXPECT_EQ(lines.ceilingY >> 16, 40);
+    EXPECT_EQ(WallShadeStep(lines.light), 6);
+}
+
+TEST_F(Walls, FullBrightWallUsesItsLightAdjustClamped) {
+    Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), room, nullptr, WALL_NO_PASSAGE | FLAG_FULL_BRIGHT);
+    for (auto [adjust, step] : {std::pair{3, 3}, {40, SHADES - 1}, {-2, 0}}) {
+        w->lightAdjust = static_cast<std::int16_t>(adjust);
+        VDraw n = NodeAt100(w);
+        WallLines lines = SetUpWallLines(n, *w, *room, nullptr);
+        EXPECT_EQ(lines.lightStep, 0);
+        EXPECT_EQ(WallShadeStep(lines.light), step) << "lightAdjust " << adjust;
+    }
+}
+
+TEST_F(Walls, SolidWallClosesEveryOpenColumnAndCountsSkippedOnes) {
+    Picture* p = MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(1 + (x + y) % 200); });
+    Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), room, nullptr, WALL_NO_PASSAGE);
+    w->middleTexture = MakeRef(p);
+    for (int x = 100; x < 110; ++x) currentLevel->clip[x] = ColumnClip{5, 5};
+    VDraw n = NodeAt100(w);
+    DrawSolidWall(&n);
+    EXPECT_EQ(currentLevel->closedColumns, 310);
+    for (int x = 0; x < 320; ++x) EXPECT_GE(currentLevel->clip[x].top, currentLevel->clip[x].bottom) << x;
+
+    // A region whose ceiling lies below the camera's base: where its ceiling edge falls
+    // below the open rows, the column is skipped (drawn nothing, interval kept) but counted.
+    Region* low = AddRegion(0, 10);
+    eye->z = U(20);
+    Wall* lowWall = AddWall(AddPoint(100, 50), AddPoint(100, -50), low, nullptr, WALL_NO_PASSAGE);
+    lowWall->middleTexture = MakeRef(p);
+    BeginFrameOf(view);
+    std::memset(view->pixels, UNWRITTEN, static_cast<std::size_t>(view->pixelsSize));
+    for (int x = 0; x < 320; ++x) currentLevel->clip[x] = ColumnClip{0, 120};
+    VDraw m = NodeAt100(lowWall);
+    DrawSolidWall(&m);
+    EXPECT_EQ(currentLevel->closedColumns, 320);
+    for (int x = 0; x < 320; ++x) EXPECT_EQ(currentLevel->clip[x].bottom, 120);
+    EXPECT_EQ(Unwritten(), view->pixelsSize);
+}
+
+TEST_F(Walls, OpeningBetweenEqualRegions) {
+    Picture* p = MakePicture(64, 64, 6, [](int, int) { return 100; });
+    struct Case {
+        const char* what;
+        std::uint32_t flags;
+        bool middle;
+        bool closes;
+        bool openingDrawn;
+    } cases[] = {
+        {"plain, middle picture: drawn opaque", 0, true, true, true},
+        {"plain, no middle: closed, rows untouched", 0, false, true, false},
+        {"masked, no middle: stays open", WALL_MASKED, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Region* beyond = AddRegion(0, 64);
+        Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), room, beyond, c.flags);
+        if (c.middle) w->middleTexture = MakeRef(p);
+        BeginFrameOf(view);
+        std::memset(view->pixels, UNWRITTEN, static_cast<std::size_t>(view->pixelsSize));
+        VDraw n = NodeAt100(w, NODE_TWO_SIDED);
+        DrawTwoSidedWall(&n);
+        EXPECT_EQ(currentLevel->closedColumns, c.closes ? 320 : 0) << c.what;
+        EXPECT_EQ(maskedLineCount, 0) << c.what;
+        EXPECT_EQ(view->rows[99][160] != UNWRITTEN, c.openingDrawn) << c.what;
+        EXPECT_EQ(beyond->visitStamp == renderStamp, !c.middle) << c.what;
+    }
+}
+
+TEST_F(Walls, MaskedLineLimitIs1279ColumnsAView) {
+    Picture* p = MakePicture(64, 64, 6, [](int, int) { return 100; });
+    Region* beyond = AddRegion(0, 64);
+    Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), room, beyond, WALL_MASKED);
+    w->middleTexture = MakeRef(p);
+    auto queue = [&](int columns) {
+        BeginFrameOf(view);
+        for (int done = 0; done < columns; done += 320) {
+            VDraw n = NodeAt100(w, NODE_TWO_SIDED);
+            n.endColumn = static_cast<std::int16_t>(std::min(320, columns - done));
+            DrawTwoSidedWall(&n);
+        }
+    };
+    EXPECT_EQ(FatalTextOf([&] { queue(1279); }), "");
+    EXPECT_EQ(maskedLineCount, 1279);
+    EXPECT_EQ(FatalTextOf([&] { queue(1280); }), "\nFatal error: Out of WLines!\n\n");
+}
+
+TEST_F(Walls, SkyColumnsWrapInsideThePictureInAnyOrder) {
+    // A sky only 4 columns wide repeating every 16 angle units: the view runs over it
+    // many times. Column c of the sky picture has colour 10 + c.
+    Picture* sky = MakePicture(4, 64, 6, [](int x, int) { return static_cast<std::uint8_t>(10 + x); });
+    skyTexture = MakeRef(sky);
+    skyPeriod = 16;
+    skyColumnsPerAngle = FixDiv(U(4), U(16));
+    view->skyStep = FixMul(FixDiv(FIELD_OF_VIEW, U(320)), skyColumnsPerAngle);
+    view->skyRowStep = FixDiv(U(64), U(400));
+    eye->angle = 100;
+
+    auto render = [&](bool reversed) {
+        BeginFrameOf(view);
+        for (int i = 0; i < 320; ++i) DrawSkyColumn(reversed ? 319 - i : i, 0, 200);
+        return std::vector<std::uint8_t>(view->pixels, view->pixels + view->pixelsSize);
+    };
+    std::vector<std::uint8_t> forward = render(false);
+    EXPECT_EQ(render(true), forward);
+
+    // Column k shows sky column floor(start + k x step) mod 4.
+    std::int32_t a = -100 - HALF_FIELD_OF_VIEW;
+    std::int32_t r = ((a % 16) + 16) % 16;
+    std::int64_t start = FixMul(U(r), skyColumnsPerAngle);
+    for (int k = 0; k < 320; ++k) {
+        std::int64_t column = ((start + std::int64_t{k} * view->skyStep) >> 16) % 4;
+        ASSERT_EQ(forward[static_cast<std::size_t>(50 * 320 + k)], 10 + column) << "column " << k;
+    }
+}
+
+TEST_F(Walls, ZoneWithoutSkyShowsBlack) {
+    for (int i = 0; i < 256; ++i) palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = 63;
+    palette[17 * 3] = palette[17 * 3 + 1] = palette[17 * 3 + 2] = 0;
+    BeginFrameOf(view);
+    DrawSkyColumn(5, 10, 20);
+    for (int y = 10; y < 20; ++y) EXPECT_EQ(view->rows[y][5], 17);
+    EXPECT_EQ(view->rows[9][5], UNWRITTEN);
+    EXPECT_EQ(view->rows[20][5], UNWRITTEN);
+}
+
+TEST_F(Walls, PictureShorterThanItsShiftIsReadOnlyInsideItsPixels) {
+    // One column of 10 rows that claims 64: the wall repeats the 8 rows it can keep.
+    Picture* p = MakePicture(1, 10, 6, [](int, int y) { return static_cast<std::uint8_t>(40 + 4 * y); });
+    Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), room, nullptr, WALL_NO_PASSAGE);
+    w->middleTexture = MakeRef(p);
+    w->lightAdjust = -10;  // shade step 0: the map keeps 40..76 apart
+    VDraw n = NodeAt100(w);
+    DrawSolidWall(&n);
+    std::set<int> seen;
+    for (int y = 41; y < 157; ++y) seen.insert(view->rows[y][160]);
+    std::set<int> firstEight;
+    for (int y = 0; y < 8; ++y) firstEight.insert(levelMaps[0][40 + 4 * y]);
+    EXPECT_EQ(seen, firstEight);
+}
