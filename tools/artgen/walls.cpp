@@ -181,19 +181,56 @@ Canvas Door() {
     return c;
 }
 
-Canvas SplitDoor() {
+// The two leaves of a door that parts in the middle. The upper leaf hangs from the
+// ceiling (its picture is anchored there): a lintel, then the leaf with its edge at the
+// bottom. The lower leaf rises from the floor's side (anchored at its top edge): the
+// edge first, then the leaf.
+Canvas DoorLeaf(bool upper) {
     Canvas c(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             float n = Fbm(U(x, c), V(y, c), 4, 4, 3, 91);
+            int leafY = upper ? y - 32 : y;  // row within the leaf, 0..31 for the part that shows
             float v = 0.42f + (n - 0.5f) * 0.25f;
-            int yy = y % 32;
-            v += Bevel(x, yy, 64, 32, 2, 0.15f);
+            if (upper && y < 32) {
+                v = 0.5f + (n - 0.5f) * 0.2f + Bevel(x, y, 64, 32, 2, 0.12f);
+                c.At(x, y) = METAL.At(v, x, y);
+                if (y >= 12 && y < 20 && (x % 16 == 7 || x % 16 == 8)) c.At(x, y) = METAL.Exact(2);
+                continue;
+            }
+            v += Bevel(x, leafY, 64, 32, 2, 0.15f);
             c.At(x, y) = METAL.At(v, x, y);
-            // Chevrons pointing to the seam in the middle of each half.
+            // Chevrons pointing to the meeting edge.
             int dx = std::abs(x - 32);
-            int chevron = (yy + dx / 2) % 16;
-            if (yy >= 4 && yy < 28 && dx < 24 && chevron < 4) c.At(x, y) = GOLD.At(0.55f + (n - 0.5f) * 0.3f, x, y);
+            int toEdge = upper ? 31 - leafY : leafY;
+            int chevron = (toEdge + dx / 2) % 12;
+            if (toEdge >= 6 && dx < 26 && chevron < 4) c.At(x, y) = GOLD.At(0.55f + (n - 0.5f) * 0.3f, x, y);
+        }
+    // The meeting edge: a band of warning stripes.
+    Hazard(c, 0, upper ? 60 : 0, 64, upper ? 64 : 4, 8);
+    return c;
+}
+
+// A wooden crate, 96 units tall: the picture is anchored at the crate's top.
+Canvas Crate() {
+    Canvas c(64, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 64; ++x) {
+            int yy = y % 96;
+            float n = Fbm(U(x, c), V(y, c), 4, 8, 3, 161);
+            float grain = std::sin((static_cast<float>(x) + n * 10.0f) * 0.9f);
+            float v = 0.5f + grain * 0.06f + (n - 0.5f) * 0.25f;
+            bool frame = x < 6 || x >= 58 || yy < 6 || yy >= 90;
+            bool brace = std::abs((x - 6) - (yy - 6) * 52 / 84) < 4 && !frame;
+            if (frame || brace) v += 0.18f;
+            if (x == 6 || x == 57 || yy == 6 || yy == 89) v = 0.12f;
+            if (yy % 16 == 0 && !frame && !brace) v -= 0.2f;
+            c.At(x, y) = WOOD.At(v, x, y);
+        }
+    for (int cx : {3, 60})
+        for (int cy : {3, 92}) {
+            c.At(cx, cy) = GREY.Exact(12);
+            c.At(cx + 1, cy + 1) = GREY.Exact(3);
         }
     return c;
 }
@@ -346,7 +383,9 @@ std::vector<Art> WallArt() {
     art.push_back({"METAL", Metal(), false});
     art.push_back({"WOOD", Wood(), false});
     art.push_back({"DOOR", Door(), false});
-    art.push_back({"DOOR2", SplitDoor(), false});
+    art.push_back({"DOORUP", DoorLeaf(true), false});
+    art.push_back({"DOORLO", DoorLeaf(false), false});
+    art.push_back({"CRATE", Crate(), false});
     art.push_back({"SWOFF", Switch(false), false});
     art.push_back({"SWON", Switch(true), false});
     art.push_back({"GRATE", Grate(), false});
