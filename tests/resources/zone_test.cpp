@@ -232,4 +232,14 @@ TEST_F(ZoneTest, ZoneWithoutSkyLoads) {
     EXPECT_EQ(skyColumnsPerAngle, 0);
 }
 
+TEST_F(ZoneTest, NegativeCountsLoadNoRecords) {
+    Bytes bytes = WriteZoneFile(fixture::RoomZone());
+    bytes[4] = bytes[5] = 0xFF;  // tracks: -1
+    archive.Add("NEG.ZON", bytes);
+    fixture::Engine engine(archive);
+    LoadZone("NEG.ZON");
+    EXPECT_EQ(tracks.count, 0);
+    EXPECT_EQ(walls.count, 4);
+}
+
 }  // namespace

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "render/drawlist.h"
+#include "render/spans.h"
+#include "shell/timing.h"
+#include "world/fixmath.h"
+#include "world/handlers.h"
+#include "world/memory.h"
+
+namespace {
+
+TEST(LifecycleTest, StartUpCreatesTheFixedBuffersAndShutDownReleasesThem) {
+    InitEngineMemory();
+    EXPECT_NE(sineTable, nullptr);
+    EXPECT_NE(cosineTable, nullptr);
+    EXPECT_NE(atanTable, nullptr);
+    ASSERT_NE(rteList, nullptr);
+    ASSERT_NE(vdrawPool, nullptr);
+    ASSERT_NE(wlineQueue, nullptr);
+    ASSERT_NE(frameScaleTable, nullptr);
+    EXPECT_EQ(rteList[RTE_LIMIT - 1].handler, nullptr);
+    EXPECT_EQ(vdrawPool[VDRAW_LIMIT - 1].item, nullptr);
+    EXPECT_EQ(wlineQueue[WLINE_LIMIT - 1].count, 0);
+    EXPECT_EQ(frameScaleTable[1023], 0);
+    EXPECT_EQ(nothingToEvict, 1);
+    EXPECT_EQ(chunkCount, 0);
+    const struct { EntityTable* table; std::size_t size; } tables[] = {
+        {&textures, sizeof(Texture)}, {&pictures, sizeof(Picture)}, {&points, sizeof(Point)},
+        {&tracks, sizeof(Track)},     {&regions, sizeof(Region)},   {&walls, sizeof(Wall)},
+        {&objects, sizeof(Object)},   {&views, sizeof(View)},       {&handlers, sizeof(Handler)},
+    };
+    for (const auto& t : tables) {
+        EXPECT_EQ(t.table->count, 0);
+        EXPECT_EQ(t.table->capacity, 0);
+        EXPECT_EQ(t.table->elementSize, static_cast<std::int32_t>(t.size));
+    }
+    NewPoint();
+    NewObject();
+    EXPECT_EQ(chunkCount, 2);
+
+    FreeEngineMemory();
+    EXPECT_EQ(chunkCount, 0);
+    EXPECT_EQ(points.count, 0);
+    EXPECT_EQ(points.capacity, 0);
+    EXPECT_EQ(sineTable, nullptr);
+    EXPECT_EQ(rteList, nullptr);
+    EXPECT_EQ(vdrawPool, nullptr);
+    EXPECT_EQ(wlineQueue, nullptr);
+    EXPECT_EQ(frameScaleTable, nullptr);
+}
+
+TEST(LifecycleTest, DeletingWhatIsNotLiveDoesNothing) {
+    InitEngineMemory();
+    Point* a = NewPoint();
+    Point* b = NewPoint();
+    DeletePoint(b);
+    DeletePoint(b);
+    EXPECT_EQ(points.count, 1);
+    EXPECT_EQ(points.items[0], a);
+    Object* o = NewObject();
+    DeleteObject(o);
+    DeleteObject(o);
+    EXPECT_EQ(objects.count, 0);
+    FreeEngineMemory();
+}
+
+}  // namespace
