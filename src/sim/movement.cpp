@@ -311,6 +311,7 @@ void MoveObject(Object* o) {
     }
     Point* P = o->position;
     AnimateTextureRef(&o->texture);
+    if (!o->region) return;  // an object outside every region has nothing to move through
 
     Fixed dx = 0, dy = 0, dz = 0;
     if (!HasFlag(o->flags, OBJ_NO_MOTION)) PrepareMotion(o, o->region, dx, dy, dz);
