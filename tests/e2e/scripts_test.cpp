@@ -1,0 +1,124 @@
+// Scripts, recordings, timedemo and screenshots in whole-program runs.
+#include <stb_image.h>
+
+#include <regex>
+
+#include "run_zav.h"
+
+namespace {
+
+struct ScriptedRun : ::testing::Test {
+    ScratchDir dir;
+    void SetUp() override { WriteRoomArchive(dir.path.string()); }
+    ZavRun Run(const std::string& script, const std::string& args) {
+        WriteText(dir / "script.txt", script);
+        return RunZav(dir.path.string(), "zav -headless -script script.txt " + args);
+    }
+    // The debug screen's pages from standard output, less the heap line that the
+    // allocator fills differently from run to run.
+    static std::string DebugPages(const std::string& out) {
+        std::string pages;
+        for (std::size_t at = out.find("ZAV Debug screen."); at != std::string::npos;
+             at = out.find("ZAV Debug screen.", at + 1)) {
+            const std::size_t end = out.find("Count: W=", at);
+            std::string page = out.substr(at, out.find('\n', end) - at);
+            page = std::regex_replace(page, std::regex("    Heap info:[^\n]*\n"), "");
+            pages += page + "\n";
+        }
+        return pages;
+    }
+};
+
+const char* const DEBUG_SCRIPT =
+    "2 down up\n"
+    "6 down f2\n"
+    "7 up f2\n"
+    "8 down f2\n"
+    "9 up f2\n"
+    "12 up up\n"
+    "12 down left\n"
+    "15 down f1\n"
+    "16 mouse 20 -12 0\n"
+    "18 down f2\n"
+    "19 up f2\n"
+    "20 down f2\n"
+    "21 up f2\n"
+    "23 down esc\n";
+
+}  // namespace
+
+TEST_F(ScriptedRun, EscFinishesItsFrame) {
+    const ZavRun run = Run("0 down esc\n", "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "Total frames drawn: 1\n")) << run.out;
+}
+
+TEST_F(ScriptedRun, FramesEndsTheRunAfterNFrames) {
+    const ZavRun run = Run("3 down up\n", "-frames 7");
+    EXPECT_TRUE(Contains(run.out, "Total frames drawn: 7\n")) << run.out;
+}
+
+// F2 opens the screen once; the waits take 7 up, 8 down, 9 up; the frames go on from 7.
+TEST_F(ScriptedRun, DebugScreenOpensOnceAndClosesAfterReleasePressRelease) {
+    const ZavRun run = Run("6 down f2\n7 up f2\n8 down f2\n9 up f2\n12 down esc\n", "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(CountOf(run.out, "ZAV Debug screen. Press [F2] to go back.\n\nGeneral data:\n"), 1u) << run.out;
+    EXPECT_TRUE(Contains(run.out, "    Total frames drawn: 6\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "    FPS: 786432\n")) << run.out;  // not yet measured: 12 a second
+    EXPECT_TRUE(Contains(run.out, "Total frames drawn: 13\n")) << run.out;
+}
+
+TEST_F(ScriptedRun, RecordThenPlayGivesTheSameRun) {
+    const ZavRun recorded = Run(DEBUG_SCRIPT, "-record rec.txt -shot a.png");
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const ZavRun played = RunZav(dir.path.string(), "zav -headless -play rec.txt -shot b.png");
+    ASSERT_EQ(played.status, 0) << played.err;
+    const ZavRun again = RunZav(dir.path.string(), "zav -headless -timedemo rec.txt -shot c.png");
+    ASSERT_EQ(again.status, 0) << again.err;
+
+    const std::string pages = DebugPages(recorded.out);
+    EXPECT_EQ(CountOf(pages, "ZAV Debug screen."), 2u) << recorded.out;
+    EXPECT_EQ(DebugPages(played.out), pages);
+    EXPECT_EQ(DebugPages(again.out), pages);
+    const std::string shot = ReadText(dir / "a.png");
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(ReadText(dir / "b.png"), shot);
+    EXPECT_EQ(ReadText(dir / "c.png"), shot);
+    EXPECT_TRUE(Contains(played.out, "Total frames drawn: 24\n")) << played.out;
+    EXPECT_TRUE(std::regex_search(again.out, std::regex("\ntimedemo: 24 frames, [0-9]+\\.[0-9]{2} s, [0-9]+\\.[0-9] fps\n")))
+        << again.out;
+}
+
+TEST_F(ScriptedRun, APlaybackEndsWhereTheRecordingEnded) {
+    ASSERT_EQ(Run("2 down up\n", "-frames 9 -record rec.txt").status, 0);
+    const std::string text = ReadText(dir / "rec.txt");
+    EXPECT_TRUE(Contains(text, "\nend 9\n")) << text;
+    // Without its Esc the playback still stops at frame 9.
+    WriteText(dir / "noesc.txt", std::regex_replace(text, std::regex("down 0x01\n"), ""));
+    const ZavRun run = RunZav(dir.path.string(), "zav -headless -play noesc.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "Total frames drawn: 9\n")) << run.out;
+}
+
+TEST_F(ScriptedRun, ShotIsTheScreen) {
+    ASSERT_EQ(Run("0 down esc\n", "-shot shot.png").status, 0);
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load((dir / "shot.png").c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    stbi_image_free(pixels);
+}
+
+TEST_F(ScriptedRun, BadScriptsAndRecordingsAreRefusedBeforeStartUp) {
+    WriteText(dir / "bad.txt", "0 down esc\n1 jump up\n");
+    for (const char* option : {"-script", "-play", "-timedemo"}) {
+        const ZavRun run = RunZav(dir.path.string(), std::string("zav -headless ") + option + " bad.txt");
+        EXPECT_EQ(run.status, 2) << option;
+        EXPECT_EQ(run.out, "") << option;
+        EXPECT_TRUE(Contains(run.err, "bad.txt")) << run.err;
+    }
+    const ZavRun missing = RunZav(dir.path.string(), "zav -headless -script nosuch.txt");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(Contains(missing.err, "nosuch.txt")) << missing.err;
+}
