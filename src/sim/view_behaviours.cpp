@@ -41,7 +41,8 @@ GunPlacement BobView(View* view) {
     Fixed r = 0, b = 0;
     Angle a = 0;
     if (!airborne && (o->velocity.forward != 0 || o->velocity.side != 0)) {
-        bobPhase += 2 * ScaleToFrame(BOB_RATE);
+        // The phase wraps: only its whole part as a 16-bit angle is used.
+        bobPhase = static_cast<Fixed>(static_cast<std::uint32_t>(bobPhase) + 2u * static_cast<std::uint32_t>(ScaleToFrame(BOB_RATE)));
         a = static_cast<Angle>(bobPhase >> 16);
         r = o->velocity.forward != 0 ? SpeedShare(o->velocity.forward, o->maxSpeed.forward)
                                      : SpeedShare(o->velocity.side, o->maxSpeed.side);
