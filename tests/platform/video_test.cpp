@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/screenshot.h"
+#include "platform/video.h"
+#include "world/zone.h"
+
+namespace {
+
+struct Video : ::testing::Test {
+    void SetUp() override { SetGraphicsMode(); }
+    void TearDown() override { backdropTexture = TextureRef{}; }
+    int CountColour(std::uint8_t c) {
+        int n = 0;
+        for (int i = 0; i < 64000; ++i) n += Screen.pixels[i] == c;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(Video, ScreenDescription) {
+    EXPECT_EQ(graphicsMode, 1);
+    EXPECT_EQ(ScreenWidth(), 320);
+    EXPECT_EQ(ScreenHeight(), 200);
+    SetTextMode();
+    EXPECT_EQ(graphicsMode, 0);
+    EXPECT_EQ(ScreenWidth(), 320);
+    EXPECT_EQ(ScreenHeight(), 200);
+}
+
+TEST_F(Video, BackdropColumnOrder) {
+    std::vector<std::uint8_t> picture(64000, 0);
+    std::memset(picture.data(), 5, 200);
+    DrawBackdropPicture(picture.data());
+    EXPECT_EQ(CountColour(5), 200);
+    for (int y = 0; y < 200; ++y) EXPECT_EQ(Screen.pixels[y * 320], 5);
+}
+
+TEST_F(Video, PaintBackdrop) {
+    std::memset(Screen.pixels, 9, 64000);
+    PaintBackdrop();  // no backdrop: colour 0 everywhere
+    EXPECT_EQ(CountColour(0), 64000);
+
+    // A picture smaller than the screen paints its columns and clears the rest.
+    Texture texture{};
+    std::vector<std::uint8_t> pixels(100 * 200, 3);
+    Picture picture{};
+    picture.width = 100;
+    picture.height = 200;
+    picture.pixels = pixels.data();
+    backdropTexture.texture = &texture;
+    backdropTexture.picture = &picture;
+    std::memset(Screen.pixels, 9, 64000);
+    PaintBackdrop();
+    EXPECT_EQ(CountColour(3), 100 * 200);
+    EXPECT_EQ(CountColour(0), 220 * 200);
+
+    SetTextMode();
+    std::memset(Screen.pixels, 9, 64000);
+    PaintBackdrop();  // in text mode: untouched
+    EXPECT_EQ(CountColour(9), 64000);
+}
+
+TEST_F(Video, BlitViewCoversItsRectangle) {
+    std::vector<std::uint8_t> pixels(160 * 100, 4);
+    View view{};
+    view.screenX = 80;
+    view.screenY = 50;
+    view.width = 160;
+    view.height = 100;
+    view.pixels = pixels.data();
+    BlitView(&view);
+    EXPECT_EQ(CountColour(4), 160 * 100);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(Screen.pixels[y * 320 + x] == 4, x >= 80 && x < 240 && y >= 50 && y < 150) << x << "," << y;
+    // A view that is not on the screen is cut to it.
+    view.screenX = 300;
+    view.screenY = 190;
+    BlitView(&view);
+    EXPECT_EQ(Screen.pixels[199 * 320 + 319], 4);
+}
+
+TEST_F(Video, PaletteIsSixBitExpandedForPictures) {
+    EXPECT_EQ(Expand6(0), 0);
+    EXPECT_EQ(Expand6(63), 255);
+    EXPECT_EQ(Expand6(32), 130);
+    std::uint8_t palette[768] = {};
+    palette[3 * 7 + 0] = 63;
+    palette[3 * 7 + 1] = 0x40 | 16;  // only the low six bits count
+    SetPalette(palette);
+    Screen.pixels[0] = 7;
+    const std::vector<std::uint8_t> rgb = ScreenRgb();
+    EXPECT_EQ(rgb[0], 255);
+    EXPECT_EQ(rgb[1], Expand6(16));
+    EXPECT_EQ(rgb[2], 0);
+}
+
+TEST(Console, Cp437Output) {
+    const char box[] = "\xC9\xCD\xBB\xBA\xCC\xB9\xC8\xBC";
+    EXPECT_EQ(Cp437ToOutput(box, 8, true), "╔═╗║╠╣╚╝");
+    EXPECT_EQ(Cp437ToOutput(box, 8, false), "+=+|++++");
+    EXPECT_EQ(Cp437ToOutput("plain\n", 6, true), "plain\n");
+}
+
+TEST(Console, CellsScroll) {
+    SetConsoleEcho(false);
+    SetTextMode();
+    ConsoleWrite("first\nsecond");
+    EXPECT_EQ(ConsoleRowText(0), "first");
+    EXPECT_EQ(ConsoleRowText(1), "second");
+    for (int i = 0; i < 24; ++i) ConsoleWrite("\n");
+    EXPECT_EQ(ConsoleRowText(0), "second");
+    ConsoleWrite(std::string(85, 'x'));  // wraps at 80 columns
+    EXPECT_EQ(ConsoleRowText(24), "xxxxx");
+    SetConsoleEcho(true);
+}
