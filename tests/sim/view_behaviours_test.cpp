@@ -53,6 +53,13 @@ TEST_F(ViewBehaviours, BobDipsTheEyeAndSwaysTheGunWithThePhaseAndSpeed) {
     }
 }
 
+TEST_F(ViewBehaviours, PhaseWrapsOnLongWalks) {
+    carrier->velocity.forward = U(100);
+    bobPhase = 0x7FFFFFF0;
+    BobView(view);
+    EXPECT_EQ(static_cast<std::uint32_t>(bobPhase), 0x7FFFFFF0u + 2u * static_cast<std::uint32_t>(ScaleToFrame(U(700))));
+}
+
 TEST_F(ViewBehaviours, EveryDefaultViewAdvancesThePhaseOncePerDrawnFrame) {
     View* second = AddView(carrier, 64, 64);
     carrier->velocity.forward = U(50);
