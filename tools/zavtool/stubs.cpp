@@ -3,5 +3,4 @@
 
 int toolStatus = 0;
 
-void AddCheckCommand(CLI::App&) {}
 void AddMapCommand(CLI::App&) {}

@@ -1,0 +1,126 @@
+// zavtool check ARCHIVE [ZONE...]: every zone loaded as the engine loads it, and every
+// rule of the data model checked, all problems reported at once.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/maintenance.h"
+#include "render/views.h"
+#include "shell/fatal.h"
+#include "sim/messages.h"
+#include "world/fixmath.h"
+#include "world/memory.h"
+#include "world/zone.h"
+#include "zavtool/commands.h"
+#include "zavtool/zone_check.h"
+#include "zavtool/zone_file.h"
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Trimmed(const std::string& s) {
+    std::size_t a = s.find_first_not_of(" \n"), b = s.find_last_not_of(" \n");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// The engine started as the program starts it, on the archive, for loading zones.
+class EngineSession {
+public:
+    explicit EngineSession(const std::string& archive, std::vector<Finding>& findings) {
+        ArchiveOpen(archive.c_str());
+        InitEngineMemory();
+        RegisterBehaviours();
+        try {
+            LoadMathTables();
+        } catch (const FatalErrorException& e) {
+            findings.push_back({false, "MATH.DAT", "", "engine: " + Trimmed(e.message())});
+        }
+        InitViewSystem(320, 200);
+    }
+    ~EngineSession() {
+        try {
+            FreeEngineMemory();
+        } catch (...) {
+        }
+        ArchiveClose();
+    }
+    EngineSession(const EngineSession&) = delete;
+    EngineSession& operator=(const EngineSession&) = delete;
+
+    HandlerNames Handlers() const {
+        HandlerNames names;
+        for (std::int32_t i = 0; i < handlers.count; ++i) names.push_back(handlers.at<Handler>(i)->name);
+        return names;
+    }
+    // The engine's verdict on one zone: empty when it loads.
+    std::string Load(const std::string& zone) {
+        try {
+            LoadZone(zone.c_str());
+            UnloadZone();
+        } catch (const FatalErrorException& e) {
+            return Trimmed(e.message());
+        }
+        return "";
+    }
+};
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app) {
+    static std::string archivePath;
+    static std::vector<std::string> zones;
+    CLI::App* check = app.add_subcommand("check", "Load every zone as the engine does and report every problem of the archive");
+    check->add_option("archive", archivePath, "archive (ZAV.DAT)")->required();
+    check->add_option("zones", zones, "zones to check (default: every .ZON entry)");
+    check->callback([] {
+        std::vector<ArchiveMember> members;
+        ArchiveResult read = ReadArchiveFile(archivePath, members);
+        if (!read.ok()) throw ToolError(read.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, read.message);
+        ArchiveContents contents;
+        for (ArchiveMember& m : members) contents.entries[Upper(m.name)] = std::move(m.data);
+
+        std::vector<Finding> findings;
+        CheckResources(contents, findings);
+        EngineSession engine(archivePath, findings);
+        HandlerNames handlers = engine.Handlers();
+
+        std::vector<std::string> names;
+        for (const std::string& z : zones) names.push_back(Upper(z.find('.') == std::string::npos ? z + ".ZON" : z));
+        if (zones.empty())
+            for (const auto& [name, bytes] : contents.entries)
+                if (name.size() > 4 && name.substr(name.size() - 4) == ".ZON") names.push_back(name);
+
+        for (const std::string& name : names) {
+            const Bytes* bytes = contents.Find(name);
+            if (!bytes) {
+                findings.push_back({false, name, "", "no such entry"});
+                continue;
+            }
+            try {
+                std::size_t extra = 0;
+                ZoneFile z = ReadZoneFile(*bytes, name, &extra);
+                if (extra) findings.push_back({true, name, "", std::to_string(extra) + " bytes after the trailer"});
+                CheckZone(name, z, contents, handlers, findings);
+            } catch (const ToolError& e) {
+                findings.push_back({false, name, "", e.what()});
+                continue;
+            }
+            std::string verdict = engine.Load(name);
+            if (!verdict.empty()) findings.push_back({false, name, "", "the engine stops loading it: " + verdict});
+        }
+
+        int problems = 0, warnings = 0;
+        for (const Finding& f : findings) {
+            (f.warning ? warnings : problems)++;
+            std::printf("%s%s: %s%s\n", f.warning ? "warning: " : "", f.entry.c_str(),
+                        f.record.empty() ? "" : (f.record + ": ").c_str(), f.text.c_str());
+        }
+        std::printf("%zu zone(s) checked: %d problem(s), %d warning(s)\n", names.size(), problems, warnings);
+        toolStatus = problems ? TOOL_PROBLEMS : TOOL_OK;
+    });
+}

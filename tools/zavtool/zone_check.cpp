@@ -1,0 +1,359 @@
+// Data-model rules: references, wall sides and lengths, open floors and ceilings, object
+// placement, monitors, doors, doorways, picture sizes, and motion that barely moves.
+#include "zavtool/zone_check.h"
+
+#include <algorithm>
+#include <set>
+
+#include "world/fixed.h"
+#include "world/records.h"
+#include "zavtool/commands.h"
+#include "zavtool/palette_file.h"
+#include "zavtool/picture_file.h"
+#include "zavtool/texture_file.h"
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// What a picture is drawn as, which decides the sizes it may have.
+enum class Use { WALL, FLAT, SKY, SPRITE };
+
+const char* UseName(Use u) {
+    switch (u) {
+        case Use::WALL: return "a wall";
+        case Use::FLAT: return "a floor or ceiling";
+        case Use::SKY: return "the sky";
+        case Use::SPRITE: return "a sprite or overlay";
+    }
+    return "";
+}
+
+// Why a picture of this size cannot serve this use, or "".
+std::string SizeProblem(const PicFile& p, Use use) {
+    std::string size = std::to_string(p.width) + " x " + std::to_string(p.height) + " (heightShift " +
+                       std::to_string(p.heightShift) + ")";
+    if (p.width <= 0 || p.height <= 0) return "is " + size + ", an empty picture";
+    switch (use) {
+        case Use::WALL:
+            if (!IsPowerOfTwo(p.width) || !IsPowerOfTwo(p.height) || p.height > 256 || (1 << (p.heightShift & 15)) != p.height ||
+                p.heightShift < 0 || p.heightShift > 8)
+                return "is " + size + "; wall pictures need a power-of-two width, a power-of-two height up to 256 and height = 2^heightShift";
+            break;
+        case Use::FLAT:
+            if (p.width != p.height || p.heightShift < 0 || p.heightShift > 8 || (1 << p.heightShift) != p.height)
+                return "is " + size + "; floor and ceiling pictures are square with side 2^heightShift, at most 256";
+            break;
+        case Use::SKY:
+            if (p.height > 256 || !IsPowerOfTwo(p.height) || p.heightShift < 0 || p.heightShift > 8 || (1 << p.heightShift) != p.height)
+                return "is " + size + "; the sky picture needs a power-of-two height up to 256 and height = 2^heightShift";
+            break;
+        case Use::SPRITE:
+            if (p.height > 256 || p.heightShift < 0 || p.heightShift > 8 || (1 << p.heightShift) < p.height)
+                return "is " + size + "; sprite and overlay pictures are at most 256 tall with 2^heightShift >= height";
+            break;
+    }
+    return "";
+}
+
+class ZoneChecker {
+public:
+    ZoneChecker(const std::string& entry, const ZoneFile& z, const ArchiveContents& archive, const HandlerNames& handlers,
+                std::vector<Finding>& findings)
+        : entry_(entry), z_(z), archive_(archive), handlers_(handlers), findings_(findings) {}
+    void Run();
+
+private:
+    void Problem(const std::string& record, const std::string& text) { findings_.push_back({false, entry_, record, text}); }
+    void Warning(const std::string& record, const std::string& text) { findings_.push_back({true, entry_, record, text}); }
+    bool Index(std::int16_t i, std::size_t count) const { return i >= 0 && static_cast<std::size_t>(i) < count; }
+    void Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count, bool optional);
+    void TextureName(const std::string& record, const char* what, const ZoneName& name, Use use);
+    void Handler(const std::string& record, const ZoneName& name, char kind);
+    void Monitor(const std::string& record, std::int16_t viewIndex);
+    void Placement();
+
+    const std::string& entry_;
+    const ZoneFile& z_;
+    const ArchiveContents& archive_;
+    const HandlerNames& handlers_;
+    std::vector<Finding>& findings_;
+};
+
+void ZoneChecker::Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count, bool optional) {
+    if (optional && i < 0) return;
+    if (!Index(i, count)) Problem(record, std::string(what) + " " + std::to_string(i) + " does not exist");
+}
+
+void ZoneChecker::TextureName(const std::string& record, const char* what, const ZoneName& name, Use use) {
+    std::string n = name.text();
+    if (n == "NO_NAME") return;
+    std::vector<std::string> pictures;
+    if (const Bytes* tex = archive_.Find(n + ".TEX")) {
+        try {
+            TexFile t = ReadTexFile(*tex, Upper(n) + ".TEX");
+            for (const TexFrameSet& f : t.frameSets)
+                for (const PictureName& p : f.pictures)
+                    if (p.text() != "NO_NAME") pictures.push_back(p.text());
+        } catch (const ToolError&) {
+            return;  // reported with the texture entry
+        }
+    } else if (archive_.Find(n + ".PIC")) {
+        pictures.push_back(n);
+    } else {
+        Problem(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n + ".PIC)");
+        return;
+    }
+    std::sort(pictures.begin(), pictures.end());
+    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+    for (const std::string& p : pictures) {
+        const Bytes* pic = archive_.Find(p + ".PIC");
+        if (!pic) continue;  // reported with the texture entry
+        try {
+            std::string why = SizeProblem(ReadPicFile(*pic, p + ".PIC"), use);
+            if (!why.empty()) Problem(record, std::string(what) + " \"" + n + "\": picture " + p + " " + why + " to be drawn as " + UseName(use));
+        } catch (const ToolError&) {
+            // reported with the picture entry
+        }
+    }
+}
+
+void ZoneChecker::Handler(const std::string& record, const ZoneName& name, char kind) {
+    std::string n = name.text();
+    if (n == "NO_NAME") return;
+    if (std::find(handlers_.begin(), handlers_.end(), n) == handlers_.end()) {
+        Problem(record, "behaviour \"" + n + "\" is not registered");
+        return;
+    }
+    if (kind == 0) {
+        Problem(record, "behaviour \"" + n + "\" needs a record; the zone's own behaviour has none");
+    } else if (n[0] != kind) {
+        static const std::map<char, const char*> kinds = {{'O', "an object"}, {'W', "a wall"}, {'R', "a region"}, {'V', "a view"}};
+        auto it = kinds.find(n[0]);
+        Problem(record, "behaviour \"" + n + "\" drives " + (it != kinds.end() ? it->second : "another kind of record") +
+                            ", not " + kinds.at(kind));
+    }
+}
+
+// A monitor shows a view rendered off screen, whose rows line up with a picture's columns.
+void ZoneChecker::Monitor(const std::string& record, std::int16_t viewIndex) {
+    if (!Index(viewIndex, z_.views.size())) {
+        Problem(record, "monitor view " + std::to_string(viewIndex) + " does not exist");
+        return;
+    }
+    const ZoneView& v = z_.views[static_cast<std::size_t>(viewIndex)];
+    std::string view = "monitor view " + std::to_string(viewIndex);
+    if (v.screenX != -1 && v.screenY != -1) Problem(record, view + " is on screen (screenX or screenY must be -1)");
+    if (v.width != 64 && v.width != 128 && v.width != 256)
+        Problem(record, view + " is " + std::to_string(v.width) + " wide; a monitor view is 64, 128 or 256 wide");
+    if (!IsPowerOfTwo(v.height)) Problem(record, view + " is " + std::to_string(v.height) + " tall; it must be a power of two");
+}
+
+// Every object must lie in a region: the nearest wall crossed by a ray toward growing x,
+// whose region on the ray's side spans the object's height, decides.
+void ZoneChecker::Placement() {
+    const Fixed limit = IntToFixed(1000);
+    for (std::size_t i = 0; i < z_.objects.size(); ++i) {
+        const ZoneObject& o = z_.objects[i];
+        if (!Index(o.position, z_.points.size())) continue;
+        const ZonePoint& p = z_.points[static_cast<std::size_t>(o.position)];
+        const Fixed x = IntToFixed(p.x), y = IntToFixed(p.y), zz = IntToFixed(o.z);
+        Fixed best = limit;
+        bool found = false;
+        for (const ZoneWall& w : z_.walls) {
+            if ((w.flags & WALL_MOVABLE) && (o.flags & OBJ_IGNORE_MOVABLE)) continue;
+            if (!Index(w.start, z_.points.size()) || !Index(w.end, z_.points.size()) || !Index(w.front, z_.regions.size()))
+                continue;
+            const ZonePoint& s = z_.points[static_cast<std::size_t>(w.start)];
+            const ZonePoint& e = z_.points[static_cast<std::size_t>(w.end)];
+            Fixed ax = IntToFixed(s.x) - x, bx = IntToFixed(e.x) - x;
+            if (ax < 0 && bx < 0) continue;
+            Fixed ay = IntToFixed(s.y) - y, by = IntToFixed(e.y) - y;
+            const ZoneRegion* side = nullptr;
+            if (ay >= 0 && by < 0) side = &z_.regions[static_cast<std::size_t>(w.front)];
+            else if (ay <= 0 && by > 0 && Index(w.back, z_.regions.size())) side = &z_.regions[static_cast<std::size_t>(w.back)];
+            if (!side) continue;
+            Fixed c = ax + FixMul(bx - ax, FixDiv(-ay, by - ay));
+            if (c > 0 && c < best && IntToFixed(side->floorHeight) <= zz && zz < IntToFixed(side->ceilingHeight)) {
+                best = c;
+                found = true;
+            }
+        }
+        if (!found)
+            Problem("object " + std::to_string(i), "at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") height " +
+                                                       std::to_string(o.z) + " lies in no region");
+    }
+}
+
+void ZoneChecker::Run() {
+    const std::size_t nt = z_.tracks.size(), np = z_.points.size(), nr = z_.regions.size(), nw = z_.walls.size(),
+                      no = z_.objects.size(), nv = z_.views.size();
+    if (nw == 0) Problem("", "the zone has no walls");
+    const ZoneTrailer& t = z_.trailer;
+
+    for (std::size_t i = 0; i < np; ++i) {
+        const ZonePoint& p = z_.points[i];
+        std::string rec = "point " + std::to_string(i);
+        Reference(rec, "track", p.track, nt, true);
+        Reference(rec, "linked point", p.nextLinked, np, true);
+        if (p.x < -32768 || p.x > 32767 || p.y < -32768 || p.y > 32767)
+            Problem(rec, "position (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") is outside -32768..32767");
+        if (Index(p.track, nt)) {
+            std::int16_t c = z_.tracks[static_cast<std::size_t>(p.track)].stepCount;
+            if (c < 2 || c > 32) Problem(rec, "track " + std::to_string(p.track) + " has " + std::to_string(c) + " steps; a track has 2 to 32");
+        }
+    }
+
+    for (std::size_t i = 0; i < nr; ++i) {
+        const ZoneRegion& g = z_.regions[i];
+        std::string rec = "region " + std::to_string(i);
+        Reference(rec, "region below", g.below, nr, true);
+        Reference(rec, "region above", g.above, nr, true);
+        if ((g.flags & REGION_OPEN_FLOOR) && !Index(g.below, nr)) Problem(rec, "open floor with no region below");
+        if ((g.flags & REGION_OPEN_CEILING) && !Index(g.above, nr)) Problem(rec, "open ceiling with no region above");
+        TextureName(rec, "floor texture", g.floorTexture, Use::FLAT);
+        TextureName(rec, "ceiling texture", g.ceilingTexture, Use::FLAT);
+        Handler(rec, g.handler, 'R');
+        if (g.handler.text() == "RCTXV") Monitor(rec, g.handlerParam);
+    }
+
+    for (std::size_t i = 0; i < nw; ++i) {
+        const ZoneWall& w = z_.walls[i];
+        std::string rec = "wall " + std::to_string(i);
+        Reference(rec, "start point", w.start, np, false);
+        Reference(rec, "end point", w.end, np, false);
+        Reference(rec, "front region", w.front, nr, false);
+        Reference(rec, "back region", w.back, nr, true);
+        if (w.back < 0 && !(w.flags & WALL_NO_PASSAGE)) Problem(rec, "one-sided wall without NO_PASSAGE");
+        if (Index(w.start, np) && Index(w.end, np)) {
+            const ZonePoint& a = z_.points[static_cast<std::size_t>(w.start)];
+            const ZonePoint& b = z_.points[static_cast<std::size_t>(w.end)];
+            auto dx = static_cast<std::int16_t>(b.x - a.x), dy = static_cast<std::int16_t>(b.y - a.y);
+            if (dx == 0 && dy == 0) Problem(rec, "wall of length 0");
+        }
+        if (w.back >= 0 && !(w.flags & (WALL_MASKED | WALL_TRANSLUCENT)) && w.middleTexture.text() == "NO_NAME")
+            Problem(rec, "open doorway drawn opaque (neither MASKED nor TRANSLUCENT) with no middle texture");
+        TextureName(rec, "upper texture", w.upperTexture, Use::WALL);
+        TextureName(rec, "middle texture", w.middleTexture, Use::WALL);
+        TextureName(rec, "lower texture", w.lowerTexture, Use::WALL);
+        Handler(rec, w.handler, 'W');
+        if (w.handler.text() == "WMTXV") Monitor(rec, w.handlerParam);
+        if (w.handler.text() == "WTDOR2" && Index(w.start, np)) {
+            // The door moves its start point and every point of its ring.
+            std::set<std::int16_t> seen;
+            for (std::int16_t p = w.start; Index(p, np) && seen.insert(p).second;
+                 p = z_.points[static_cast<std::size_t>(p)].nextLinked)
+                if (!Index(z_.points[static_cast<std::size_t>(p)].track, nt))
+                    Problem(rec, "track door moves point " + std::to_string(p) + ", which has no track");
+        }
+    }
+
+    for (std::size_t i = 0; i < no; ++i) {
+        const ZoneObject& o = z_.objects[i];
+        std::string rec = "object " + std::to_string(i);
+        Reference(rec, "position point", o.position, np, false);
+        TextureName(rec, "texture", o.texture, Use::SPRITE);
+        Handler(rec, o.handler, 'O');
+        std::string h = o.handler.text();
+        bool moves = h == "OPLAY" || h == "OWALK" || h == "OTWALK" || h == "OPROJ";
+        if (moves && !(o.flags & (OBJ_NO_MOTION | OBJ_NO_FRICTION))) {
+            // Speeds below one frame's deceleration end each frame at zero.
+            static const char* axes[4] = {"forward", "side", "vertical", "turn"};
+            for (int a = 0; a < 4; ++a) {
+                if (a == 2 && !(o.flags & OBJ_FLYING)) continue;  // gravity is not a brake
+                int decel = a == 2 ? t.motion.v[a] >> 1 : t.motion.v[a];
+                if (o.maxSpeed.v[a] != 0 && o.accel.v[a] < 2 * decel)
+                    Warning(rec, std::string(axes[a]) + " acceleration " + std::to_string(o.accel.v[a]) +
+                                     " is below twice the zone's deceleration " + std::to_string(decel) + ": it barely moves");
+            }
+        }
+    }
+    Placement();
+
+    for (std::size_t i = 0; i < nv; ++i) {
+        const ZoneView& v = z_.views[i];
+        std::string rec = "view " + std::to_string(i);
+        Reference(rec, "object", v.object, no, false);
+        Handler(rec, v.handler, 'V');
+        if (v.handler.text() == "VROT" && v.height < v.width)
+            Problem(rec, "VROT view has fewer rows (" + std::to_string(v.height) + ") than columns (" + std::to_string(v.width) + ")");
+        if (v.width <= 0 || v.height <= 0) Problem(rec, "view of " + std::to_string(v.width) + " x " + std::to_string(v.height));
+    }
+
+    if (!Index(t.playerView, nv)) Problem("trailer", "player view " + std::to_string(t.playerView) + " does not exist");
+    if (t.skyTexture.text() == "NO_NAME") Problem("trailer", "the zone has no sky texture");
+    if (t.skyPeriod == 0) Problem("trailer", "sky period of 0 degrees");
+    TextureName("trailer", "sky texture", t.skyTexture, Use::SKY);
+    TextureName("trailer", "backdrop texture", t.backdropTexture, Use::SPRITE);
+    Handler("trailer", t.zoneHandler, 0);
+    std::string palette = t.palette.text();
+    if (!archive_.Find(palette + ".PAL")) Problem("trailer", "palette \"" + palette + "\" has no entry " + palette + ".PAL");
+}
+
+}  // namespace
+
+const Bytes* ArchiveContents::Find(const std::string& name) const {
+    auto it = entries.find(Upper(name));
+    return it == entries.end() ? nullptr : &it->second;
+}
+
+void CheckZone(const std::string& entry, const ZoneFile& zone, const ArchiveContents& archive,
+               const HandlerNames& handlers, std::vector<Finding>& findings) {
+    ZoneChecker(entry, zone, archive, handlers, findings).Run();
+}
+
+void CheckResources(const ArchiveContents& archive, std::vector<Finding>& findings) {
+    auto problem = [&](const std::string& entry, const std::string& record, const std::string& text) {
+        findings.push_back({false, entry, record, text});
+    };
+    for (const auto& [name, bytes] : archive.entries) {
+        std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+        try {
+            if (ext == ".PIC") {
+                ReadPicFile(bytes, name);
+            } else if (ext == ".PAL") {
+                PalFile p = ReadPalFile(bytes, name);
+                if (p.shades == 0) problem(name, "", "no shading maps per level");
+                for (int k = 0; k < p.levels; ++k)
+                    if (p.skyShade[static_cast<std::size_t>(k)] >= p.shades)
+                        problem(name, "level " + std::to_string(k), "sky map " + std::to_string(p.skyShade[static_cast<std::size_t>(k)]) +
+                                                                         " is not one of the level's " + std::to_string(p.shades) + " maps");
+            } else if (ext == ".TEX") {
+                TexFile t = ReadTexFile(bytes, name);
+                if (t.steps.empty()) problem(name, "", "a texture needs at least one step");
+                for (std::size_t i = 0; i < t.steps.size(); ++i) {
+                    if (t.steps[i].frameSet >= t.frameSets.size())
+                        problem(name, "step " + std::to_string(i), "frame set " + std::to_string(t.steps[i].frameSet) + " does not exist");
+                    if (t.steps[i].next >= t.steps.size())
+                        problem(name, "step " + std::to_string(i), "next step " + std::to_string(t.steps[i].next) + " does not exist");
+                }
+                for (int a = 0; a < 16; ++a)
+                    if (!t.steps.empty() && t.actions[static_cast<std::size_t>(a)].firstStep >= t.steps.size())
+                        problem(name, "action " + std::to_string(a), "first step " + std::to_string(t.actions[static_cast<std::size_t>(a)].firstStep) + " does not exist");
+                std::set<std::string> missing;
+                for (const TexFrameSet& f : t.frameSets)
+                    for (const PictureName& p : f.pictures)
+                        if (p.text() != "NO_NAME" && !archive.Find(p.text() + ".PIC")) missing.insert(p.text());
+                for (const std::string& m : missing) problem(name, "", "picture \"" + m + "\" has no entry " + m + ".PIC");
+            } else if (name == "MATH.DAT" && bytes.size() < 20480) {
+                problem(name, "", std::to_string(bytes.size()) + " bytes; the maths tables need 20480");
+            }
+        } catch (const ToolError& e) {
+            std::string text = e.what();
+            if (text.rfind(name + ": ", 0) == 0) text = text.substr(name.size() + 2);
+            problem(name, "", text);
+        }
+    }
+    if (!archive.Find("MATH.DAT")) problem("MATH.DAT", "", "missing: the engine cannot start without its maths tables");
+    // Bound by behaviours and keys on their own: missing ones are only warnings.
+    for (const char* texture : {"SHOOT", "GUN", "HELP", "ZAV"})
+        if (!archive.Find(std::string(texture) + ".TEX") && !archive.Find(std::string(texture) + ".PIC"))
+            findings.push_back({true, texture, "", std::string("missing: no ") + texture + ".TEX or " + texture + ".PIC for the behaviours that bind it"});
+    for (const char* zone : {"ZAV.ZON", "DOOR3.ZON"})
+        if (!archive.Find(zone)) findings.push_back({true, zone, "", "missing: the zone keys switch to it"});
+}

@@ -1,0 +1,32 @@
+// The rules of the data model, checked on stored files: every problem a zone, texture,
+// picture or palette of an archive has, each with its entry and record.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zavtool/bytes.h"
+#include "zavtool/zone_file.h"
+
+struct Finding {
+    bool warning = false;
+    std::string entry;   // "DOOR3.ZON"
+    std::string record;  // "wall 7", "" for the entry as a whole
+    std::string text;
+};
+
+// An archive's entries by upper-case name.
+struct ArchiveContents {
+    std::map<std::string, Bytes> entries;
+    const Bytes* Find(const std::string& name) const;
+};
+
+// Registered behaviour names (their first letter names the record kind they drive).
+using HandlerNames = std::vector<std::string>;
+
+// The rules for one zone entry, with the resources it names looked up in `archive`.
+void CheckZone(const std::string& entry, const ZoneFile& zone, const ArchiveContents& archive,
+               const HandlerNames& handlers, std::vector<Finding>& findings);
+// The rules for the archive's textures, pictures, palettes and MATH.DAT, and the warnings
+// for entries behaviours and keys bind on their own.
+void CheckResources(const ArchiveContents& archive, std::vector<Finding>& findings);
