@@ -78,7 +78,7 @@ std::int32_t StepPointTracks(Point* point) {
         const std::int32_t last = TrackLength(*p->track) - 1;
         RemoveOffset(p);
         p->stepTimer = p->track->stepTime;
-        std::int32_t step = p->trackStep + 1;
+        std::int32_t step = std::max(p->trackStep + 1, -last);
         if (step >= last) {
             step = last;
             p->flags &= ~POINT_MOVING;

@@ -134,6 +134,22 @@ TEST_F(Tracks, PushMovesGroupAlongItsTrackKeepingHomePositions) {
     EXPECT_EQ(py, 0);
 }
 
+// Step counts and step numbers the data model excludes stay inside the offset arrays.
+TEST_F(Tracks, StepsStayOnTheTrackWhateverItsCounts) {
+    Point* p = AddPoint(0, 0);
+    p->track = AddTrack({0, 1, 2, 3}, 1);
+    p->track->stepCount = 40;
+    StartPointTracks(p, 2);
+    EXPECT_EQ(p->trackStep, -31);
+    p->track->stepCount = 0;
+    EXPECT_EQ(StepPointTracks(p), 2);
+    EXPECT_EQ(p->trackStep, 0);
+    p->trackStep = 300;
+    p->track->stepCount = 4;
+    StartPointTracks(p, 0);
+    EXPECT_EQ(p->trackStep, -3);
+}
+
 TEST_F(Tracks, ChainLoopingBackToAnotherPointEndsTheWalk) {
     Point* a = AddPoint(0, 0);
     Point* b = AddPoint(0, 0);

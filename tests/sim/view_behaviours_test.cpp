@@ -53,6 +53,15 @@ TEST_F(ViewBehaviours, BobDipsTheEyeAndSwaysTheGunWithThePhaseAndSpeed) {
     }
 }
 
+TEST_F(ViewBehaviours, AxisWithoutASpeedLimitDoesNotBob) {
+    carrier->maxSpeed.forward = 0;
+    carrier->velocity.forward = U(10);
+    const GunPlacement gun = BobView(view);
+    EXPECT_EQ(gun.x, 160);
+    EXPECT_EQ(gun.y, 208);
+    EXPECT_EQ(view->eyeHeight, FixMul(U(50), 52428));
+}
+
 TEST_F(ViewBehaviours, PhaseWrapsOnLongWalks) {
     carrier->velocity.forward = U(100);
     bobPhase = 0x7FFFFFF0;
