@@ -7,7 +7,9 @@
 #include "render/spans.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -87,24 +89,55 @@ std::uint32_t PackedTexelIndex(std::uint32_t packed, std::int32_t k) {
     return ((packed >> (32 - k)) << k) | ((packed & 0xFFFFu) >> (16 - k));
 }
 
-void DrawSpan(const SpanDraw& span) {
-    const std::uint8_t* texture = span.texture;
-    const std::uint8_t* shade = span.shade;
-    std::uint8_t* dest = span.dest;
-    std::uint32_t step = span.packedStep;
-    std::uint32_t p = span.packedStart + static_cast<std::uint32_t>(span.startColumn) * step;
-    std::int32_t k = std::min<std::int32_t>(span.shift & 0xFF, 16);
-    std::uint32_t n = span.count;
-    if (k == 0) {
-        std::fill(dest, dest + n, shade[texture[0]]);
-        return;
+namespace {
+
+// One span over a 2^K square flat; K fixed so that the texel index is two constant
+// shifts, a mask and an OR.
+template <int K>
+void SpanLoop(const std::uint8_t* texture, const std::uint8_t* shade, std::uint8_t* dest, std::uint32_t p,
+              std::uint32_t step, std::uint32_t n) {
+    auto texel = [texture](std::uint32_t q) {
+        return texture[((q >> (32 - K)) << K) | ((q & 0xFFFFu) >> (16 - K))];
+    };
+    while (n >= 4) {
+        std::uint8_t t0 = texel(p);
+        std::uint8_t t1 = texel(p + step);
+        std::uint8_t t2 = texel(p + 2 * step);
+        std::uint8_t t3 = texel(p + 3 * step);
+        dest[0] = shade[t0];
+        dest[1] = shade[t1];
+        dest[2] = shade[t2];
+        dest[3] = shade[t3];
+        dest += 4;
+        p += 4 * step;
+        n -= 4;
     }
-    const std::uint32_t highShift = static_cast<std::uint32_t>(32 - k);
-    const std::uint32_t lowShift = static_cast<std::uint32_t>(16 - k);
-    const std::uint32_t kk = static_cast<std::uint32_t>(k);
     for (; n; --n) {
-        std::uint32_t index = ((p >> highShift) << kk) | ((p & 0xFFFFu) >> lowShift);
-        *dest++ = shade[texture[index]];
+        *dest++ = shade[texel(p)];
         p += step;
     }
+}
+
+using SpanFunction = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::uint32_t, std::uint32_t,
+                              std::uint32_t);
+
+template <int... K>
+constexpr std::array<SpanFunction, sizeof...(K)> SpanLoops(std::integer_sequence<int, K...>) {
+    return {&SpanLoop<K + 1>...};
+}
+
+// Loops for k = 1..16.
+constexpr auto spanLoops = SpanLoops(std::make_integer_sequence<int, 16>{});
+
+}  // namespace
+
+void DrawSpan(const SpanDraw& span) {
+    const std::uint32_t step = span.packedStep;
+    const std::uint32_t p = span.packedStart + static_cast<std::uint32_t>(span.startColumn) * step;
+    const std::int32_t k = std::min<std::int32_t>(span.shift & 0xFF, 16);
+    if (k == 0) {
+        std::fill(span.dest, span.dest + span.count, span.shade[span.texture[0]]);
+        return;
+    }
+    spanLoops[static_cast<std::size_t>(k - 1)](span.texture, span.shade, span.dest, p, step, span.count);
 }
