@@ -1,0 +1,51 @@
+// zavtool map X.ZON [--archive ARCHIVE] -o map.png
+#include <string>
+#include <vector>
+
+#include "archive/maintenance.h"
+#include "zavtool/bytes.h"
+#include "zavtool/commands.h"
+#include "zavtool/zone_file.h"
+#include "zavtool/zone_map.h"
+#include "zavtool/zone_source.h"
+
+namespace {
+
+bool EndsWithToml(const std::string& s) {
+    return s.size() > 5 && (s.substr(s.size() - 5) == ".toml" || s.substr(s.size() - 5) == ".TOML");
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The zone from a file, a zone source, or (with an archive) an entry of that name.
+ZoneFile LoadMapZone(const std::string& zone, const std::string& archive) {
+    std::FILE* f = std::fopen(zone.c_str(), "rb");
+    if (f) {
+        std::fclose(f);
+        Bytes b = ReadFileBytes(zone);
+        if (EndsWithToml(zone)) return BuildZoneSource(std::string(b.begin(), b.end()), zone);
+        return ReadZoneFile(b, zone);
+    }
+    if (archive.empty()) throw ToolError(TOOL_USAGE, zone + ": cannot open");
+    std::vector<ArchiveMember> members;
+    ArchiveResult r = ReadArchiveFile(archive, members);
+    if (!r.ok()) throw ToolError(r.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, r.message);
+    std::string name = Upper(zone.find('.') == std::string::npos ? zone + ".ZON" : zone);
+    for (const ArchiveMember& m : members)
+        if (Upper(m.name) == name) return ReadZoneFile(m.data, name);
+    throw ToolError(TOOL_USAGE, archive + ": no entry " + name);
+}
+
+}  // namespace
+
+void AddMapCommand(CLI::App& app) {
+    static std::string zone, archive, output;
+    CLI::App* map = app.add_subcommand("map", "Draw a zone from above as a PNG, with a legend");
+    map->add_option("zone", zone, "zone file (X.ZON), zone source (.toml), or an entry of --archive")->required();
+    map->add_option("--archive", archive, "archive to take the zone from when it is not a file");
+    map->add_option("-o,--output", output, "PNG file to write")->required();
+    map->callback([] { WriteFileBytes(output, DrawZoneMap(LoadMapZone(zone, archive))); });
+}

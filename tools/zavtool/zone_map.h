@@ -1,0 +1,8 @@
+// A top-down picture of a zone for level designers: regions shaded by floor height, walls
+// by kind, objects with their heading, views, tags, tracks and a legend.
+#pragma once
+#include "zavtool/bytes.h"
+#include "zavtool/zone_file.h"
+
+// The map as PNG bytes.
+Bytes DrawZoneMap(const ZoneFile& zone);
