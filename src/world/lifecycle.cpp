@@ -1,6 +1,5 @@
 // Engine memory over the run: the fixed buffers of start-up, the teardown of a zone,
 // and the release of everything at exit.
-#include <cstring>
 
 #include "render/drawlist.h"
 #include "render/spans.h"

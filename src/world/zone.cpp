@@ -7,7 +7,6 @@
 #include "archive/archive.h"
 #include "render/views.h"
 #include "shell/fatal.h"
-#include "shell/timing.h"
 #include "sim/messages.h"
 #include "sim/regionsearch.h"
 #include "world/bytes.h"
