@@ -48,8 +48,8 @@ inline void WriteScratchFile(const std::string& path, const std::uint8_t* data, 
 }
 
 // The archive the loader targets run against: every entry of a backdrop archive (the demo's
-// ZAV.DAT), plus one entry that comes from the fuzzer and replaces a backdrop entry of the
-// same name. The backdrop's data is written once; each input rewrites only the file's tail
+// ZAV.DAT), plus entries that hold the fuzzer's input and replace backdrop entries of the
+// same names (several names may share the one copy of the input). The backdrop's data is written once; each input rewrites only the file's tail
 // (the fuzzed entry's data, the directory and the header).
 class ScratchArchive {
 public:
@@ -103,20 +103,28 @@ public:
 
     // Writes the archive with `name` holding the given bytes, then opens it with ArchiveOpen.
     void OpenWith(const char* name, const std::uint8_t* bytes, std::size_t size) {
+        OpenWith(std::vector<std::string>{name}, bytes, size);
+    }
+    void OpenWith(const std::vector<std::string>& names, const std::uint8_t* bytes, std::size_t size) {
         ArchiveClose();
         if (ftruncate(fd_, dataEnd_) != 0) FuzzFail("cannot cut the scratch archive");
         std::vector<std::uint8_t> scrambled(bytes, bytes + size);
         ArchiveScramble(scrambled.data(), static_cast<std::int32_t>(size));
         PutAt(dataEnd_, scrambled.data(), size);
 
-        ArchiveEntry added{};
-        std::strncpy(added.name, name, ARCHIVE_NAME_MAX);
-        added.offset = dataEnd_;
-        added.size = static_cast<std::int32_t>(size);
         std::vector<ArchiveEntry> entries;
-        for (const ArchiveEntry& entry : directory_)
-            if (ArchiveCompareNames(entry.name, added.name) != 0) entries.push_back(entry);
-        entries.push_back(added);
+        for (const ArchiveEntry& entry : directory_) {
+            bool replaced = false;
+            for (const std::string& name : names) replaced = replaced || ArchiveCompareNames(entry.name, name.c_str()) == 0;
+            if (!replaced) entries.push_back(entry);
+        }
+        for (const std::string& name : names) {
+            ArchiveEntry added{};
+            std::strncpy(added.name, name.c_str(), ARCHIVE_NAME_MAX);
+            added.offset = dataEnd_;
+            added.size = static_cast<std::int32_t>(size);
+            entries.push_back(added);
+        }
         std::sort(entries.begin(), entries.end(), [](const ArchiveEntry& a, const ArchiveEntry& b) {
             return ArchiveCompareNames(a.name, b.name) < 0;
         });
@@ -134,7 +142,16 @@ public:
         if (ArchiveOpen(file_.path.c_str()) != 1) FuzzFail("the scratch archive does not open");
     }
 
-    const std::vector<ArchiveEntry>& Backdrop() const { return directory_; }
+    // The backdrop's entry names that end with the extension (".PIC"), in directory order.
+    std::vector<std::string> NamesEnding(const char* extension) const {
+        std::vector<std::string> names;
+        const std::size_t n = std::strlen(extension);
+        for (const ArchiveEntry& entry : directory_) {
+            const std::string name(entry.name, strnlen(entry.name, ARCHIVE_NAME_SIZE));
+            if (name.size() >= n && name.compare(name.size() - n, n, extension) == 0) names.push_back(name);
+        }
+        return names;
+    }
 
 private:
     void PutAt(std::int64_t offset, const std::uint8_t* bytes, std::size_t size) {

@@ -1,0 +1,94 @@
+// The engine as the loader and scene targets need it: the platform brought up headless
+// once per process, and for every input the engine started as the program starts it and
+// shut down again afterwards, whatever happened in between. Fatal errors are the expected
+// way for a malformed file to end a load; any other way out is a fault.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
+#include "platform/video.h"
+#include "render/views.h"
+#include "scratch_archive.h"
+#include "shell/controls.h"
+#include "shell/fatal.h"
+#include "shell/program.h"
+#include "shell/timing.h"
+#include "world/memory.h"
+
+// The backdrop archive with the platform up; the view system is set up once, as in the
+// program, and outlives every session.
+inline ScratchArchive& FuzzBackdrop() {
+    static ScratchArchive* archive = [] {
+        auto* a = new ScratchArchive;
+        SetActiveBackend(OpenHeadlessBackend());
+        UseVirtualTime(35);
+        a->Init();
+        SetGraphicsMode();
+        InstallKeyboard();
+        InitMouse(ScreenWidth(), ScreenHeight(), 8, 8);
+        InstallTimer(0);
+        SetRateMeasurement(1192755, 1192755 >> 1);
+        return a;
+    }();
+    return *archive;
+}
+
+// One input's run of the engine: the archive holds the entries named with the input's bytes.
+class EngineSession {
+public:
+    EngineSession(const std::vector<std::string>& entries, const std::uint8_t* data, std::size_t size) {
+        FuzzBackdrop().OpenWith(entries, data, size);
+        InitEngine();
+        static bool viewsReady = false;
+        if (!viewsReady) InitViewSystem(ScreenWidth(), ScreenHeight());
+        viewsReady = true;
+    }
+    ~EngineSession() {
+        StopFrameTiming();
+        try {
+            ShutdownEngine();
+        } catch (const FatalErrorException&) {
+        }
+        for (std::uint32_t code = 0; code < 256; ++code)
+            if (keyState[code]) KeyboardKeyChange(static_cast<std::uint8_t>(code), false);
+    }
+    EngineSession(const EngineSession&) = delete;
+    EngineSession& operator=(const EngineSession&) = delete;
+
+    // Plays frames as the frame loop does, the player walking forward and firing, then
+    // turning and jumping.
+    static void PlayFrames(int count) {
+        StartFrameTiming();
+        for (int pass = 0; pass < count; ++pass) {
+            if (pass == 0 || pass == count / 2) {
+                const bool first = pass == 0;
+                KeyboardKeyChange(KEY_UP, first);
+                KeyboardKeyChange(KEY_CTRL, first);
+                KeyboardKeyChange(KEY_LEFT, !first);
+                KeyboardKeyChange(KEY_TAB, !first);
+            }
+            SetVirtualFrame(pass);
+            ReadControls();
+            AdvanceFrame();
+            RenderAllViews();
+            DrawFpsBar();
+        }
+    }
+
+    // Runs the step; a fatal error ends it, and says so.
+    template <typename F>
+    static bool Survives(F&& step) {
+        try {
+            step();
+            return true;
+        } catch (const FatalErrorException& e) {
+            if (e.code() > ERR_CRASH || e.code() < ERR_OUT_OF) FuzzFail("a fatal error with an unknown code");
+            return false;
+        }
+    }
+};

@@ -1,0 +1,34 @@
+// The picture loader and the drawing of pictures against any picture entry. The input
+// replaces every ".PIC" entry of the demo archive: one is found, loaded and evicted, then
+// the demo zone is loaded with it as every wall, flat, sprite, sky and overlay, and drawn.
+#include <string>
+
+#include "engine_session.h"
+#include "world/pictures.h"
+#include "world/zone.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzBackdrop();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n = FuzzBackdrop().NamesEnding(".PIC");
+        if (n.empty()) n.push_back("FUZZ.PIC");
+        return n;
+    }();
+    EngineSession session(names, data, size);
+    const std::string name = names.front().substr(0, names.front().size() - 4);
+    const bool loaded = EngineSession::Survives([&] {
+        Picture* picture = FindPicture(name.c_str());
+        LoadPicturePixels(picture);
+        EvictCaches(1 << 30);
+        LoadPicturePixels(picture);
+    });
+    if (loaded) EngineSession::Survives([] {
+        LoadZone("ZAV.ZON");
+        EngineSession::PlayFrames(2);
+    });
+    return 0;
+}

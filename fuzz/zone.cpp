@@ -1,0 +1,15 @@
+// The zone loader against any zone entry: it loads, or ends with its fatal error.
+// The input is the ".ZON" entry; everything it names comes from the demo archive.
+#include "engine_session.h"
+#include "world/zone.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzBackdrop();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    EngineSession session({"FUZZ.ZON"}, data, size);
+    EngineSession::Survives([] { LoadZone("FUZZ.ZON"); });
+    return 0;
+}
