@@ -152,31 +152,31 @@ void Hazard(Canvas& c, int x0, int y0, int x1, int y1, int period) {
         }
 }
 
+// A double door, 128 x 128: two leaves with recessed panels, handles at the seam and a
+// band of warning stripes at the foot.
 Canvas Door() {
-    Canvas c(64, 128);
+    Canvas c(128, 128);
     for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 64; ++x) {
-            float n = Fbm(U(x, c), V(y, c), 4, 8, 3, 81);
+        for (int x = 0; x < 128; ++x) {
+            float n = Fbm(U(x, c), V(y, c), 8, 8, 3, 81);
             float v = 0.45f + (n - 0.5f) * 0.2f;
-            // Outer frame, then two recessed panels per leaf.
-            if (x < 4 || x >= 60 || y < 4 || y >= 124) v = 0.6f + Bevel(x, y, 64, 128, 2, 0.15f);
-            else if (x == 31 || x == 32) v = x == 31 ? 0.12f : 0.3f;  // seam of the two leaves
+            if (x < 5 || x >= 123 || y < 5 || y >= 123) v = 0.62f + Bevel(x, y, 128, 128, 2, 0.15f);
+            else if (x == 63 || x == 64) v = x == 63 ? 0.1f : 0.3f;  // seam of the two leaves
             else {
-                int lx = x < 32 ? x - 4 : x - 33;
-                int py = (y - 4) % 60;
-                bool inPanel = lx >= 4 && lx < 23 && py >= 6 && py < 54;
-                if (inPanel) v = 0.36f + (n - 0.5f) * 0.2f + Bevel(lx - 4, py - 6, 19, 48, 1, -0.14f);
-                else v += (py == 5 || lx == 3) ? 0.14f : 0.0f;
+                int lx = x < 64 ? x - 5 : x - 65;  // 0..57 within a leaf
+                int py = (y - 5) % 56;
+                bool inPanel = lx >= 7 && lx < 51 && py >= 7 && py < 49;
+                if (inPanel) v = 0.36f + (n - 0.5f) * 0.2f + Bevel(lx - 7, py - 7, 44, 42, 2, -0.13f);
+                else v += (py == 6 || lx == 6) ? 0.14f : 0.0f;
             }
             c.At(x, y) = METAL.At(v, x, y);
         }
-    Hazard(c, 4, 108, 60, 120, 12);
-    // Handles.
-    for (int y = 56; y < 72; ++y) {
-        c.At(28, y) = GOLD.Exact(12);
-        c.At(29, y) = GOLD.Exact(7);
-        c.At(35, y) = GOLD.Exact(12);
-        c.At(36, y) = GOLD.Exact(7);
+    Hazard(c, 5, 108, 123, 121, 12);
+    for (int y = 52; y < 76; ++y) {
+        c.At(57, y) = GOLD.Exact(13);
+        c.At(58, y) = GOLD.Exact(7);
+        c.At(69, y) = GOLD.Exact(13);
+        c.At(70, y) = GOLD.Exact(7);
     }
     return c;
 }
@@ -186,28 +186,28 @@ Canvas Door() {
 // bottom. The lower leaf rises from the floor's side (anchored at its top edge): the
 // edge first, then the leaf.
 Canvas DoorLeaf(bool upper) {
-    Canvas c(64, 64);
+    Canvas c(128, 64);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            float n = Fbm(U(x, c), V(y, c), 4, 4, 3, 91);
+        for (int x = 0; x < 128; ++x) {
+            float n = Fbm(U(x, c), V(y, c), 8, 4, 3, 91);
             int leafY = upper ? y - 32 : y;  // row within the leaf, 0..31 for the part that shows
             float v = 0.42f + (n - 0.5f) * 0.25f;
             if (upper && y < 32) {
-                v = 0.5f + (n - 0.5f) * 0.2f + Bevel(x, y, 64, 32, 2, 0.12f);
+                v = 0.5f + (n - 0.5f) * 0.2f + Bevel(x, y, 128, 32, 2, 0.12f);
                 c.At(x, y) = METAL.At(v, x, y);
                 if (y >= 12 && y < 20 && (x % 16 == 7 || x % 16 == 8)) c.At(x, y) = METAL.Exact(2);
                 continue;
             }
-            v += Bevel(x, leafY, 64, 32, 2, 0.15f);
+            v += Bevel(x, leafY, 128, 32, 2, 0.15f);
             c.At(x, y) = METAL.At(v, x, y);
             // Chevrons pointing to the meeting edge.
-            int dx = std::abs(x - 32);
+            int dx = std::abs(x - 64);
             int toEdge = upper ? 31 - leafY : leafY;
             int chevron = (toEdge + dx / 2) % 12;
-            if (toEdge >= 6 && dx < 26 && chevron < 4) c.At(x, y) = GOLD.At(0.55f + (n - 0.5f) * 0.3f, x, y);
+            if (toEdge >= 6 && dx < 56 && chevron < 4) c.At(x, y) = GOLD.At(0.55f + (n - 0.5f) * 0.3f, x, y);
         }
     // The meeting edge: a band of warning stripes.
-    Hazard(c, 0, upper ? 60 : 0, 64, upper ? 64 : 4, 8);
+    Hazard(c, 0, upper ? 60 : 0, 128, upper ? 64 : 4, 8);
     return c;
 }
 
