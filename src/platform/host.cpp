@@ -96,3 +96,5 @@ bool TakeInterruptRequest() {
     interruptRequested = 0;
     return true;
 }
+
+void RequestInterrupt() { interruptRequested = 1; }

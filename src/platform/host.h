@@ -42,3 +42,5 @@ std::int64_t VirtualFrame();
 // Ctrl+C: set by the interrupt signal, read (and cleared) by the input feed.
 void InstallInterruptSignal();
 bool TakeInterruptRequest();
+// The same request from elsewhere (the window being closed).
+void RequestInterrupt();

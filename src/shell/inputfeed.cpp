@@ -1,6 +1,7 @@
 // The per-frame input feed.
 #include "shell/inputfeed.h"
 
+#include <bitset>
 #include <cstdio>
 #include <deque>
 
@@ -18,6 +19,7 @@ struct Feed {
     std::deque<std::vector<InputEvent>> playWaits;
     std::FILE* record = nullptr;
     RecordedFrame current;            // the frame being recorded
+    std::deque<InputEvent> heldOver;  // live events for the next poll
     bool started = false;
 };
 Feed feed;
@@ -54,16 +56,42 @@ void StartRecordedFrame(std::int64_t frame) {
     SetTickLog(feed.record ? &feed.current.ticks : nullptr);
 }
 
+// The next live event: one held over from an earlier poll, or the backend's.
+bool NextLive(InputEvent* e, std::int32_t waitMillis) {
+    if (!feed.heldOver.empty()) {
+        *e = feed.heldOver.front();
+        feed.heldOver.pop_front();
+        return true;
+    }
+    return ActiveBackend().poll(e, waitMillis);
+}
+
 // Live events are always drained so that the window stays responsive; they steer the
-// engine only when the feed is live.
+// engine only when the feed is live. A poll takes one change per key and one of the
+// buttons: a quick tap is seen pressed by one poll and released by the next.
 void DrainBackend(std::vector<InputEvent>* log, std::int32_t waitMillis, bool* got) {
+    std::bitset<256> changed;
+    bool buttonsChanged = false;
+    std::int32_t mx = 0, my = 0;
     InputEvent e{};
-    while (ActiveBackend().poll(&e, waitMillis)) {
+    while (NextLive(&e, waitMillis)) {
         waitMillis = 0;
-        if (feed.setup.source == FEED_LIVE) {
-            Apply(e, log);
-            if (got) *got = true;
+        if (feed.setup.source != FEED_LIVE) continue;
+        if (e.kind == InputEvent::KEY) {
+            if (changed[e.code]) {
+                feed.heldOver.push_front(e);
+                break;
+            }
+            changed[e.code] = true;
+        } else if (e.buttons != ReadMouse(&mx, &my)) {
+            if (buttonsChanged) {
+                feed.heldOver.push_front(e);
+                break;
+            }
+            buttonsChanged = true;
         }
+        Apply(e, log);
+        if (got) *got = true;
     }
 }
 

@@ -1,7 +1,331 @@
-// The SDL2 window backend.
-#include "platform/backend.h"
+// The SDL2 window: the 320 x 200 screen shown at 4:3 and a whole scale factor, the text
+// console drawn with the bitmap font, keys as set-1 codes, the mouse in relative mode.
+#include <SDL.h>
 
-const Backend* OpenSdlBackend(const BackendOptions&, const char** why) {
-    *why = "the window is not available yet";
-    return nullptr;
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/screenshot.h"
+#include "platform/sdl/console_font.h"
+#include "platform/video.h"
+
+namespace {
+
+constexpr int SCREEN_W = 320;
+constexpr int SCREEN_H = 200;
+constexpr int ASPECT_H = 240;  // 200 rows shown 1.2 times as tall
+constexpr int CONSOLE_W = CONSOLE_COLUMNS * GLYPH_WIDTH;
+constexpr int CONSOLE_H = CONSOLE_ROWS * GLYPH_HEIGHT;
+constexpr std::uint32_t CONSOLE_INK = 0xFFAAAAAA;
+constexpr std::uint32_t BLACK = 0xFF000000;
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;  // the picture at its shown size
+    int textureW = 0;
+    int textureH = 0;
+    std::vector<std::uint32_t> shown;    // the picture at its shown size
+    std::vector<std::uint32_t> source;   // the screen or the console at its own size
+    std::deque<InputEvent> pending;
+    bool fullScreen = false;
+    bool focused = true;
+    bool relative = false;
+};
+Window win;
+
+// The set-1 key code of an SDL scancode (+128 for the keys sent after E0h); 0: none.
+std::uint8_t KeyCode(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return static_cast<std::uint8_t>(0x02 + (s - SDL_SCANCODE_1));
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return static_cast<std::uint8_t>(0x3B + (s - SDL_SCANCODE_F1));
+    static const std::uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                             0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                             0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return letters[s - SDL_SCANCODE_A];
+    switch (s) {
+    case SDL_SCANCODE_0: return 0x0B;
+    case SDL_SCANCODE_RETURN: return 0x1C;
+    case SDL_SCANCODE_ESCAPE: return 0x01;
+    case SDL_SCANCODE_BACKSPACE: return 0x0E;
+    case SDL_SCANCODE_TAB: return 0x0F;
+    case SDL_SCANCODE_SPACE: return 0x39;
+    case SDL_SCANCODE_MINUS: return 0x0C;
+    case SDL_SCANCODE_EQUALS: return 0x0D;
+    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
+    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
+    case SDL_SCANCODE_BACKSLASH: return 0x2B;
+    case SDL_SCANCODE_SEMICOLON: return 0x27;
+    case SDL_SCANCODE_APOSTROPHE: return 0x28;
+    case SDL_SCANCODE_GRAVE: return 0x29;
+    case SDL_SCANCODE_COMMA: return 0x33;
+    case SDL_SCANCODE_PERIOD: return 0x34;
+    case SDL_SCANCODE_SLASH: return 0x35;
+    case SDL_SCANCODE_CAPSLOCK: return 0x3A;
+    case SDL_SCANCODE_F11: return 0x57;
+    case SDL_SCANCODE_F12: return 0x58;
+    case SDL_SCANCODE_PRINTSCREEN: return 0x80 | 0x37;
+    case SDL_SCANCODE_SCROLLLOCK: return 0x46;
+    case SDL_SCANCODE_INSERT: return 0x80 | 0x52;
+    case SDL_SCANCODE_HOME: return 0x80 | 0x47;
+    case SDL_SCANCODE_PAGEUP: return 0x80 | 0x49;
+    case SDL_SCANCODE_DELETE: return 0x80 | 0x53;
+    case SDL_SCANCODE_END: return 0x80 | 0x4F;
+    case SDL_SCANCODE_PAGEDOWN: return 0x80 | 0x51;
+    case SDL_SCANCODE_RIGHT: return 0x80 | 0x4D;
+    case SDL_SCANCODE_LEFT: return 0x80 | 0x4B;
+    case SDL_SCANCODE_DOWN: return 0x80 | 0x50;
+    case SDL_SCANCODE_UP: return 0x80 | 0x48;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return 0x45;
+    case SDL_SCANCODE_KP_DIVIDE: return 0x80 | 0x35;
+    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
+    case SDL_SCANCODE_KP_MINUS: return 0x4A;
+    case SDL_SCANCODE_KP_PLUS: return 0x4E;
+    case SDL_SCANCODE_KP_ENTER: return 0x80 | 0x1C;
+    case SDL_SCANCODE_KP_1: return 0x4F;
+    case SDL_SCANCODE_KP_2: return 0x50;
+    case SDL_SCANCODE_KP_3: return 0x51;
+    case SDL_SCANCODE_KP_4: return 0x4B;
+    case SDL_SCANCODE_KP_5: return 0x4C;
+    case SDL_SCANCODE_KP_6: return 0x4D;
+    case SDL_SCANCODE_KP_7: return 0x47;
+    case SDL_SCANCODE_KP_8: return 0x48;
+    case SDL_SCANCODE_KP_9: return 0x49;
+    case SDL_SCANCODE_KP_0: return 0x52;
+    case SDL_SCANCODE_KP_PERIOD: return 0x53;
+    case SDL_SCANCODE_LCTRL: return 0x1D;
+    case SDL_SCANCODE_LSHIFT: return 0x2A;
+    case SDL_SCANCODE_LALT: return 0x38;
+    case SDL_SCANCODE_LGUI: return 0x80 | 0x5B;
+    case SDL_SCANCODE_RCTRL: return 0x80 | 0x1D;
+    case SDL_SCANCODE_RSHIFT: return 0x36;
+    case SDL_SCANCODE_RALT: return 0x80 | 0x38;
+    case SDL_SCANCODE_RGUI: return 0x80 | 0x5C;
+    case SDL_SCANCODE_APPLICATION: return 0x80 | 0x5D;
+    default: return 0;
+    }
+}
+
+// The rectangle the picture fills: 4:3, the largest whole factor of 320 x 240 that fits,
+// or, in a window smaller than that, the largest 4:3 rectangle.
+SDL_Rect ShownRect(int w, int h) {
+    int s = std::min(w / SCREEN_W, h / ASPECT_H);
+    int rw = s * SCREEN_W, rh = s * ASPECT_H;
+    if (s == 0) {
+        rw = std::min(w, h * 4 / 3);
+        rh = rw * 3 / 4;
+    }
+    rw = std::max(rw, 1);
+    rh = std::max(rh, 1);
+    return SDL_Rect{(w - rw) / 2, (h - rh) / 2, rw, rh};
+}
+
+void RenderSource(int& w, int& h) {
+    if (graphicsMode) {
+        w = SCREEN_W;
+        h = SCREEN_H;
+        win.source.resize(static_cast<std::size_t>(w) * h);
+        std::uint32_t colours[256];
+        for (int i = 0; i < 256; ++i) {
+            const std::uint8_t* e = screenPalette + 3 * i;
+            colours[i] = 0xFF000000u | (Expand6(e[0]) << 16) | (Expand6(e[1]) << 8) | Expand6(e[2]);
+        }
+        for (std::size_t i = 0; i < win.source.size(); ++i) win.source[i] = colours[Screen.pixels[i]];
+        return;
+    }
+    w = CONSOLE_W;
+    h = CONSOLE_H;
+    win.source.assign(static_cast<std::size_t>(w) * h, BLACK);
+    for (int row = 0; row < CONSOLE_ROWS; ++row)
+        for (int col = 0; col < CONSOLE_COLUMNS; ++col) {
+            const Glyph g = ConsoleGlyph(console.cells[row][col]);
+            for (int y = 0; y < GLYPH_HEIGHT; ++y)
+                for (int x = 0; x < GLYPH_WIDTH; ++x)
+                    if (g.rows[y] & (1 << x))
+                        win.source[static_cast<std::size_t>(row * GLYPH_HEIGHT + y) * w + col * GLYPH_WIDTH + x] =
+                            CONSOLE_INK;
+        }
+}
+
+void UpdateRelativeMouse() {
+    const bool want = mouseMode && graphicsMode && win.focused;
+    if (want != win.relative) {
+        SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+        win.relative = want;
+    }
+}
+
+void Present() {
+    if (!win.renderer) return;
+    UpdateRelativeMouse();
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(win.renderer, &ww, &wh);
+    const SDL_Rect rect = ShownRect(ww, wh);
+    if (!win.texture || win.textureW != rect.w || win.textureH != rect.h) {
+        if (win.texture) SDL_DestroyTexture(win.texture);
+        win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rect.w,
+                                        rect.h);
+        win.textureW = rect.w;
+        win.textureH = rect.h;
+        if (!win.texture) return;
+    }
+    int sw = 0, sh = 0;
+    RenderSource(sw, sh);
+    // Nearest pixel: shown (x, y) takes source (x * sw / w, y * sh / h).
+    win.shown.resize(static_cast<std::size_t>(rect.w) * rect.h);
+    std::vector<int> columns(static_cast<std::size_t>(rect.w));
+    for (int x = 0; x < rect.w; ++x) columns[static_cast<std::size_t>(x)] = x * sw / rect.w;
+    for (int y = 0; y < rect.h; ++y) {
+        const std::uint32_t* from = win.source.data() + static_cast<std::size_t>(y * sh / rect.h) * sw;
+        std::uint32_t* to = win.shown.data() + static_cast<std::size_t>(y) * rect.w;
+        for (int x = 0; x < rect.w; ++x) to[x] = from[columns[static_cast<std::size_t>(x)]];
+    }
+    SDL_UpdateTexture(win.texture, nullptr, win.shown.data(), rect.w * 4);
+    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(win.renderer);
+    SDL_RenderCopy(win.renderer, win.texture, nullptr, &rect);
+    SDL_RenderPresent(win.renderer);
+}
+
+void Key(std::uint8_t code, bool down) {
+    InputEvent e{};
+    e.kind = InputEvent::KEY;
+    e.code = code;
+    e.down = down ? 1 : 0;
+    win.pending.push_back(e);
+}
+
+std::int32_t Buttons(std::uint32_t state) {
+    return ((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0);
+}
+
+void Translate(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT: RequestInterrupt(); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        const bool down = e.type == SDL_KEYDOWN;
+        if (down && e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+            win.fullScreen = !win.fullScreen;
+            SDL_SetWindowFullscreen(win.window, win.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            Present();
+            break;
+        }
+        if (down && e.key.keysym.scancode == SDL_SCANCODE_F10) {
+            const std::string name = NextScreenshotName("zav");
+            if (WriteScreenPng(name))
+                std::fprintf(stderr, "zav: screenshot %s\n", name.c_str());
+            else
+                std::fprintf(stderr, "zav: cannot write %s\n", name.c_str());
+        }
+        if (std::uint8_t code = KeyCode(e.key.keysym.scancode)) Key(code, down);
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        InputEvent m{};
+        m.kind = InputEvent::MOUSE;
+        m.dx = e.motion.xrel;
+        m.dy = e.motion.yrel;
+        m.buttons = Buttons(e.motion.state);
+        if (win.relative) win.pending.push_back(m);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        InputEvent m{};
+        m.kind = InputEvent::MOUSE;
+        m.buttons = Buttons(SDL_GetMouseState(nullptr, nullptr));
+        if (win.relative) win.pending.push_back(m);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            win.focused = false;
+            // Keys released while another window has the keyboard never arrive.
+            for (int k = 1; k < 256; ++k)
+                if (keyState[k]) Key(static_cast<std::uint8_t>(k), false);
+            if (win.relative) {
+                InputEvent m{};
+                m.kind = InputEvent::MOUSE;
+                win.pending.push_back(m);
+            }
+            UpdateRelativeMouse();
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            win.focused = true;
+            UpdateRelativeMouse();
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            Present();
+        }
+        break;
+    default: break;
+    }
+}
+
+bool Poll(InputEvent* event, std::int32_t waitMillis) {
+    SDL_Event e;
+    while (win.pending.empty()) {
+        const int got = waitMillis > 0 ? SDL_WaitEventTimeout(&e, waitMillis) : SDL_PollEvent(&e);
+        if (!got) return false;
+        waitMillis = 0;
+        Translate(e);
+    }
+    *event = win.pending.front();
+    win.pending.pop_front();
+    return true;
+}
+
+void NotifyFatal(const char* text) {
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZAV", text, win.window);
+}
+
+void Close() {
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (win.texture) SDL_DestroyTexture(win.texture);
+    if (win.renderer) SDL_DestroyRenderer(win.renderer);
+    if (win.window) SDL_DestroyWindow(win.window);
+    win = Window{};
+    SDL_Quit();
+}
+
+const Backend sdlBackend{"sdl", true, Present, Poll, NotifyFatal, Close};
+
+int DefaultScale() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 2;
+    // Leave room for the window's frame.
+    const int s = std::min((usable.w - 16) / SCREEN_W, (usable.h - 64) / ASPECT_H);
+    return std::max(s, 1);
+}
+
+}  // namespace
+
+const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
+    // Ctrl+C stays the engine's own (it ends the run like Esc).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        static std::string reason;
+        reason = SDL_GetError();
+        *why = reason.c_str();
+        return nullptr;
+    }
+    const int scale = options.scale > 0 ? std::min(options.scale, 16) : DefaultScale();
+    win.window = SDL_CreateWindow("ZAV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_W * scale,
+                                  ASPECT_H * scale, SDL_WINDOW_RESIZABLE);
+    if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    if (!win.renderer) {
+        static std::string reason;
+        reason = SDL_GetError();
+        *why = reason.c_str();
+        Close();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(win.window, SCREEN_W / 2, ASPECT_H / 2);
+    Present();
+    return &sdlBackend;
 }

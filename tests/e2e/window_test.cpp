@@ -1,0 +1,141 @@
+// zav in a real window under Xvfb: keys sent with xdotool reach the engine, and a capture
+// of the window is the -shot picture shown at 4:3.
+#include <signal.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "run_zav.h"
+
+extern char** environ;
+
+namespace {
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+pid_t Spawn(const std::string& command) {
+    pid_t pid = -1;
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+    return pid;
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+template <typename F>
+bool WaitFor(F ready, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Waits for the process to end (at most `seconds`); its exit status, or -1.
+int Reap(pid_t pid, int seconds) {
+    int status = 0;
+    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgb;
+    explicit Image(const std::string& path) {
+        int channels = 0;
+        if (stbi_uc* p = stbi_load(path.c_str(), &w, &h, &channels, 3)) {
+            rgb.assign(p, p + static_cast<std::size_t>(w) * h * 3);
+            stbi_image_free(p);
+        }
+    }
+    const std::uint8_t* at(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * w + x) * 3; }
+};
+
+}  // namespace
+
+TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
+    if (!Have("Xvfb") || !Have("xdotool") || !Have("import"))
+        GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is missing: the window test is skipped";
+    ScratchDir dir;
+    WriteRoomArchive(dir.path.string());
+    int display = 40 + static_cast<int>(getpid() % 50);
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
+    const std::string d = ":" + std::to_string(display);
+    const pid_t xvfb = Spawn("exec Xvfb " + d + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1");
+    ASSERT_GT(xvfb, 0);
+    struct StopX {
+        pid_t pid;
+        ~StopX() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stopX{xvfb};
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 10))
+        << "Xvfb did not start";
+
+    const std::string env = "DISPLAY=" + d + " ";
+    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 exec '" + ZAV_EXE +
+                            "' ZAV -scale 2 -maxfps 30 -shot shot.png >out.txt 2>err.txt");
+    ASSERT_GT(zav, 0);
+    std::string window;
+    const bool found = WaitFor(
+        [&] {
+            window = Output(env + "xdotool search --name '^ZAV$' 2>/dev/null");
+            return !window.empty();
+        },
+        10);
+    if (!found) {
+        kill(zav, SIGKILL);
+        Reap(zav, 5);
+        FAIL() << "no window: " << ReadText(dir / "err.txt");
+    }
+    window = window.substr(0, window.find('\n'));
+    const std::string out = dir / "out.txt";
+    // Past the start-up pause and into the frame loop.
+    ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(out), "Loading ZAV.ZON..."); }, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::system((env + "xdotool windowfocus --sync " + window + " 2>/dev/null; " + env + "xdotool key F2").c_str());
+    EXPECT_TRUE(WaitFor([&] { return Contains(ReadText(out), "ZAV Debug screen. Press [F2] to go back."); }, 10))
+        << ReadText(out);
+    std::system((env + "xdotool key F2").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::system((env + "import -window " + window + " '" + (dir / "capture.png") + "'").c_str());
+    std::system((env + "xdotool key Escape").c_str());
+    const int status = Reap(zav, 15);
+    EXPECT_EQ(status, 0) << ReadText(dir / "err.txt");
+    EXPECT_TRUE(Contains(ReadText(out), "See you later...")) << ReadText(out);
+
+    const Image shot(dir / "shot.png");
+    const Image capture(dir / "capture.png");
+    ASSERT_EQ(shot.w, 320);
+    ASSERT_EQ(shot.h, 200);
+    ASSERT_EQ(capture.w, 640);
+    ASSERT_EQ(capture.h, 480);
+    // Every shown pixel is its screen pixel; the frame-rate bar on row 199 may differ.
+    int different = 0;
+    for (int y = 0; y < capture.h; ++y) {
+        const int sy = y * 200 / capture.h;
+        if (sy == 199) continue;
+        for (int x = 0; x < capture.w; ++x)
+            different += std::memcmp(capture.at(x, y), shot.at(x * 320 / capture.w, sy), 3) != 0;
+    }
+    EXPECT_EQ(different, 0);
+}
