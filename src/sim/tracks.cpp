@@ -102,12 +102,10 @@ bool PushPointTracks(Point* point, Fixed dx, Fixed dy) {
     const std::int64_t tx = (static_cast<std::int64_t>(track.stepDx[here]) << 16) + dx;
     const std::int64_t ty = (static_cast<std::int64_t>(track.stepDy[here]) << 16) + dy;
 
-    std::int32_t best = step;
-    std::int64_t bestDistance = DistanceToTarget(track, step, tx, ty);
-    const std::int32_t candidates[2] = {step + 1, step - 1};  // the next step wins a tie
-    std::int64_t chosenDistance = -1;
+    // The neighbouring step nearer to the target; the next one on a tie.
     std::int32_t chosen = step;
-    for (std::int32_t candidate : candidates) {
+    std::int64_t chosenDistance = -1;
+    for (const std::int32_t candidate : {step + 1, step - 1}) {
         if (candidate > last || candidate < -last) continue;
         const std::int64_t d = DistanceToTarget(track, candidate, tx, ty);
         if (chosenDistance < 0 || d < chosenDistance) {
@@ -115,11 +113,16 @@ bool PushPointTracks(Point* point, Fixed dx, Fixed dy) {
             chosenDistance = d;
         }
     }
-    if (chosenDistance < 0 || chosenDistance >= bestDistance) return false;
-    best = chosen;
+    if (chosenDistance < 0) return false;
+    // A group moves only with the push: not for a push of nothing, across the track, or
+    // toward a neighbour that lies against it.
+    const std::int32_t to = OffsetIndex(track, chosen);
+    const std::int64_t along = (std::int64_t{track.stepDx[to]} - track.stepDx[here]) * (std::int64_t{dx} >> 8) +
+                               (std::int64_t{track.stepDy[to]} - track.stepDy[here]) * (std::int64_t{dy} >> 8);
+    if (along <= 0) return false;
 
-    ForEachPointInGroup(point, [best](Point* p) {
-        if (p->track) SetTrackStep(p, best);
+    ForEachPointInGroup(point, [chosen](Point* p) {
+        if (p->track) SetTrackStep(p, chosen);
     });
     return true;
 }

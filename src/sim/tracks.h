@@ -18,8 +18,8 @@ std::int32_t StepPointTracks(Point* point);
 
 // Moves the group one position along its tracks toward the point's current offset plus
 // (dx, dy): to the neighbouring step nearer to that target (the next one on a tie), and
-// only if it lies nearer than the current step. Every tracked point of the group takes
-// the new step number (within its own track). Returns whether the group moved.
+// only if that step lies in the direction of the push. Every tracked point of the group
+// takes the new step number (within its own track). Returns whether the group moved.
 bool PushPointTracks(Point* point, Fixed dx, Fixed dy);
 
 // Visits the points of a group: from `first` along nextLinked until a null link or the

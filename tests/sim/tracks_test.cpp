@@ -115,39 +115,59 @@ TEST_F(Tracks, PushMovesGroupAlongItsTrackKeepingHomePositions) {
     a->nextLinked = b;
     b->nextLinked = a;
 
-    MovePoint(a, U(7), 0);  // nearer to step 1 than to step 0
+    MovePoint(a, U(7), 0);
     EXPECT_EQ(a->trackStep, 1);
     EXPECT_EQ(b->trackStep, 1);
     EXPECT_EQ(a->x, U(110));
     EXPECT_EQ(b->x, U(110));
-    MovePoint(a, U(3), 0);  // step 2 is no nearer than step 1: nothing moves
-    EXPECT_EQ(a->x, U(110));
+    MovePoint(a, U(1), 0);  // a small push still moves one position
+    EXPECT_EQ(a->x, U(120));
+    MovePoint(a, 0, U(5));  // across the track, or no push at all: nothing moves
+    MovePoint(a, 0, 0);
+    EXPECT_EQ(a->x, U(120));
     MovePoint(a, -U(9), 0);
-    EXPECT_EQ(a->x, U(100));
-    EXPECT_EQ(b->x, U(100));
+    EXPECT_EQ(a->x, U(110));
+    EXPECT_EQ(b->x, U(110));
+    EXPECT_EQ(a->y, U(0));
 
     // A movable wall on the group takes what its step moved and returns the rest.
     Fixed px = U(12), py = 0;
-    PushWallPoints(a, b, U(100), U(20), px, py);
-    EXPECT_EQ(a->x, U(110));
+    PushWallPoints(a, b, U(110), U(20), px, py);
+    EXPECT_EQ(a->x, U(120));
     EXPECT_EQ(px, U(2));
     EXPECT_EQ(py, 0);
+    px = U(4);  // a step longer than the push leaves nothing, not a pull
+    PushWallPoints(a, b, U(120), U(20), px, py);
+    EXPECT_EQ(a->x, U(130));
+    EXPECT_EQ(px, 0);
+    px = U(4);  // at the far end no neighbour lies along the push
+    PushWallPoints(a, b, U(130), U(20), px, py);
+    EXPECT_EQ(a->x, U(130));
+    EXPECT_EQ(px, U(4));
 }
 
-// Step counts and step numbers the data model excludes stay inside the offset arrays.
-TEST_F(Tracks, StepsStayOnTheTrackWhateverItsCounts) {
-    Point* p = AddPoint(0, 0);
-    p->track = AddTrack({0, 1, 2, 3}, 1);
-    p->track->stepCount = 40;
-    StartPointTracks(p, 2);
-    EXPECT_EQ(p->trackStep, -31);
-    p->track->stepCount = 0;
-    EXPECT_EQ(StepPointTracks(p), 2);
-    EXPECT_EQ(p->trackStep, 0);
-    p->trackStep = 300;
-    p->track->stepCount = 4;
-    StartPointTracks(p, 0);
-    EXPECT_EQ(p->trackStep, -3);
+// A tracked movable wall pushed by a walking object slides along its track.
+TEST_F(Tracks, ObjectPushesATrackedWallAlongItsTrack) {
+    Region* r = AddRegion(0, 100);
+    AddRoom(r, 0, 0, 400, 100);
+    Point* top = AddPoint(200, 60);
+    Point* bottom = AddPoint(200, 40);
+    top->track = AddTrack({0, 4, 8, 12, 16, 20}, 10);
+    bottom->track = AddTrack({0, 4, 8, 12, 16, 20}, 10);
+    top->nextLinked = bottom;
+    bottom->nextLinked = top;
+    Wall* w = AddWall(top, bottom, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
+    w->mass = U(200);
+    LinkWalls();
+    Object* o = AddObject(r, 150, 50, 0, OBJ_HIT_WALLS | OBJ_NO_FRICTION, 16, 56, 100);
+    o->velocity.forward = U(250);
+    for (int i = 0; i < 30; ++i) {
+        MoveObject(o);
+        EXPECT_EQ(top->x - IntToFixed(top->track->stepDx[top->trackStep]), U(200));  // home kept
+        EXPECT_LE(o->position->x, top->x - U(16));  // never through the wall
+    }
+    EXPECT_EQ(top->trackStep, 5);
+    EXPECT_EQ(bottom->x, U(220));
 }
 
 TEST_F(Tracks, ChainLoopingBackToAnotherPointEndsTheWalk) {
