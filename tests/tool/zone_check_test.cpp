@@ -1,0 +1,155 @@
+// zavtool check's rules: a small sound zone passes, and each rule is found in a zone that
+// breaks it, with the record named.
+#include <gtest/gtest.h>
+
+#include "tool/handmade.h"
+#include "tool/palette_maker.h"
+#include "zavtool/zone_check.h"
+#include "zavtool/zone_source.h"
+
+namespace {
+
+Bytes Picture(int width, int height, int shift) {
+    Handmade h;
+    h.str("PC2").u8(0).i16(height).i16(width).i16(0).i16(0).i16(shift);
+    for (int i = 0; i < width * height; ++i) h.u8(1);
+    return h.b;
+}
+
+ArchiveContents Resources() {
+    ArchiveContents a;
+    a.entries["PAL.PAL"] = HandmadePalette(1, 4, TestColours());
+    a.entries["SKY.PIC"] = Picture(256, 128, 7);
+    a.entries["FLAT.PIC"] = Picture(64, 64, 6);
+    a.entries["WALL.PIC"] = Picture(64, 128, 7);
+    a.entries["ODD.PIC"] = Picture(48, 50, 6);
+    a.entries["GUY.PIC"] = Picture(32, 48, 6);
+    return a;
+}
+
+const HandlerNames HANDLERS = {"OPLAY", "OWALK", "WTDOR2", "WMTXV", "WANIM", "RCTXV", "RANIM", "VDEF", "VROT"};
+
+std::string Zone(const std::string& zoneKeys, const std::string& extra) {
+    return "[zone]\npalette = \"PAL\"\nskyTexture = \"SKY\"\nmotion = { forward = 600, side = 600, vertical = 800, turn = 1800 }\n" +
+           zoneKeys +
+           "[[region]]\nname = \"a\"\nfloorTexture = \"FLAT\"\nceilingTexture = \"FLAT\"\nwallTexture = \"WALL\"\n"
+           "outline = [[0,0],[0,128],[128,128],[128,0]]\n"
+           "[[region]]\nname = \"b\"\nfloorTexture = \"FLAT\"\nceilingTexture = \"FLAT\"\nwallTexture = \"WALL\"\n"
+           "outline = [[128,0],[128,128],[256,128],[256,0]]\n"
+           "[[object]]\nname = \"me\"\nposition = [64, 64]\nradius = 16\nheight = 56\nmass = 100\ntexture = \"GUY\"\n"
+           "handler = \"OPLAY\"\nflags = [\"HIT_WALLS\", \"SOLID\"]\n"
+           "maxSpeed = { forward = 250, side = 200, vertical = 300, turn = 180 }\n"
+           "accel = { forward = 2000, side = 2000, vertical = 0, turn = 4000 }\n"
+           "[[view]]\nname = \"eyes\"\nobject = \"me\"\nhandler = \"VDEF\"\n" +
+           extra;
+}
+
+std::vector<Finding> Check(const std::string& zoneKeys, const std::string& extra) {
+    std::vector<Finding> findings;
+    CheckZone("T.ZON", BuildZoneSource(Zone(zoneKeys, extra), "t.toml"), Resources(), HANDLERS, findings);
+    return findings;
+}
+
+TEST(ZoneCheck, SoundZoneHasNoFindings) {
+    for (const Finding& f : Check("", "")) ADD_FAILURE() << f.record << ": " << f.text;
+}
+
+struct RuleCase {
+    const char* zoneKeys;
+    const char* extra;
+    bool warning;
+    const char* record;
+    const char* text;
+};
+
+class Rules : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(Rules, AreFoundWithTheirRecord) {
+    const RuleCase& c = GetParam();
+    std::vector<Finding> findings = Check(c.zoneKeys, c.extra);
+    bool found = false;
+    std::string all;
+    for (const Finding& f : findings) {
+        all += (f.warning ? "warning " : "") + f.record + ": " + f.text + "\n";
+        if (f.record == c.record && f.text.find(c.text) != std::string::npos && f.warning == c.warning) found = true;
+    }
+    EXPECT_TRUE(found) << "expected " << c.record << ": " << c.text << "\ngot:\n" << all;
+}
+
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Rules,
+    ::testing::Values(
+        RuleCase{"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nflags = []\n", false, "wall 7",
+                 "one-sided wall without NO_PASSAGE"},
+        RuleCase{"", "[[wall]]\nstart = [300, 0]\nend = [300, 0]\nfront = \"a\"\n", false, "wall 7", "length 0"},
+        RuleCase{"", "[[region]]\nname = \"c\"\nflags = [\"OPEN_FLOOR\"]\n", false, "region 2", "open floor with no region below"},
+        RuleCase{"", "[[region]]\nname = \"c\"\nflags = [\"OPEN_CEILING\"]\n", false, "region 2", "open ceiling with no region above"},
+        RuleCase{"", "[[object]]\nposition = [1000, 1000]\n", false, "object 1", "lies in no region"},
+        RuleCase{"", "[[object]]\nposition = [64, 64]\nz = 500\n", false, "object 1", "lies in no region"},
+        RuleCase{"", "[[view]]\nname = \"mon\"\nobject = \"me\"\nwidth = 64\nheight = 64\nhandler = \"VROT\"\n"
+                     "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nhandler = \"WMTXV\"\nhandlerParam = \"mon\"\n",
+                 false, "wall 7", "is on screen"},
+        RuleCase{"", "[[view]]\nname = \"mon\"\nobject = \"me\"\nscreenX = -1\nwidth = 100\nheight = 128\n"
+                     "[[region]]\nname = \"c\"\nhandler = \"RCTXV\"\nhandlerParam = \"mon\"\n",
+                 false, "region 2", "64, 128 or 256 wide"},
+        RuleCase{"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nhandler = \"WMTXV\"\nhandlerParam = 9\n", false,
+                 "wall 7", "monitor view 9 does not exist"},
+        RuleCase{"", "[[view]]\nobject = \"me\"\nscreenX = -1\nwidth = 128\nheight = 64\nhandler = \"VROT\"\n", false, "view 1",
+                 "fewer rows"},
+        RuleCase{"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nhandler = \"WTDOR2\"\n", false, "wall 7",
+                 "which has no track"},
+        RuleCase{"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nback = \"b\"\nflags = []\n", false, "wall 7",
+                 "drawn opaque"},
+        RuleCase{"", "[[region]]\nname = \"c\"\nfloorTexture = \"ODD\"\n", false, "region 2", "floor or ceiling"},
+        RuleCase{"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nmiddleTexture = \"ODD\"\n", false, "wall 7",
+                 "to be drawn as a wall"},
+        RuleCase{"", "[[region]]\nname = \"c\"\nceilingTexture = \"NOPE\"\n", false, "region 2", "names no texture or picture"},
+        RuleCase{"", "[[region]]\nname = \"c\"\nhandler = \"RBOGUS\"\n", false, "region 2", "\"RBOGUS\" is not registered"},
+        RuleCase{"", "[[region]]\nname = \"c\"\nhandler = \"OWALK\"\n", false, "region 2", "drives an object, not a region"},
+        RuleCase{"handler = \"RANIM\"\n", "", false, "trailer", "needs a record"},
+        RuleCase{"", "[[point]]\nx = 0\ny = 0\ntrack = 5\n", false, "point 0", "track 5 does not exist"},
+        RuleCase{"", "[[track]]\nname = \"t\"\nsteps = [[0, 8]]\n[[point]]\nx = 0\ny = 0\ntrack = \"t\"\n", false, "point 0",
+                 "a track has 2 to 32"},
+        RuleCase{"playerView = 4\n", "", false, "trailer", "player view 4 does not exist"},
+        RuleCase{"skyPeriod = 0\n", "", false, "trailer", "sky period of 0"},
+        RuleCase{"backdropTexture = \"MISSING\"\n", "", false, "trailer", "names no texture or picture"},
+        RuleCase{"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { forward = 100 }\naccel = { forward = 1000 }\n",
+                 true, "object 1", "forward acceleration 1000 is below twice the zone's deceleration 600"}));
+
+TEST(ZoneCheck, MissingPaletteIsAProblem) {
+    std::vector<Finding> findings;
+    std::string source = Zone("", "");
+    source.replace(source.find("\"PAL\""), 5, "\"NOPAL\"");
+    CheckZone("T.ZON", BuildZoneSource(source, "t.toml"), Resources(), HANDLERS, findings);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_NE(findings[0].text.find("NOPAL.PAL"), std::string::npos);
+}
+
+TEST(ResourceCheck, BrokenTexturesAndBoundNamesAreReported) {
+    ArchiveContents a = Resources();
+    Handmade t;
+    t.str("TX6").u8(0).u16(1).u16(1);
+    for (int d = 0; d < 16; ++d) t.field("LOST", 10);
+    for (int d = 0; d < 16; ++d) t.u8(0);
+    t.u16(3).u16(10).u16(5);  // frame set 3 and next step 5 do not exist
+    for (int i = 0; i < 16; ++i) t.u16(0).field("", 12);
+    a.entries["BAD.TEX"] = t.b;
+    a.entries["GUN.PIC"] = Picture(8, 8, 3);
+    std::vector<Finding> findings;
+    CheckResources(a, findings);
+    auto has = [&](bool warning, const std::string& entry, const std::string& text) {
+        for (const Finding& f : findings)
+            if (f.warning == warning && f.entry == entry && f.text.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(false, "BAD.TEX", "frame set 3 does not exist"));
+    EXPECT_TRUE(has(false, "BAD.TEX", "next step 5 does not exist"));
+    EXPECT_TRUE(has(false, "BAD.TEX", "picture \"LOST\" has no entry"));
+    EXPECT_TRUE(has(false, "MATH.DAT", "missing"));
+    EXPECT_TRUE(has(true, "SHOOT", "missing"));
+    EXPECT_TRUE(has(true, "DOOR3.ZON", "missing"));
+    EXPECT_FALSE(has(true, "GUN", "missing"));
+}
+
+}  // namespace
