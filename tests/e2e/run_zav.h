@@ -57,12 +57,23 @@ inline std::size_t CountOf(const std::string& text, const std::string& part) {
     return n;
 }
 
+// The one-room zone whose object is the player ("OPLAY"), able to walk and turn.
+inline ZoneFile WalkingZone() {
+    ZoneFile zone = fixture::RoomZone();
+    ZoneObject& player = zone.objects[0];
+    player.handler = ZoneName::from("OPLAY");
+    player.maxSpeed = ZoneMotionValues{{64, 64, 64, 90}};
+    player.accel = ZoneMotionValues{{256, 256, 256, 360}};
+    zone.trailer.motion = ZoneMotionValues{{128, 128, 128, 360}};
+    return zone;
+}
+
 // A data directory whose ZAV.DAT holds the maths tables, the fixture palette and sky,
-// and the one-room zone as "ZAV.ZON".
+// and the one-room zone with a walking player as "ZAV.ZON".
 inline void WriteRoomArchive(const std::string& dir, const std::string& tour = "") {
     fixture::Archive archive;
     archive.Add("MATH.DAT", fixture::MathBytes());
-    archive.AddZone("ZAV.ZON", fixture::RoomZone());
+    archive.AddZone("ZAV.ZON", WalkingZone());
     if (!tour.empty()) archive.Add("TOUR.TXT", Bytes(tour.begin(), tour.end()));
     archive.WriteTo(dir + "/ZAV.DAT");
 }

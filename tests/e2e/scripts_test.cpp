@@ -100,6 +100,15 @@ TEST_F(ScriptedRun, APlaybackEndsWhereTheRecordingEnded) {
     EXPECT_TRUE(Contains(run.out, "Total frames drawn: 9\n")) << run.out;
 }
 
+TEST_F(ScriptedRun, TheArrowsMoveThePlayer) {
+    const ZavRun run = Run("2 down up\n30 up up\n31 down f2\n32 up f2\n33 down f2\n34 up f2\n36 down esc\n", "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m, std::regex("    X=(-?[0-9]+), Y=(-?[0-9]+), H=")));
+    EXPECT_GT(std::stoi(m[1]), 128) << run.out;  // facing +x
+    EXPECT_EQ(std::stoi(m[2]), 128);
+}
+
 TEST_F(ScriptedRun, ShotIsTheScreen) {
     ASSERT_EQ(Run("0 down esc\n", "-shot shot.png").status, 0);
     int w = 0, h = 0, channels = 0;

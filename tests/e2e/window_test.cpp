@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <cstring>
 #include <thread>
 
@@ -112,9 +113,17 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
     // Past the start-up pause and into the frame loop.
     ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(out), "Loading ZAV.ZON..."); }, 10));
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    std::system((env + "xdotool windowfocus --sync " + window + " 2>/dev/null; " + env + "xdotool key F2").c_str());
+    // The Up arrow walks the player forward (along +x from x = 128) for a second.
+    std::system((env + "xdotool windowfocus --sync " + window + " 2>/dev/null; " + env + "xdotool keydown Up").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::system((env + "xdotool keyup Up; sleep 0.5; " + env + "xdotool key F2").c_str());
     EXPECT_TRUE(WaitFor([&] { return Contains(ReadText(out), "ZAV Debug screen. Press [F2] to go back."); }, 10))
         << ReadText(out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::smatch m;
+    const std::string page = ReadText(out);
+    ASSERT_TRUE(std::regex_search(page, m, std::regex("    X=(-?[0-9]+), Y=(-?[0-9]+), H="))) << page;
+    EXPECT_GT(std::stoi(m[1]), 128) << page;
     std::system((env + "xdotool key F2").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     std::system((env + "import -window " + window + " '" + (dir / "capture.png") + "'").c_str());
