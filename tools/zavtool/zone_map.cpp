@@ -148,7 +148,7 @@ Bytes ZoneMap::Draw() {
         maxY_ = std::max<double>(maxY_, p.y);
     }
     double extent = std::max({maxX_ - minX_, maxY_ - minY_, 1.0});
-    scale_ = std::clamp(TARGET_SIZE / extent, 1e-3, 4.0);
+    scale_ = std::min(TARGET_SIZE / extent, 4.0);  // never larger than about 900 pixels
     if (!z_.regions.empty()) {
         minFloor_ = maxFloor_ = z_.regions[0].floorHeight;
         for (const ZoneRegion& g : z_.regions) {
