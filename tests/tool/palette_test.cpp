@@ -12,6 +12,7 @@
 #include "zavtool/palette_build.h"
 #include "zavtool/palette_file.h"
 #include "zavtool/palette_source.h"
+#include "zavtool/png_indexed.h"
 
 namespace {
 
@@ -113,6 +114,35 @@ TEST(PaletteSource, ExplicitMapsCannotBeResized) {
     WriteFileText(path, DumpPaletteSource(ReadPalFile(HandmadePalette(2, 3, TestColours()), "HAND.PAL")));
     EXPECT_THROW(BuildPaletteSource(path, 4, 3), ToolError);
     std::remove(path.c_str());
+}
+
+TEST(PaletteSource, SwatchesAreReadFromBesideTheSourceOnly) {
+    std::vector<std::uint8_t> rgb(32 * 32 * 3);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            int colour = (y / 2) * 16 + x / 2;
+            std::uint8_t* p = &rgb[static_cast<std::size_t>((y * 32 + x) * 3)];
+            p[0] = static_cast<std::uint8_t>(colour);
+            p[1] = static_cast<std::uint8_t>(255 - colour);
+            p[2] = 128;
+        }
+    std::string swatch = TempPath("swatch.png");
+    WriteFileBytes(swatch, WriteRgbPng(32, 32, rgb));
+    std::string source = TempPath("swatch.toml");
+    std::string name = std::filesystem::path(swatch).filename().string();
+    WriteFileText(source, "levels = 1\nshades = 2\nswatch = \"" + name + "\"\n");
+    PalFile p = BuildPaletteSource(source, 0, 0);
+    EXPECT_EQ(p.colours[3 * 200], 200 >> 2);
+    EXPECT_EQ(p.colours[3 * 200 + 1], 55 >> 2);
+    WriteFileText(source, "swatch = \"../" + name + "\"\n");
+    try {
+        BuildPaletteSource(source, 0, 0);
+        ADD_FAILURE() << "a swatch outside the source's directory was read";
+    } catch (const ToolError& e) {
+        EXPECT_NE(std::string(e.what()).find("below the source's directory"), std::string::npos) << e.what();
+    }
+    std::remove(swatch.c_str());
+    std::remove(source.c_str());
 }
 
 }  // namespace

@@ -159,10 +159,24 @@ std::optional<Bytes> ContentBuilder::Entry(const std::string& name, const CacheK
 }
 
 std::vector<ArchiveMember> ContentBuilder::Run() {
+    std::error_code ec;
     // Palettes: NAME.toml, or else NAME.png or NAME.txt.
     std::map<std::string, fs::path> paletteSources;
     Bytes paletteDirContent;  // a TOML palette may name a swatch beside it
+    std::vector<fs::path> swatches;  // PNGs a TOML palette names are not palettes themselves
+    for (const fs::path& p : FilesOf(dir_ / "palette", {".toml"})) {
+        try {
+            Bytes b = ReadFileBytes(p.string());
+            SourceReader src(p.string());
+            toml::table t = src.Parse(std::string(b.begin(), b.end()));
+            if (const toml::node* n = t.get("swatch"))
+                if (n->is_string()) swatches.push_back(fs::weakly_canonical(p.parent_path() / n->as_string()->get(), ec));
+        } catch (const ToolError&) {
+            // reported when the palette is built
+        }
+    }
     for (const fs::path& p : FilesOf(dir_ / "palette", {".toml", ".png", ".txt"})) {
+        if (std::find(swatches.begin(), swatches.end(), fs::weakly_canonical(p, ec)) != swatches.end()) continue;
         try {
             Bytes b = ReadFileBytes(p.string());
             paletteDirContent.insert(paletteDirContent.end(), b.begin(), b.end());
@@ -192,7 +206,6 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
     std::string pictureTableText;
     std::string picturePalette;
     fs::path pictureToml = picturesDir / "pictures.toml";
-    std::error_code ec;
     if (fs::is_regular_file(pictureToml, ec)) {
         try {
             Bytes b = ReadFileBytes(pictureToml.string());

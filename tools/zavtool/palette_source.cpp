@@ -97,7 +97,12 @@ PalFile ReadTomlSource(const std::string& path, int levels, int shades) {
     const toml::node* swatch = r.Get("swatch");
     if (!!colours == !!swatch) r.Fail("give either \"colors\" or \"swatch\"");
     if (swatch) {
-        std::filesystem::path swatchPath = std::filesystem::path(path).parent_path() / src.Latin1(*swatch);
+        // Beside the source or below it: a source never reaches out of its own directory.
+        std::filesystem::path relative(src.Latin1(*swatch));
+        bool inside = !relative.empty() && relative.is_relative();
+        for (const auto& part : relative) inside = inside && part != "..";
+        if (!inside) src.Fail(*swatch, "swatch must be a path below the source's directory");
+        std::filesystem::path swatchPath = std::filesystem::path(path).parent_path() / relative;
         ReadSwatch(pal, swatchPath.string());
     } else {
         auto a = colours->as_array();
