@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "archive/archive.h"
@@ -34,10 +36,29 @@ TEST(DemoSoak, HundredThousandFramesKeepEveryObjectInItsRegion) {
     InitViewSystem(320, 200);
     LoadZone("ZAV.ZON");
 
+    // Every tag in the zone is triggered now and then, so the doors open and close and
+    // the switched walker starts and stops.
+    std::set<std::int32_t> tags;
+    for (std::int32_t i = 0; i < walls.count; ++i) tags.insert(walls.at<Wall>(i)->tag);
+    for (std::int32_t i = 0; i < regions.count; ++i) tags.insert(regions.at<Region>(i)->tag);
+    for (std::int32_t i = 0; i < objects.count; ++i) tags.insert(objects.at<Object>(i)->tag);
+    tags.erase(0);
+
     const std::int32_t objectCount = objects.count;
     const std::int32_t pointCount = points.count;
     const std::int32_t tickCount = rteCount;
-    for (std::int32_t frame = 0; frame < 100000; ++frame) TickWorld();
+    std::vector<Point> start;
+    for (std::int32_t i = 0; i < objects.count; ++i) start.push_back(*objects.at<Object>(i)->position);
+    for (std::int32_t frame = 0; frame < 100000; ++frame) {
+        if (frame % 997 == 0)
+            for (std::int32_t tag : tags) TriggerTag(tag);
+        TickWorld();
+    }
+
+    std::int32_t moved = 0;
+    for (std::int32_t i = 0; i < objects.count; ++i)
+        moved += objects.at<Object>(i)->position->x != start[static_cast<std::size_t>(i)].x;
+    EXPECT_GE(moved, 2);  // the walkers
 
     EXPECT_EQ(objects.count, objectCount);
     EXPECT_EQ(points.count, pointCount);
