@@ -5,12 +5,25 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "archive/scratch.h"
 #include "zavtool/png_indexed.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A scratch directory of this process alone (test runs of several build trees may overlap).
+struct ToolScratch : ScratchDir {
+    ToolScratch() {
+        fs::path own = path.string() + "-" + std::to_string(::getpid());
+        fs::remove_all(path);
+        path = own;
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+};
 
 const char* SOUND_ZONE =
     "[zone]\ntitle = \"Test\"\npalette = \"ZAV\"\nskyTexture = \"SKY\"\n"
@@ -33,7 +46,7 @@ void Png(const std::string& path, int w, int h) {
 }
 
 // palette, four pictures, one zone, one demo script.
-void MakeContent(const ScratchDir& dir, const std::string& zone) {
+void MakeContent(const ToolScratch& dir, const std::string& zone) {
     for (const char* sub : {"content/palette", "content/pictures", "content/zones", "content/demos"})
         fs::create_directories(dir.path / sub);
     std::string list;
@@ -52,7 +65,7 @@ void MakeContent(const ScratchDir& dir, const std::string& zone) {
 }
 
 TEST(ZavtoolCommands, BuildRebuildsOnlyWhatChangedAndTheResultChecksClean) {
-    ScratchDir dir;
+    ToolScratch dir;
     MakeContent(dir, SOUND_ZONE);
     std::string content = Quote(dir / "content"), archive = Quote(dir / "out/ZAV.DAT");
     fs::create_directories(dir.path / "out");
@@ -79,8 +92,20 @@ TEST(ZavtoolCommands, BuildRebuildsOnlyWhatChangedAndTheResultChecksClean) {
     EXPECT_GT(png.width, 250);
 }
 
+TEST(ZavtoolCommands, MissingEntriesThatBehavioursBindAreOnlyWarnings) {
+    ToolScratch dir;
+    MakeContent(dir, SOUND_ZONE);
+    fs::remove(dir.path / "content/pictures/gun.png");
+    std::string archive = Quote(dir / "ZAV.DAT");
+    ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + archive).status, 0);
+    RunResult check = Zavtool("check " + archive);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("warning: GUN: missing"), std::string::npos) << check.output;
+    EXPECT_NE(check.output.find("warning: ZAV.ZON: the engine stops loading it"), std::string::npos) << check.output;
+}
+
 TEST(ZavtoolCommands, CheckReportsEngineAndRuleProblemsAtOnce) {
-    ScratchDir dir;
+    ToolScratch dir;
     std::string zone = std::string(SOUND_ZONE) + "[[object]]\nposition = [900, 900]\n[[wall]]\nstart = [300, 0]\nend = [300, 40]\nfront = \"a\"\nflags = []\n";
     MakeContent(dir, zone);
     std::string archive = Quote(dir / "ZAV.DAT");
@@ -93,7 +118,7 @@ TEST(ZavtoolCommands, CheckReportsEngineAndRuleProblemsAtOnce) {
 }
 
 TEST(ZavtoolCommands, ExitStatusesAndErrorsNameTheirSource) {
-    ScratchDir dir;
+    ToolScratch dir;
     Text(dir / "bad.toml", "[zone]\npalette = \"ZAV\"\n[[region]]\nname = 7\n");
     struct Case {
         std::string arguments;
@@ -116,7 +141,7 @@ TEST(ZavtoolCommands, ExitStatusesAndErrorsNameTheirSource) {
 }
 
 TEST(ZavtoolCommands, DumpsWrittenByTheCommandsBuildBackToTheSameBytes) {
-    ScratchDir dir;
+    ToolScratch dir;
     Text(dir / "z.toml", SOUND_ZONE);
     ASSERT_EQ(Zavtool("zone build " + Quote(dir / "z.toml") + " -o " + Quote(dir / "Z.ZON")).status, 0);
     ASSERT_EQ(Zavtool("zone dump " + Quote(dir / "Z.ZON") + " -o " + Quote(dir / "d.toml")).status, 0);

@@ -57,12 +57,17 @@ public:
         for (std::int32_t i = 0; i < handlers.count; ++i) names.push_back(handlers.at<Handler>(i)->name);
         return names;
     }
-    // The engine's verdict on one zone: empty when it loads.
-    std::string Load(const std::string& zone) {
+    // The engine's verdict on one zone: empty when it loads. `bound` is set when what
+    // stopped it is an entry a behaviour binds on its own (only a warning).
+    std::string Load(const std::string& zone, bool& bound) {
+        bound = false;
         try {
             LoadZone(zone.c_str());
             UnloadZone();
         } catch (const FatalErrorException& e) {
+            for (const char* name : {"GUN", "HELP", "ZAV", "SHOOT"})
+                for (const char* ext : {".PIC", ".TEX"})
+                    bound = bound || Upper(e.name()) == std::string(name) + ext;
             return Trimmed(e.message());
         }
         return "";
@@ -110,8 +115,11 @@ void AddCheckCommand(CLI::App& app) {
                 findings.push_back({false, name, "", e.what()});
                 continue;
             }
-            std::string verdict = engine.Load(name);
-            if (!verdict.empty()) findings.push_back({false, name, "", "the engine stops loading it: " + verdict});
+            bool bound = false;
+            std::string verdict = engine.Load(name, bound);
+            if (!verdict.empty())
+                findings.push_back({bound, name, "", "the engine stops loading it: " + verdict +
+                                                         (bound ? " (an entry a behaviour binds on its own)" : "")});
         }
 
         int problems = 0, warnings = 0;

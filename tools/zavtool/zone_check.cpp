@@ -237,7 +237,9 @@ void ZoneChecker::Run() {
         if (Index(w.start, np) && Index(w.end, np)) {
             const ZonePoint& a = z_.points[static_cast<std::size_t>(w.start)];
             const ZonePoint& b = z_.points[static_cast<std::size_t>(w.end)];
-            auto dx = static_cast<std::int16_t>(b.x - a.x), dy = static_cast<std::int16_t>(b.y - a.y);
+            // The loader's whole-unit differences: 16 bits of the wrapped 32-bit difference.
+            auto dx = static_cast<std::int16_t>(static_cast<std::uint32_t>(b.x) - static_cast<std::uint32_t>(a.x));
+            auto dy = static_cast<std::int16_t>(static_cast<std::uint32_t>(b.y) - static_cast<std::uint32_t>(a.y));
             if (dx == 0 && dy == 0) Problem(rec, "wall of length 0");
         }
         if (w.back >= 0 && !(w.flags & (WALL_MASKED | WALL_TRANSLUCENT)) && w.middleTexture.text() == "NO_NAME")

@@ -175,7 +175,8 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
         std::vector<std::int16_t> corners;
         for (const toml::node& c : *outline) corners.push_back(PointAt(c));
         // Twice the signed area (y up): positive when the corners run counter-clockwise.
-        std::int64_t area = 0;
+        // 32-bit coordinates: the products and their sum need more than 64 bits.
+        __int128 area = 0;
         for (std::size_t i = 0; i < corners.size(); ++i) {
             std::int16_t a = corners[i], b = corners[(i + 1) % corners.size()];
             if (a < 0 || b < 0 || static_cast<std::size_t>(a) >= z_.points.size() ||
@@ -183,7 +184,7 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
                 src_.Fail(*outline->get(i), "outline corner is not a point of this zone");
             const ZonePoint& p = z_.points[static_cast<std::size_t>(a)];
             const ZonePoint& q = z_.points[static_cast<std::size_t>(b)];
-            area += static_cast<std::int64_t>(p.x) * q.y - static_cast<std::int64_t>(q.x) * p.y;
+            area += static_cast<__int128>(p.x) * q.y - static_cast<__int128>(q.x) * p.y;
         }
         if (area == 0) src_.Fail(*on, "the outline encloses no area");
         std::vector<std::size_t> edgeWall(corners.size());
