@@ -55,7 +55,8 @@ void DrawSprite(VDraw* node) {
     const std::uint16_t mask = static_cast<std::uint16_t>((1 << std::clamp<std::int32_t>(pic->heightShift, 0, 8)) - 1);
     const ColumnClip* clips = currentLevel->clip;
 
-    for (std::int32_t c = node->firstColumn; c < node->endColumn; ++c, u += uStep) {
+    for (std::int32_t c = node->firstColumn; c < node->endColumn;
+         ++c, u = static_cast<Fixed>(static_cast<std::uint32_t>(u) + static_cast<std::uint32_t>(uStep))) {
         const std::int32_t y0 = std::max<std::int32_t>(static_cast<std::int16_t>(top >> 16), clips[c].top);
         const std::int32_t y1 = std::min<std::int32_t>(static_cast<std::int16_t>(bottom >> 16), clips[c].bottom);
         const std::int32_t n = y1 - y0;

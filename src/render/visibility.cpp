@@ -16,6 +16,8 @@ std::int32_t vdrawCount;
 
 namespace {
 
+Fixed Wrap(std::int64_t value) { return static_cast<Fixed>(value); }
+
 void TransformIfStale(Point* point) {
     if (point->transformStamp < renderStamp) {
         point->transformStamp = renderStamp;
@@ -54,6 +56,13 @@ void InsertNode(VDraw* node) {
     if (vdrawCount >= VDRAW_LIMIT) FatalError(ERR_OUT_OF, "VDraws");
 }
 
+// 2 x (the point's frustum half-width at its depth) / view width: the change per column
+// of a sideways offset measured at that point's depth.
+Fixed OffsetStep(const Point* point) {
+    const std::int64_t halfWidth = std::int64_t{point->viewRightTest} - point->viewSide;
+    return Wrap((2 * halfWidth * 65536) / (std::int64_t{currentView->width} << 16));
+}
+
 bool KeepsOpeningOpen(const VDraw& node) {
     return (node.flags & NODE_OBJECT) || (node.flags & (WALL_MASKED | WALL_TRANSLUCENT));
 }
@@ -72,13 +81,15 @@ void ResetDrawList() {
 
 void TransformPoint(Point* point) {
     pointsTransformed += 1;
-    Fixed dx = point->x - cameraX;
-    Fixed dy = point->y - cameraY;
-    point->viewDepth = FixMul(dx, viewCos) - FixMul(dy, viewSin);
-    point->viewSide = FixMul(dx, viewSin) + FixMul(dy, viewCos);
+    // 32-bit fixed-point arithmetic that wraps, as the engine's arithmetic always has,
+    // for points farther from the camera than the format can hold.
+    Fixed dx = Wrap(std::int64_t{point->x} - cameraX);
+    Fixed dy = Wrap(std::int64_t{point->y} - cameraY);
+    point->viewDepth = Wrap(std::int64_t{FixMul(dx, viewCos)} - FixMul(dy, viewSin));
+    point->viewSide = Wrap(std::int64_t{FixMul(dx, viewSin)} + FixMul(dy, viewCos));
     Fixed m = FixMul(currentView->frustumSlope, point->viewDepth);
-    point->viewLeftTest = point->viewSide - m;
-    point->viewRightTest = point->viewSide + m;
+    point->viewLeftTest = Wrap(std::int64_t{point->viewSide} - m);
+    point->viewRightTest = Wrap(std::int64_t{point->viewSide} + m);
     point->viewAngle = FixAtan2(point->viewDepth, point->viewSide);
 }
 
@@ -131,9 +142,8 @@ void ProjectWall(Wall* wall, Region* fromRegion) {
     if (s->viewDepth > 0 ? !(s->viewLeftTest < 0) : !(s->viewRightTest < 0)) return;
 
     const Fixed c = s->viewDepth - f->viewDepth;
-    const Fixed widthFixed = IntToFixed(currentView->width);
-    n->firstOffsetStep = FixDiv(2 * (f->viewRightTest - f->viewSide), widthFixed);
-    n->secondOffsetStep = FixDiv(2 * (s->viewRightTest - s->viewSide), widthFixed);
+    n->firstOffsetStep = OffsetStep(f);
+    n->secondOffsetStep = OffsetStep(s);
     n->leftDepth = f->viewDepth;
     n->rightDepth = s->viewDepth;
 
@@ -200,7 +210,7 @@ void ProjectObject(Object* object) {
     if (point->viewRightTest + left <= 0) return;
 
     VDraw* n = &vdrawPool[vdrawCount];
-    n->firstOffsetStep = FixDiv(2 * (point->viewRightTest - point->viewSide), IntToFixed(currentView->width));
+    n->firstOffsetStep = OffsetStep(point);
     if (point->viewLeftTest + left >= 0) {
         n->firstColumn = 0;
         n->firstOffset = point->viewLeftTest + left;

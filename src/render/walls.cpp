@@ -111,15 +111,21 @@ void Narrow(ColumnClip& clip, std::int32_t top, std::int32_t bottom) {
     clip.bottom = static_cast<std::int16_t>(std::clamp(bottom, lo, hi));
 }
 
+// One column to the right. The additions wrap like the 32-bit registers they were
+// made for, whatever the geometry.
+void Step(Fixed& value, Fixed step) {
+    value = static_cast<Fixed>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(step));
+}
+
 void Advance(WallLines& lines, Fixed& a, Fixed& b, const VDraw& node) {
-    lines.scale += lines.scaleStep;
-    lines.floorY += lines.floorYStep;
-    lines.ceilingY += lines.ceilingYStep;
-    lines.lowerY += lines.lowerYStep;
-    lines.upperY += lines.upperYStep;
-    lines.light += lines.lightStep;
-    a += node.firstOffsetStep;
-    b += node.secondOffsetStep;
+    Step(lines.scale, lines.scaleStep);
+    Step(lines.floorY, lines.floorYStep);
+    Step(lines.ceilingY, lines.ceilingYStep);
+    Step(lines.lowerY, lines.lowerYStep);
+    Step(lines.upperY, lines.upperYStep);
+    Step(lines.light, lines.lightStep);
+    Step(a, node.firstOffsetStep);
+    Step(b, node.secondOffsetStep);
 }
 
 }  // namespace
@@ -364,6 +370,10 @@ void DrawTwoSidedWall(VDraw* node) {
             }
         }
         if (!skipped) {
+            // Sound geometry already keeps the far lines inside the open rows; an inverted
+            // region or a scale out of range must not take them outside.
+            u = std::clamp(u, top, bottom);
+            l = std::clamp(l, top, bottom);
             WallColumn wc{wall, nearRegion, k, lines.floorY, lines.ceilingY, a, b, ShadeMap(WallShadeStep(lines.light))};
             if (u > c) DrawWallPart(wc, upper, c, u, lines.ceilingY);
             if (f > l) DrawWallPart(wc, lower, l, f, lines.lowerY);
