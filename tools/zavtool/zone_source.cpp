@@ -258,7 +258,7 @@ ZoneFile ZoneBuilder::Build() {
     for (auto&& [k, v] : root_) {
         bool known = false;
         for (const char* key : topKeys) known = known || k.str() == key;
-        if (!known) src_.Fail(v, "unknown table \"" + std::string(k.str()) + "\"");
+        if (!known) src_.Fail(v, "unknown top-level key \"" + std::string(k.str()) + "\" (zone values belong in [zone])");
     }
     auto trackTables = TableArray(src_, root_, "track");
     auto pointTables = TableArray(src_, root_, "point");
