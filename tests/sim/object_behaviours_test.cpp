@@ -92,6 +92,33 @@ TEST_F(ObjectBehaviours, ShotAgainstAnOuterWallMakesNoProjectileButReloadsAndFla
     EXPECT_EQ(gunOverlay.step, gunOverlay.texture->actions[1]);
 }
 
+// Behind the closed door the region search finds the room beyond it, which does not hold
+// the spawn point: a projectile there would fly on forever without meeting a wall.
+TEST_F(ObjectBehaviours, ShotIntoAClosedDoorMakesNoProjectile) {
+    OpenTestArchive(3);
+    room = AddRegion(0, 100);
+    Region* door = AddRegion(50, 50);
+    Region* beyond = AddRegion(0, 100);
+    Point* a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
+    Point* e = AddPoint(120, 100), *f = AddPoint(120, 0), *g = AddPoint(220, 100), *h = AddPoint(220, 0);
+    AddWall(a, b, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(b, c, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(c, d, room, door, 0);
+    AddWall(d, a, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(c, e, door, nullptr, WALL_NO_PASSAGE);
+    AddWall(e, f, door, beyond, 0);
+    AddWall(f, d, door, nullptr, WALL_NO_PASSAGE);
+    AddWall(e, g, beyond, nullptr, WALL_NO_PASSAGE);
+    AddWall(g, h, beyond, nullptr, WALL_NO_PASSAGE);
+    AddWall(h, f, beyond, nullptr, WALL_NO_PASSAGE);
+    LinkWalls();
+    player = AddObject(room, 76, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);
+    EXPECT_EQ(SpawnProjectile(player, 0, 0), nullptr);
+    EXPECT_EQ(objects.count, 1);
+    player->position->x = U(40);  // well inside the room the shot flies
+    EXPECT_NE(SpawnProjectile(player, 0, 0), nullptr);
+}
+
 TEST_F(ObjectBehaviours, ExplosionLightsRegionUntilItsLastStepThenRemovesProjectile) {
     for (const std::int32_t steps : {3, 5}) {
         SCOPED_TRACE(steps);
