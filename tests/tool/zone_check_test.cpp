@@ -117,6 +117,18 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { forward = 100 }\naccel = { forward = 1000 }\n",
                  true, "object 1", "forward acceleration 1000 is below twice the zone's deceleration 600"}));
 
+TEST(ZoneCheck, NameFieldsWithoutTheirZeroAreProblems) {
+    ZoneFile z = BuildZoneSource(Zone("", ""), "t.toml");
+    z.regions[1].floorTexture.bytes.fill('A');
+    z.walls[0].handler.bytes.fill('W');
+    std::vector<Finding> findings;
+    CheckZone("T.ZON", z, Resources(), HANDLERS, findings);
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_EQ(findings[0].record, "region 1");
+    EXPECT_NE(findings[0].text.find("no terminating zero"), std::string::npos);
+    EXPECT_EQ(findings[1].record, "wall 0");
+}
+
 TEST(ZoneCheck, MissingPaletteIsAProblem) {
     std::vector<Finding> findings;
     std::string source = Zone("", "");

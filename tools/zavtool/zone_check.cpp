@@ -96,6 +96,10 @@ void ZoneChecker::Reference(const std::string& record, const char* what, std::in
 
 void ZoneChecker::TextureName(const std::string& record, const char* what, const ZoneName& name, Use use) {
     std::string n = name.text();
+    if (n.size() >= 9) {
+        Problem(record, std::string(what) + " name field holds no terminating zero");
+        return;
+    }
     if (n == "NO_NAME") return;
     std::vector<std::string> pictures;
     if (const Bytes* tex = archive_.Find(n + ".TEX")) {
@@ -129,6 +133,10 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
 
 void ZoneChecker::Handler(const std::string& record, const ZoneName& name, char kind) {
     std::string n = name.text();
+    if (n.size() >= 9) {
+        Problem(record, "behaviour name field holds no terminating zero");
+        return;
+    }
     if (n == "NO_NAME") return;
     if (std::find(handlers_.begin(), handlers_.end(), n) == handlers_.end()) {
         Problem(record, "behaviour \"" + n + "\" is not registered");
@@ -297,7 +305,9 @@ void ZoneChecker::Run() {
     TextureName("trailer", "sky texture", t.skyTexture, Use::SKY);
     TextureName("trailer", "backdrop texture", t.backdropTexture, Use::SPRITE);
     Handler("trailer", t.zoneHandler, 0);
+    if (t.title.text().size() >= 24) Problem("trailer", "title field holds no terminating zero");
     std::string palette = t.palette.text();
+    if (palette.size() >= 9) Problem("trailer", "palette name field holds no terminating zero");
     if (!archive_.Find(palette + ".PAL")) Problem("trailer", "palette \"" + palette + "\" has no entry " + palette + ".PAL");
 }
 
@@ -342,9 +352,13 @@ void CheckResources(const ArchiveContents& archive, std::vector<Finding>& findin
                     if (!t.steps.empty() && t.actions[static_cast<std::size_t>(a)].firstStep >= t.steps.size())
                         problem(name, "action " + std::to_string(a), "first step " + std::to_string(t.actions[static_cast<std::size_t>(a)].firstStep) + " does not exist");
                 std::set<std::string> missing;
+                bool unterminated = false;
                 for (const TexFrameSet& f : t.frameSets)
-                    for (const PictureName& p : f.pictures)
-                        if (p.text() != "NO_NAME" && !archive.Find(p.text() + ".PIC")) missing.insert(p.text());
+                    for (const PictureName& p : f.pictures) {
+                        if (p.text().size() >= 10) unterminated = true;
+                        else if (p.text() != "NO_NAME" && !archive.Find(p.text() + ".PIC")) missing.insert(p.text());
+                    }
+                if (unterminated) problem(name, "", "a picture name field holds no terminating zero");
                 for (const std::string& m : missing) problem(name, "", "picture \"" + m + "\" has no entry " + m + ".PIC");
             } else if (name == "MATH.DAT" && bytes.size() < 20480) {
                 problem(name, "", std::to_string(bytes.size()) + " bytes; the maths tables need 20480");
