@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -312,6 +314,14 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
         static std::string reason;
         reason = SDL_GetError();
         *why = reason.c_str();
+        return nullptr;
+    }
+    // SDL falls back to drivers that show nothing; unless asked for, they are no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!std::getenv("SDL_VIDEODRIVER") && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        *why = "no window system found";
         return nullptr;
     }
     const int scale = options.scale > 0 ? std::min(options.scale, 16) : DefaultScale();
