@@ -49,9 +49,27 @@ std::uint16_t probeKind;
 void* probeEntity;
 Fixed probeDepth;
 
+#if defined(ZAV_TEST_BUILD)
+std::int64_t unwrittenViewPixels;
+Stamp firstUnwrittenFrame = -1;
+#endif
+
 namespace {
 
 ColumnClip* clipStore;
+
+#if defined(ZAV_TEST_BUILD)
+void CountUnwrittenPixels(const View* view) {
+    std::int64_t count = 0;
+    for (std::int32_t y = 0; y < view->height; ++y) {
+        if (y == view->horizonRow) continue;
+        const std::uint8_t* row = view->rows[y];
+        count += std::count(row, row + view->width, VIEW_TEST_FILL);
+    }
+    if (count > 0 && firstUnwrittenFrame < 0) firstUnwrittenFrame = framesDrawn;
+    unwrittenViewPixels += count;
+}
+#endif
 
 // The palette entry nearest to black: what a zone without a sky shows.
 std::uint8_t DarkestColour() {
@@ -223,6 +241,9 @@ void RenderView(View* view) {
         }
         DrawQueuedSprites();
     }
+#if defined(ZAV_TEST_BUILD)
+    CountUnwrittenPixels(view);
+#endif
     SendMessage(view->handler, view, MSG_DRAW, nullptr);
     if (view->screenX >= 0 && view->screenY >= 0) BlitView(view);
 }

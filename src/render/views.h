@@ -37,6 +37,10 @@ enum : std::uint16_t {
 // Test builds fill every view buffer with this colour before rendering it, so that
 // pixels the renderer leaves alone can be found.
 constexpr std::uint8_t VIEW_TEST_FILL = 0xFF;
+// Pixels still holding VIEW_TEST_FILL when a view's picture was complete (before its
+// behaviour draws overlays), the horizon row not counted; and the first frame that had any.
+extern std::int64_t unwrittenViewPixels;
+extern Stamp firstUnwrittenFrame;
 #endif
 
 // ---- view system (one instance) ----
