@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"playerView = 4\n", "", false, "trailer", "player view 4 does not exist"},
         RuleCase{"skyPeriod = 0\n", "", false, "trailer", "sky period of 0"},
         RuleCase{"backdropTexture = \"MISSING\"\n", "", false, "trailer", "names no texture or picture"},
+        RuleCase{"", "[[region]]\nname = \"c\"\noutline = [[256,32],[256,96],[300,96],[300,32]]\n", true, "wall 5",
+                 "overlaps wall 7 of region 2 along part of its length"},
         RuleCase{"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { forward = 100 }\naccel = { forward = 1000 }\n",
                  true, "object 1", "forward acceleration 1000 is below twice the zone's deceleration 600"}));
 

@@ -3,6 +3,7 @@
 #include "zavtool/zone_check.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "world/fixed.h"
@@ -76,11 +77,13 @@ private:
     void Problem(const std::string& record, const std::string& text) { findings_.push_back({false, entry_, record, text}); }
     void Warning(const std::string& record, const std::string& text) { findings_.push_back({true, entry_, record, text}); }
     bool Index(std::int16_t i, std::size_t count) const { return i >= 0 && static_cast<std::size_t>(i) < count; }
+    const ZonePoint& P(std::int16_t i) const { return z_.points[static_cast<std::size_t>(i)]; }
     void Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count, bool optional);
     void TextureName(const std::string& record, const char* what, const ZoneName& name, Use use);
     void Handler(const std::string& record, const ZoneName& name, char kind);
     void Monitor(const std::string& record, std::int16_t viewIndex);
     void Placement();
+    void PartialOverlaps();
 
     const std::string& entry_;
     const ZoneFile& z_;
@@ -202,6 +205,43 @@ void ZoneChecker::Placement() {
     }
 }
 
+// Two solid walls of different regions along the same line, overlapping over part of
+// their length: usually a doorway whose corners are missing from one of the outlines.
+void ZoneChecker::PartialOverlaps() {
+    struct Segment {
+        std::size_t wall;
+        std::int64_t ax, ay, bx, by;
+    };
+    std::vector<Segment> solid;
+    for (std::size_t i = 0; i < z_.walls.size(); ++i) {
+        const ZoneWall& w = z_.walls[i];
+        if (w.back >= 0 || !Index(w.start, z_.points.size()) || !Index(w.end, z_.points.size())) continue;
+        const ZonePoint& a = P(w.start);
+        const ZonePoint& b = P(w.end);
+        if (std::abs(a.x) > 32768 || std::abs(a.y) > 32768 || std::abs(b.x) > 32768 || std::abs(b.y) > 32768) continue;
+        if (a.x == b.x && a.y == b.y) continue;
+        solid.push_back({i, a.x, a.y, b.x, b.y});
+    }
+    for (std::size_t i = 0; i < solid.size(); ++i) {
+        const Segment& s = solid[i];
+        const std::int64_t dx = s.bx - s.ax, dy = s.by - s.ay, length2 = dx * dx + dy * dy;
+        for (std::size_t j = i + 1; j < solid.size(); ++j) {
+            const Segment& o = solid[j];
+            if (z_.walls[s.wall].front == z_.walls[o.wall].front) continue;
+            if (dx * (o.ay - s.ay) - dy * (o.ax - s.ax) != 0 || dx * (o.by - s.ay) - dy * (o.bx - s.ax) != 0) continue;
+            bool sameEnds = (o.ax == s.ax && o.ay == s.ay && o.bx == s.bx && o.by == s.by) ||
+                            (o.ax == s.bx && o.ay == s.by && o.bx == s.ax && o.by == s.ay);
+            if (sameEnds) continue;
+            std::int64_t t0 = (o.ax - s.ax) * dx + (o.ay - s.ay) * dy, t1 = (o.bx - s.ax) * dx + (o.by - s.ay) * dy;
+            if (std::min(std::max(t0, t1), length2) - std::max(std::min(t0, t1), std::int64_t{0}) <= 0) continue;
+            Warning("wall " + std::to_string(s.wall), "overlaps wall " + std::to_string(o.wall) + " of region " +
+                                                          std::to_string(z_.walls[o.wall].front) +
+                                                          " along part of its length without sharing its ends: a doorway "
+                                                          "needs corners at its ends in both outlines");
+        }
+    }
+}
+
 void ZoneChecker::Run() {
     const std::size_t nt = z_.tracks.size(), np = z_.points.size(), nr = z_.regions.size(), nw = z_.walls.size(),
                       no = z_.objects.size(), nv = z_.views.size();
@@ -288,6 +328,7 @@ void ZoneChecker::Run() {
         }
     }
     Placement();
+    PartialOverlaps();
 
     for (std::size_t i = 0; i < nv; ++i) {
         const ZoneView& v = z_.views[i];
