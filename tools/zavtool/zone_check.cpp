@@ -84,6 +84,7 @@ private:
     void Monitor(const std::string& record, std::int16_t viewIndex);
     void Placement();
     void PartialOverlaps();
+    void Masses();
 
     const std::string& entry_;
     const ZoneFile& z_;
@@ -242,6 +243,30 @@ void ZoneChecker::PartialOverlaps() {
     }
 }
 
+// Pushes are shared in proportion to mass: a moving object and what it can push must not
+// weigh 0 together.
+void ZoneChecker::Masses() {
+    auto moves = [](const ZoneObject& o) {
+        std::string h = o.handler.text();
+        return h == "OPLAY" || h == "OWALK" || h == "OTWALK" || h == "OPROJ";
+    };
+    for (std::size_t i = 0; i < z_.objects.size(); ++i) {
+        const ZoneObject& m = z_.objects[i];
+        if (!moves(m)) continue;
+        for (std::size_t j = 0; j < z_.objects.size(); ++j) {
+            const ZoneObject& o = z_.objects[j];
+            if (j == i || !(o.flags & OBJ_SOLID) || ((m.flags ^ o.flags) & OBJ_IGNORE_MOVABLE)) continue;
+            if ((m.flags & OBJ_HIT_WALLS) && !(m.flags & OBJ_SOLID)) continue;  // never runs the object pass
+            if (m.mass + o.mass == 0)
+                Problem("object " + std::to_string(i), "can push object " + std::to_string(j) + " but their masses add up to 0");
+        }
+        if (!(m.flags & OBJ_HIT_WALLS) || (m.flags & OBJ_IGNORE_MOVABLE)) continue;
+        for (std::size_t w = 0; w < z_.walls.size(); ++w)
+            if ((z_.walls[w].flags & WALL_MOVABLE) && z_.walls[w].mass + m.mass == 0)
+                Problem("object " + std::to_string(i), "can push movable wall " + std::to_string(w) + " but their masses add up to 0");
+    }
+}
+
 void ZoneChecker::Run() {
     const std::size_t nt = z_.tracks.size(), np = z_.points.size(), nr = z_.regions.size(), nw = z_.walls.size(),
                       no = z_.objects.size(), nv = z_.views.size();
@@ -329,6 +354,7 @@ void ZoneChecker::Run() {
     }
     Placement();
     PartialOverlaps();
+    Masses();
 
     for (std::size_t i = 0; i < nv; ++i) {
         const ZoneView& v = z_.views[i];
