@@ -13,15 +13,11 @@
 #include "world/memory.h"
 #include "world/zone.h"
 #include "zavtool/commands.h"
+#include "zavtool/entry_name.h"
 #include "zavtool/zone_check.h"
 #include "zavtool/zone_file.h"
 
 namespace {
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string Trimmed(const std::string& s) {
     std::size_t a = s.find_first_not_of(" \n"), b = s.find_last_not_of(" \n");
@@ -67,7 +63,7 @@ public:
         } catch (const FatalErrorException& e) {
             for (const char* name : {"GUN", "HELP", "ZAV", "SHOOT"})
                 for (const char* ext : {".PIC", ".TEX"})
-                    bound = bound || Upper(e.name()) == std::string(name) + ext;
+                    bound = bound || UpperCase(e.name()) == std::string(name) + ext;
             return Trimmed(e.message());
         }
         return "";
@@ -87,7 +83,7 @@ void AddCheckCommand(CLI::App& app) {
         ArchiveResult read = ReadArchiveFile(archivePath, members);
         if (!read.ok()) throw ToolError(read.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, read.message);
         ArchiveContents contents;
-        for (ArchiveMember& m : members) contents.entries[Upper(m.name)] = std::move(m.data);
+        for (ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = std::move(m.data);
 
         std::vector<Finding> findings;
         CheckResources(contents, findings);
@@ -95,7 +91,7 @@ void AddCheckCommand(CLI::App& app) {
         HandlerNames handlers = engine.Handlers();
 
         std::vector<std::string> names;
-        for (const std::string& z : zones) names.push_back(Upper(z.find('.') == std::string::npos ? z + ".ZON" : z));
+        for (const std::string& z : zones) names.push_back(UpperCase(z.find('.') == std::string::npos ? z + ".ZON" : z));
         if (zones.empty())
             for (const auto& [name, bytes] : contents.entries)
                 if (name.size() > 4 && name.substr(name.size() - 4) == ".ZON") names.push_back(name);

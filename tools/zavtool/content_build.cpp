@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "world/fixmath.h"
 #include "zavtool/commands.h"
+#include "zavtool/entry_name.h"
 #include "zavtool/palette_file.h"
 #include "zavtool/palette_source.h"
 #include "zavtool/picture_convert.h"
@@ -68,16 +69,6 @@ private:
     std::uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Files of a directory with one of the extensions, in name order.
 std::vector<fs::path> FilesOf(const fs::path& dir, std::initializer_list<const char*> extensions) {
     std::vector<fs::path> files;
@@ -85,7 +76,7 @@ std::vector<fs::path> FilesOf(const fs::path& dir, std::initializer_list<const c
     if (!fs::is_directory(dir, ec)) return files;
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
         if (!e.is_regular_file(ec)) continue;
-        std::string ext = Lower(e.path().extension().string());
+        std::string ext = LowerCase(e.path().extension().string());
         for (const char* x : extensions)
             if (ext == x) files.push_back(e.path());
     }
@@ -183,9 +174,9 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         } catch (const ToolError& e) {
             Problem(e.what());
         }
-        std::string base = Upper(p.stem().string());
+        std::string base = UpperCase(p.stem().string());
         auto it = paletteSources.find(base);
-        if (it == paletteSources.end() || Lower(p.extension().string()) == ".toml") paletteSources[base] = p;
+        if (it == paletteSources.end() || LowerCase(p.extension().string()) == ".toml") paletteSources[base] = p;
     }
     std::map<std::string, Colours> palettes;
     for (const auto& [base, source] : paletteSources) {
@@ -211,7 +202,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
             Bytes b = ReadFileBytes(pictureToml.string());
             SourceReader src(pictureToml.string());
             pictureTable = src.Parse(std::string(b.begin(), b.end()));
-            if (const toml::node* n = pictureTable->get("palette")) picturePalette = Upper(src.Latin1(*n));
+            if (const toml::node* n = pictureTable->get("palette")) picturePalette = UpperCase(src.Latin1(*n));
         } catch (const ToolError& e) {
             Problem(e.what());
         }
@@ -231,7 +222,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
     }
     for (const fs::path& p : pngs) {
         if (!colours) break;
-        std::string base = Upper(p.stem().string());
+        std::string base = UpperCase(p.stem().string());
         std::string name = base + ".PIC";
         if (!Claim(name, p)) continue;
         PicturePlacement placement;
@@ -242,7 +233,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
             if (pictureTable) {
                 SourceReader src(pictureToml.string());
                 for (auto&& [k, v] : *pictureTable) {
-                    if (Upper(std::string(k.str())) != base || !v.is_table()) continue;
+                    if (UpperCase(std::string(k.str())) != base || !v.is_table()) continue;
                     TableReader r(src, *v.as_table(), std::string(k.str()));
                     if (r.t.contains("originX")) placement.originX = r.Integer("originX", 0, -32768, 32767);
                     if (r.t.contains("originY")) placement.originY = r.Integer("originY", 0, -32768, 32767);
@@ -275,7 +266,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
     };
     for (const Kind& kind : kinds) {
         for (const fs::path& p : FilesOf(dir_ / kind.dir, {kind.sourceExt})) {
-            std::string name = Upper(p.stem().string()) + kind.entryExt;
+            std::string name = UpperCase(p.stem().string()) + kind.entryExt;
             if (!Claim(name, p)) continue;
             try {
                 Bytes b = ReadFileBytes(p.string());

@@ -5,6 +5,7 @@
 #include "archive/maintenance.h"
 #include "zavtool/bytes.h"
 #include "zavtool/commands.h"
+#include "zavtool/entry_name.h"
 #include "zavtool/zone_file.h"
 #include "zavtool/zone_map.h"
 #include "zavtool/zone_source.h"
@@ -13,11 +14,6 @@ namespace {
 
 bool EndsWithToml(const std::string& s) {
     return s.size() > 5 && (s.substr(s.size() - 5) == ".toml" || s.substr(s.size() - 5) == ".TOML");
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // The zone from a file, a zone source, or (with an archive) an entry of that name.
@@ -33,9 +29,9 @@ ZoneFile LoadMapZone(const std::string& zone, const std::string& archive) {
     std::vector<ArchiveMember> members;
     ArchiveResult r = ReadArchiveFile(archive, members);
     if (!r.ok()) throw ToolError(r.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, r.message);
-    std::string name = Upper(zone.find('.') == std::string::npos ? zone + ".ZON" : zone);
+    std::string name = UpperCase(zone.find('.') == std::string::npos ? zone + ".ZON" : zone);
     for (const ArchiveMember& m : members)
-        if (Upper(m.name) == name) return ReadZoneFile(m.data, name);
+        if (UpperCase(m.name) == name) return ReadZoneFile(m.data, name);
     throw ToolError(TOOL_USAGE, archive + ": no entry " + name);
 }
 

@@ -9,16 +9,12 @@
 #include "world/fixed.h"
 #include "world/records.h"
 #include "zavtool/commands.h"
+#include "zavtool/entry_name.h"
 #include "zavtool/palette_file.h"
 #include "zavtool/picture_file.h"
 #include "zavtool/texture_file.h"
 
 namespace {
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // 32-bit arithmetic that wraps as the engine's registers do, for coordinates far apart.
 Fixed Sub(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)); }
@@ -108,7 +104,7 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
     std::vector<std::string> pictures;
     if (const Bytes* tex = archive_.Find(n + ".TEX")) {
         try {
-            TexFile t = ReadTexFile(*tex, Upper(n) + ".TEX");
+            TexFile t = ReadTexFile(*tex, UpperCase(n) + ".TEX");
             for (const TexFrameSet& f : t.frameSets)
                 for (const PictureName& p : f.pictures)
                     if (p.text() != "NO_NAME") pictures.push_back(p.text());
@@ -381,7 +377,7 @@ void ZoneChecker::Run() {
 }  // namespace
 
 const Bytes* ArchiveContents::Find(const std::string& name) const {
-    auto it = entries.find(Upper(name));
+    auto it = entries.find(UpperCase(name));
     return it == entries.end() ? nullptr : &it->second;
 }
 
