@@ -12,9 +12,7 @@
 
 namespace {
 
-bool EndsWithToml(const std::string& s) {
-    return s.size() > 5 && (s.substr(s.size() - 5) == ".toml" || s.substr(s.size() - 5) == ".TOML");
-}
+bool EndsWithToml(const std::string& s) { return s.size() > 5 && LowerCase(s.substr(s.size() - 5)) == ".toml"; }
 
 // The zone from a file, a zone source, or (with an archive) an entry of that name.
 ZoneFile LoadMapZone(const std::string& zone, const std::string& archive) {

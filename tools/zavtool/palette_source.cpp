@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "zavtool/commands.h"
+#include "zavtool/entry_name.h"
 #include "zavtool/palette_build.h"
 #include "zavtool/png_indexed.h"
 #include "zavtool/source_reader.h"
@@ -12,10 +13,7 @@
 namespace {
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
-    if (s.size() < suffix.size()) return false;
-    std::string tail = s.substr(s.size() - suffix.size());
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == suffix;
+    return s.size() >= suffix.size() && LowerCase(s.substr(s.size() - suffix.size())) == suffix;
 }
 
 // "#RRGGBB" or "RRGGBB" as 8-bit values; false when it is not one.
