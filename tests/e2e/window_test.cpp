@@ -93,7 +93,9 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
         << "Xvfb did not start";
 
     const std::string env = "DISPLAY=" + d + " ";
-    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 exec '" + ZAV_EXE +
+    // The system's display libraries keep a few blocks to the end; the sanitizer build
+    // would count them as the program's leaks (the headless runs check for those).
+    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" + ZAV_EXE +
                             "' ZAV -scale 2 -maxfps 30 -shot shot.png >out.txt 2>err.txt");
     ASSERT_GT(zav, 0);
     std::string window;
@@ -127,8 +129,17 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
     std::system((env + "xdotool key F2").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     std::system((env + "import -window " + window + " '" + (dir / "capture.png") + "'").c_str());
-    std::system((env + "xdotool key Escape").c_str());
-    const int status = Reap(zav, 15);
+    // Esc held a little, so that a slow frame still sees it; again if the run goes on.
+    int status = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::system((env + "xdotool keydown Escape; sleep 0.2; " + env + "xdotool keyup Escape").c_str());
+        int raw = 0;
+        if (WaitFor([&] { return waitpid(zav, &raw, WNOHANG) == zav; }, 5)) {
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            break;
+        }
+    }
+    if (status == -1) Reap(zav, 0);
     EXPECT_EQ(status, 0) << ReadText(dir / "err.txt");
     EXPECT_TRUE(Contains(ReadText(out), "See you later...")) << ReadText(out);
 
