@@ -165,6 +165,21 @@ TEST(ZoneSource, DumpOfHandmadeZoneBuildsBackToTheSameBytes) {
     EXPECT_EQ(WriteZoneFile(back), bytes) << source;
 }
 
+TEST(ZoneSource, NegativeCountsLoadNothingAndAreKept) {
+    // No tracks and no objects, stored as counts of -1 and -300.
+    std::vector<std::uint8_t> hand = HandmadeZone();
+    Handmade h;
+    h.str("ZF6").u8(0).i16(-1).i16(3).i16(2).i16(2).i16(-300).i16(0);
+    std::size_t pointsAt = 16 + 132, objectsAt = pointsAt + 3 * 16 + 2 * 43 + 2 * 58;
+    h.b.insert(h.b.end(), hand.begin() + static_cast<std::ptrdiff_t>(pointsAt), hand.begin() + static_cast<std::ptrdiff_t>(objectsAt));
+    h.b.insert(h.b.end(), hand.end() - 72, hand.end());
+    ZoneFile z = ReadZoneFile(h.b, "NEG.ZON");
+    EXPECT_TRUE(z.tracks.empty());
+    EXPECT_TRUE(z.objects.empty());
+    EXPECT_EQ(z.points.size(), 3u);
+    EXPECT_EQ(WriteZoneFile(BuildZoneSource(DumpZoneSource(z), "dump.toml")), h.b);
+}
+
 TEST(ZoneSource, ShortOrForeignBytesAreRejected) {
     std::vector<std::uint8_t> bytes = HandmadeZone();
     bytes.resize(bytes.size() - 1);

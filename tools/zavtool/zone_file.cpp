@@ -3,6 +3,8 @@
 
 #include "zavtool/commands.h"
 
+const char* const ZONE_KIND_NAMES[ZONE_KINDS] = {"tracks", "points", "regions", "walls", "objects", "views"};
+
 static void WriteMotion(ByteWriter& w, const ZoneMotionValues& m) {
     for (std::int16_t v : m.v) w.i16(v);
 }
@@ -11,12 +13,11 @@ Bytes WriteZoneFile(const ZoneFile& z) {
     ByteWriter w;
     w.raw("ZF6", 3);
     w.u8(z.headerByte);
-    w.i16(static_cast<std::int16_t>(z.tracks.size()));
-    w.i16(static_cast<std::int16_t>(z.points.size()));
-    w.i16(static_cast<std::int16_t>(z.regions.size()));
-    w.i16(static_cast<std::int16_t>(z.walls.size()));
-    w.i16(static_cast<std::int16_t>(z.objects.size()));
-    w.i16(static_cast<std::int16_t>(z.views.size()));
+    const std::size_t sizes[ZONE_KINDS] = {z.tracks.size(), z.points.size(),  z.regions.size(),
+                                           z.walls.size(),  z.objects.size(), z.views.size()};
+    for (int k = 0; k < ZONE_KINDS; ++k)
+        w.i16(sizes[k] == 0 && z.negativeCounts[static_cast<std::size_t>(k)] < 0 ? z.negativeCounts[static_cast<std::size_t>(k)]
+                                                                               : static_cast<std::int16_t>(sizes[k]));
     for (const ZoneTrack& t : z.tracks) {
         w.i16(t.stepCount);
         w.i16(t.stepTime);
@@ -109,12 +110,13 @@ ZoneFile ReadZoneFile(const Bytes& bytes, const std::string& entry, std::size_t*
     ByteReader r(bytes, 3);
     ZoneFile z;
     z.headerByte = r.u8();
-    std::int16_t counts[6];
-    static const char* kinds[6] = {"tracks", "points", "regions", "walls", "objects", "views"};
-    for (int i = 0; i < 6; ++i) {
+    std::int16_t counts[ZONE_KINDS];
+    for (int i = 0; i < ZONE_KINDS; ++i) {
         counts[i] = r.i16();
-        if (counts[i] < 0)
-            throw ToolError(TOOL_PROBLEMS, entry + ": negative number of " + kinds[i] + " (" + std::to_string(counts[i]) + ")");
+        if (counts[i] < 0) {
+            z.negativeCounts[static_cast<std::size_t>(i)] = counts[i];
+            counts[i] = 0;
+        }
     }
     std::size_t expected = ZONE_HEADER_SIZE + ZONE_TRACK_SIZE * counts[0] + ZONE_POINT_SIZE * counts[1] +
                            ZONE_REGION_SIZE * counts[2] + ZONE_WALL_SIZE * counts[3] +

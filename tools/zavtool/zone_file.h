@@ -1,6 +1,7 @@
 // A zone entry (".ZON", magic "ZF6") as stored: every record field with its stored width,
 // in file order. Reading checks the size against the counts; writing gives the entry's bytes.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,8 +75,13 @@ struct ZoneTrailer {
     ZoneMotionValues motion;  // decelerations and gravity
 };
 
+// The header's record counts in file order; the loader reads a negative count as none.
+enum ZoneKind { ZONE_TRACKS, ZONE_POINTS, ZONE_REGIONS, ZONE_WALLS, ZONE_OBJECTS, ZONE_VIEWS, ZONE_KINDS };
+
 struct ZoneFile {
     std::uint8_t headerByte = 0;
+    // A negative count stored for a kind with no records (0: the number of records).
+    std::array<std::int16_t, ZONE_KINDS> negativeCounts{};
     std::vector<ZoneTrack> tracks;
     std::vector<ZonePoint> points;
     std::vector<ZoneRegion> regions;
@@ -93,7 +99,9 @@ constexpr std::size_t ZONE_HEADER_SIZE = 16, ZONE_TRACK_SIZE = 132, ZONE_POINT_S
 inline ZoneName NoName() { return ZoneName::from("NO_NAME"); }
 
 Bytes WriteZoneFile(const ZoneFile& zone);
-// Throws ToolError(1) naming `entry` when the bytes are not a zone: wrong magic, a
-// negative count, or a size that does not match the counts. Bytes after the trailer are
+// Names of the kinds as the header counts them: "tracks", "points", ...
+extern const char* const ZONE_KIND_NAMES[ZONE_KINDS];
+// Throws ToolError(1) naming `entry` when the bytes are not a zone: wrong magic or a size
+// too small for the counts. Bytes after the trailer are
 // allowed (the loader does not read them); their number is put in *extra.
 ZoneFile ReadZoneFile(const Bytes& bytes, const std::string& entry, std::size_t* extra = nullptr);

@@ -405,6 +405,15 @@ ZoneFile ZoneBuilder::Build() {
     tr.playerView = r.t.contains("playerView") ? Ref(r, "playerView", views_, false) : 0;
     tr.motion = Motion(r, "motion");
     z_.headerByte = static_cast<std::uint8_t>(r.Integer("headerByte", 0, 0, 255));
+    // A negative count is stored as given for a kind without records (the loader reads none).
+    const std::size_t sizes[ZONE_KINDS] = {z_.tracks.size(), z_.points.size(),  z_.regions.size(),
+                                           z_.walls.size(),  z_.objects.size(), z_.views.size()};
+    for (int k = 0; k < ZONE_KINDS; ++k) {
+        std::string key = std::string(ZONE_KIND_NAMES[k]).substr(0, std::string(ZONE_KIND_NAMES[k]).size() - 1) + "Count";
+        if (!r.t.contains(key)) continue;
+        if (sizes[k] != 0) r.Fail("\"" + key + "\" is only for a kind without records");
+        z_.negativeCounts[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(r.Integer(key, 0, -32768, -1));
+    }
     r.Finish();
     return z_;
 }
@@ -453,6 +462,10 @@ std::string DumpZoneSource(const ZoneFile& z) {
     o << "playerView = " << RefText(t.playerView, nv, 'v') << "\n";
     o << "motion = " << MotionText(t.motion) << "\n";
     IntLine(o, "headerByte", z.headerByte, 0);
+    for (int k = 0; k < ZONE_KINDS; ++k)
+        if (z.negativeCounts[static_cast<std::size_t>(k)] < 0)
+            o << std::string(ZONE_KIND_NAMES[k]).substr(0, std::string(ZONE_KIND_NAMES[k]).size() - 1) << "Count = "
+              << z.negativeCounts[static_cast<std::size_t>(k)] << "\n";
 
     for (std::size_t i = 0; i < nt; ++i) {
         const ZoneTrack& k = z.tracks[i];
