@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "archive/archive.h"
@@ -206,6 +207,20 @@ void Quietly(F step) {
     }
 }
 
+// The fatal path: the documented teardown, the message, the code as exit status.
+int FatalShutdown(std::int32_t code, const std::string& message, std::int64_t pass) {
+    Quietly([&] { FinishInputFeed(pass); });
+    Quietly(StopFrameTiming);
+    Quietly(ShutdownEngine);
+    Quietly(RemoveTimer);
+    Quietly(RemoveKeyboard);
+    Quietly(SetTextMode);
+    ConsoleWrite(message);
+    if (!PlatformHasTerminal()) ActiveBackend().notifyFatal(message.c_str());
+    CloseActiveBackend();
+    return code;
+}
+
 }  // namespace
 
 bool MakeZoneName(const char* argument, char out[ZONE_NAME_SIZE]) {
@@ -362,15 +377,11 @@ int RunProgram(int argc, char** argv) {
         CloseActiveBackend();
         return 0;
     } catch (const FatalErrorException& e) {
-        Quietly([&] { FinishInputFeed(pass); });
-        Quietly(StopFrameTiming);
-        Quietly(ShutdownEngine);
-        Quietly(RemoveTimer);
-        Quietly(RemoveKeyboard);
-        Quietly(SetTextMode);
-        ConsoleWrite(e.message());
-        if (!PlatformHasTerminal()) ActiveBackend().notifyFatal(e.message().c_str());
-        CloseActiveBackend();
-        return e.code();
+        return FatalShutdown(e.code(), e.message(), pass);
+    } catch (const std::bad_alloc&) {
+        // The library's own allocations fail like the engine's.
+        return FatalShutdown(ERR_NO_MEMORY, FatalMessage(ERR_NO_MEMORY, nullptr), pass);
+    } catch (const std::exception& e) {
+        return FatalShutdown(ERR_CRASH, FatalMessage(ERR_CRASH, e.what()), pass);
     }
 }
