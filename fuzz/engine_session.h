@@ -39,26 +39,50 @@ inline ScratchArchive& FuzzBackdrop() {
 }
 
 // One input's run of the engine: the archive holds the entries named with the input's bytes.
+// A fresh session starts the engine for its input and shuts it down afterwards. A lasting
+// session leaves the engine up when its input ended without a fatal error, so that the next
+// input's zone load is a zone switch, as keys 1 and 2 make it; after a fatal error the
+// engine is shut down, as the program does.
 class EngineSession {
 public:
-    EngineSession(const std::vector<std::string>& entries, const std::uint8_t* data, std::size_t size) {
+    enum Kind { FRESH, LASTING };
+    EngineSession(const std::vector<std::string>& entries, const std::uint8_t* data, std::size_t size,
+                  Kind kind = FRESH)
+        : kind_(kind) {
         FuzzBackdrop().OpenWith(entries, data, size);
-        InitEngine();
+        if (!engineUp) InitEngine();
+        engineUp = true;
         static bool viewsReady = false;
         if (!viewsReady) InitViewSystem(ScreenWidth(), ScreenHeight());
         viewsReady = true;
     }
     ~EngineSession() {
         StopFrameTiming();
+        for (std::uint32_t code = 0; code < 256; ++code)
+            if (keyState[code]) KeyboardKeyChange(static_cast<std::uint8_t>(code), false);
+        if (kind_ == LASTING && !failed_) return;
         try {
             ShutdownEngine();
         } catch (const FatalErrorException&) {
         }
-        for (std::uint32_t code = 0; code < 256; ++code)
-            if (keyState[code]) KeyboardKeyChange(static_cast<std::uint8_t>(code), false);
+        engineUp = false;
     }
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;
+
+    // Runs the step; a fatal error ends it, and says so.
+    template <typename F>
+    bool Survives(F&& step) {
+        try {
+            step();
+            return true;
+        } catch (const FatalErrorException& e) {
+            if (e.code() > ERR_CRASH || e.code() < ERR_OUT_OF) FuzzFail("a fatal error with an unknown code");
+            if (std::getenv("ZAV_FUZZ_VERBOSE")) std::fprintf(stderr, "%s", e.message().c_str());
+            failed_ = true;
+            return false;
+        }
+    }
 
     // Plays frames as the frame loop does, the player walking forward and firing, then
     // turning and jumping.
@@ -80,15 +104,8 @@ public:
         }
     }
 
-    // Runs the step; a fatal error ends it, and says so.
-    template <typename F>
-    static bool Survives(F&& step) {
-        try {
-            step();
-            return true;
-        } catch (const FatalErrorException& e) {
-            if (e.code() > ERR_CRASH || e.code() < ERR_OUT_OF) FuzzFail("a fatal error with an unknown code");
-            return false;
-        }
-    }
+private:
+    static inline bool engineUp = false;
+    Kind kind_;
+    bool failed_ = false;
 };

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     EngineSession session(names, data, size);
     const std::string name = names.front().substr(0, names.front().size() - 4);
-    if (EngineSession::Survives([&] { LoadPalette(name.c_str()); })) EngineSession::Survives([] {
+    if (session.Survives([&] { LoadPalette(name.c_str()); })) session.Survives([] {
         LoadZone("ZAV.ZON");
         EngineSession::PlayFrames(2);
     });

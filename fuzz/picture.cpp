@@ -20,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     EngineSession session(names, data, size);
     const std::string name = names.front().substr(0, names.front().size() - 4);
-    const bool loaded = EngineSession::Survives([&] {
+    const bool loaded = session.Survives([&] {
         Picture* picture = FindPicture(name.c_str());
         LoadPicturePixels(picture);
         EvictCaches(1 << 30);
         LoadPicturePixels(picture);
     });
-    if (loaded) EngineSession::Survives([] {
+    if (loaded) session.Survives([] {
         LoadZone("ZAV.ZON");
         EngineSession::PlayFrames(2);
     });

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    EngineSession session({"ZAV.ZON"}, data, size);
-    EngineSession::Survives([] {
+    EngineSession session({"ZAV.ZON"}, data, size, EngineSession::LASTING);
+    session.Survives([] {
         LoadZone("ZAV.ZON");
         EngineSession::PlayFrames(6);
     });

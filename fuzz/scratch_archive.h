@@ -109,25 +109,23 @@ public:
         ArchiveClose();
         if (ftruncate(fd_, dataEnd_) != 0) FuzzFail("cannot cut the scratch archive");
         std::vector<std::uint8_t> scrambled(bytes, bytes + size);
-        ArchiveScramble(scrambled.data(), static_cast<std::int32_t>(size));
+        ScrambleQuickly(scrambled.data(), scrambled.size());
         PutAt(dataEnd_, scrambled.data(), size);
 
-        std::vector<ArchiveEntry> entries;
-        for (const ArchiveEntry& entry : directory_) {
-            bool replaced = false;
-            for (const std::string& name : names) replaced = replaced || ArchiveCompareNames(entry.name, name.c_str()) == 0;
-            if (!replaced) entries.push_back(entry);
-        }
+        // The backdrop's directory is in name order already: drop what is replaced, then
+        // put each new entry at its place.
+        std::vector<ArchiveEntry> entries = directory_;
         for (const std::string& name : names) {
+            const ArchiveLookup found = ArchiveFindIn(entries.data(), static_cast<std::int32_t>(entries.size()), name.c_str());
             ArchiveEntry added{};
             std::strncpy(added.name, name.c_str(), ARCHIVE_NAME_MAX);
             added.offset = dataEnd_;
             added.size = static_cast<std::int32_t>(size);
-            entries.push_back(added);
+            if (found.found)
+                entries[static_cast<std::size_t>(found.index)] = added;
+            else
+                entries.insert(entries.begin() + found.index, added);
         }
-        std::sort(entries.begin(), entries.end(), [](const ArchiveEntry& a, const ArchiveEntry& b) {
-            return ArchiveCompareNames(a.name, b.name) < 0;
-        });
 
         ArchiveHeader header{};
         std::memcpy(header.magic, ARCHIVE_MAGIC, 4);
@@ -154,6 +152,12 @@ public:
     }
 
 private:
+    // The archive's XOR, left out of the fuzzer's coverage: it costs a comparison per byte
+    // and finds nothing.
+    __attribute__((no_sanitize("coverage"))) static void ScrambleQuickly(std::uint8_t* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) bytes[i] ^= ARCHIVE_KEY;
+    }
+
     void PutAt(std::int64_t offset, const std::uint8_t* bytes, std::size_t size) {
         std::size_t done = 0;
         while (done < size) {

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     EngineSession session(names, data, size);
     const std::string name = names.front().substr(0, names.front().size() - 4);
-    const bool bound = EngineSession::Survives([&] {
+    const bool bound = session.Survives([&] {
         TextureRef ref{};
         BindTextureRef(&ref, name.c_str());
         MarkTextureDrawn(&ref);
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         LoadTexturePictures(&ref);
     });
-    if (bound) EngineSession::Survives([] {
+    if (bound) session.Survives([] {
         LoadZone("ZAV.ZON");
         EngineSession::PlayFrames(2);
     });

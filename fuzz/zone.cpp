@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    EngineSession session({"FUZZ.ZON"}, data, size);
-    EngineSession::Survives([] { LoadZone("FUZZ.ZON"); });
+    EngineSession session({"FUZZ.ZON"}, data, size, EngineSession::LASTING);
+    session.Survives([] { LoadZone("FUZZ.ZON"); });
     return 0;
 }
