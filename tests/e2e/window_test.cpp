@@ -60,6 +60,7 @@ int Reap(pid_t pid, int seconds) {
 struct Image {
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgb;
+    Image() = default;
     explicit Image(const std::string& path) {
         int channels = 0;
         if (stbi_uc* p = stbi_load(path.c_str(), &w, &h, &channels, 3)) {
@@ -70,17 +71,61 @@ struct Image {
     const std::uint8_t* at(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * w + x) * 3; }
 };
 
+std::uint32_t BigEndian32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint8_t>(b[at + i]);
+    return v;
+}
+
+// The window's rectangle of Xvfb's screen file (an XWD image of 32-bit pixels).
+Image CaptureWindow(const std::string& screenFile, const std::string& geometry) {
+    Image image;
+    const std::string b = ReadText(screenFile);
+    std::smatch m;
+    int x0 = 0, y0 = 0;
+    if (std::regex_search(geometry, m, std::regex("X=(\\d+)"))) x0 = std::stoi(m[1]);
+    if (std::regex_search(geometry, m, std::regex("Y=(\\d+)"))) y0 = std::stoi(m[1]);
+    if (std::regex_search(geometry, m, std::regex("WIDTH=(\\d+)"))) image.w = std::stoi(m[1]);
+    if (std::regex_search(geometry, m, std::regex("HEIGHT=(\\d+)"))) image.h = std::stoi(m[1]);
+    if (b.size() < 100) return Image{};
+    const std::uint32_t headerSize = BigEndian32(b, 0), width = BigEndian32(b, 16), height = BigEndian32(b, 20);
+    const std::uint32_t lsbFirst = BigEndian32(b, 28) == 0, bitsPerPixel = BigEndian32(b, 44);
+    const std::uint32_t bytesPerLine = BigEndian32(b, 48), colours = BigEndian32(b, 76);
+    const std::size_t pixels = headerSize + static_cast<std::size_t>(colours) * 12;
+    if (bitsPerPixel != 32 || x0 + image.w > static_cast<int>(width) || y0 + image.h > static_cast<int>(height) ||
+        pixels + static_cast<std::size_t>(bytesPerLine) * height > b.size())
+        return Image{};
+    image.rgb.resize(static_cast<std::size_t>(image.w) * image.h * 3);
+    for (int y = 0; y < image.h; ++y)
+        for (int x = 0; x < image.w; ++x) {
+            const std::size_t at = pixels + static_cast<std::size_t>(y0 + y) * bytesPerLine + (x0 + x) * 4u;
+            std::uint32_t v = 0;
+            for (int i = 0; i < 4; ++i) {
+                const std::uint32_t byte = static_cast<std::uint8_t>(b[at + (lsbFirst ? 3 - i : i)]);
+                v = (v << 8) | byte;
+            }
+            std::uint8_t* out = image.rgb.data() + (static_cast<std::size_t>(y) * image.w + x) * 3;
+            out[0] = static_cast<std::uint8_t>(v >> 16);
+            out[1] = static_cast<std::uint8_t>(v >> 8);
+            out[2] = static_cast<std::uint8_t>(v);
+        }
+    return image;
+}
+
 }  // namespace
 
 TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
-    if (!Have("Xvfb") || !Have("xdotool") || !Have("import"))
-        GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is missing: the window test is skipped";
+    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing: the window test is skipped";
     ScratchDir dir;
     WriteRoomArchive(dir.path.string());
     int display = 40 + static_cast<int>(getpid() % 50);
     while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
     const std::string d = ":" + std::to_string(display);
-    const pid_t xvfb = Spawn("exec Xvfb " + d + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1");
+    // Xvfb keeps its screen in a file (XWD format): the capture of the window.
+    const std::string fbdir = dir / "fb";
+    std::filesystem::create_directory(fbdir);
+    const pid_t xvfb =
+        Spawn("exec Xvfb " + d + " -screen 0 1024x768x24 -fbdir '" + fbdir + "' -nolisten tcp >/dev/null 2>&1");
     ASSERT_GT(xvfb, 0);
     struct StopX {
         pid_t pid;
@@ -128,7 +173,7 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
     EXPECT_GT(std::stoi(m[1]), 128) << page;
     std::system((env + "xdotool key F2").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    std::system((env + "import -window " + window + " '" + (dir / "capture.png") + "'").c_str());
+    const Image capture = CaptureWindow(fbdir + "/Xvfb_screen0", Output(env + "xdotool getwindowgeometry --shell " + window));
     // Esc held a little, so that a slow frame still sees it; again if the run goes on.
     int status = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -144,11 +189,14 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
     EXPECT_TRUE(Contains(ReadText(out), "See you later...")) << ReadText(out);
 
     const Image shot(dir / "shot.png");
-    const Image capture(dir / "capture.png");
     ASSERT_EQ(shot.w, 320);
     ASSERT_EQ(shot.h, 200);
     ASSERT_EQ(capture.w, 640);
     ASSERT_EQ(capture.h, 480);
+    // The room shows more than one colour, so that the comparison means something.
+    bool varied = false;
+    for (std::size_t i = 3; i < shot.rgb.size() && !varied; i += 3) varied = std::memcmp(&shot.rgb[i], &shot.rgb[0], 3) != 0;
+    EXPECT_TRUE(varied);
     // Every shown pixel is its screen pixel; the frame-rate bar on row 199 may differ.
     int different = 0;
     for (int y = 0; y < capture.h; ++y) {
