@@ -37,9 +37,11 @@ ZoneFile LoadMapZone(const std::string& zone, const std::string& archive) {
 
 void AddMapCommand(CLI::App& app) {
     static std::string zone, archive, output;
+    static bool labels = false;
     CLI::App* map = app.add_subcommand("map", "Draw a zone from above as a PNG, with a legend");
     map->add_option("zone", zone, "zone file (X.ZON), zone source (.toml), or an entry of --archive")->required();
     map->add_option("--archive", archive, "archive to take the zone from when it is not a file");
     map->add_option("-o,--output", output, "PNG file to write")->required();
-    map->callback([] { WriteFileBytes(output, DrawZoneMap(LoadMapZone(zone, archive))); });
+    map->add_flag("--labels", labels, "write every region's and wall's index, as check names them");
+    map->callback([] { WriteFileBytes(output, DrawZoneMap(LoadMapZone(zone, archive), labels)); });
 }

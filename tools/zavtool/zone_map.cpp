@@ -40,7 +40,7 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 
 class ZoneMap {
 public:
-    explicit ZoneMap(const ZoneFile& z) : z_(z) {}
+    ZoneMap(const ZoneFile& z, bool labels) : z_(z), labels_(labels) {}
     Bytes Draw();
 
 private:
@@ -58,6 +58,7 @@ private:
     void Legend(MapCanvas& c, int x0);
 
     const ZoneFile& z_;
+    bool labels_;
     double minX_ = 0, maxX_ = 1, minY_ = 0, maxY_ = 1, scale_ = 1;
     int minFloor_ = 0, maxFloor_ = 0;
 };
@@ -185,9 +186,18 @@ Bytes ZoneMap::Draw() {
         double mx = (X(P(w.start).x) + X(P(w.end).x)) / 2, my = (Y(P(w.start).y) + Y(P(w.end).y)) / 2;
         c.Text(static_cast<int>(mx) + 3, static_cast<int>(my) + 3, std::string("T") + std::to_string(w.tag), TAG);
     }
-    // Region tags at the middle of the region's wall ends.
+    if (labels_) {
+        const Rgb label{255, 255, 160};
+        for (std::size_t i = 0; i < z_.walls.size(); ++i) {
+            const ZoneWall& w = z_.walls[i];
+            if (!ValidWall(w)) continue;
+            double mx = (X(P(w.start).x) + X(P(w.end).x)) / 2, my = (Y(P(w.start).y) + Y(P(w.end).y)) / 2;
+            c.Text(static_cast<int>(mx) - 3, static_cast<int>(my) - 8, std::to_string(i), label, 1);
+        }
+    }
+    // Region tags (and indices) at the middle of the region's wall ends.
     for (std::size_t r = 0; r < z_.regions.size(); ++r) {
-        if (z_.regions[r].tag < 0) continue;
+        if (z_.regions[r].tag < 0 && !labels_) continue;
         double sx = 0, sy = 0;
         int n = 0;
         for (const ZoneWall& w : z_.walls) {
@@ -196,7 +206,10 @@ Bytes ZoneMap::Draw() {
             sy += Y(P(w.start).y) + Y(P(w.end).y);
             n += 2;
         }
-        if (n) c.Text(static_cast<int>(sx / n) - 6, static_cast<int>(sy / n) - 5, std::string("T") + std::to_string(z_.regions[r].tag), TAG);
+        if (!n) continue;
+        if (z_.regions[r].tag >= 0)
+            c.Text(static_cast<int>(sx / n) - 6, static_cast<int>(sy / n) - 5, std::string("T") + std::to_string(z_.regions[r].tag), TAG);
+        if (labels_) c.Text(static_cast<int>(sx / n) - 6, static_cast<int>(sy / n) + 7, std::string("R") + std::to_string(r), TEXT);
     }
     for (const ZoneView& v : z_.views) {
         if (v.object < 0 || static_cast<std::size_t>(v.object) >= z_.objects.size()) continue;
@@ -224,4 +237,4 @@ Bytes ZoneMap::Draw() {
 
 }  // namespace
 
-Bytes DrawZoneMap(const ZoneFile& zone) { return ZoneMap(zone).Draw(); }
+Bytes DrawZoneMap(const ZoneFile& zone, bool labels) { return ZoneMap(zone, labels).Draw(); }

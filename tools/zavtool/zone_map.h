@@ -4,5 +4,6 @@
 #include "zavtool/bytes.h"
 #include "zavtool/zone_file.h"
 
-// The map as PNG bytes.
-Bytes DrawZoneMap(const ZoneFile& zone);
+// The map as PNG bytes; with `labels`, every region and wall also carries its index (as
+// `check` names them).
+Bytes DrawZoneMap(const ZoneFile& zone, bool labels = false);
