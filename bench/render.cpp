@@ -2,7 +2,11 @@
 // fill limit, the time to fill one 320 x 200 view with shaded texels through DrawColumn.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "render/spans.h"
@@ -50,6 +54,38 @@ void BM_DrawColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawColumn)->Arg(16)->Arg(64)->Arg(200);
 
+// A see-through picture: every third texel transparent, in no regular pattern.
+void BM_DrawMaskedColumn(benchmark::State& state) {
+    Texels t;
+    for (std::size_t i = 0; i < t.picture.size(); ++i)
+        if ((i * 2654435761u) % 3 == 0) t.picture[i] = 0;
+    const int count = static_cast<int>(state.range(0));
+    int x = 0;
+    for (auto _ : state) {
+        DrawMaskedColumn(t.Column(x, count));
+        x = (x + 1) % 320;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DrawMaskedColumn)->Arg(64)->Arg(200);
+
+// Bars: a grate whose bars are 3 texels wide every 16, the rest transparent.
+void BM_DrawMaskedBars(benchmark::State& state) {
+    Texels t;
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 64; ++y) t.picture[static_cast<std::size_t>(x * 64 + y)] = (x % 16 < 3 || y % 16 < 3) ? 20 : 0;
+    const int count = static_cast<int>(state.range(0));
+    int x = 0;
+    for (auto _ : state) {
+        DrawMaskedColumn(t.Column(x, count));
+        x = (x + 1) % 320;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DrawMaskedBars)->Arg(150);
+
 void BM_DrawSpan(benchmark::State& state) {
     Texels t;
     const int count = static_cast<int>(state.range(0));
@@ -81,6 +117,67 @@ void BM_FillLimit(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 320 * 200);
 }
 BENCHMARK(BM_FillLimit)->Unit(benchmark::kMicrosecond);
+
+double FillLimitSeconds() {
+    Texels t;
+    double best = 1e9;
+    for (int round = 0; round < 200; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        for (int x = 0; x < 320; ++x) DrawColumn(t.Column(x, 200));
+        benchmark::ClobberMemory();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+// Runs a command and returns what it printed.
+std::string Output(const std::string& command) {
+    std::string text;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
+
+// The demo tour played headless at 320 x 200 and replayed with zav -timedemo: the time per
+// frame of the program loop (the best of three replays), against the fill limit measured
+// in the same run.
+void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
+    const std::string dir = ZAV_BINARY_DIR;
+    const std::string tour = std::string(ZAV_SOURCE_DIR) + "/content/demos/tour.txt";
+    if (!std::filesystem::exists(dir + "/ZAV.DAT") || !std::filesystem::exists(tour) ||
+        !std::filesystem::exists(dir + "/zav")) {
+        state.SkipWithError("needs zav and ZAV.DAT in the build tree and content/demos/tour.txt");
+        return;
+    }
+    const std::string recording = (std::filesystem::temp_directory_path() / "zav-bench-tour.rec").string();
+    const std::string zav = "'" + dir + "/zav' ZAV -headless -data '" + dir + "' ";
+    Output(zav + "-script '" + tour + "' -record '" + recording + "' 2>&1");
+    for (auto _ : state) {
+        double best = 0;
+        double frames = 0;
+        double fill = FillLimitSeconds();
+        for (int replay = 0; replay < 3; ++replay) {
+            const std::string text = Output(zav + "-timedemo '" + recording + "' 2>&1");
+            const std::size_t at = text.find("timedemo: ");
+            if (at == std::string::npos) continue;
+            double n = 0, seconds = 0, rate = 0;
+            if (std::sscanf(text.c_str() + at, "timedemo: %lf frames, %lf s, %lf fps", &n, &seconds, &rate) == 3 && rate > 0) {
+                frames = n;
+                best = best == 0 ? 1 / rate : std::min(best, 1 / rate);
+            }
+            fill = std::min(fill, FillLimitSeconds());
+        }
+        state.counters["frames"] = frames;
+        state.counters["frame_us"] = best * 1e6;
+        state.counters["fill_us"] = fill * 1e6;
+        state.counters["ratio"] = fill > 0 ? best / fill : 0;
+    }
+    std::filesystem::remove(recording);
+}
+BENCHMARK(BM_TourFrameAgainstFillLimit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -58,11 +58,27 @@ void DrawColumn(const ColumnDraw& draw) {
     }
 }
 
+// Transparent texels keep the old pixel by writing it back: a select instead of a branch,
+// which the holes of bars and sprites would mispredict.
 void DrawMaskedColumn(const ColumnDraw& draw) {
     ColumnWalk w(draw);
-    for (std::uint32_t n = w.count; n; --n) {
-        std::uint8_t t = w.Texel();
-        if (t != 0) *w.dest = w.shade[t];
+    auto put = [&w](std::uint8_t* p, std::uint8_t t) { *p = t != 0 ? w.shade[t] : *p; };
+    std::uint32_t n = w.count;
+    while (n >= 4) {
+        std::uint8_t t0 = w.source[(w.pos >> 16) & w.mask];
+        std::uint8_t t1 = w.source[((w.pos + w.step) >> 16) & w.mask];
+        std::uint8_t t2 = w.source[((w.pos + 2 * w.step) >> 16) & w.mask];
+        std::uint8_t t3 = w.source[((w.pos + 3 * w.step) >> 16) & w.mask];
+        put(w.dest, t0);
+        put(w.dest + w.stride, t1);
+        put(w.dest + 2 * w.stride, t2);
+        put(w.dest + 3 * w.stride, t3);
+        w.dest += 4 * w.stride;
+        w.pos += 4 * w.step;
+        n -= 4;
+    }
+    for (; n; --n) {
+        put(w.dest, w.Texel());
         w.dest += w.stride;
     }
 }
