@@ -106,7 +106,15 @@ bool PrepareRun(int argc, RunSetup& run) {
     run.maxFps = GetOptionInt("-maxfps");
     if (std::int32_t f = GetOptionInt("-fps"); f > 0) run.virtualFps = f;
     if (const char* shot = GetOptionString("-shot")) run.shot = shot;
-    if (const char* record = GetOptionString("-record")) run.feed.recordPath = record;
+    if (const char* record = GetOptionString("-record")) {
+        run.feed.recordPath = record;
+        std::FILE* probe = std::fopen(record, "w");
+        if (!probe) {
+            std::fprintf(stderr, "zav: cannot write the recording %s\n", record);
+            return false;
+        }
+        std::fclose(probe);
+    }
     const char* script = GetOptionString("-script");
     const char* play = GetOptionString("-play");
     const char* timedemo = GetOptionString("-timedemo");

@@ -127,6 +127,10 @@ TEST_F(ScriptedRun, BadScriptsAndRecordingsAreRefusedBeforeStartUp) {
         EXPECT_EQ(run.out, "") << option;
         EXPECT_TRUE(Contains(run.err, "bad.txt")) << run.err;
     }
+    const ZavRun unwritable = RunZav(dir.path.string(), "zav -headless -record nosuchdir/rec.txt");
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_EQ(unwritable.out, "");
+    EXPECT_TRUE(Contains(unwritable.err, "nosuchdir/rec.txt")) << unwritable.err;
     const ZavRun missing = RunZav(dir.path.string(), "zav -headless -script nosuch.txt");
     EXPECT_EQ(missing.status, 2);
     EXPECT_TRUE(Contains(missing.err, "nosuch.txt")) << missing.err;
