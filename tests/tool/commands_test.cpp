@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "archive/maintenance.h"
 #include "archive/scratch.h"
 #include "zavtool/png_indexed.h"
 
@@ -90,6 +91,28 @@ TEST(ZavtoolCommands, BuildRebuildsOnlyWhatChangedAndTheResultChecksClean) {
     ASSERT_EQ(map.status, 0) << map.output;
     PngImage png = ReadPng(ReadBytes(dir / "map.png"), "map.png");
     EXPECT_GT(png.width, 250);
+}
+
+TEST(ZavtoolCommands, PictureTablesPlacePicturesAndStrayTablesAreReported) {
+    ToolScratch dir;
+    MakeContent(dir, SOUND_ZONE);
+    Text(dir / "content/pictures/pictures.toml", "[GUN]\noriginX = 16\noriginY = 23\n[NOPE]\noriginX = 1\n");
+    std::string archive = dir / "ZAV.DAT";
+    RunResult stray = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(archive));
+    EXPECT_EQ(stray.status, 1) << stray.output;
+    EXPECT_NE(stray.output.find("pictures.toml:4: no picture NOPE.png"), std::string::npos) << stray.output;
+    EXPECT_FALSE(fs::exists(archive));
+    Text(dir / "content/pictures/pictures.toml", "[GUN]\noriginX = 16\noriginY = 23\n");
+    ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + Quote(archive)).status, 0);
+    std::vector<ArchiveMember> members;
+    ASSERT_TRUE(ReadArchiveFile(archive, members).ok());
+    for (const ArchiveMember& m : members)
+        if (m.name == "GUN.PIC") {
+            EXPECT_EQ(m.data[8] | (m.data[9] << 8), 23);    // originY
+            EXPECT_EQ(m.data[10] | (m.data[11] << 8), 16);  // originX
+            return;
+        }
+    ADD_FAILURE() << "no GUN.PIC";
 }
 
 TEST(ZavtoolCommands, MissingEntriesThatBehavioursBindAreOnlyWarnings) {

@@ -252,6 +252,16 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         }
     }
 
+    if (pictureTable)
+        for (auto&& [k, v] : *pictureTable) {
+            if (!v.is_table()) continue;
+            bool used = false;
+            for (const fs::path& p : pngs) used = used || UpperCase(p.stem().string()) == UpperCase(std::string(k.str()));
+            if (!used)
+                Problem(pictureToml.string() + ":" + std::to_string(v.source().begin.line) + ": no picture " +
+                        std::string(k.str()) + ".png for this table");
+        }
+
     // Textures, zones and demo scripts.
     struct Kind {
         const char* dir;
