@@ -35,6 +35,9 @@ std::int32_t lastSkyColumn;
 ColumnDraw skyDraw;
 std::uint8_t skyBlack;
 
+const std::uint8_t* viewShadeMaps;
+std::int32_t viewShadeLimit;
+
 Stamp renderStamp;
 std::int32_t wallsVisited;
 std::int32_t regionsVisited;
@@ -93,11 +96,11 @@ const Picture* SkyPicture() {
     return PictureDrawable(picture) ? picture : nullptr;
 }
 
-const std::uint8_t* ShadeMap(std::int32_t step) {
+void SelectViewShading() {
     std::int32_t level = currentView ? currentView->lightLevel : 0;
-    level = std::clamp<std::int32_t>(level, 0, std::max<std::int32_t>(lightLevels, 1) - 1);
-    step = std::clamp<std::int32_t>(step, 0, std::max<std::int32_t>(shadesPerLevel, 1) - 1);
-    return levelMaps[level] + 256 * step;
+    level = std::clamp<std::int32_t>(level, 0, std::clamp<std::int32_t>(lightLevels, 1, 32) - 1);
+    viewShadeMaps = levelMaps[level];
+    viewShadeLimit = std::max<std::int32_t>(shadesPerLevel, 1) - 1;
 }
 
 Fixed DepthShade(Fixed depth) {
@@ -170,6 +173,7 @@ void BeginViewFrame() {
     View* v = currentView;
     Object* o = v->object;
     maskedLineCount = 0;
+    SelectViewShading();
 
     MarkTextureDrawn(&skyTexture);
     const Picture* sky = SkyPicture();

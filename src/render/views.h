@@ -89,7 +89,14 @@ std::uint16_t GetProbeResult(void** entityOut, Fixed* depthOut);
 
 // The sky picture of the zone when it can be drawn (pixels loaded), else null.
 const Picture* SkyPicture();
+// The current view's group of shading maps (its light level's) and its last map number;
+// chosen at the start of every view.
+extern const std::uint8_t* viewShadeMaps;
+extern std::int32_t viewShadeLimit;
+void SelectViewShading();
 // The shading map of shade step `step` (clamped to the palette) in the current view's level.
-const std::uint8_t* ShadeMap(std::int32_t step);
+inline const std::uint8_t* ShadeMap(std::int32_t step) {
+    return viewShadeMaps + 256 * (step < 0 ? 0 : step > viewShadeLimit ? viewShadeLimit : step);
+}
 // depth / shadeDistance of the current view (0 when the view has no shade distance).
 Fixed DepthShade(Fixed depth);

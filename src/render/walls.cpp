@@ -40,6 +40,17 @@ const Picture* DrawnPicture(const TextureRef& ref) {
     return ref.texture && PictureDrawable(ref.picture) ? ref.picture : nullptr;
 }
 
+// A wall part's picture with its row mask, worked out once per wall.
+struct PartPicture {
+    const Picture* picture;
+    std::uint16_t mask;
+};
+
+PartPicture PartOf(const TextureRef& ref) {
+    const Picture* p = DrawnPicture(ref);
+    return {p, static_cast<std::uint16_t>(p ? (1 << WrapShift(*p)) - 1 : 0)};
+}
+
 // What a wall column needs to draw one textured part.
 struct WallColumn {
     const Wall* wall;
@@ -52,8 +63,9 @@ struct WallColumn {
     const std::uint8_t* shade;
 };
 
-// Fills `draw` for rows [r0, r1) of picture p, anchored at the exact edge line y.
-void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const Picture& p, std::int32_t r0, std::int32_t r1, Fixed y) {
+// Fills `draw` for rows [r0, r1) of a part's picture, anchored at the exact edge line y.
+void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
+    const Picture& p = *part.picture;
     const Fixed span = wc.floorY - wc.ceilingY;
     const Fixed vStep = span != 0 ? FixDiv(wc.nearRegion->ceilingHeight - wc.nearRegion->floorHeight, span) : 0;
     const Fixed u = WallParameter(wc.a, wc.b);
@@ -64,19 +76,19 @@ void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const Picture& p, std::i
     draw.dest = currentView->rows[r0] + wc.column;
     draw.stride = static_cast<std::uint16_t>(currentView->width);
     draw.count = static_cast<std::uint16_t>(r1 - r0);
-    draw.mask = static_cast<std::uint16_t>((1 << WrapShift(p)) - 1);
+    draw.mask = part.mask;
     draw.shade = wc.shade;
 }
 
 // A wall part: its picture's texels, or the sky where it has no picture.
-void DrawWallPart(const WallColumn& wc, const Picture* p, std::int32_t r0, std::int32_t r1, Fixed y) {
+void DrawWallPart(const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
     if (r1 <= r0) return;
-    if (!p) {
+    if (!part.picture) {
         DrawSkyColumn(wc.column, r0, r1);
         return;
     }
-    ColumnDraw draw{};
-    PrepareRun(draw, wc, *p, r0, r1, y);
+    ColumnDraw draw;
+    PrepareRun(draw, wc, part, r0, r1, y);
     DrawColumn(draw);
 }
 
@@ -216,7 +228,7 @@ void DrawSolidWall(VDraw* node) {
     MarkTextureDrawn(&nearRegion->ceilingTexture);
     Surface ceiling = CeilingSurface(*nearRegion);
     Surface floor = FloorSurface(*nearRegion);
-    const Picture* picture = DrawnPicture(wall->middleTexture);
+    const PartPicture picture = PartOf(wall->middleTexture);
     WallLines lines = SetUpWallLines(*node, *wall, *nearRegion, nullptr);
     Fixed a = node->firstOffset;
     Fixed b = node->secondOffset;
@@ -261,7 +273,7 @@ void DrawSolidWall(VDraw* node) {
         }
         if (!skipped) {
             if (f > c) {
-                WallColumn wc{wall, nearRegion, k, lines.floorY, lines.ceilingY, a, b, ShadeMap(WallShadeStep(lines.light))};
+                WallColumn wc{wall, nearRegion, k, lines.floorY, lines.ceilingY, a, b, ShadeMap(lines.light >> 16)};
                 DrawWallPart(wc, picture, c, f, lines.ceilingY);
             }
             Narrow(clip, f, c);
@@ -294,9 +306,9 @@ void DrawTwoSidedWall(VDraw* node) {
     MarkTextureDrawn(&nearRegion->ceilingTexture);
     Surface ceiling = CeilingSurface(*nearRegion);
     Surface floor = FloorSurface(*nearRegion);
-    const Picture* upper = DrawnPicture(wall->upperTexture);
-    const Picture* middle = DrawnPicture(wall->middleTexture);
-    const Picture* lower = DrawnPicture(wall->lowerTexture);
+    const PartPicture upper = PartOf(wall->upperTexture);
+    const PartPicture middle = PartOf(wall->middleTexture);
+    const PartPicture lower = PartOf(wall->lowerTexture);
     WallLines lines = SetUpWallLines(*node, *wall, *nearRegion, farRegion);
     Fixed a = node->firstOffset + node->firstOffsetStep;
     Fixed b = node->secondOffset + node->secondOffsetStep;
@@ -309,7 +321,7 @@ void DrawTwoSidedWall(VDraw* node) {
     auto prepareEntry = [&] {
         ColumnDraw& entry = wlineQueue[maskedLineCount];
         entry.stride = static_cast<std::uint16_t>(currentView->width);
-        entry.mask = static_cast<std::uint16_t>(middle ? (1 << WrapShift(*middle)) - 1 : 0);
+        entry.mask = middle.mask;
         entry.translucent = translucent ? 1 : 0;
     };
     prepareEntry();
@@ -374,13 +386,13 @@ void DrawTwoSidedWall(VDraw* node) {
             // region or a scale out of range must not take them outside.
             u = std::clamp(u, top, bottom);
             l = std::clamp(l, top, bottom);
-            WallColumn wc{wall, nearRegion, k, lines.floorY, lines.ceilingY, a, b, ShadeMap(WallShadeStep(lines.light))};
+            WallColumn wc{wall, nearRegion, k, lines.floorY, lines.ceilingY, a, b, ShadeMap(lines.light >> 16)};
             if (u > c) DrawWallPart(wc, upper, c, u, lines.ceilingY);
             if (f > l) DrawWallPart(wc, lower, l, f, lines.lowerY);
             if (l > u) {
-                if (middle) {
+                if (middle.picture) {
                     ColumnDraw& entry = wlineQueue[maskedLineCount];
-                    PrepareRun(entry, wc, *middle, u, l, lines.upperY);
+                    PrepareRun(entry, wc, middle, u, l, lines.upperY);
                     entry.stride = static_cast<std::uint16_t>(currentView->width);
                     entry.translucent = translucent ? 1 : 0;
                     if (translucent) entry.shade = mixTable;
