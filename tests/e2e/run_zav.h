@@ -62,9 +62,9 @@ inline ZoneFile WalkingZone() {
     ZoneFile zone = fixture::RoomZone();
     ZoneObject& player = zone.objects[0];
     player.handler = ZoneName::from("OPLAY");
-    player.maxSpeed = ZoneMotionValues{{64, 64, 64, 90}};
-    player.accel = ZoneMotionValues{{256, 256, 256, 360}};
-    zone.trailer.motion = ZoneMotionValues{{128, 128, 128, 360}};
+    player.maxSpeed = ZoneMotionValues{{64, 64, 64, 180}};
+    player.accel = ZoneMotionValues{{256, 256, 256, 1440}};
+    zone.trailer.motion = ZoneMotionValues{{128, 128, 128, 90}};
     return zone;
 }
 

@@ -109,6 +109,48 @@ TEST_F(ScriptedRun, TheArrowsMoveThePlayer) {
     EXPECT_EQ(std::stoi(m[2]), 128);
 }
 
+// The player's angle on the debug screen after 30 frames of mouse motion dx a frame.
+int AngleAfterMouseMotion(ScriptedRun& run, int dx) {
+    std::string script;
+    for (int f = 1; f <= 30; ++f) script += std::to_string(f) + " mouse " + std::to_string(dx) + " 0 0\n";
+    script += "31 down f2\n32 up f2\n33 down f2\n34 up f2\n36 down esc\n";
+    const ZavRun r = run.Run(script, "");
+    std::smatch m;
+    if (!std::regex_search(r.out, m, std::regex("Angle=(-?[0-9]+)\n"))) return 9999;
+    return std::stoi(m[1]);
+}
+
+TEST_F(ScriptedRun, MouseMotionBelowTheDeadZoneIsIgnored) {
+    EXPECT_EQ(AngleAfterMouseMotion(*this, 7), 0);
+    EXPECT_EQ(AngleAfterMouseMotion(*this, -7), 0);
+    const int right = AngleAfterMouseMotion(*this, 8);
+    const int left = AngleAfterMouseMotion(*this, -8);
+    EXPECT_NE(right, 0);
+    EXPECT_NE(left, 0);
+    EXPECT_NE(right, left);
+}
+
+TEST_F(ScriptedRun, KeypadFourNarrowsTheWindowToHalf) {
+    ASSERT_EQ(Run("1 down kp4\n40 up kp4\n41 down esc\n", "-shot shot.png").status, 0);
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* p = stbi_load((dir / "shot.png").c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(p, nullptr);
+    // 160 columns from x = 80 hold the view; the room has no backdrop, so the rest is
+    // colour 0, which the fixture palette makes (0, 0, 63).
+    auto black = [&](int x, int y) { return p[(y * w + x) * 3] == 0 && p[(y * w + x) * 3 + 1] == 0 && p[(y * w + x) * 3 + 2] == 255; };
+    int outside = 0, inside = 0;  // pixels that are not colour 0
+    for (int y = 0; y < 199; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (x < 80 || x >= 240)
+                outside += !black(x, y);
+            else
+                inside += !black(x, y);
+        }
+    stbi_image_free(p);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 160 * 100);
+}
+
 TEST_F(ScriptedRun, ShotIsTheScreen) {
     ASSERT_EQ(Run("0 down esc\n", "-shot shot.png").status, 0);
     int w = 0, h = 0, channels = 0;
