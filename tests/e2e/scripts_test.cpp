@@ -151,6 +151,13 @@ TEST_F(ScriptedRun, KeypadFourNarrowsTheWindowToHalf) {
     EXPECT_GT(inside, 160 * 100);
 }
 
+TEST_F(ScriptedRun, SwitchingToAMissingZoneIsFatalAndKeepsTheRecording) {
+    const ZavRun run = Run("3 down 2\n", "-timer 70 -record rec.txt");
+    EXPECT_EQ(run.status, 252);
+    EXPECT_TRUE(run.out.ends_with("\nFatal error: Cannot open file DOOR3.ZON!\n\n")) << run.out;
+    EXPECT_TRUE(Contains(ReadText(dir / "rec.txt"), "frame 3\ndown 0x03\n"));
+}
+
 TEST_F(ScriptedRun, ShotIsTheScreen) {
     ASSERT_EQ(Run("0 down esc\n", "-shot shot.png").status, 0);
     int w = 0, h = 0, channels = 0;
