@@ -120,13 +120,28 @@ void PrepareMotion(Object* o, Region* R, Fixed& dx, Fixed& dy, Fixed& dz) {
 // The per-sub-step state of a move.
 struct Mover {
     Object* o;
-    Fixed X, Y;   // working position
-    bool corner;  // a contact beyond a wall's ends was handled in this sub-step
+    Fixed X, Y;    // working position
+    Fixed X0, Y0;  // working position at the start of the sub-step
+    bool corner;   // a contact beyond a wall's ends was handled in this sub-step
 };
 
 // Whether `Lo <= z && z + height < Hi`, computed without overflow.
 bool FitsBetween(const Object* o, std::int64_t lo, std::int64_t hi) {
     return o->z >= lo && std::int64_t{o->z} + o->height < hi;
+}
+
+// Whether this sub-step's path, from (X0, Y0) to the working position, crossed the wall
+// from the side it is solid for (its front, or its back) to the other, between its ends.
+bool CrossedWall(const Mover& mv, const Wall* W, Fixed nx, Fixed ny, Fixed D, bool fromFront) {
+    const Fixed D0 = Wrap(std::int64_t{FixMul(Wrap(std::int64_t{W->start->x} - mv.X0), nx)} +
+                          FixMul(Wrap(std::int64_t{W->start->y} - mv.Y0), ny));
+    if (fromFront ? D0 <= 0 : D0 >= 0) return false;
+    // The crossing point: (X0, Y0) + (X - X0, Y - Y0) * D0 / (D0 - D).
+    const __int128 share = D0, whole = static_cast<__int128>(D0) - D;
+    const std::int64_t cx = mv.X0 + static_cast<std::int64_t>((static_cast<__int128>(mv.X) - mv.X0) * share / whole);
+    const std::int64_t cy = mv.Y0 + static_cast<std::int64_t>((static_cast<__int128>(mv.Y) - mv.Y0) * share / whole);
+    return cx >= std::min(W->start->x, W->end->x) && cx <= std::max(W->start->x, W->end->x) &&
+           cy >= std::min(W->start->y, W->end->y) && cy <= std::max(W->start->y, W->end->y);
 }
 
 enum class WallPassEnd { Done, Relinked, Stopped };
@@ -158,34 +173,37 @@ WallPassEnd WallPass(Mover& mv) {
 
         const Fixed fx = FixMul(nx, D), fy = FixMul(ny, D);
         const bool outside = fx < std::min(x1, x2) || fx > std::max(x1, x2) || fy < std::min(y1, y2) || fy > std::max(y1, y2);
-        if (mv.corner && outside) continue;
-        mv.corner = mv.corner || outside;
 
         // Openings. A wall with no region behind it is solid whatever its flags say.
+        bool opening = false;
         if (!HasFlag(W->flags, WALL_NO_PASSAGE) && !ignoreMovable && W->back) {
             std::int64_t lo = std::max(W->front->floorHeight, W->back->floorHeight);
             const std::int64_t hi = std::min(W->front->ceilingHeight, W->back->ceilingHeight);
             if (!stopOnHit) lo -= STEP_UP;
-            if (FitsBetween(o, lo, hi)) {
-                if (outside) continue;
-                Region* side = D < 0 ? W->back : W->front;
-                if (side == R) continue;
-                Relink(o, side);
-                return WallPassEnd::Relinked;
-            }
+            opening = FitsBetween(o, lo, hi);
+        }
+        // An object behind a solid wall's line is not pushed, unless this sub-step took it
+        // across the wall between its ends: a region change or a push can leave it closer
+        // to a wall than the contact distance, and the next sub-step must not pass it.
+        const bool fromFront = R == W->front;
+        if (!fromFront && R != W->back) continue;
+        const bool behind = fromFront ? D <= 0 : D >= 0;
+        const bool crossed = !opening && behind && CrossedWall(mv, W, nx, ny, D, fromFront);
+
+        if (mv.corner && outside && !crossed) continue;
+        mv.corner = mv.corner || (outside && !crossed);
+
+        if (opening) {
+            if (outside) continue;
+            Region* side = D < 0 ? W->back : W->front;
+            if (side == R) continue;
+            Relink(o, side);
+            return WallPassEnd::Relinked;
         }
 
-        // Solid for this object.
-        std::int64_t p;
-        if (R == W->front) {
-            if (D <= 0) continue;
-            p = T - D;
-        } else if (R == W->back) {
-            if (D >= 0) continue;
-            p = -T - D;
-        } else {
-            continue;
-        }
+        // Solid for this object (no passage, movable walls ignored, or it does not fit).
+        if (behind && !crossed) continue;
+        const std::int64_t p = fromFront ? T - D : -T - D;
         Fixed px = FixMul(nx, Wrap(p)), py = FixMul(ny, Wrap(p));
 
         if (HasFlag(W->flags, WALL_MOVABLE)) {
@@ -236,9 +254,18 @@ void ObjectPass(Mover& mv) {
         Fixed uy = FixMul(e, FixDiv(Wrap(ey), Wrap(d)));
         ux = FixDiv(ux, Wrap(M));
         uy = FixDiv(uy, Wrap(M));
-        mv.X = Wrap(std::int64_t{mv.X} - FixMul(ux, O->mass));
-        mv.Y = Wrap(std::int64_t{mv.Y} - FixMul(uy, O->mass));
-        MovePoint(O->position, FixMul(ux, o->mass), FixMul(uy, o->mass));
+        const Fixed ox = FixMul(ux, o->mass), oy = FixMul(uy, o->mass);
+        if (!O->position->track && O->region &&
+            !RegionHoldsPoint(O->region, Wrap(std::int64_t{O->position->x} + ox), Wrap(std::int64_t{O->position->y} + oy))) {
+            // The other object cannot be pushed out of its region (through a wall): this
+            // one takes the whole push.
+            mv.X = Wrap(std::int64_t{mv.X} - ox - FixMul(ux, O->mass));
+            mv.Y = Wrap(std::int64_t{mv.Y} - oy - FixMul(uy, O->mass));
+        } else {
+            mv.X = Wrap(std::int64_t{mv.X} - FixMul(ux, O->mass));
+            mv.Y = Wrap(std::int64_t{mv.Y} - FixMul(uy, O->mass));
+            MovePoint(O->position, ox, oy);
+        }
         SendMessage(o->handler, o, MSG_CONTACT, O);
         SendMessage(O->handler, O, MSG_CONTACT, o);
     }
@@ -301,7 +328,159 @@ std::int64_t TrackExtent(const Track& t) {
     return Magnitude(std::int64_t{t.stepDx[last]} - t.stepDx[0]) + Magnitude(std::int64_t{t.stepDy[last]} - t.stepDy[0]);
 }
 
+// Whether the object fits the opening of a passable wall (as in the wall pass).
+bool FitsOpening(const Object* o, const Wall* W) {
+    if (HasFlag(W->flags, WALL_NO_PASSAGE) || !W->back) return false;
+    std::int64_t lo = std::max(W->front->floorHeight, W->back->floorHeight);
+    const std::int64_t hi = std::min(W->front->ceilingHeight, W->back->ceilingHeight);
+    if (!HasFlag(o->flags, OBJ_STOP_ON_HIT)) lo -= STEP_UP;
+    return FitsBetween(o, lo, hi);
+}
+
+// A region that holds (X, Y) and that the object may pass into from R through openings
+// it fits: a neighbour of R, or a neighbour's neighbour (past a corner where openings meet).
+Region* NeighbourHolding(const Object* o, Region* R, Fixed X, Fixed Y) {
+    if (HasFlag(o->flags, OBJ_IGNORE_MOVABLE)) return nullptr;  // it never crosses a wall
+    for (int depth = 0; depth < 2; ++depth) {
+        for (std::int32_t i = 0; i < R->wallCount; ++i) {
+            const Wall* W = R->walls[i];
+            if (!FitsOpening(o, W)) continue;
+            Region* next = W->front == R ? W->back : W->front;
+            if (next == R) continue;
+            if (depth == 0) {
+                if (RegionHoldsPoint(next, X, Y)) return next;
+                continue;
+            }
+            for (std::int32_t j = 0; j < next->wallCount; ++j) {
+                const Wall* V = next->walls[j];
+                if (!FitsOpening(o, V)) continue;
+                Region* beyond = V->front == next ? V->back : V->front;
+                if (beyond != R && beyond != next && RegionHoldsPoint(beyond, X, Y)) return beyond;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The first of the region's walls that the path from (x0, y0) to (x1, y1) crosses between
+// its ends, or null.
+Wall* FirstCrossedWall(const Region* R, Fixed x0, Fixed y0, Fixed x1, Fixed y1) {
+    Wall* first = nullptr;
+    __int128 bestShare = 0, bestWhole = 1;  // the crossing's place along the path: share / whole
+    for (std::int32_t i = 0; i < R->wallCount; ++i) {
+        Wall* W = R->walls[i];
+        const std::int64_t ex = std::int64_t{W->end->x} - W->start->x, ey = std::int64_t{W->end->y} - W->start->y;
+        // Side of the wall's line, as cross products (no division by the length).
+        const __int128 s0 = static_cast<__int128>(ex) * (std::int64_t{y0} - W->start->y) -
+                            static_cast<__int128>(ey) * (std::int64_t{x0} - W->start->x);
+        const __int128 s1 = static_cast<__int128>(ex) * (std::int64_t{y1} - W->start->y) -
+                            static_cast<__int128>(ey) * (std::int64_t{x1} - W->start->x);
+        if ((s0 > 0) == (s1 > 0) && (s0 < 0) == (s1 < 0)) continue;
+        if (s0 == s1) continue;
+        const __int128 whole = s0 - s1;
+        const std::int64_t cx = x0 + static_cast<std::int64_t>((static_cast<__int128>(x1) - x0) * s0 / whole);
+        const std::int64_t cy = y0 + static_cast<std::int64_t>((static_cast<__int128>(y1) - y0) * s0 / whole);
+        if (cx < std::min(W->start->x, W->end->x) || cx > std::max(W->start->x, W->end->x) ||
+            cy < std::min(W->start->y, W->end->y) || cy > std::max(W->start->y, W->end->y))
+            continue;
+        const __int128 share = whole > 0 ? s0 : -s0, positive = whole > 0 ? whole : -whole;
+        if (!first || share * bestWhole < bestShare * positive) {
+            first = W;
+            bestShare = share;
+            bestWhole = positive;
+        }
+    }
+    return first;
+}
+
+// The region's wall whose line lies nearest to (x, y), or null.
+Wall* NearestWall(const Region* R, Fixed x, Fixed y) {
+    Wall* nearest = nullptr;
+    std::int64_t best = 0;
+    for (std::int32_t i = 0; i < R->wallCount; ++i) {
+        Wall* W = R->walls[i];
+        if (W->length <= 0) continue;
+        const Fixed x1 = Wrap(std::int64_t{W->start->x} - x), y1 = Wrap(std::int64_t{W->start->y} - y);
+        const Fixed x2 = Wrap(std::int64_t{W->end->x} - x), y2 = Wrap(std::int64_t{W->end->y} - y);
+        const Fixed nx = FixDiv(Wrap(std::int64_t{y1} - y2), W->length);
+        const Fixed ny = FixDiv(Wrap(std::int64_t{x2} - x1), W->length);
+        const std::int64_t d = Magnitude(std::int64_t{FixMul(x1, nx)} + FixMul(y1, ny));
+        if (!nearest || d < best) {
+            nearest = W;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
+// Whether the region's outline is known to hold the point (a region without walls holds
+// everything: it has no outline to test).
+bool Holds(const Region* R, Fixed x, Fixed y) { return R->wallCount == 0 || RegionHoldsPoint(R, x, y); }
+
+// An object that a moving wall, floor or door has left outside its region's outline goes
+// to the neighbouring region that holds it, if there is one it fits.
+void ReplaceInRegion(Object* o) {
+    Region* R = o->region;
+    if (Holds(R, o->position->x, o->position->y)) return;
+    if (Region* next = NeighbourHolding(o, R, o->position->x, o->position->y)) Relink(o, next);
+}
+
+// The end of a move must leave the object inside its region. Crossing a corner where two
+// openings meet, or a push in one sub-step, can carry it past walls that its region's
+// wall pass never examines; it then passes into the neighbouring region that holds it,
+// or, if none does, stays where the tick began, as if stopped by the first wall crossed.
+void KeepInsideRegion(Object* o, Region* startRegion, Fixed startX, Fixed startY, Fixed& X, Fixed& Y) {
+    Region* R = o->region;
+    if (Holds(R, X, Y)) return;
+    if (Region* next = NeighbourHolding(o, R, X, Y)) {
+        Relink(o, next);
+        return;
+    }
+    Wall* hit = FirstCrossedWall(startRegion, startX, startY, X, Y);
+    if (!hit) hit = NearestWall(startRegion, startX, startY);
+    X = startX;
+    Y = startY;
+    if (o->region != startRegion) Relink(o, startRegion);
+    if (hit) {
+        SendMessage(o->handler, o, MSG_HIT_WALL, hit);
+        SendMessage(hit->handler, hit, MSG_CONTACT, o);
+    }
+}
+
 }  // namespace
+
+bool RegionHoldsPoint(const Region* region, Fixed x, Fixed y) {
+    // As the region search decides, within this region's walls: the nearest wall that a
+    // ray toward growing x crosses tells, by the side it turns to the point, whether the
+    // point is in this region.
+    const Wall* nearest = nullptr;
+    __int128 bestNum = 0, bestDen = 1;
+    bool facingFront = false;
+    for (std::int32_t i = 0; i < region->wallCount; ++i) {
+        const Wall* w = region->walls[i];
+        const std::int64_t ax = std::int64_t{w->start->x} - x, ay = std::int64_t{w->start->y} - y;
+        const std::int64_t bx = std::int64_t{w->end->x} - x, by = std::int64_t{w->end->y} - y;
+        const bool downward = ay >= 0 && by < 0;  // runs toward smaller y: the front faces the point
+        const bool upward = ay < 0 && by >= 0;
+        if (!downward && !upward) continue;
+        // Crossing distance c = (bx * ay - ax * by) / (ay - by); only c > 0 counts.
+        __int128 num = static_cast<__int128>(bx) * ay - static_cast<__int128>(ax) * by;
+        __int128 den = static_cast<__int128>(ay) - by;
+        if (den < 0) {
+            num = -num;
+            den = -den;
+        }
+        if (num <= 0) continue;
+        if (!nearest || num * bestDen < bestNum * den) {
+            nearest = w;
+            bestNum = num;
+            bestDen = den;
+            facingFront = downward;
+        }
+    }
+    if (!nearest) return false;
+    return (facingFront ? nearest->front : nearest->back) == region;
+}
 
 void MoveObject(Object* o) {
     if (o->controls & CMD_REMOVE) {
@@ -312,6 +491,7 @@ void MoveObject(Object* o) {
     Point* P = o->position;
     AnimateTextureRef(&o->texture);
     if (!o->region) return;  // an object outside every region has nothing to move through
+    ReplaceInRegion(o);
 
     Fixed dx = 0, dy = 0, dz = 0;
     if (!HasFlag(o->flags, OBJ_NO_MOTION)) PrepareMotion(o, o->region, dx, dy, dz);
@@ -328,11 +508,14 @@ void MoveObject(Object* o) {
         sz = FixMul(dz, k);
     }
 
-    Mover mv{o, P->x, P->y, false};
+    Region* const startRegion = o->region;
+    Mover mv{o, P->x, P->y, P->x, P->y, false};
     const bool hitsWalls = HasFlag(o->flags, OBJ_HIT_WALLS);
     const bool solid = HasFlag(o->flags, OBJ_SOLID);
     for (std::int32_t i = 0; i < n; ++i) {
         mv.corner = false;
+        mv.X0 = mv.X;
+        mv.Y0 = mv.Y;
         mv.X = Wrap(std::int64_t{mv.X} + sx);
         mv.Y = Wrap(std::int64_t{mv.Y} + sy);
         o->z = Wrap(std::int64_t{o->z} + sz);
@@ -348,6 +531,7 @@ void MoveObject(Object* o) {
         ObjectPass(mv);
         if (last) break;
     }
+    KeepInsideRegion(o, startRegion, P->x, P->y, mv.X, mv.Y);
     MovePoint(P, Wrap(std::int64_t{mv.X} - P->x), Wrap(std::int64_t{mv.Y} - P->y));
 }
 

@@ -16,3 +16,7 @@ void MovePoint(Point* point, Fixed dx, Fixed dy);
 // Hands the push (pushX, pushY) to a movable wall's points and leaves in it the part the
 // wall did not take. contactX/Y is the contact point relative to the pushing object.
 void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fixed& pushX, Fixed& pushY);
+
+// Whether (x, y) lies within the region's walls: the nearest of them that a ray toward
+// growing x crosses turns the region's side to the point (the region search's rule).
+bool RegionHoldsPoint(const Region* region, Fixed x, Fixed y);

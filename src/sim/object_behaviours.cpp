@@ -48,23 +48,6 @@ void AdjustRegionLight(Region* region, std::int32_t delta) {
 
 std::uint32_t TurnBit(const Object* o) { return o->handlerParam != 0 ? CMD_TURN_LEFT : CMD_TURN_RIGHT; }
 
-// Whether (x, y) lies within the outline of the region's walls (a ray toward growing x
-// crosses them an odd number of times).
-bool RegionContains(const Region* region, Fixed x, Fixed y) {
-    bool inside = false;
-    for (std::int32_t i = 0; i < region->wallCount; ++i) {
-        const Wall* w = region->walls[i];
-        const std::int64_t ax = std::int64_t{w->start->x} - x, ay = std::int64_t{w->start->y} - y;
-        const std::int64_t bx = std::int64_t{w->end->x} - x, by = std::int64_t{w->end->y} - y;
-        if ((ay >= 0) == (by >= 0)) continue;
-        // Where the wall crosses the ray's line, compared with the point without dividing:
-        // ax + (bx - ax) * ay / (ay - by) > 0.
-        const std::int64_t num = (ax >> 4) * ((ay - by) >> 4) + ((bx - ax) >> 4) * (ay >> 4);
-        if ((ay - by > 0) ? num > 0 : num < 0) inside = !inside;
-    }
-    return inside;
-}
-
 }  // namespace
 
 Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) {
@@ -87,7 +70,7 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
     }
     // Past a closed door, the search answers with a region beyond it that does not hold
     // the point; a projectile there would never meet a wall. Such a shot is lost too.
-    if (!RegionContains(region, x, y)) return nullptr;
+    if (!RegionHoldsPoint(region, x, y)) return nullptr;
 
     Object* p = NewObject();
     *p = Object{};

@@ -251,3 +251,82 @@ TEST_F(Movement, RemovalDeletesObjectAndPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MovementEdges : SimWorld {};
+
+// Spawned within contact distance of two walls, a shot into the corner crosses both lines
+// in its first sub-step; it must still hit a wall and stay in the room.
+TEST_F(MovementEdges, ShotIntoACornerHitsAWallAndStaysInTheRoom) {
+    Region* r = AddRegion(0, 200);
+    AddRoom(r, 0, 0, 400, 400);
+    LinkWalls();
+    Object* p = AddObject(r, 2, 2, 20, OBJ_FLYING | OBJ_NO_FRICTION | OBJ_STOP_ON_HIT | OBJ_HIT_WALLS | OBJ_SOLID, 8, 16);
+    p->handler = &recorder;
+    p->angle = 1280;  // toward the corner at (0, 0)
+    p->velocity.forward = U(800);
+    MoveObject(p);
+    EXPECT_GE(CountHeard(p, MSG_HIT_WALL), 1);
+    EXPECT_EQ(p->region, r);
+    EXPECT_GE(p->position->x, 0);
+    EXPECT_GE(p->position->y, 0);
+}
+
+// Four rooms meeting at (100, 100), each open to its two neighbours. A move straight
+// through the meeting point ends in the diagonal room, not in the room it left.
+TEST_F(MovementEdges, MoveThroughTheCornerOfFourRoomsEndsInTheRoomReached) {
+    Region* a = AddRegion(0, 100), *b = AddRegion(0, 100), *c = AddRegion(0, 100), *d = AddRegion(0, 100);
+    Point* p00 = AddPoint(0, 0), *p10 = AddPoint(100, 0), *p20 = AddPoint(200, 0);
+    Point* p01 = AddPoint(0, 100), *p11 = AddPoint(100, 100), *p21 = AddPoint(200, 100);
+    Point* p02 = AddPoint(0, 200), *p12 = AddPoint(100, 200), *p22 = AddPoint(200, 200);
+    AddWall(p00, p01, a, nullptr, WALL_NO_PASSAGE);
+    AddWall(p01, p11, a, c, 0);
+    AddWall(p11, p10, a, b, 0);
+    AddWall(p10, p00, a, nullptr, WALL_NO_PASSAGE);
+    AddWall(p11, p21, b, d, 0);
+    AddWall(p21, p20, b, nullptr, WALL_NO_PASSAGE);
+    AddWall(p20, p10, b, nullptr, WALL_NO_PASSAGE);
+    AddWall(p01, p02, c, nullptr, WALL_NO_PASSAGE);
+    AddWall(p02, p12, c, nullptr, WALL_NO_PASSAGE);
+    AddWall(p12, p11, c, d, 0);
+    AddWall(p12, p22, d, nullptr, WALL_NO_PASSAGE);
+    AddWall(p22, p21, d, nullptr, WALL_NO_PASSAGE);
+    LinkWalls();
+    Object* o = AddObject(a, 96, 96, 0, OBJ_HIT_WALLS | OBJ_NO_FRICTION, 4, 40);
+    o->angle = 256;  // north-east, straight through (100, 100)
+    o->velocity.forward = U(96);
+    MoveObject(o);
+    EXPECT_GT(o->position->x, U(100));
+    EXPECT_GT(o->position->y, U(100));
+    EXPECT_EQ(o->region, d);
+    EXPECT_EQ(d->firstObject, o);
+    EXPECT_EQ(a->firstObject, nullptr);
+}
+
+// A pond 8 units from the outer wall: leaving the pond puts the walker closer to that
+// wall than its contact distance, and the next sub-step must not carry it through.
+TEST_F(MovementEdges, WalkerLeavingAPondNearTheOuterWallStaysInside) {
+    zoneMotion = {U(200), U(200), U(60), 0, 0};
+    Region* court = AddRegion(0, 200);
+    Region* pond = AddRegion(-16, 200);
+    AddRoom(court, 0, 0, 300, 300);
+    Point* a = AddPoint(100, 200), *b = AddPoint(200, 200), *c = AddPoint(200, 292), *d = AddPoint(100, 292);
+    AddWall(a, b, court, pond, 0);
+    AddWall(b, c, court, pond, 0);
+    AddWall(c, d, court, pond, 0);
+    AddWall(d, a, court, pond, 0);
+    LinkWalls();
+    Object* o = AddObject(court, 150, 150, 0, OBJ_HIT_WALLS | OBJ_SOLID);
+    o->angle = 512;  // north
+    o->maxSpeed.forward = U(250);
+    o->accel.forward = U(2000);
+    o->controls = CMD_FORWARD | CMD_RUN;
+    for (int tick = 0; tick < 60; ++tick) {
+        MoveObject(o);
+        ASSERT_LT(o->position->y, U(300)) << tick;
+        ASSERT_TRUE(RegionHoldsPoint(o->region, o->position->x, o->position->y)) << tick;
+    }
+}
+
+}  // namespace
