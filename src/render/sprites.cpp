@@ -99,6 +99,28 @@ void DrawQueuedSprites() {
     }
 }
 
+namespace {
+
+// A masked overlay column drawn one texel per row: its leading and trailing transparent
+// texels are skipped rather than drawn as nothing.
+void SkipTransparentEnds(ColumnDraw& run, const Picture& pic, std::int32_t column) {
+    if (run.vStep != FIX_ONE || run.count == 0 || run.v < 0) return;
+    const std::int32_t first = run.v >> 16;
+    const std::int32_t last = first + run.count - 1;
+    if (last > static_cast<std::int32_t>(run.mask & 0xFF) || last >= pic.height) return;
+    const std::uint8_t* texels = pic.pixels + static_cast<std::int64_t>(column) * pic.height;
+    std::int32_t a = first;
+    while (a <= last && texels[a] == 0) ++a;
+    std::int32_t b = last;
+    while (b > a && texels[b] == 0) --b;
+    const std::int32_t skipped = a - first;
+    run.dest += static_cast<std::ptrdiff_t>(skipped) * run.stride;
+    run.v += skipped << 16;
+    run.count = static_cast<std::uint16_t>(a > last ? 0 : b - a + 1);
+}
+
+}  // namespace
+
 void DrawPictureRef(TextureRef* ref, std::int32_t x, std::int32_t y, std::int32_t shade) {
     if (ref->texture) MarkTextureDrawn(ref);
     const Picture* pic = ref->picture;
@@ -142,6 +164,7 @@ void DrawPictureRef(TextureRef* ref, std::int32_t x, std::int32_t y, std::int32_
         run.count = static_cast<std::uint16_t>(h);
         run.source = pic->pixels + static_cast<std::int64_t>(column) * pic->height;
         KeepColumnInPicture(run, *pic, column);
+        if (shade >= 0) SkipTransparentEnds(run, *pic, column);
         if (shade < 0)
             DrawTranslucentColumn(run);
         else
