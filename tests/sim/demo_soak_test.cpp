@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <set>
 #include <vector>
 #include <string>
@@ -10,7 +11,9 @@
 #include "render/views.h"
 #include "shell/fatal.h"
 #include "shell/timing.h"
+#include "sim/behaviours.h"
 #include "sim/messages.h"
+#include "sim/movement.h"
 #include "sim/regionsearch.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
@@ -25,16 +28,58 @@ bool InRegionList(const Object* o) {
     return false;
 }
 
-TEST(DemoSoak, HundredThousandFramesKeepEveryObjectInItsRegion) {
+// The demo zone loaded as at start-up, at the given frame rate; false without ZAV.DAT.
+bool LoadDemoZone(std::int32_t rate) {
     const std::string archive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
-    if (!std::filesystem::exists(archive)) GTEST_SKIP() << "no " << archive;
-    ASSERT_EQ(ArchiveOpen(archive.c_str()), 1);
+    if (!std::filesystem::exists(archive) || ArchiveOpen(archive.c_str()) != 1) return false;
     InitEngineMemory();
     RegisterBehaviours();
     LoadMathTables();
-    SetFrameRate(IntToFixed(12));
+    SetFrameRate(IntToFixed(rate));
     InitViewSystem(320, 200);
     LoadZone("ZAV.ZON");
+    return true;
+}
+
+// A player that wanders, jumps, runs and shoots at random never leaves its region's walls
+// behind, and every shot it fired is gone a while after the last one.
+TEST(DemoSoak, RandomPlayKeepsThePlayerInsideAndLeavesNoShotBehind) {
+    for (const std::int32_t rate : {12, 35}) {
+        SCOPED_TRACE(rate);
+        if (!LoadDemoZone(rate)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
+        Object* player = playerView->object;
+        RteRemove(player);  // moved here, so that every move of it is checked
+        const std::int32_t objectCount = objects.count;
+        std::mt19937 rng(7);
+        const std::uint32_t commands[] = {CMD_FORWARD, CMD_FORWARD, CMD_FORWARD, CMD_TURN_LEFT, CMD_TURN_RIGHT,
+                                          CMD_UP,      CMD_RUN,     CMD_FIRE,    CMD_STRAFE_LEFT, CMD_BACKWARD};
+        std::uint32_t controls = 0;
+        for (std::int32_t frame = 0; frame < 50000; ++frame) {
+            if (frame % 20 == 0) {
+                controls = 0;
+                for (int k = 0; k < 3; ++k) controls |= commands[rng() % 10];
+                if (frame >= 49000) controls &= ~CMD_FIRE;
+            }
+            player->controls = controls;
+            const bool inside = RegionHoldsPoint(player->region, player->position->x, player->position->y);
+            BehaviourOPLAY(player, MSG_TICK, nullptr);
+            if (inside) {
+                ASSERT_TRUE(RegionHoldsPoint(player->region, player->position->x, player->position->y)) << frame;
+            }
+            TickWorld();
+        }
+        std::int32_t shots = 0;
+        for (std::int32_t i = 0; i < objects.count; ++i)
+            shots += objects.at<Object>(i)->handlerParam == reinterpret_cast<BlockWord>(player);
+        EXPECT_EQ(shots, 0);
+        EXPECT_LE(objects.count, objectCount);  // the mine may have gone off
+        FreeEngineMemory();
+        ArchiveClose();
+    }
+}
+
+TEST(DemoSoak, HundredThousandFramesKeepEveryObjectInItsRegion) {
+    if (!LoadDemoZone(12)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
 
     // Every tag in the zone is triggered now and then, so the doors open and close and
     // the switched walker starts and stops.
