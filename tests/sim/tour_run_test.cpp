@@ -92,8 +92,10 @@ TEST(TourRun, EndsWithTheSameFiguresEveryRunAndNoProjectileLeft) {
     const std::string atEnd = DebugFigures(first.out);
     ASSERT_FALSE(atEnd.empty()) << first.out;
     EXPECT_EQ(atEnd, DebugFigures(second.out));
-    EXPECT_EQ(Figure(atEnd, "Objs:"), Figure(atStart, "Objs:"));
-    EXPECT_EQ(Figure(atEnd, "RTE:"), Figure(atStart, "RTE:"));
+    // Every shot has exploded and gone (a mine set off by the tour goes too).
+    EXPECT_LE(Figure(atEnd, "Objs:"), Figure(atStart, "Objs:"));
+    EXPECT_LE(Figure(atEnd, "RTE:"), Figure(atStart, "RTE:"));
+    EXPECT_EQ(Figure(atStart, "Objs:") - Figure(atEnd, "Objs:"), Figure(atStart, "RTE:") - Figure(atEnd, "RTE:"));
     EXPECT_NE(PlayerLine(atEnd), PlayerLine(atStart));  // the player went somewhere
 }
 
