@@ -206,8 +206,11 @@ void DrawSkyColumn(std::int32_t column, std::int32_t top, std::int32_t bottom) {
     if (column != lastSkyColumn) skyColumn += FixMul(IntToFixed(column - lastSkyColumn), currentView->skyStep);
     // Every column is brought into the picture, however far the running column has moved.
     const std::int64_t span = static_cast<std::int64_t>(sky->width) << 16;
-    std::int64_t wrapped = static_cast<std::int64_t>(skyColumn) % span;
-    if (wrapped < 0) wrapped += span;
+    std::int64_t wrapped = skyColumn;
+    if (wrapped >= span)
+        wrapped = wrapped < 2 * span ? wrapped - span : wrapped % span;
+    else if (wrapped < 0)
+        wrapped = wrapped >= -span ? wrapped + span : (wrapped % span + span) % span;
     skyColumn = static_cast<Fixed>(wrapped);
 
     skyDraw.source = sky->pixels + static_cast<std::int64_t>(skyColumn >> 16) * sky->height;
