@@ -14,7 +14,9 @@ void MoveObject(Object* object);
 void MovePoint(Point* point, Fixed dx, Fixed dy);
 
 // Hands the push (pushX, pushY) to a movable wall's points and leaves in it the part the
-// wall did not take. contactX/Y is the contact point relative to the pushing object.
+// wall did not take. (contactX, contactY) is where the push meets the wall's line (the foot
+// of the perpendicular from the pushing object), in zone coordinates; a wall on tracks
+// uses it to weigh how far each end moved.
 void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fixed& pushX, Fixed& pushY);
 
 // Whether (x, y) lies within the region's walls: the nearest of them that a ray toward
