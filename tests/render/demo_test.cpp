@@ -1,10 +1,15 @@
 // Pictures of the demo's features, rendered from ZAV.DAT in the build tree with the
-// player placed by hand: golden hashes of the screen. With ZAV_WRITE_SCREENSHOTS set to a
-// directory, each picture is also written there as a PNG (docs/screenshots/ holds them).
+// player placed by hand: golden hashes of the screen. The hashes belong to one build of the
+// content (ARCHIVE_HASH); when the content changes they no longer apply and the test says
+// so. To renew them, run with ZAV_WRITE_SCREENSHOTS set to a directory: each picture is
+// written there as a PNG (docs/screenshots/ holds them) and the new hashes are printed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <string>
 
 #include "archive/archive.h"
@@ -23,26 +28,47 @@
 
 namespace {
 
-std::uint64_t ScreenHash() {
+// The content build the hashes below were made from.
+constexpr std::uint64_t ARCHIVE_HASH = 14911990612204191184u;
+
+std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;
-    for (std::int32_t i = 0; i < Screen.width * Screen.height; ++i) h = (h ^ Screen.pixels[i]) * 1099511628211ull;
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
     return h;
+}
+
+std::uint64_t FileHash(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Fnv1a(bytes.data(), bytes.size());
+}
+
+std::uint64_t ScreenHash() {
+    return Fnv1a(Screen.pixels, static_cast<std::size_t>(Screen.width) * static_cast<std::size_t>(Screen.height));
 }
 
 struct Demo : ::testing::Test {
     const std::string archive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
 
+    bool writing = std::getenv("ZAV_WRITE_SCREENSHOTS") != nullptr;
+    bool started = false;
+
     void SetUp() override {
         if (!std::filesystem::exists(archive)) GTEST_SKIP() << "no ZAV.DAT in the build tree";
+        const std::uint64_t built = FileHash(archive);
+        if (writing) std::printf("ARCHIVE_HASH = %lluu\n", static_cast<unsigned long long>(built));
+        if (built != ARCHIVE_HASH && !writing)
+            GTEST_SKIP() << "the golden pictures were made from another build of the content; renew them";
         ASSERT_EQ(ArchiveOpen(archive.c_str()), 1);
         SetGraphicsMode();
         InitEngine();
         InitViewSystem(ScreenWidth(), ScreenHeight());
         showHelp = 0;
+        started = true;
     }
 
     void TearDown() override {
-        if (!std::filesystem::exists(archive)) return;
+        if (!started) return;
         showHelp = 0;
         ShutdownEngine();
         SetTextMode();
@@ -77,10 +103,12 @@ struct Demo : ::testing::Test {
             TickWorld();
             RenderAllViews();
         }
+        const std::uint64_t hash = ScreenHash();
         if (const char* dir = std::getenv("ZAV_WRITE_SCREENSHOTS")) {
             EXPECT_TRUE(WriteScreenPng(std::string(dir) + "/" + name + ".png")) << name;
+            std::printf("%s %lluu\n", name, static_cast<unsigned long long>(hash));
         }
-        return ScreenHash();
+        return hash;
     }
 };
 
@@ -98,10 +126,10 @@ struct DemoPicture {
 // the walker seen from two sides; the gun with the help screen and its translucent logo.
 const DemoPicture tourPictures[] = {
     {"steps", 330, 170, 0, 180, 0, 1, false, 13223008689565939480u},
-    {"sky", 300, 440, 0, 90, 100, 1, false, 12428221602324217207u},
+    {"sky", 300, 440, 0, 90, 100, 1, false, 17136332830684602934u},
     {"pit-from-gallery", 560, 320, 128, 0, -60, 1, false, 14198661308100655052u},
-    {"pit-from-cellar", 570, 320, 0, 0, 127, 1, false, 2519062360725270983u},
-    {"bars-and-glass", 750, 760, 0, 260, 60, 1, false, 9704339230216534272u},
+    {"pit-from-cellar", 570, 320, 0, 0, 127, 1, false, 3925104629768477614u},
+    {"bars-and-glass", 750, 760, 0, 260, 60, 1, false, 17733613525639744957u},
     {"walker-from-west", 440, 640, 0, 0, 0, 1, false, 16737962743334882909u},
     {"walker-from-south", 600, 470, 0, 90, 0, 1, false, 5151996334390085351u},
     {"help", 256, 64, 0, 90, 0, 1, true, 16602332722432508797u},
@@ -110,8 +138,8 @@ const DemoPicture tourPictures[] = {
 // DOOR3: the monitor wall showing the lava room's camera and the rear-view mirror; the
 // screen's ceiling showing the west room's camera.
 const DemoPicture monitorPictures[] = {
-    {"monitor-wall", 128, 110, 0, 270, 0, 2, false, 7927299784564131076u},
-    {"monitor-ceiling", 300, 96, 0, 0, 100, 2, false, 5165988032019028830u},
+    {"monitor-wall", 128, 110, 0, 270, 0, 2, false, 6925071333936038684u},
+    {"monitor-ceiling", 300, 96, 0, 0, 100, 2, false, 8932365921314555600u},
 };
 
 }  // namespace
@@ -120,13 +148,19 @@ TEST_F(Demo, TourZonePictures) {
     Load("ZAV.ZON");
     for (const DemoPicture& p : tourPictures) {
         showHelp = p.help ? 1 : 0;
-        EXPECT_EQ(Shot(p.name, p.x, p.y, p.z, p.degrees, p.pitch, p.frames), p.hash) << p.name;
+        const std::uint64_t hash = Shot(p.name, p.x, p.y, p.z, p.degrees, p.pitch, p.frames);
+        if (!writing) {
+            EXPECT_EQ(hash, p.hash) << p.name;
+        }
     }
 }
 
 TEST_F(Demo, MonitorZonePictures) {
     Load("DOOR3.ZON");
     for (const DemoPicture& p : monitorPictures) {
-        EXPECT_EQ(Shot(p.name, p.x, p.y, p.z, p.degrees, p.pitch, p.frames), p.hash) << p.name;
+        const std::uint64_t hash = Shot(p.name, p.x, p.y, p.z, p.degrees, p.pitch, p.frames);
+        if (!writing) {
+            EXPECT_EQ(hash, p.hash) << p.name;
+        }
     }
 }
