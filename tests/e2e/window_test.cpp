@@ -157,18 +157,22 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
     }
     window = window.substr(0, window.find('\n'));
     const std::string out = dir / "out.txt";
-    // Past the start-up pause and into the frame loop.
     ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(out), "Loading ZAV.ZON..."); }, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const std::string title = "ZAV Debug screen. Press [F2] to go back.";
+    auto pages = [&] { return CountOf(ReadText(out), title); };
+    // F2 opens the debug screen (its text reaches standard output) once the frame loop runs.
+    std::system((env + "xdotool windowfocus --sync " + window + " 2>/dev/null; " + env + "xdotool key F2").c_str());
+    ASSERT_TRUE(WaitFor([&] { return pages() == 1; }, 20)) << ReadText(out);
+    std::system((env + "xdotool key F2").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The Up arrow walks the player forward (along +x from x = 128) for a second.
-    std::system((env + "xdotool windowfocus --sync " + window + " 2>/dev/null; " + env + "xdotool keydown Up").c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    std::system((env + "xdotool keyup Up; sleep 0.5; " + env + "xdotool key F2").c_str());
-    EXPECT_TRUE(WaitFor([&] { return Contains(ReadText(out), "ZAV Debug screen. Press [F2] to go back."); }, 10))
-        << ReadText(out);
+    std::system((env + "xdotool keydown Up; sleep 1; " + env + "xdotool keyup Up; sleep 0.5; " + env +
+                 "xdotool key F2").c_str());
+    ASSERT_TRUE(WaitFor([&] { return pages() == 2; }, 20)) << ReadText(out);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string text = ReadText(out);
+    const std::string page = text.substr(text.rfind(title));
     std::smatch m;
-    const std::string page = ReadText(out);
     ASSERT_TRUE(std::regex_search(page, m, std::regex("    X=(-?[0-9]+), Y=(-?[0-9]+), H="))) << page;
     EXPECT_GT(std::stoi(m[1]), 128) << page;
     std::system((env + "xdotool key F2").c_str());
