@@ -53,17 +53,30 @@ Canvas Gun(int recoil, bool flash, float glow) {
             c.At(x, y) = METAL.At(v, x, y);
             if (y - tip - 48 >= 4 && y - tip - 48 < 7 && std::fabs(fx) < half - 3) c.At(x, y) = GOLD.At(0.7f - across * 0.2f, x, y);
         }
-    // Hands from the lower corners.
+    // Gloved hands gripping the housing from both sides: a palm, four fingers curled
+    // over the front and a thumb on top.
     for (int side = -1; side <= 1; side += 2) {
-        float cx = 48.0f + static_cast<float>(side) * 24.0f, cy = 86.0f + static_cast<float>(recoil);
-        for (int y = 60; y < H; ++y)
+        const float sd = static_cast<float>(side);
+        const float cx = 48.0f + sd * 25.0f, cy = 84.0f + static_cast<float>(recoil);
+        for (int y = 56; y < H; ++y)
             for (int x = 0; x < W; ++x) {
-                float dx = (static_cast<float>(x) - cx) / 15.0f, dy = (static_cast<float>(y) - cy) / 14.0f;
-                float r = dx * dx + dy * dy;
-                if (r > 1.0f) continue;
-                float v = 0.35f + (1.0f - r) * 0.45f - dx * static_cast<float>(side) * 0.1f - dy * 0.15f;
-                bool crease = (static_cast<int>((static_cast<float>(y) - cy + 14.0f)) % 6 == 0) && dx * static_cast<float>(side) < 0.2f;
-                c.At(x, y) = SKIN.At(v - (crease ? 0.2f : 0.0f), x, y);
+                float fx = static_cast<float>(x), fy = static_cast<float>(y);
+                float dx = (fx - cx) / 14.0f, dy = (fy - cy) / 15.0f;
+                float palm = dx * dx + dy * dy;
+                // Fingers: four rounded bands reaching toward the gun.
+                float inner = (fx - cx) * -sd;  // > 0 toward the gun
+                int finger = static_cast<int>((fy - (cy - 10.0f)) / 6.0f);
+                float fingerY = cy - 10.0f + static_cast<float>(finger) * 6.0f + 3.0f;
+                bool inFinger = finger >= 0 && finger < 4 && inner > 0.0f && inner < 19.0f - static_cast<float>(finger) &&
+                                std::fabs(fy - fingerY) < 2.8f;
+                float tdx = (fx - (cx - sd * 2.0f)) / 5.0f, tdy = (fy - (cy - 15.0f)) / 4.0f;
+                bool thumb = tdx * tdx + tdy * tdy < 1.0f;
+                if (palm > 1.0f && !inFinger && !thumb) continue;
+                float v;
+                if (thumb) v = 0.55f - tdy * 0.2f;
+                else if (inFinger && palm > 0.7f) v = 0.5f - (fy - fingerY) * 0.1f - inner * 0.01f;
+                else v = 0.25f + (1.0f - palm) * 0.35f - dy * 0.15f + dx * sd * -0.05f;
+                c.At(x, y) = WOOD.At(v, x, y);
             }
     }
     if (flash) {
@@ -90,7 +103,7 @@ Canvas Logo() {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 200; ++x) {
             if (letters.At(x, y) == 0) continue;
-            float v = 1.0f - static_cast<float>(y - 3) / 42.0f * 0.55f;
+            float v = 1.0f - static_cast<float>(y - 3) / 42.0f * 0.3f;
             bool lit = y > 0 && letters.At(x, y - 1) == 0;
             c.At(x, y) = lit ? LAMP : GOLD.At(v, x, y);
         }
