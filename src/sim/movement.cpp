@@ -429,13 +429,17 @@ void ReplaceInRegion(Object* o) {
 // openings meet, or a push in one sub-step, can carry it past walls that its region's
 // wall pass never examines; it then passes into the neighbouring region that holds it,
 // or, if none does, stays where the tick began, as if stopped by the first wall crossed.
-void KeepInsideRegion(Object* o, Region* startRegion, Fixed startX, Fixed startY, Fixed& X, Fixed& Y) {
+void KeepInsideRegion(Object* o, Region* startRegion, bool startHeld, Fixed startX, Fixed startY, Fixed& X, Fixed& Y) {
     Region* R = o->region;
     if (Holds(R, X, Y)) return;
     if (Region* next = NeighbourHolding(o, R, X, Y)) {
         Relink(o, next);
         return;
     }
+    // An object that began outside its region's outline (a door closed on it, or walls
+    // that do not enclose it) moves on as before; only a projectile is stopped there, so
+    // that it cannot fly on forever past every wall.
+    if (!startHeld && !HasFlag(o->flags, OBJ_STOP_ON_HIT)) return;
     Wall* hit = FirstCrossedWall(startRegion, startX, startY, X, Y);
     if (!hit) hit = NearestWall(startRegion, startX, startY);
     X = startX;
@@ -509,6 +513,7 @@ void MoveObject(Object* o) {
     }
 
     Region* const startRegion = o->region;
+    const bool startHeld = Holds(startRegion, P->x, P->y);
     Mover mv{o, P->x, P->y, P->x, P->y, false};
     const bool hitsWalls = HasFlag(o->flags, OBJ_HIT_WALLS);
     const bool solid = HasFlag(o->flags, OBJ_SOLID);
@@ -531,7 +536,7 @@ void MoveObject(Object* o) {
         ObjectPass(mv);
         if (last) break;
     }
-    KeepInsideRegion(o, startRegion, P->x, P->y, mv.X, mv.Y);
+    KeepInsideRegion(o, startRegion, startHeld, P->x, P->y, mv.X, mv.Y);
     MovePoint(P, Wrap(std::int64_t{mv.X} - P->x), Wrap(std::int64_t{mv.Y} - P->y));
 }
 
