@@ -97,19 +97,16 @@ TEST_F(Timing, InactiveMeasurementTicksNothing) {
 }
 
 // At 1000 frames a second the frame count passes 32767 within a measurement; the rate
-// and the time unit must survive it.
+// and the time unit must survive it. A window of 30 seconds lets the first measurement
+// be exact, after which the measurement runs on without a change.
 TEST_F(Timing, ManyFramesKeepTheirRate) {
-    Fixed lowest = INT32_MAX, highest = 0;
+    SetRateMeasurement(RATE, 3000 * FIX_ONE);
     for (std::uint32_t i = 0; i < 200000; ++i) {
         Frame(i / 10);
-        if (i < 1000) continue;
-        lowest = std::min(lowest, fps);
-        highest = std::max(highest, fps);
+        if (i < 40000) continue;
+        ASSERT_NEAR(fps, 1000 * FIX_ONE, 32768) << i;
         ASSERT_EQ(tu, FixDiv(100 * FIX_ONE, fps));
     }
-    // Measured over whole ticks, the rate is within a few per cent of the truth.
-    EXPECT_GT(lowest, 960 * FIX_ONE);
-    EXPECT_LT(highest, 1040 * FIX_ONE);
     EXPECT_GE(measuredFrames, 0);
 }
 
