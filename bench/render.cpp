@@ -118,16 +118,15 @@ void BM_FillLimit(benchmark::State& state) {
 }
 BENCHMARK(BM_FillLimit)->Unit(benchmark::kMicrosecond);
 
-double FillLimitSeconds() {
+// The fill limit as the tour is timed: the average over as many views as the tour has frames.
+double FillLimitSeconds(int views) {
     Texels t;
-    double best = 1e9;
-    for (int round = 0; round < 200; ++round) {
-        auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < views; ++round) {
         for (int x = 0; x < 320; ++x) DrawColumn(t.Column(x, 200));
         benchmark::ClobberMemory();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    return best;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / views;
 }
 
 // Runs a command and returns what it printed.
@@ -142,8 +141,8 @@ std::string Output(const std::string& command) {
 }
 
 // The demo tour played headless at 320 x 200 and replayed with zav -timedemo: the time per
-// frame of the program loop (the best of three replays), against the fill limit measured
-// in the same run.
+// frame of the program loop, against the fill limit measured in the same run the same way
+// (each the best of three averages over the tour's length).
 void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
     const std::string dir = ZAV_BINARY_DIR;
     const std::string tour = std::string(ZAV_SOURCE_DIR) + "/content/demos/tour.txt";
@@ -157,8 +156,8 @@ void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
     Output(zav + "-script '" + tour + "' -record '" + recording + "' 2>&1");
     for (auto _ : state) {
         double best = 0;
-        double frames = 0;
-        double fill = FillLimitSeconds();
+        double frames = 2000;
+        double fill = 1;
         for (int replay = 0; replay < 3; ++replay) {
             const std::string text = Output(zav + "-timedemo '" + recording + "' 2>&1");
             const std::size_t at = text.find("timedemo: ");
@@ -168,7 +167,7 @@ void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
                 frames = n;
                 best = best == 0 ? 1 / rate : std::min(best, 1 / rate);
             }
-            fill = std::min(fill, FillLimitSeconds());
+            fill = std::min(fill, FillLimitSeconds(static_cast<int>(frames)));
         }
         state.counters["frames"] = frames;
         state.counters["frame_us"] = best * 1e6;
