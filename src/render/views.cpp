@@ -188,6 +188,7 @@ void BeginViewFrame() {
     } else {
         skyColumn = 0;
         skyBlack = DarkestColour();
+        skyDraw.shade = nullptr;
         skyDraw.mask = 0;
         skyDraw.vStep = 0;
     }
