@@ -106,3 +106,21 @@ TEST_F(ViewConfig, ProbeRecordsTheWallUnderThePointButNeverOnColumnZero) {
     EXPECT_EQ(GetProbeResult(&entity, &depth), PROBE_NOTHING);
     EXPECT_EQ(entity, nullptr);
 }
+
+TEST_F(ViewConfig, LaterViewsProbeHitReplacesTheEarlierOne) {
+    Region* r = AddRegion(0, 64);
+    AddRoom(r, -100, -100, 100, 100);
+    LinkWalls();
+    Object* o = AddObject(r, 0, 0, 0, 0);
+    View* ahead = AddCamera(o);
+    View* behind = AddCamera(o);
+    behind->angleOffset = 1024;  // looks along -x
+    ahead->screenX = behind->screenX = 0;
+    ahead->screenY = behind->screenY = 0;
+    SetProbePoint(160, 100);
+    RenderFrame();
+    void* entity = nullptr;
+    Fixed depth = 0;
+    ASSERT_EQ(GetProbeResult(&entity, &depth), PROBE_WALL);
+    EXPECT_EQ(static_cast<Wall*>(entity)->start->x, U(-100));  // the wall behind, seen by the later view
+}
