@@ -199,11 +199,15 @@ std::int32_t TimerOptionRate() {
     return r;
 }
 
-void FrameRateLimit(std::int32_t maxFps, std::int64_t loopStart, std::int64_t framesDone) {
+// Waits until the next frame is due; after a stall (the debug screen) the frames do not
+// hurry to catch up.
+void FrameRateLimit(std::int32_t maxFps, std::int64_t& nextDue) {
     if (maxFps <= 0) return;
-    const std::int64_t due = loopStart + framesDone * 1000000000 / maxFps;
-    const std::int64_t wait = due - PlatformMonotonicNanos();
-    if (wait > 0) PlatformSleepMillis(static_cast<std::int32_t>(wait / 1000000));
+    const std::int64_t period = 1000000000 / maxFps;
+    const std::int64_t now = PlatformMonotonicNanos();
+    nextDue += period;
+    if (nextDue < now - period) nextDue = now;
+    if (nextDue > now) PlatformSleepMillis(static_cast<std::int32_t>((nextDue - now) / 1000000));
 }
 
 // Each step runs even when an earlier one fails.
@@ -346,6 +350,7 @@ int RunProgram(int argc, char** argv) {
         StartFrameTiming();
         const std::int64_t start = PlatformClockHundredths();
         const std::int64_t loopStart = PlatformMonotonicNanos();
+        std::int64_t nextDue = loopStart;
 
         while (!quitRequested && !InputFeedEnded(pass)) {
             BeginFrameInput(pass);
@@ -355,7 +360,7 @@ int RunProgram(int argc, char** argv) {
             DrawFpsBar();
             PresentScreen();
             ++pass;
-            if (!run.timedemo) FrameRateLimit(run.maxFps, loopStart, pass);
+            if (!run.timedemo) FrameRateLimit(run.maxFps, nextDue);
         }
         const std::int64_t loopNanos = PlatformMonotonicNanos() - loopStart;
         if (VirtualTimeInUse()) SetVirtualFrame(pass);
