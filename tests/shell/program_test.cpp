@@ -51,6 +51,8 @@ TEST(Statistics, RateOnlyAfterMoreThanAHundredth) {
     EXPECT_EQ(StatisticsText(35, 100), "\nTotal frames drawn: 35\nFrame rate: 35.000 fps.\n");
     // A run long enough that frames x 100 no longer fits 32 bits.
     EXPECT_EQ(StatisticsText(30000000, 100000), "\nTotal frames drawn: 30000000\nFrame rate: 30000.000 fps.\n");
+    // A frame count past the 32-bit limit.
+    EXPECT_EQ(StatisticsText(3000000000LL, 100000000), "\nTotal frames drawn: 3000000000\nFrame rate: 3000.000 fps.\n");
 }
 
 TEST(MemoryReport, Kilobytes) { EXPECT_EQ(MemoryReportText(5u << 20), "\nMemory available: 5120K\n"); }
