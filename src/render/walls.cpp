@@ -51,7 +51,9 @@ PartPicture PartOf(const TextureRef& ref) {
     return {p, static_cast<std::uint16_t>(p ? (1 << WrapShift(*p)) - 1 : 0)};
 }
 
-// What a wall column needs to draw one textured part.
+// What a wall column needs to draw its textured parts. The row step and the texture
+// column are the same for every part of the column and are worked out once, when the
+// first part with a picture is drawn.
 struct WallColumn {
     const Wall* wall;
     const Region* nearRegion;
@@ -61,18 +63,27 @@ struct WallColumn {
     Fixed a;
     Fixed b;
     const std::uint8_t* shade;
+    bool ready = false;
+    Fixed vStep = 0;
+    std::int32_t textureColumn = 0;
+
+    void Ready() {
+        if (ready) return;
+        ready = true;
+        const Fixed span = floorY - ceilingY;
+        vStep = span != 0 ? FixDiv(nearRegion->ceilingHeight - nearRegion->floorHeight, span) : 0;
+        const Fixed u = WallParameter(a, b);
+        textureColumn = (FixMul(u, wall->length) + wall->textureOffsetX) >> 16;
+    }
 };
 
 // Fills `draw` for rows [r0, r1) of a part's picture, anchored at the exact edge line y.
-void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
+void PrepareRun(ColumnDraw& draw, WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
     const Picture& p = *part.picture;
-    const Fixed span = wc.floorY - wc.ceilingY;
-    const Fixed vStep = span != 0 ? FixDiv(wc.nearRegion->ceilingHeight - wc.nearRegion->floorHeight, span) : 0;
-    const Fixed u = WallParameter(wc.a, wc.b);
-    const std::int32_t t = (FixMul(u, wc.wall->length) + wc.wall->textureOffsetX) >> 16;
-    draw.source = p.pixels + WrappedColumnOffset(p, t);
-    draw.v = FixMul(IntToFixed(r0 + 1) - y, vStep) + wc.wall->textureOffsetY;
-    draw.vStep = vStep;
+    wc.Ready();
+    draw.source = p.pixels + WrappedColumnOffset(p, wc.textureColumn);
+    draw.v = FixMul(IntToFixed(r0 + 1) - y, wc.vStep) + wc.wall->textureOffsetY;
+    draw.vStep = wc.vStep;
     draw.dest = currentView->rows[r0] + wc.column;
     draw.stride = static_cast<std::uint16_t>(currentView->width);
     draw.count = static_cast<std::uint16_t>(r1 - r0);
@@ -81,7 +92,7 @@ void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const PartPicture& part,
 }
 
 // A wall part: its picture's texels, or the sky where it has no picture.
-void DrawWallPart(const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
+void DrawWallPart(WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
     if (r1 <= r0) return;
     if (!part.picture) {
         DrawSkyColumn(wc.column, r0, r1);
