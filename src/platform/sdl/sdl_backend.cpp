@@ -88,6 +88,12 @@ void UpdateRelativeMouse() {
     if (want != win.relative) {
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
         win.relative = want;
+        // Buttons released while the mouse is not ours must not stay held.
+        if (!want) {
+            InputEvent m{};
+            m.kind = InputEvent::MOUSE;
+            win.pending.push_back(m);
+        }
     }
 }
 
@@ -181,11 +187,6 @@ void Translate(const SDL_Event& e) {
             // Keys released while another window has the keyboard never arrive.
             for (int k = 1; k < 256; ++k)
                 if (keyState[k]) Key(static_cast<std::uint8_t>(k), false);
-            if (win.relative) {
-                InputEvent m{};
-                m.kind = InputEvent::MOUSE;
-                win.pending.push_back(m);
-            }
             UpdateRelativeMouse();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             win.focused = true;
