@@ -73,6 +73,20 @@ TEST(Startup, FramesThenStatistics) {
         << run.out;
 }
 
+// Without -data the archive is looked for in the working directory, then beside the program.
+TEST(Startup, TheArchiveBesideTheProgram) {
+    ScratchDir dir;
+    const std::string bin = dir / "bin";
+    const std::string work = dir / "work";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(work);
+    std::filesystem::copy_file(ZAV_EXE, bin + "/zav");
+    WriteRoomArchive(bin);
+    const ZavRun run = RunIn(work, bin + "/zav", "ZAV -headless -frames 2");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Total frames drawn: 2\n")) << run.out;
+}
+
 TEST(Startup, CtrlCEndsLikeEsc) {
     ScratchDir dir;
     WriteRoomArchive(dir.path.string());
