@@ -213,7 +213,10 @@ void FinishInputFeed(std::int64_t endFrame) {
     SetTickLog(nullptr);
     if (feed.record) {
         std::fprintf(feed.record, "end %lld\n", static_cast<long long>(endFrame));
-        std::fclose(feed.record);
+        const bool failed = std::ferror(feed.record) != 0;
+        if (std::fclose(feed.record) != 0 || failed)
+            std::fprintf(stderr, "zav: the recording %s could not be written completely\n",
+                         feed.setup.recordPath.c_str());
         feed.record = nullptr;
     }
     if (feed.setup.source == FEED_PLAYBACK) SetTickReplay(false);
