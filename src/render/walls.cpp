@@ -368,6 +368,7 @@ void DrawTwoSidedWall(VDraw* node) {
                     u = top;
                     l = bottom;
                     skipped = true;
+                    openingSeen = true;
                 } else {
                     c = f = u = l = bottom;
                 }
@@ -388,6 +389,7 @@ void DrawTwoSidedWall(VDraw* node) {
                         u = top;
                         l = bottom;
                         skipped = true;
+                        openingSeen = true;
                     } else {
                         f = c = u = l = top;
                     }
@@ -430,5 +432,8 @@ void DrawTwoSidedWall(VDraw* node) {
     }
     Flush(ceiling, node->endColumn, nearRegion);
     Flush(floor, node->endColumn, nearRegion);
+    // What lies behind shows through the opening, and also through the columns skipped
+    // because the camera is above the near ceiling or below the near floor (as when
+    // looking down through a floor link): those rows stay open for it.
     if (openingSeen && farRegion) VisitRegion(farRegion);
 }

@@ -192,3 +192,19 @@ TEST_F(Walls, PictureShorterThanItsShiftIsReadOnlyInsideItsPixels) {
     for (int y = 0; y < 8; ++y) firstEight.insert(levelMaps[0][40 + 4 * y]);
     EXPECT_EQ(seen, firstEight);
 }
+
+TEST_F(Walls, ColumnsSkippedBelowTheCameraStillLeadToTheRegionBehind) {
+    // Looking down on a region whose ceiling is below the camera (as through a floor link):
+    // its opening's columns are skipped, and what lies behind must still be traversed to
+    // fill the rows they leave open.
+    Region* low = AddRegion(0, 10);
+    Region* beyond = AddRegion(0, 10);
+    eye->z = U(20);
+    Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), low, beyond, WALL_MASKED);
+    BeginFrameOf(view);
+    for (int x = 0; x < 320; ++x) currentLevel->clip[x] = ColumnClip{0, 120};
+    VDraw n = NodeAt100(w, NODE_TWO_SIDED);
+    DrawTwoSidedWall(&n);
+    EXPECT_EQ(currentLevel->clip[160].bottom, 120);
+    EXPECT_EQ(beyond->visitStamp, renderStamp);
+}
