@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,12 +15,13 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh directory named after the running test.
+// A fresh directory named after the running test and process.
 struct ScratchDir {
     std::filesystem::path path;
     ScratchDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "zav-" + std::string(info->test_suite_name()) + "-" + info->name();
+        // The process id keeps two runs of the same test (two build trees) apart.
+        std::string name = "zav-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
         path = std::filesystem::temp_directory_path() / name;
