@@ -4,6 +4,7 @@
 #include "render/sprites.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "render/spans.h"
 #include "render/texels.h"
@@ -109,9 +110,18 @@ void SkipTransparentEnds(ColumnDraw& run, const Picture& pic, std::int32_t colum
     const std::int32_t last = first + run.count - 1;
     if (last > static_cast<std::int32_t>(run.mask & 0xFF) || last >= pic.height) return;
     const std::uint8_t* texels = pic.pixels + static_cast<std::int64_t>(column) * pic.height;
+    // Eight texels at a time over the transparent runs, then one by one.
     std::int32_t a = first;
+    for (std::uint64_t word = 0; a + 8 <= last + 1; a += 8) {
+        std::memcpy(&word, texels + a, 8);
+        if (word != 0) break;
+    }
     while (a <= last && texels[a] == 0) ++a;
     std::int32_t b = last;
+    for (std::uint64_t word = 0; b - 8 >= a; b -= 8) {
+        std::memcpy(&word, texels + b - 7, 8);
+        if (word != 0) break;
+    }
     while (b > a && texels[b] == 0) --b;
     const std::int32_t skipped = a - first;
     run.dest += static_cast<std::ptrdiff_t>(skipped) * run.stride;
