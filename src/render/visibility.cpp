@@ -36,12 +36,18 @@ void VisitThroughNearOpening(Wall* wall, Region* fromRegion, Fixed depth) {
 }
 
 // The view column (with fraction) of a point inside the field of view: its distance
-// from the left edge over the offset step. Kept within [0, width] so that rounding or an
-// end at the eye itself never yields a column outside the view.
-Fixed ColumnOf(Fixed distance, Fixed step) {
+// from the left edge over the offset step. Kept within [0, width] so that rounding never
+// yields a column outside the view. So near the eye that the step rounds to nothing,
+// the column is the distance's share of the field's width there.
+Fixed ColumnOf(Fixed distance, Fixed step, const Point* point) {
     const Fixed limit = IntToFixed(currentView->width);
-    if (step <= 0) return distance > 0 ? limit : 0;
-    std::int64_t t = (static_cast<std::int64_t>(distance) * 65536) / step;
+    std::int64_t t;
+    if (step > 0) {
+        t = (static_cast<std::int64_t>(distance) * 65536) / step;
+    } else {
+        const std::int64_t across = std::int64_t{point->viewRightTest} - point->viewLeftTest;
+        t = across > 0 ? static_cast<std::int64_t>(distance) * limit / across : limit / 2;
+    }
     return static_cast<Fixed>(std::clamp<std::int64_t>(t, 0, limit));
 }
 
@@ -157,7 +163,7 @@ void ProjectWall(Wall* wall, Region* fromRegion) {
         n->firstOffset = f->viewLeftTest;
         n->secondOffset = s->viewLeftTest;
     } else {
-        Fixed t = ColumnOf(-f->viewLeftTest, n->firstOffsetStep);
+        Fixed t = ColumnOf(-f->viewLeftTest, n->firstOffsetStep, f);
         n->firstColumn = static_cast<std::int16_t>(t >> 16);
         Fixed whole = t & ~0xFFFF;
         n->secondOffset = s->viewLeftTest + FixMul(whole, n->secondOffsetStep);
@@ -172,7 +178,7 @@ void ProjectWall(Wall* wall, Region* fromRegion) {
         }
         n->endColumn = currentView->width;
     } else {
-        n->endColumn = static_cast<std::int16_t>(ColumnOf(-s->viewLeftTest, n->secondOffsetStep) >> 16);
+        n->endColumn = static_cast<std::int16_t>(ColumnOf(-s->viewLeftTest, n->secondOffsetStep, s) >> 16);
     }
 
     if (n->firstColumn >= n->endColumn) return;
@@ -215,13 +221,13 @@ void ProjectObject(Object* object) {
         n->firstColumn = 0;
         n->firstOffset = point->viewLeftTest + left;
     } else {
-        n->firstColumn = static_cast<std::int16_t>(ColumnOf(-(point->viewLeftTest + left), n->firstOffsetStep) >> 16);
+        n->firstColumn = static_cast<std::int16_t>(ColumnOf(-(point->viewLeftTest + left), n->firstOffsetStep, point) >> 16);
         n->firstOffset = 0;
     }
     if (point->viewRightTest - right <= 0)
         n->endColumn = currentView->width;
     else
-        n->endColumn = static_cast<std::int16_t>(ColumnOf(-(point->viewLeftTest - right), n->firstOffsetStep) >> 16);
+        n->endColumn = static_cast<std::int16_t>(ColumnOf(-(point->viewLeftTest - right), n->firstOffsetStep, point) >> 16);
 
     if (n->firstColumn >= n->endColumn || n->firstColumn >= currentView->width || n->endColumn <= 0) return;
     n->item = object;

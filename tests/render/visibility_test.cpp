@@ -158,3 +158,15 @@ TEST_F(Visibility, WallParameterIsZeroWhereBothOffsetsAgree) {
     EXPECT_EQ(WallParameter(0, -100), 0);
     EXPECT_EQ(WallParameter(100, -100), 32768);
 }
+
+TEST_F(Visibility, WallEndAtTheEyeStillProjectsInsideTheView) {
+    // The first end a hair in front of the eye, inside the field of view: its offset step
+    // rounds to 0, and its column would divide by it.
+    Point* atEye = AddPoint(0, 0);
+    atEye->x = 138;
+    Wall* w = AddWall(atEye, AddPoint(100, -60), room, nullptr, WALL_NO_PASSAGE);
+    ProjectWall(w, room);
+    ASSERT_EQ(Nodes().size(), 1u);
+    EXPECT_EQ(Nodes()[0]->firstColumn, 160);  // straight ahead
+    EXPECT_EQ(Nodes()[0]->endColumn, 292);
+}
