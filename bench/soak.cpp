@@ -10,7 +10,7 @@
 // 2^31 or 2^32) to show that nothing depends on them staying small.
 //
 // The frame loop is the program's own (shell/program.cpp), step for step, with the input
-// coming from a generated script instead of a file.
+// coming from a generator instead of a window or a script.
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -36,7 +36,7 @@
 #include "shell/inputfeed.h"
 #include "shell/options.h"
 #include "shell/program.h"
-#include "shell/script.h"
+#include "shell/script.h"  // key names
 #include "shell/timing.h"
 #include "world/handlers.h"
 #include "world/memory.h"
@@ -99,50 +99,39 @@ Options ParseOptions(int argc, char** argv) {
     return o;
 }
 
-// Random play as script events: every press is followed by its release, so keys are held
-// for a while and then let go, as a player does.
+// Random play, made frame by frame: every press is followed by its release, so keys are
+// held for a while and then let go, as a player does. Nothing is stored ahead, so the heap
+// holds only what the engine holds.
 class PlayGenerator {
 public:
     explicit PlayGenerator(std::uint32_t seed) : random_(seed) {}
 
-    std::vector<ScriptEvent> Generate(std::int64_t frames) {
-        std::vector<ScriptEvent> events;
-        for (std::int64_t f = 0; f < frames; ++f) {
-            for (auto it = releases_.begin(); it != releases_.end() && it->first <= f;) {
-                events.push_back(Key(f, it->second, false));
-                held_.erase(std::find(held_.begin(), held_.end(), it->second));
-                it = releases_.erase(it);
-            }
-            if (f % 25000 == 24999) Press(events, f, Pick({"1", "2"}), 1);  // zone switch
-            if (f % 100000 == 50000) {
-                // The debug screen: opened by this press, closed by the events its wait takes.
-                if (!IsHeld(Code("f2"))) {
-                    events.push_back(Key(f, Code("f2"), true));
-                    events.push_back(Key(f + 1, Code("f2"), false));
-                    events.push_back(Key(f + 2, Code("f2"), true));
-                    events.push_back(Key(f + 3, Code("f2"), false));
-                }
-            }
-            if (Chance(0.08)) Act(events, f);
+    // The input changes that frame f's controls see.
+    void Frame(std::int64_t f, std::vector<InputEvent>& events) {
+        events.clear();
+        for (auto it = releases_.begin(); it != releases_.end() && it->first <= f;) {
+            events.push_back(Key(it->second, false));
+            held_.erase(std::find(held_.begin(), held_.end(), it->second));
+            it = releases_.erase(it);
         }
-        std::stable_sort(events.begin(), events.end(),
-                         [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-        return events;
+        if (f % 25000 == 24999) Press(events, f, Pick({"1", "2"}), 1);  // zone switch
+        if (f % 100000 == 50000) Press(events, f, Code("f2"), 1);       // the debug screen
+        if (Chance(0.08)) Act(events, f);
     }
 
 private:
-    void Act(std::vector<ScriptEvent>& events, std::int64_t f) {
+    void Act(std::vector<InputEvent>& events, std::int64_t f) {
         const double what = Uniform();
         if (what < 0.45) {
             Press(events, f, Pick({"up", "up", "up", "down", "left", "right", "alt", "tab", "caps", "rshift"}), Between(5, 120));
         } else if (what < 0.55) {
             Press(events, f, Pick({"ctrl", "rctrl"}), Between(1, 30));
         } else if (what < 0.65) {
-            ScriptEvent e{f, {}};
-            e.event.kind = InputEvent::MOUSE;
-            e.event.dx = Between(-40, 40);
-            e.event.dy = Between(-30, 30);
-            e.event.buttons = Chance(0.2) ? static_cast<std::int32_t>(Between(0, 3)) : 0;
+            InputEvent e{};
+            e.kind = InputEvent::MOUSE;
+            e.dx = static_cast<std::int32_t>(Between(-40, 40));
+            e.dy = static_cast<std::int32_t>(Between(-30, 30));
+            e.buttons = Chance(0.2) ? static_cast<std::int32_t>(Between(0, 3)) : 0;
             events.push_back(e);
         } else if (what < 0.73) {
             Press(events, f, Pick({"kp4", "kp6", "kp8", "kp2", "kp5"}), Between(1, 20));
@@ -158,17 +147,17 @@ private:
     }
 
     static std::uint8_t Code(const char* name) { return static_cast<std::uint8_t>(KeyCodeByName(name)); }
-    static ScriptEvent Key(std::int64_t f, std::uint8_t code, bool down) {
-        ScriptEvent e{f, {}};
-        e.event.kind = InputEvent::KEY;
-        e.event.code = code;
-        e.event.down = down ? 1 : 0;
+    static InputEvent Key(std::uint8_t code, bool down) {
+        InputEvent e{};
+        e.kind = InputEvent::KEY;
+        e.code = code;
+        e.down = down ? 1 : 0;
         return e;
     }
     bool IsHeld(std::uint8_t code) const { return std::find(held_.begin(), held_.end(), code) != held_.end(); }
-    void Press(std::vector<ScriptEvent>& events, std::int64_t f, std::uint8_t code, std::int64_t frames) {
+    void Press(std::vector<InputEvent>& events, std::int64_t f, std::uint8_t code, std::int64_t frames) {
         if (IsHeld(code)) return;
-        events.push_back(Key(f, code, true));
+        events.push_back(Key(code, true));
         held_.push_back(code);
         releases_.emplace(f + frames, code);
     }
@@ -186,6 +175,16 @@ private:
     std::vector<std::uint8_t> held_;
     std::multimap<std::int64_t, std::uint8_t> releases_;
 };
+
+// Hands one input change to the platform as the backend does.
+void Deliver(const InputEvent& e) {
+    if (e.kind == InputEvent::KEY) {
+        KeyboardKeyChange(e.code, e.down != 0);
+    } else {
+        MouseMotion(e.dx, e.dy);
+        MouseButtons(e.buttons);
+    }
+}
 
 struct Checkpoint {
     std::int64_t frame;
@@ -211,11 +210,11 @@ int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     std::printf("soak: %" PRId64 " frames, seed %u, counters from %" PRId64 "\n", options.frames, options.seed,
                 options.countersFrom);
-    FeedSetup feed;
-    feed.source = FEED_SCRIPT;
-    feed.script = PlayGenerator(options.seed).Generate(options.frames);
+    FeedSetup feed;  // live: the generator hands its changes to the platform itself
     feed.escFrame = options.frames - 1;
-    std::printf("soak: %zu input events\n", feed.script.size());
+    PlayGenerator play(options.seed);
+    std::vector<InputEvent> events;
+    std::int64_t eventCount = 0;
 
     char program[] = "zav";
     char* args[] = {program, nullptr};
@@ -244,6 +243,9 @@ int main(int argc, char** argv) {
         Report(0, peakHeap);
         while (!quitRequested && !InputFeedEnded(pass)) {
             BeginFrameInput(pass);
+            play.Frame(pass, events);
+            for (const InputEvent& e : events) Deliver(e);
+            eventCount += static_cast<std::int64_t>(events.size());
             ReadControls();
             AdvanceFrame();
             RenderAllViews();
@@ -269,7 +271,7 @@ int main(int argc, char** argv) {
         std::printf("soak: fatal error at frame %" PRId64 ": %s", pass, e.message().c_str());
         return 1;
     }
-    std::printf("soak: ended cleanly after %" PRId64 " frames\n", pass);
+    std::printf("soak: ended cleanly after %" PRId64 " frames and %" PRId64 " input changes\n", pass, eventCount);
     if (checkpoints.size() >= 2) {
         const Checkpoint& first = checkpoints.front();
         const Checkpoint& last = checkpoints.back();
