@@ -105,8 +105,8 @@ Canvas RenderModel(const std::vector<Blob>& model, float turn, int size) {
             if (!hit) continue;
             Vec n = RotateZ(Normalize(normal), turn);
             float diffuse = std::max(0.0f, Dot(n, light));
-            float spec = std::pow(std::max(0.0f, Dot(Normalize(light + Vec{0, 1, 0}), n)), 24.0f);
-            float v = hit->tone * (0.3f + 0.8f * diffuse) + spec * 0.3f;
+            float shine = std::pow(std::max(0.0f, Dot(Normalize(light + Vec{0, 1, 0}), n)), 24.0f);
+            float v = hit->tone * (0.3f + 0.8f * diffuse) + shine * 0.3f;
             c.At(px, py) = hit->ramp->At(v, px, py, 0.5f);
         }
     Outline(c, CREATURE.Exact(0));

@@ -253,10 +253,10 @@ Canvas Switch(bool on) {
             float r = std::sqrt(dx * dx + dy * dy);
             if (r > 11.5f) continue;
             float light = 1.0f - r / 11.5f;
-            float spec = (dx < -2 && dx > -6 && dy < -2 && dy > -6) ? 0.3f : 0.0f;
+            float shine = (dx < -2 && dx > -6 && dy < -2 && dy > -6) ? 0.3f : 0.0f;
             if (r > 10.0f) c.At(x, y) = GREY.At(0.15f, x, y);
-            else if (on) c.At(x, y) = GLOW.At(0.45f + light * 0.6f + spec, x, y);
-            else c.At(x, y) = RED.At(0.12f + light * 0.25f + spec, x, y);
+            else if (on) c.At(x, y) = GLOW.At(0.45f + light * 0.6f + shine, x, y);
+            else c.At(x, y) = RED.At(0.12f + light * 0.25f + shine, x, y);
         }
     // A small label bar and indicator dots under the lamp.
     for (int x = 20; x < 44; ++x)
