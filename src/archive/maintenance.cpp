@@ -9,6 +9,8 @@
 #include <memory>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,10 +46,13 @@ bool IsPlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-// A new file beside `target`, named after it with ".tmpN" appended; null when none can be made.
+// A new file beside `target`, named after it with ".tmpP.N" appended (P the process id);
+// null when none can be made. The process id keeps working copies that killed runs left
+// behind from ever using up the names a later run can take.
 std::FILE* CreateWorkingCopy(const std::string& target, std::string& workPath) {
+    const std::string prefix = target + ".tmp" + std::to_string(::getpid()) + ".";
     for (int n = 0; n < 1000; ++n) {
-        const std::string candidate = target + ".tmp" + std::to_string(n);
+        const std::string candidate = prefix + std::to_string(n);
         errno = 0;
         if (std::FILE* f = std::fopen(candidate.c_str(), "w+bx")) {
             workPath = candidate;
