@@ -8,6 +8,7 @@
 #include "render/spans.h"
 #include "render/texels.h"
 #include "render/views.h"
+#include "render/wrap.h"
 #include "render/walls.h"
 #include "shell/fatal.h"
 #include "world/palette.h"
@@ -27,12 +28,12 @@ void SetUpRow(SpanDraw& span, std::int32_t y, const Picture& p, Region* region) 
     span.shift = static_cast<std::int16_t>(k);
     const Fixed d = FlatRowDepth(y, h);
     Fixed light = IntToFixed(region->lightAdjust);
-    if (!(region->flags & FLAG_FULL_BRIGHT)) light += DepthShade(d);
+    if (!(region->flags & FLAG_FULL_BRIGHT)) light = FixAdd(light, DepthShade(d));
     span.shade = ShadeMap(WallShadeStep(light));
     const Fixed e = FixMul(d, EDGE_RAY_RATIO);
     const Point& eye = *v.object->position;
-    const Fixed u = eye.x + FixMul(e, v.leftRayX);
-    const Fixed w = -eye.y + FixMul(e, v.leftRayY);
+    const Fixed u = FixAdd(eye.x, FixMul(e, v.leftRayX));
+    const Fixed w = FixAdd(FixNeg(eye.y), FixMul(e, v.leftRayY));
     span.packedStart = PackTextureCoordinates(u, w, k);
     span.packedStep = PackTextureCoordinates(FixMul(e, v.rayStepX), FixMul(e, v.rayStepY), k);
 }
@@ -94,7 +95,8 @@ void OpenLinkedRows(ClipLevel*& cache, Region* linked, std::int32_t column, std:
 }  // namespace
 
 Fixed FlatRowDepth(std::int32_t y, Fixed h) {
-    return FixMul(FixDiv(currentView->eyeZ - h, IntToFixed(y - currentView->horizonRow)), currentView->focalLengthY);
+    return FixMul(FixDivWide(std::int64_t{currentView->eyeZ} - h, IntToFixed(y - currentView->horizonRow)),
+                  currentView->focalLengthY);
 }
 
 void EdgeSpans(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state, const Picture* picture,

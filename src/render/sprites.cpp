@@ -9,6 +9,7 @@
 #include "render/spans.h"
 #include "render/texels.h"
 #include "render/views.h"
+#include "render/wrap.h"
 #include "render/walls.h"
 #include "shell/fatal.h"
 #include "world/palette.h"
@@ -32,16 +33,16 @@ void DrawSprite(VDraw* node) {
     const Fixed depth = node->leftDepth;
     const Fixed scale = FixDiv(view.focalLengthY, depth);
 
-    const Fixed topZ = IntToFixed(pic->originY) + obj->z;
-    const Fixed d = view.eyeZ - topZ;
+    const Fixed topZ = FixAdd(IntToFixed(pic->originY), obj->z);
+    const Fixed d = FixSub(view.eyeZ, topZ);
     const Fixed horizon = IntToFixed(view.horizonRow);
-    const Fixed bottom = horizon + FixMul(scale, d + IntToFixed(pic->height));
+    const Fixed bottom = FixAdd(horizon, FixMul(scale, FixAdd(d, IntToFixed(pic->height))));
     if (bottom <= 0) return;
-    const Fixed top = horizon + FixMul(scale, d);
+    const Fixed top = FixAdd(horizon, FixMul(scale, d));
     if (top >= IntToFixed(view.height)) return;
     if (bottom <= top) return;
 
-    const Fixed vStep = FixDiv(IntToFixed(pic->height), bottom - top);
+    const Fixed vStep = FixDivWide(IntToFixed(pic->height), std::int64_t{bottom} - top);
     Fixed u = node->firstOffset;
     const Fixed uStep = node->firstOffsetStep;
 
@@ -67,7 +68,7 @@ void DrawSprite(VDraw* node) {
         pc = std::clamp<std::int32_t>(pc, 0, pic->width - 1);
         ColumnDraw& entry = wlineQueue[maskedLineCount];
         entry.source = pic->pixels + static_cast<std::int64_t>(pc) * pic->height;
-        entry.v = FixMul(vStep, IntToFixed(y0 + 1) - top);
+        entry.v = FixMul(vStep, FixSub(IntToFixed(y0 + 1), top));
         entry.dest = view.rows[y0] + c;
         entry.shade = map;
         entry.mask = mask;

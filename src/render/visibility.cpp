@@ -4,6 +4,7 @@
 
 #include "render/drawlist.h"
 #include "render/views.h"
+#include "render/wrap.h"
 #include "shell/fatal.h"
 #include "world/fixmath.h"
 #include "world/textures.h"
@@ -15,8 +16,6 @@ ColumnDraw* wlineQueue;
 std::int32_t vdrawCount;
 
 namespace {
-
-Fixed Wrap(std::int64_t value) { return static_cast<Fixed>(value); }
 
 void TransformIfStale(Point* point) {
     if (point->transformStamp < renderStamp) {
@@ -39,14 +38,14 @@ void VisitThroughNearOpening(Wall* wall, Region* fromRegion, Fixed depth) {
 // from the left edge over the offset step. Kept within [0, width] so that rounding never
 // yields a column outside the view. So near the eye that the step rounds to nothing,
 // the column is the distance's share of the field's width there.
-Fixed ColumnOf(Fixed distance, Fixed step, const Point* point) {
+Fixed ColumnOf(std::int64_t distance, Fixed step, const Point* point) {
     const Fixed limit = IntToFixed(currentView->width);
     std::int64_t t;
     if (step > 0) {
-        t = (static_cast<std::int64_t>(distance) * 65536) / step;
+        t = (distance * 65536) / step;
     } else {
         const std::int64_t across = std::int64_t{point->viewRightTest} - point->viewLeftTest;
-        t = across > 0 ? static_cast<std::int64_t>(distance) * limit / across : limit / 2;
+        t = across > 0 ? distance * limit / across : limit / 2;
     }
     return static_cast<Fixed>(std::clamp<std::int64_t>(t, 0, limit));
 }
@@ -89,13 +88,13 @@ void TransformPoint(Point* point) {
     pointsTransformed += 1;
     // 32-bit fixed-point arithmetic that wraps, as the engine's arithmetic always has,
     // for points farther from the camera than the format can hold.
-    Fixed dx = Wrap(std::int64_t{point->x} - cameraX);
-    Fixed dy = Wrap(std::int64_t{point->y} - cameraY);
-    point->viewDepth = Wrap(std::int64_t{FixMul(dx, viewCos)} - FixMul(dy, viewSin));
-    point->viewSide = Wrap(std::int64_t{FixMul(dx, viewSin)} + FixMul(dy, viewCos));
+    Fixed dx = FixSub(point->x, cameraX);
+    Fixed dy = FixSub(point->y, cameraY);
+    point->viewDepth = FixSub(FixMul(dx, viewCos), FixMul(dy, viewSin));
+    point->viewSide = FixAdd(FixMul(dx, viewSin), FixMul(dy, viewCos));
     Fixed m = FixMul(currentView->frustumSlope, point->viewDepth);
-    point->viewLeftTest = Wrap(std::int64_t{point->viewSide} - m);
-    point->viewRightTest = Wrap(std::int64_t{point->viewSide} + m);
+    point->viewLeftTest = FixSub(point->viewSide, m);
+    point->viewRightTest = FixAdd(point->viewSide, m);
     point->viewAngle = FixAtan2(point->viewDepth, point->viewSide);
 }
 
@@ -122,7 +121,8 @@ void ProjectWall(Wall* wall, Region* fromRegion) {
     TransformIfStale(p);
     TransformIfStale(q);
     VDraw* n = &vdrawPool[vdrawCount];
-    n->flags = wall->flags;
+    // The wall's own flags, without the bits that say what kind of node it is.
+    n->flags = wall->flags & ~NODE_KINDS;
     n->item = wall;
 
     if (p->viewLeftTest > 0 && q->viewLeftTest > 0) return;
@@ -133,7 +133,7 @@ void ProjectWall(Wall* wall, Region* fromRegion) {
         return;
     }
 
-    Fixed d = p->viewAngle - q->viewAngle;
+    Fixed d = FixSub(p->viewAngle, q->viewAngle);
     if (d < 0) d += FIXED_ANGLE_TURN;
     Point* f = p;
     Point* s = q;
@@ -147,14 +147,15 @@ void ProjectWall(Wall* wall, Region* fromRegion) {
     if (f->viewDepth > 0 ? !(f->viewRightTest > 0) : !(f->viewLeftTest > 0)) return;
     if (s->viewDepth > 0 ? !(s->viewLeftTest < 0) : !(s->viewRightTest < 0)) return;
 
-    const Fixed c = s->viewDepth - f->viewDepth;
+    const Fixed c = FixSub(s->viewDepth, f->viewDepth);
     n->firstOffsetStep = OffsetStep(f);
     n->secondOffsetStep = OffsetStep(s);
     n->leftDepth = f->viewDepth;
     n->rightDepth = s->viewDepth;
 
     if (f->viewLeftTest > 0) {
-        n->leftDepth = f->viewDepth + FixMul(FixDiv(f->viewLeftTest, f->viewLeftTest - s->viewLeftTest), c);
+        const Fixed share = FixDivWide(f->viewLeftTest, std::int64_t{f->viewLeftTest} - s->viewLeftTest);
+        n->leftDepth = FixAdd(f->viewDepth, FixMul(share, c));
         if (n->leftDepth < NEAR_DISTANCE) {
             VisitThroughNearOpening(wall, fromRegion, n->leftDepth);
             return;
@@ -163,22 +164,23 @@ void ProjectWall(Wall* wall, Region* fromRegion) {
         n->firstOffset = f->viewLeftTest;
         n->secondOffset = s->viewLeftTest;
     } else {
-        Fixed t = ColumnOf(-f->viewLeftTest, n->firstOffsetStep, f);
+        Fixed t = ColumnOf(-std::int64_t{f->viewLeftTest}, n->firstOffsetStep, f);
         n->firstColumn = static_cast<std::int16_t>(t >> 16);
         Fixed whole = t & ~0xFFFF;
-        n->secondOffset = s->viewLeftTest + FixMul(whole, n->secondOffsetStep);
-        n->firstOffset = f->viewLeftTest + FixMul(whole, n->firstOffsetStep);
+        n->secondOffset = FixAdd(s->viewLeftTest, FixMul(whole, n->secondOffsetStep));
+        n->firstOffset = FixAdd(f->viewLeftTest, FixMul(whole, n->firstOffsetStep));
     }
 
     if (s->viewRightTest < 0) {
-        n->rightDepth = f->viewDepth + FixMul(FixDiv(f->viewRightTest, f->viewRightTest - s->viewRightTest), c);
+        const Fixed share = FixDivWide(f->viewRightTest, std::int64_t{f->viewRightTest} - s->viewRightTest);
+        n->rightDepth = FixAdd(f->viewDepth, FixMul(share, c));
         if (n->rightDepth < NEAR_DISTANCE) {
             VisitThroughNearOpening(wall, fromRegion, n->rightDepth);
             return;
         }
         n->endColumn = currentView->width;
     } else {
-        n->endColumn = static_cast<std::int16_t>(ColumnOf(-s->viewLeftTest, n->secondOffsetStep, s) >> 16);
+        n->endColumn = static_cast<std::int16_t>(ColumnOf(-std::int64_t{s->viewLeftTest}, n->secondOffsetStep, s) >> 16);
     }
 
     if (n->firstColumn >= n->endColumn) return;
@@ -208,30 +210,32 @@ void ProjectObject(Object* object) {
 
     const Fixed ox = picture->originX;
     const Fixed w = picture->width;
-    Fixed left = IntToFixed(ox);
-    Fixed right = IntToFixed(w - ox);
+    std::int64_t left = std::int64_t{ox} << 16;
+    std::int64_t right = std::int64_t{w - ox} << 16;
     if (ref.mirrored) std::swap(left, right);
+    const std::int64_t leftTest = point->viewLeftTest;
+    const std::int64_t rightTest = point->viewRightTest;
 
-    if (point->viewLeftTest - right >= 0) return;
-    if (point->viewRightTest + left <= 0) return;
+    if (leftTest - right >= 0) return;
+    if (rightTest + left <= 0) return;
 
     VDraw* n = &vdrawPool[vdrawCount];
     n->firstOffsetStep = OffsetStep(point);
-    if (point->viewLeftTest + left >= 0) {
+    if (leftTest + left >= 0) {
         n->firstColumn = 0;
-        n->firstOffset = point->viewLeftTest + left;
+        n->firstOffset = Wrap(leftTest + left);
     } else {
-        n->firstColumn = static_cast<std::int16_t>(ColumnOf(-(point->viewLeftTest + left), n->firstOffsetStep, point) >> 16);
+        n->firstColumn = static_cast<std::int16_t>(ColumnOf(-(leftTest + left), n->firstOffsetStep, point) >> 16);
         n->firstOffset = 0;
     }
-    if (point->viewRightTest - right <= 0)
+    if (rightTest - right <= 0)
         n->endColumn = currentView->width;
     else
-        n->endColumn = static_cast<std::int16_t>(ColumnOf(-(point->viewLeftTest - right), n->firstOffsetStep, point) >> 16);
+        n->endColumn = static_cast<std::int16_t>(ColumnOf(-(leftTest - right), n->firstOffsetStep, point) >> 16);
 
     if (n->firstColumn >= n->endColumn || n->firstColumn >= currentView->width || n->endColumn <= 0) return;
     n->item = object;
-    n->flags = object->flags | NODE_OBJECT;
+    n->flags = (object->flags & ~NODE_KINDS) | NODE_OBJECT;
     n->leftDepth = n->rightDepth = n->startDepth = point->viewDepth;
     n->depthChange = 0;
     InsertNode(n);
@@ -239,15 +243,15 @@ void ProjectObject(Object* object) {
 
 Fixed WallParameter(Fixed a, Fixed b) {
     // Where both offsets agree the parameter is undefined; the first end stands for it.
-    return a == b ? 0 : FixDiv(a, a - b);
+    return a == b ? 0 : FixDivWide(a, std::int64_t{a} - b);
 }
 
 Fixed NodeDepthAt(const VDraw& node, std::int32_t column) {
     if (node.flags & NODE_OBJECT) return node.startDepth;
     Fixed k = IntToFixed(column - node.firstColumn);
-    Fixed a = node.firstOffset + FixMul(k, node.firstOffsetStep);
-    Fixed b = node.secondOffset + FixMul(k, node.secondOffsetStep);
-    return node.startDepth + FixMul(WallParameter(a, b), node.depthChange);
+    Fixed a = FixAdd(node.firstOffset, FixMul(k, node.firstOffsetStep));
+    Fixed b = FixAdd(node.secondOffset, FixMul(k, node.secondOffsetStep));
+    return FixAdd(node.startDepth, FixMul(WallParameter(a, b), node.depthChange));
 }
 
 VDraw* UnlinkNode(VDraw* node) {

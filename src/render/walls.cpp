@@ -10,6 +10,7 @@
 #include "render/sprites.h"
 #include "render/texels.h"
 #include "render/views.h"
+#include "render/wrap.h"
 #include "world/palette.h"
 #include "world/textures.h"
 #include "world/zone.h"
@@ -22,8 +23,8 @@ struct EdgeLine {
 };
 
 EdgeLine LineOf(Fixed scale, Fixed scaleStep, Fixed h) {
-    const Fixed above = currentView->eyeZ - h;
-    return {IntToFixed(currentView->horizonRow) + FixMul(scale, above), FixMul(scaleStep, above)};
+    const Fixed above = FixSub(currentView->eyeZ, h);
+    return {FixAdd(IntToFixed(currentView->horizonRow), FixMul(scale, above)), FixMul(scaleStep, above)};
 }
 
 const std::array<std::uint8_t, 256>& IdentityMap() {
@@ -70,10 +71,10 @@ struct WallColumn {
     void Ready() {
         if (ready) return;
         ready = true;
-        const Fixed span = floorY - ceilingY;
-        vStep = span != 0 ? FixDiv(nearRegion->ceilingHeight - nearRegion->floorHeight, span) : 0;
+        vStep = FixDivWide(std::int64_t{nearRegion->ceilingHeight} - nearRegion->floorHeight,
+                           std::int64_t{floorY} - ceilingY);
         const Fixed u = WallParameter(a, b);
-        textureColumn = (FixMul(u, wall->length) + wall->textureOffsetX) >> 16;
+        textureColumn = FixAdd(FixMul(u, wall->length), wall->textureOffsetX) >> 16;
     }
 };
 
@@ -82,7 +83,7 @@ void PrepareRun(ColumnDraw& draw, WallColumn& wc, const PartPicture& part, std::
     const Picture& p = *part.picture;
     wc.Ready();
     draw.source = p.pixels + WrappedColumnOffset(p, wc.textureColumn);
-    draw.v = FixMul(IntToFixed(r0 + 1) - y, wc.vStep) + wc.wall->textureOffsetY;
+    draw.v = FixAdd(FixMul(FixSub(IntToFixed(r0 + 1), y), wc.vStep), wc.wall->textureOffsetY);
     draw.vStep = wc.vStep;
     draw.dest = currentView->rows[r0] + wc.column;
     draw.stride = static_cast<std::uint16_t>(currentView->width);
@@ -158,7 +159,7 @@ WallLines SetUpWallLines(const VDraw& node, const Wall& wall, const Region& near
     const Fixed focal = currentView->focalLengthY;
     const Fixed columns = IntToFixed(node.endColumn - node.firstColumn);
     w.scale = FixDiv(focal, node.leftDepth);
-    w.scaleStep = FixDiv(FixDiv(focal, node.rightDepth) - w.scale, columns);
+    w.scaleStep = FixDiv(FixSub(FixDiv(focal, node.rightDepth), w.scale), columns);
 
     const EdgeLine fy = LineOf(w.scale, w.scaleStep, nearRegion.floorHeight);
     const EdgeLine cy = LineOf(w.scale, w.scaleStep, nearRegion.ceilingHeight);
@@ -190,8 +191,8 @@ WallLines SetUpWallLines(const VDraw& node, const Wall& wall, const Region& near
     w.light = IntToFixed(wall.lightAdjust);
     w.lightStep = 0;
     if (!(wall.flags & FLAG_FULL_BRIGHT)) {
-        w.light += DepthShade(node.leftDepth);
-        w.lightStep = DepthShade(FixDiv(node.rightDepth - node.leftDepth, columns));
+        w.light = FixAdd(w.light, DepthShade(node.leftDepth));
+        w.lightStep = DepthShade(FixDivWide(std::int64_t{node.rightDepth} - node.leftDepth, columns));
     }
     return w;
 }
@@ -214,7 +215,7 @@ void DrawSkyColumn(std::int32_t column, std::int32_t top, std::int32_t bottom) {
         DrawColumn(black);
         return;
     }
-    if (column != lastSkyColumn) skyColumn += FixMul(IntToFixed(column - lastSkyColumn), currentView->skyStep);
+    if (column != lastSkyColumn) skyColumn = FixAdd(skyColumn, FixMul(IntToFixed(column - lastSkyColumn), currentView->skyStep));
     // Every column is brought into the picture, however far the running column has moved.
     const std::int64_t span = static_cast<std::int64_t>(sky->width) << 16;
     std::int64_t wrapped = skyColumn;
@@ -225,12 +226,12 @@ void DrawSkyColumn(std::int32_t column, std::int32_t top, std::int32_t bottom) {
     skyColumn = static_cast<Fixed>(wrapped);
 
     skyDraw.source = sky->pixels + static_cast<std::int64_t>(skyColumn >> 16) * sky->height;
-    skyDraw.v = FixMul(IntToFixed(top + 1) - IntToFixed(currentView->horizonRow - currentView->height),
+    skyDraw.v = FixMul(FixSub(IntToFixed(top + 1), IntToFixed(currentView->horizonRow - currentView->height)),
                        currentView->skyRowStep);
     skyDraw.dest = currentView->rows[top] + column;
     skyDraw.count = static_cast<std::uint16_t>(bottom - top);
     DrawColumn(skyDraw);
-    skyColumn += currentView->skyStep;
+    skyColumn = FixAdd(skyColumn, currentView->skyStep);
     lastSkyColumn = column + 1;
 }
 
@@ -324,8 +325,8 @@ void DrawTwoSidedWall(VDraw* node) {
     const PartPicture middle = PartOf(wall->middleTexture);
     const PartPicture lower = PartOf(wall->lowerTexture);
     WallLines lines = SetUpWallLines(*node, *wall, *nearRegion, farRegion);
-    Fixed a = node->firstOffset + node->firstOffsetStep;
-    Fixed b = node->secondOffset + node->secondOffsetStep;
+    Fixed a = FixAdd(node->firstOffset, node->firstOffsetStep);
+    Fixed b = FixAdd(node->secondOffset, node->secondOffsetStep);
     const Fixed cameraZ = currentView->object->z;
     ColumnClip* clips = currentLevel->clip;
     const bool seeThrough = (wall->flags & (WALL_MASKED | WALL_TRANSLUCENT)) != 0;
