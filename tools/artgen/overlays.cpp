@@ -53,29 +53,36 @@ Canvas Gun(int recoil, bool flash, float glow) {
             c.At(x, y) = METAL.At(v, x, y);
             if (y - tip - 48 >= 4 && y - tip - 48 < 7 && std::fabs(fx) < half - 3) c.At(x, y) = GOLD.At(0.7f - across * 0.2f, x, y);
         }
-    // Gloved hands gripping the housing from both sides: a palm, four fingers curled
-    // over the front and a thumb on top.
+    // Gloved hands gripping the housing from both sides: the back of each hand, four
+    // knuckled fingers curled round the front, a thumb on top and a sleeve below.
     for (int side = -1; side <= 1; side += 2) {
         const float sd = static_cast<float>(side);
-        const float cx = 48.0f + sd * 25.0f, cy = 84.0f + static_cast<float>(recoil);
-        for (int y = 56; y < H; ++y)
+        const float cx = 48.0f + sd * 22.0f, cy = 82.0f + static_cast<float>(recoil);
+        for (int y = 58; y < H; ++y)
             for (int x = 0; x < W; ++x) {
-                float fx = static_cast<float>(x), fy = static_cast<float>(y);
-                float dx = (fx - cx) / 14.0f, dy = (fy - cy) / 15.0f;
-                float palm = dx * dx + dy * dy;
-                // Fingers: four rounded bands reaching toward the gun.
-                float inner = (fx - cx) * -sd;  // > 0 toward the gun
-                int finger = static_cast<int>((fy - (cy - 10.0f)) / 6.0f);
-                float fingerY = cy - 10.0f + static_cast<float>(finger) * 6.0f + 3.0f;
-                bool inFinger = finger >= 0 && finger < 4 && inner > 0.0f && inner < 19.0f - static_cast<float>(finger) &&
-                                std::fabs(fy - fingerY) < 2.8f;
-                float tdx = (fx - (cx - sd * 2.0f)) / 5.0f, tdy = (fy - (cy - 15.0f)) / 4.0f;
-                bool thumb = tdx * tdx + tdy * tdy < 1.0f;
-                if (palm > 1.0f && !inFinger && !thumb) continue;
+                const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+                const float out = (fx - cx) * sd;  // > 0 away from the gun
+                // Sleeve: from below the hand to the picture's bottom edge.
+                if (fy > cy + 8.0f && out > -8.0f && out < 14.0f - (fy - cy - 8.0f) * 0.2f) {
+                    float v = 0.22f + (out < 0 ? 0.1f : 0.0f) - (fy - cy) * 0.004f;
+                    c.At(x, y) = METAL.At(v, x, y);
+                    continue;
+                }
+                const float dx = out / 12.0f, dy = (fy - cy) / 11.0f;
+                const float back = dx * dx + dy * dy;
+                // Fingers: four rounded knuckles stacked on the side toward the gun.
+                const int finger = static_cast<int>(std::floor((fy - (cy - 11.0f)) / 5.5f));
+                const float fingerY = cy - 11.0f + static_cast<float>(finger) * 5.5f + 2.75f;
+                const float reach = 14.0f - static_cast<float>(finger) * 1.5f;
+                const bool inFinger = finger >= 0 && finger < 4 && out < -2.0f && out > -reach &&
+                                      std::fabs(fy - fingerY) < 2.6f;
+                const float tdx = (out + 1.0f) / 6.0f, tdy = (fy - (cy - 12.0f)) / 3.5f;
+                const bool thumb = tdx * tdx + tdy * tdy < 1.0f;
+                if (back > 1.0f && !inFinger && !thumb) continue;
                 float v;
-                if (thumb) v = 0.55f - tdy * 0.2f;
-                else if (inFinger && palm > 0.7f) v = 0.5f - (fy - fingerY) * 0.1f - inner * 0.01f;
-                else v = 0.25f + (1.0f - palm) * 0.35f - dy * 0.15f + dx * sd * -0.05f;
+                if (thumb) v = 0.62f - tdy * 0.15f;
+                else if (inFinger && back > 0.55f) v = 0.55f - (fy - fingerY) * 0.08f + (out + reach) * 0.01f;
+                else v = 0.3f + (1.0f - back) * 0.3f - dy * 0.12f - dx * 0.08f;
                 c.At(x, y) = WOOD.At(v, x, y);
             }
     }
