@@ -174,7 +174,7 @@ TEST_F(Visibility, WallEndAtTheEyeStillProjectsInsideTheView) {
 TEST_F(Visibility, ZoneFlagsNeverMakeAWallAnotherKindOfNode) {
     // A one-sided wall whose flags from the zone carry the node bits stays a solid wall node.
     Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), room, nullptr,
-                      WALL_NO_PASSAGE | NODE_OBJECT | NODE_TWO_SIDED | NODE_REVERSED);
+                      std::uint32_t{WALL_NO_PASSAGE} | NODE_KINDS);
     ProjectWall(w, room);
     ASSERT_EQ(Nodes().size(), 1u);
     EXPECT_EQ(Nodes()[0]->flags & NODE_KINDS, 0u);
