@@ -29,7 +29,7 @@
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 2009169145493686377u;
+constexpr std::uint64_t ARCHIVE_HASH = 14976417238513310877u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;
@@ -125,20 +125,20 @@ struct DemoPicture {
 // floor link); bars and the glass window (masked and translucent);
 // the walker seen from two sides; the gun with the help screen and its translucent logo.
 const DemoPicture tourPictures[] = {
-    {"steps", 330, 170, 0, 180, 0, 1, false, 6852359017146782692u},
-    {"sky", 300, 440, 0, 90, 100, 1, false, 6677071763888784476u},
-    {"pit-from-gallery", 560, 320, 128, 0, -60, 1, false, 15811277249347394095u},
-    {"bars-and-glass", 750, 760, 0, 260, 60, 1, false, 14181183420619174322u},
-    {"walker-from-west", 440, 640, 0, 0, 0, 1, false, 18397160270358644977u},
-    {"walker-from-south", 600, 470, 0, 90, 0, 1, false, 5084347614317982779u},
+    {"steps", 330, 170, 0, 180, 0, 1, false, 3162859275451949414u},
+    {"sky", 300, 440, 0, 90, 100, 1, false, 17663391517792308809u},
+    {"pit-from-gallery", 560, 320, 128, 0, -60, 1, false, 2819519615540339810u},
+    {"bars-and-glass", 750, 760, 0, 260, 60, 1, false, 14234854829536383803u},
+    {"walker-from-west", 440, 640, 0, 0, 0, 1, false, 13401555256165613680u},
+    {"walker-from-south", 600, 470, 0, 90, 0, 1, false, 9867254402568704727u},
     {"help", 256, 64, 0, 90, 0, 1, true, 16328522701691810540u},
 };
 
 // DOOR3: the monitor wall showing the lava room's camera and the rear-view mirror; the
 // screen's ceiling showing the west room's camera.
 const DemoPicture monitorPictures[] = {
-    {"monitor-wall", 128, 110, 0, 270, 0, 2, false, 6890717679771881724u},
-    {"monitor-ceiling", 300, 96, 0, 0, 100, 2, false, 7525996874428323102u},
+    {"monitor-wall", 192, 110, 0, 270, 0, 2, false, 12627750701957064747u},
+    {"monitor-ceiling", 440, 160, 0, 0, 100, 2, false, 18007220215706945542u},
 };
 
 }  // namespace
