@@ -66,6 +66,15 @@ std::uint64_t HeapInUse() {
 #endif
 }
 
+// A hash of the screen's pixels: runs that differ only in where their counters start
+// must draw the same frames.
+std::uint32_t ScreenHash() {
+    std::uint32_t h = 2166136261u;
+    const std::int64_t n = static_cast<std::int64_t>(Screen.width) * Screen.height;
+    for (std::int64_t i = 0; Screen.pixels && i < n; ++i) h = (h ^ Screen.pixels[i]) * 16777619u;
+    return h;
+}
+
 std::uint64_t PeakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -195,10 +204,10 @@ struct Checkpoint {
 void Report(std::int64_t frame, std::uint64_t peakHeap) {
     std::printf(
         "soak: frame %" PRId64 ", framesDrawn %" PRId64 ", heap %" PRIu64 " KiB, peak heap %" PRIu64
-        " KiB, peak RSS %" PRIu64 " KiB\n"
+        " KiB, peak RSS %" PRIu64 " KiB, screen %08x\n"
         "      tables: textures %d, pictures %d, points %d, tracks %d, regions %d, walls %d, objects %d,"
         " views %d, handlers %d; RteList %d\n",
-        frame, static_cast<std::int64_t>(framesDrawn), HeapInUse() >> 10, peakHeap >> 10, PeakResidentKiB(),
+        frame, static_cast<std::int64_t>(framesDrawn), HeapInUse() >> 10, peakHeap >> 10, PeakResidentKiB(), ScreenHash(),
         textures.count, pictures.count, points.count, tracks.count, regions.count, walls.count, objects.count,
         views.count, handlers.count, rteCount);
     std::fflush(stdout);
