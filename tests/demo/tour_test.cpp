@@ -1,0 +1,348 @@
+// The demo's input scripts played in-process, frame by frame, with the frame loop of the
+// headless program: what the doors, the lift, the movable wall and the shots do at each
+// frame shows that the tour really opens, rides, pushes and fires.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/maintenance.h"
+#include "archive/scratch.h"
+#include "platform/backend.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
+#include "platform/video.h"
+#include "render/views.h"
+#include "shell/controls.h"
+#include "shell/fatal.h"
+#include "shell/inputfeed.h"
+#include "shell/options.h"
+#include "shell/program.h"
+#include "shell/script.h"
+#include "shell/timing.h"
+#include "world/memory.h"
+#include "world/zone.h"
+#include "zavtool/zone_file.h"
+
+namespace {
+
+const std::string kArchive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
+constexpr Fixed kStandardTickRate = 1192755;  // 18.2 ticks a second, the program's default timer
+constexpr std::int64_t kFrameLimit = 20000;    // a script that never presses Esc ends here
+
+std::string HandlerName(const Handler* h) { return h ? std::string(h->name) : std::string(); }
+
+Bytes ArchiveEntry(const std::string& name) {
+    std::vector<ArchiveMember> members;
+    if (!ReadArchiveFile(kArchive, members).ok()) return {};
+    for (const ArchiveMember& m : members)
+        if (m.name == name) return m.data;
+    return {};
+}
+
+// Plays `script` through `zone` as `zav ZONE -headless -script FILE` does, calling
+// `frame(pass)` after each frame is drawn. Returns the number of frames drawn.
+std::int64_t PlayScript(const std::string& zone, const std::string& script,
+                        const std::function<void(std::int64_t)>& frame) {
+    char program[] = "zav";
+    char* args[] = {program, nullptr};
+    SetCommandLine(1, args);
+    const ScriptParse parsed = ParseScript(script);
+    EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+    FeedSetup feed;
+    feed.source = FEED_SCRIPT;
+    feed.script = parsed.events;
+    SetActiveBackend(OpenHeadlessBackend());
+    UseVirtualTime(35);
+    // As a fresh process: no key still held from an earlier run (Esc ends one while down).
+    std::memset(keyState, 0, sizeof keyState);
+    quitRequested = 0;
+    showHelp = 0;
+    std::int64_t pass = 0;
+    try {
+        EXPECT_EQ(ArchiveOpen(kArchive.c_str()), 1);
+        SetGraphicsMode();
+        InstallKeyboard();
+        InitMouse(ScreenWidth(), ScreenHeight(), 8, 8);
+        InitEngine();
+        InitViewSystem(ScreenWidth(), ScreenHeight());
+        InstallTimer(0);
+        SetRateMeasurement(kStandardTickRate, kStandardTickRate >> 1);
+        std::string error;
+        EXPECT_TRUE(StartInputFeed(feed, &error)) << error;
+        LoadZone(zone.c_str());
+        StartFrameTiming();
+        frame(-1);  // the zone as loaded
+        while (!quitRequested && !InputFeedEnded(pass) && pass < kFrameLimit) {
+            BeginFrameInput(pass);
+            ReadControls();
+            AdvanceFrame();
+            RenderAllViews();
+            PresentScreen();
+            frame(pass);
+            ++pass;
+        }
+        SetVirtualFrame(pass);
+        FinishInputFeed(pass);
+        StopFrameTiming();
+        ShutdownEngine();
+    } catch (const FatalErrorException& e) {
+        ADD_FAILURE() << "fatal error at frame " << pass << ": " << e.message();
+        StopFrameTiming();
+        try {
+            ShutdownEngine();
+        } catch (...) {
+        }
+    }
+    RemoveTimer();
+    RemoveKeyboard();
+    SetTextMode();
+    ArchiveClose();
+    CloseActiveBackend();
+    showHelp = 0;
+    return pass;
+}
+
+// A door seen frame by frame: its moving height (or the travelling point's offset along
+// its track, for a sliding door) against the values of its open and closed positions.
+struct Door {
+    std::string what;
+    std::function<Fixed()> position;
+    Fixed open = 0, closed = 0;
+    std::int64_t openedAt = -1;  // first frame at the open position
+    bool movedSinceOpen = false;
+    Fixed last = 0;
+
+    void See(std::int64_t frame) {
+        last = position();
+        if (last == open && openedAt < 0) openedAt = frame;
+        if (openedAt >= 0 && last != open) movedSinceOpen = true;
+    }
+};
+
+// The doors of the loaded zone: regions bound to "RTCDOR1" (the ceiling height) and "RTDOR2"
+// (the floor height), with their ends from the zone's own records, walls bound to "WTDOR2" (their start points'
+// offsets along the track, 0 shut, the track's last offset open).
+std::vector<Door> FindDoors(const ZoneFile& file) {
+    std::vector<Door> doors;
+    for (std::int32_t i = 0; i < regions.count; ++i) {
+        Region* r = regions.at<Region>(i);
+        const std::string handler = HandlerName(r->handler);
+        if (handler != "RTCDOR1" && handler != "RTDOR2") continue;
+        EXPECT_EQ(file.regions.at(static_cast<std::size_t>(i)).handler.text(), handler) << "region " << i;
+        const ZoneRegion& source = file.regions.at(static_cast<std::size_t>(i));
+        Door d;
+        d.what = handler + " region " + std::to_string(i);
+        if (handler == "RTCDOR1") {
+            d.position = [r] { return r->ceilingHeight; };
+            d.open = IntToFixed(source.ceilingHeight);
+            d.closed = IntToFixed(source.floorHeight);
+        } else {
+            // The halves part from the middle; the lower one stops at the floor.
+            d.position = [r] { return r->floorHeight; };
+            d.open = IntToFixed(source.floorHeight);
+            d.closed = IntToFixed((source.floorHeight + source.ceilingHeight) / 2);
+        }
+        doors.push_back(d);
+    }
+    for (std::int32_t i = 0; i < walls.count; ++i) {
+        Wall* w = walls.at<Wall>(i);
+        if (HandlerName(w->handler) != "WTDOR2") continue;
+        Point* p = w->start;
+        EXPECT_NE(p->track, nullptr) << "WTDOR2 wall " << i << " has no track";
+        if (!p->track) continue;
+        const Track& t = *p->track;
+        const std::int32_t last = t.stepCount - 1;
+        const Fixed homeX = p->x, homeY = p->y;  // at step 0 when loaded
+        Door d;
+        d.what = "WTDOR2 wall " + std::to_string(i);
+        // Distance travelled along the track's direction, in the track's own terms.
+        const Fixed endX = IntToFixed(t.stepDx[last]), endY = IntToFixed(t.stepDy[last]);
+        d.position = [p, homeX, homeY, endX, endY] {
+            return (p->x - homeX == endX && p->y - homeY == endY) ? 1 : (p->x == homeX && p->y == homeY) ? 0 : 2;
+        };
+        d.open = 1;
+        d.closed = 0;
+        doors.push_back(d);
+    }
+    return doors;
+}
+
+void ExpectDoorsOpened(const std::vector<Door>& doors) {
+    for (const Door& d : doors) {
+        SCOPED_TRACE(d.what);
+        EXPECT_GE(d.openedAt, 0) << "the script never opens this door";
+        if (d.movedSinceOpen) {
+            EXPECT_EQ(d.last, d.closed) << "it began to close again but was left between its ends";
+        }
+    }
+}
+
+std::string ScriptText(const char* file) {
+    const Bytes b = ReadBytes(std::string(ZAV_SOURCE_DIR) + "/content/demos/" + file);
+    return std::string(b.begin(), b.end());
+}
+
+struct Shot {
+    std::int64_t firstSeen = -1;
+    std::int64_t explodedAt = -1;
+    std::int64_t removedAt = -1;
+};
+
+TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
+    if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
+    const ZoneFile file = ReadZoneFile(ArchiveEntry("ZAV.ZON"), "ZAV.ZON");
+
+    std::vector<Door> doors;
+    Region* lift = nullptr;
+    Fixed liftLow = 0, liftHigh = 0;
+    Fixed rideStartZ = 0, bestRide = 0;  // the player's rise during one stay in the lift
+    bool inLift = false;
+    struct Moving {
+        Point* point;
+        Fixed x, y;
+    };
+    std::vector<Moving> movable;
+    bool wallMoved = false;
+    Object* player = nullptr;
+    std::vector<Shot> shots;            // projectiles fired by the player, in order
+    std::map<Object*, std::size_t> flying;  // the records of those still there (records are reused)
+    std::vector<std::int16_t> lightAtStart, lightAtEnd;
+
+    const std::int64_t frames = PlayScript("ZAV.ZON", ScriptText("tour.txt"), [&](std::int64_t frame) {
+        if (frame < 0) {
+            player = playerView->object;
+            doors = FindDoors(file);
+            for (std::int32_t i = 0; i < regions.count; ++i) {
+                Region* r = regions.at<Region>(i);
+                lightAtStart.push_back(r->lightAdjust);
+                if (HandlerName(r->handler) != "RFUP1") continue;
+                EXPECT_EQ(lift, nullptr) << "a second lift";
+                lift = r;
+                liftLow = IntToFixed(file.regions.at(static_cast<std::size_t>(i)).floorHeight);
+                liftHigh = liftLow;
+            }
+            for (std::int32_t i = 0; i < walls.count; ++i) {
+                Wall* w = walls.at<Wall>(i);
+                if (!(w->flags & WALL_MOVABLE)) continue;
+                for (Point* p : {w->start, w->end}) movable.push_back({p, p->x, p->y});
+            }
+            return;
+        }
+        for (Door& d : doors) d.See(frame);
+        if (lift) {
+            liftHigh = std::max(liftHigh, lift->floorHeight);
+            const bool inside = player->region == lift;
+            if (inside && !inLift) rideStartZ = player->z;
+            if (inside) bestRide = std::max(bestRide, player->z - rideStartZ);
+            inLift = inside;
+        }
+        for (const Moving& m : movable) wallMoved = wallMoved || m.point->x != m.x || m.point->y != m.y;
+        std::set<Object*> live;
+        for (std::int32_t i = 0; i < objects.count; ++i) {
+            Object* o = objects.at<Object>(i);
+            if (HandlerName(o->handler) != "OPROJ" || o->handlerParam != reinterpret_cast<BlockWord>(player)) continue;
+            live.insert(o);
+            if (!flying.count(o)) {
+                flying[o] = shots.size();
+                shots.push_back(Shot{frame, -1, -1});
+            }
+            Shot& s = shots[flying[o]];
+            if (o->handlerState2 != 0 && s.explodedAt < 0) s.explodedAt = frame;
+        }
+        for (auto it = flying.begin(); it != flying.end();) {
+            if (live.count(it->first)) {
+                ++it;
+                continue;
+            }
+            shots[it->second].removedAt = frame;
+            it = flying.erase(it);
+        }
+        lightAtEnd.clear();
+        for (std::int32_t i = 0; i < regions.count; ++i) lightAtEnd.push_back(regions.at<Region>(i)->lightAdjust);
+    });
+    EXPECT_GT(frames, 1000) << "the tour ended early";
+    EXPECT_TRUE(quitRequested) << "the tour never pressed Esc";
+
+    ASSERT_FALSE(doors.empty()) << "ZAV.ZON has no doors";
+    std::set<std::string> kinds;
+    for (const Door& d : doors) kinds.insert(d.what.substr(0, d.what.find(' ')));
+    EXPECT_EQ(kinds, (std::set<std::string>{"RTCDOR1", "RTDOR2", "WTDOR2"}));
+    ExpectDoorsOpened(doors);
+
+    ASSERT_NE(lift, nullptr) << "ZAV.ZON has no lift";
+    EXPECT_GE(liftHigh - liftLow, IntToFixed(64)) << "the lift never rose";
+    EXPECT_GE(bestRide, (liftHigh - liftLow) / 2)
+        << "the player never rode the lift up (rose " << bestRide / 65536.0 << " of " << (liftHigh - liftLow) / 65536.0
+        << " units while inside)";
+
+    EXPECT_FALSE(movable.empty()) << "ZAV.ZON has no movable wall";
+    EXPECT_TRUE(wallMoved) << "the script never pushes the movable wall";
+
+    std::int32_t burst = 0;
+    for (const Shot& s : shots) {
+        SCOPED_TRACE(testing::Message() << "shot first seen at frame " << s.firstSeen);
+        EXPECT_GE(s.removedAt, 0) << "still in flight or exploding when the tour ended";
+        if (s.explodedAt >= 0 && s.removedAt > s.explodedAt) ++burst;
+    }
+    EXPECT_FALSE(shots.empty()) << "the script never fires";
+    EXPECT_GE(burst, 1) << "no shot exploded and was removed";
+    // Every burst gave its region's light back.
+    EXPECT_EQ(lightAtEnd, lightAtStart);
+}
+
+// The second zone: its doors open, and each view on the screen draws a changing picture.
+TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
+    if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
+    const ZoneFile file = ReadZoneFile(ArchiveEntry("DOOR3.ZON"), "DOOR3.ZON");
+    std::vector<Door> doors;
+    struct Seen {
+        View* view;
+        std::set<std::uint64_t> pictures;  // hashes of the view's picture, frame by frame
+        std::size_t mostColours = 0;
+    };
+    std::vector<Seen> onScreen;
+    PlayScript("DOOR3.ZON", ScriptText("door3.txt"), [&](std::int64_t frame) {
+        if (frame < 0) {
+            doors = FindDoors(file);
+            for (std::int32_t i = 0; i < views.count; ++i)
+                if (views.at<View>(i)->screenX >= 0) onScreen.push_back({views.at<View>(i), {}, 0});
+            return;
+        }
+        for (Door& d : doors) d.See(frame);
+        for (Seen& s : onScreen) {
+            std::uint64_t hash = 1469598103934665603ull;
+            std::set<std::uint8_t> colours;
+            for (std::int32_t r = 0; r < s.view->height; ++r)
+                for (std::int32_t c = 0; c < s.view->width; ++c) {
+                    const std::uint8_t pixel = s.view->rows[r][c];
+                    hash = (hash ^ pixel) * 1099511628211ull;
+                    colours.insert(pixel);
+                }
+            s.pictures.insert(hash);
+            s.mostColours = std::max(s.mostColours, colours.size());
+        }
+    });
+    EXPECT_TRUE(quitRequested) << "the script never pressed Esc";
+    std::set<std::string> kinds;
+    for (const Door& d : doors) kinds.insert(d.what.substr(0, d.what.find(' ')));
+    EXPECT_EQ(kinds, (std::set<std::string>{"RTCDOR1", "RTDOR2", "WTDOR2"}));
+    ExpectDoorsOpened(doors);
+    ASSERT_EQ(onScreen.size(), 2u) << "DOOR3.ZON should show two views at once";
+    for (const Seen& s : onScreen) {
+        SCOPED_TRACE(testing::Message() << "view at " << s.view->screenX << "," << s.view->screenY);
+        EXPECT_GE(s.mostColours, 16u) << "the view never shows a picture";
+        EXPECT_GE(s.pictures.size(), 100u) << "the view's picture hardly changes as the player walks";
+    }
+}
+
+}  // namespace
+
