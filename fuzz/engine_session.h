@@ -20,8 +20,7 @@
 #include "shell/timing.h"
 #include "world/memory.h"
 
-// The backdrop archive with the platform up; the view system is set up once, as in the
-// program, and outlives every session.
+// The backdrop archive, with the platform up once for the whole process.
 inline ScratchArchive& FuzzBackdrop() {
     static ScratchArchive* archive = [] {
         auto* a = new ScratchArchive;
@@ -50,11 +49,11 @@ public:
                   Kind kind = FRESH)
         : kind_(kind) {
         FuzzBackdrop().OpenWith(entries, data, size);
-        if (!engineUp) InitEngine();
+        if (!engineUp) {
+            InitEngine();
+            InitViewSystem(ScreenWidth(), ScreenHeight());
+        }
         engineUp = true;
-        static bool viewsReady = false;
-        if (!viewsReady) InitViewSystem(ScreenWidth(), ScreenHeight());
-        viewsReady = true;
     }
     ~EngineSession() {
         StopFrameTiming();
