@@ -283,3 +283,11 @@ std::uint16_t GetProbeResult(void** entityOut, Fixed* depthOut) {
     if (depthOut) *depthOut = probeDepth;
     return probeKind;
 }
+
+void ReleaseViewSystem() {
+    MemFree(rowSpans);
+    rowSpans = nullptr;
+    MemFree(clipStore);
+    clipStore = nullptr;
+    for (int i = 0; i < CLIP_LEVEL_SLOTS; ++i) clipLevels[i].clip = nullptr;
+}

@@ -100,3 +100,6 @@ inline const std::uint8_t* ShadeMap(std::int32_t step) {
 }
 // depth / shadeDistance of the current view (0 when the view has no shade distance).
 Fixed DepthShade(Fixed depth);
+
+// Releases the row spans and the clip-column store; InitViewSystem sets them up again.
+void ReleaseViewSystem();

@@ -3,6 +3,7 @@
 
 #include "render/drawlist.h"
 #include "render/spans.h"
+#include "render/views.h"
 #include "shell/fatal.h"
 #include "shell/timing.h"
 #include "sim/messages.h"
@@ -100,6 +101,7 @@ void FreeEngineMemory() {
     Release(wlineQueue);
     Release(frameScaleTable);
     rteCount = 0;
+    ReleaseViewSystem();
 }
 
 void DeleteObject(Object* object) {

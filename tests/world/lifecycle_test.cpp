@@ -2,6 +2,7 @@
 
 #include "render/drawlist.h"
 #include "render/spans.h"
+#include "render/views.h"
 #include "shell/timing.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
@@ -47,6 +48,22 @@ TEST(LifecycleTest, StartUpCreatesTheFixedBuffersAndShutDownReleasesThem) {
     EXPECT_EQ(vdrawPool, nullptr);
     EXPECT_EQ(wlineQueue, nullptr);
     EXPECT_EQ(frameScaleTable, nullptr);
+}
+
+TEST(LifecycleTest, ShutDownReleasesTheViewSystemAndAStartUpAfterItSetsItUpAgain) {
+    for (int run = 0; run < 2; ++run) {
+        InitEngineMemory();
+        InitViewSystem(320, 200);
+        ASSERT_NE(rowSpans, nullptr);
+        for (const ClipLevel& level : clipLevels) ASSERT_NE(level.clip, nullptr);
+        // Every slot's columns lie in one store, one view width apart.
+        EXPECT_EQ(clipLevels[CLIP_LEVEL_SLOTS - 1].clip - clipLevels[0].clip, (CLIP_LEVEL_SLOTS - 1) * 320);
+        rowSpans[199].region = nullptr;
+        clipLevels[CLIP_LEVEL_SLOTS - 1].clip[319] = ColumnClip{0, 200};
+        FreeEngineMemory();
+        EXPECT_EQ(rowSpans, nullptr);
+        for (const ClipLevel& level : clipLevels) EXPECT_EQ(level.clip, nullptr);
+    }
 }
 
 TEST(LifecycleTest, DeletingWhatIsNotLiveDoesNothing) {
