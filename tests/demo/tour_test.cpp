@@ -128,9 +128,9 @@ struct Door {
     }
 };
 
-// The doors of the loaded zone: regions bound to "RTCDOR1" (the ceiling height) and "RTDOR2"
-// (the floor height), with their ends from the zone's own records, walls bound to "WTDOR2" (their start points'
-// offsets along the track, 0 shut, the track's last offset open).
+// The doors of the loaded zone, with their ends from the zone's own records: regions bound
+// to "RTCDOR1" (by the ceiling height) and "RTDOR2" (by the floor height), and walls bound
+// to "WTDOR2" (by where the start point is on its track).
 std::vector<Door> FindDoors(const ZoneFile& file) {
     std::vector<Door> doors;
     for (std::int32_t i = 0; i < regions.count; ++i) {
@@ -164,7 +164,7 @@ std::vector<Door> FindDoors(const ZoneFile& file) {
         const Fixed homeX = p->x, homeY = p->y;  // at step 0 when loaded
         Door d;
         d.what = "WTDOR2 wall " + std::to_string(i);
-        // Distance travelled along the track's direction, in the track's own terms.
+        // 1 at the track's far end (open), 0 at home (shut), 2 on the way.
         const Fixed endX = IntToFixed(t.stepDx[last]), endY = IntToFixed(t.stepDy[last]);
         d.position = [p, homeX, homeY, endX, endY] {
             return (p->x - homeX == endX && p->y - homeY == endY) ? 1 : (p->x == homeX && p->y == homeY) ? 0 : 2;
