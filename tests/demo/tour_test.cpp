@@ -216,6 +216,7 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
     std::vector<Shot> shots;            // projectiles fired by the player, in order
     std::map<Object*, std::size_t> flying;  // the records of those still there (records are reused)
     std::vector<std::int16_t> lightAtStart, lightAtEnd;
+    bool helpShown = false, helpAtEnd = false;
 
     const std::int64_t frames = PlayScript("ZAV.ZON", ScriptText("tour.txt"), [&](std::int64_t frame) {
         if (frame < 0) {
@@ -238,6 +239,8 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
             return;
         }
         for (Door& d : doors) d.See(frame);
+        helpShown = helpShown || showHelp;
+        helpAtEnd = showHelp;
         if (lift) {
             liftHigh = std::max(liftHigh, lift->floorHeight);
             const bool inside = player->region == lift;
@@ -297,6 +300,9 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
     EXPECT_GE(burst, 1) << "no shot exploded and was removed";
     // Every burst gave its region's light back.
     EXPECT_EQ(lightAtEnd, lightAtStart);
+
+    EXPECT_TRUE(helpShown) << "the script never shows the help screen";
+    EXPECT_FALSE(helpAtEnd) << "the script leaves the help screen on";
 }
 
 // The second zone: its doors open, and each view on the screen draws a changing picture.
