@@ -37,7 +37,10 @@ std::string FormatRecordedFrame(const RecordedFrame& frame) {
     }
     if (!frame.ticks.empty()) {
         text += "ticks";
-        for (std::uint32_t t : frame.ticks) text += " " + std::to_string(t);
+        for (std::uint32_t t : frame.ticks) {
+            text += ' ';
+            text += std::to_string(t);
+        }
         text += "\n";
     }
     return text;
