@@ -311,7 +311,8 @@ TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
     const ZoneFile file = ReadZoneFile(ArchiveEntry("DOOR3.ZON"), "DOOR3.ZON");
     std::vector<Door> doors;
     struct Seen {
-        View* view;
+        View* view;  // while the zone is loaded
+        std::int16_t x, y;
         std::set<std::uint64_t> pictures;  // hashes of the view's picture, frame by frame
         std::size_t mostColours = 0;
     };
@@ -319,8 +320,10 @@ TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
     PlayScript("DOOR3.ZON", ScriptText("door3.txt"), [&](std::int64_t frame) {
         if (frame < 0) {
             doors = FindDoors(file);
-            for (std::int32_t i = 0; i < views.count; ++i)
-                if (views.at<View>(i)->screenX >= 0) onScreen.push_back({views.at<View>(i), {}, 0});
+            for (std::int32_t i = 0; i < views.count; ++i) {
+                View* v = views.at<View>(i);
+                if (v->screenX >= 0) onScreen.push_back({v, v->screenX, v->screenY, {}, 0});
+            }
             return;
         }
         for (Door& d : doors) d.See(frame);
@@ -344,7 +347,7 @@ TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
     ExpectDoorsOpened(doors);
     ASSERT_EQ(onScreen.size(), 2u) << "DOOR3.ZON should show two views at once";
     for (const Seen& s : onScreen) {
-        SCOPED_TRACE(testing::Message() << "view at " << s.view->screenX << "," << s.view->screenY);
+        SCOPED_TRACE(testing::Message() << "view at " << s.x << "," << s.y);
         EXPECT_GE(s.mostColours, 16u) << "the view never shows a picture";
         EXPECT_GE(s.pictures.size(), 100u) << "the view's picture hardly changes as the player walks";
     }
