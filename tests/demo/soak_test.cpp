@@ -51,7 +51,7 @@ struct Tracked {
     std::int32_t ends = 0;  // frames at the far end of the track
 };
 
-TEST(DemoSoak, DoorsLiftsAndTracksStayBetweenTheirEndsInBothZones) {
+TEST(DemoZoneSoak, DoorsLiftsAndTracksStayBetweenTheirEndsInBothZones) {
     if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
     std::vector<ArchiveMember> members;
     ASSERT_TRUE(ReadArchiveFile(kArchive, members).ok());
