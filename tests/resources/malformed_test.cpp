@@ -1,10 +1,10 @@
 // Every malformed entry ends the load with its fatal error, never a crash.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <functional>
 
+#include "fixtures/case_names.h"
 #include "fixtures/zonefile.h"
 #include "shell/fatal.h"
 #include "world/handlers.h"
@@ -189,6 +189,8 @@ std::vector<Malformed> Cases() {
     };
 }
 
+void PrintTo(const Malformed& c, std::ostream* os) { *os << c.what; }
+
 class MalformedEntry : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedEntry, EndsWithItsFatalError) {
@@ -218,11 +220,6 @@ TEST_P(MalformedEntry, EndsWithItsFatalError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, MalformedEntry, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Malformed>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<Malformed>& info) { return fixture::CaseName(info.param.what); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // breaks it, with the record named.
 #include <gtest/gtest.h>
 
+#include "fixtures/case_names.h"
 #include "tool/handmade.h"
 #include "tool/palette_maker.h"
 #include "zavtool/zone_check.h"
@@ -62,6 +63,53 @@ struct RuleCase {
     const char* text;
 };
 
+const RuleCase RULE_CASES[] = {
+    {"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nflags = []\n", false, "wall 7",
+     "one-sided wall without NO_PASSAGE"},
+    {"", "[[wall]]\nstart = [300, 0]\nend = [300, 0]\nfront = \"a\"\n", false, "wall 7", "length 0"},
+    {"", "[[region]]\nname = \"c\"\nflags = [\"OPEN_FLOOR\"]\n", false, "region 2", "open floor with no region below"},
+    {"", "[[region]]\nname = \"c\"\nflags = [\"OPEN_CEILING\"]\n", false, "region 2", "open ceiling with no region above"},
+    {"", "[[object]]\nposition = [1000, 1000]\n", false, "object 1", "lies in no region"},
+    {"", "[[object]]\nposition = [64, 64]\nz = 500\n", false, "object 1", "lies in no region"},
+    {"", "[[view]]\nname = \"mon\"\nobject = \"me\"\nwidth = 64\nheight = 64\nhandler = \"VROT\"\n"
+         "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nhandler = \"WMTXV\"\nhandlerParam = \"mon\"\n",
+     false, "wall 7", "is on screen"},
+    {"", "[[view]]\nname = \"mon\"\nobject = \"me\"\nscreenX = -1\nwidth = 100\nheight = 128\n"
+         "[[region]]\nname = \"c\"\nhandler = \"RCTXV\"\nhandlerParam = \"mon\"\n",
+     false, "region 2", "64, 128 or 256 wide"},
+    {"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nhandler = \"WMTXV\"\nhandlerParam = 9\n", false,
+     "wall 7", "monitor view 9 does not exist"},
+    {"", "[[view]]\nobject = \"me\"\nscreenX = -1\nwidth = 128\nheight = 64\nhandler = \"VROT\"\n", false, "view 1",
+     "fewer rows"},
+    {"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nhandler = \"WTDOR2\"\n", false, "wall 7",
+     "which has no track"},
+    {"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nback = \"b\"\nflags = []\n", false, "wall 7",
+     "drawn opaque"},
+    {"", "[[region]]\nname = \"c\"\nfloorTexture = \"ODD\"\n", false, "region 2", "floor or ceiling"},
+    {"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nmiddleTexture = \"ODD\"\n", false, "wall 7",
+     "to be drawn as a wall"},
+    {"", "[[region]]\nname = \"c\"\nceilingTexture = \"NOPE\"\n", false, "region 2", "names no texture or picture"},
+    {"", "[[region]]\nname = \"c\"\nhandler = \"RBOGUS\"\n", false, "region 2", "\"RBOGUS\" is not registered"},
+    {"", "[[region]]\nname = \"c\"\nhandler = \"OWALK\"\n", false, "region 2", "drives an object, not a region"},
+    {"handler = \"RANIM\"\n", "", false, "trailer", "needs a record"},
+    {"", "[[point]]\nx = 0\ny = 0\ntrack = 5\n", false, "point 0", "track 5 does not exist"},
+    {"", "[[track]]\nname = \"t\"\nsteps = [[0, 8]]\n[[point]]\nx = 0\ny = 0\ntrack = \"t\"\n", false, "point 0",
+     "a track has 2 to 32"},
+    {"playerView = 4\n", "", false, "trailer", "player view 4 does not exist"},
+    {"skyPeriod = 0\n", "", false, "trailer", "sky period of 0"},
+    {"backdropTexture = \"MISSING\"\n", "", false, "trailer", "names no texture or picture"},
+    {"", "[[object]]\nposition = [64, 100]\nflags = [\"SOLID\"]\nmass = -100\n", false, "object 0",
+     "can push object 1 but their masses add up to 0"},
+    {"", "[[wall]]\nstart = [30, 10]\nend = [30, 40]\nfront = \"a\"\nback = \"a\"\nflags = [\"MOVABLE\", \"MASKED\"]\nmass = -100\n",
+     false, "object 0", "can push movable wall 7 but their masses add up to 0"},
+    {"", "[[region]]\nname = \"c\"\noutline = [[256,32],[256,96],[300,96],[300,32]]\n", true, "wall 5",
+     "overlaps wall 7 of region 2 along part of its length"},
+    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { forward = 100 }\naccel = { forward = 1000 }\n",
+     true, "object 1", "forward acceleration 1000 is below twice the zone's deceleration 600"},
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.record << ": " << c.text; }
+
 class Rules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(Rules, AreFoundWithTheirRecord) {
@@ -76,52 +124,10 @@ TEST_P(Rules, AreFoundWithTheirRecord) {
     EXPECT_TRUE(found) << "expected " << c.record << ": " << c.text << "\ngot:\n" << all;
 }
 
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Rules,
-    ::testing::Values(
-        RuleCase{"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nflags = []\n", false, "wall 7",
-                 "one-sided wall without NO_PASSAGE"},
-        RuleCase{"", "[[wall]]\nstart = [300, 0]\nend = [300, 0]\nfront = \"a\"\n", false, "wall 7", "length 0"},
-        RuleCase{"", "[[region]]\nname = \"c\"\nflags = [\"OPEN_FLOOR\"]\n", false, "region 2", "open floor with no region below"},
-        RuleCase{"", "[[region]]\nname = \"c\"\nflags = [\"OPEN_CEILING\"]\n", false, "region 2", "open ceiling with no region above"},
-        RuleCase{"", "[[object]]\nposition = [1000, 1000]\n", false, "object 1", "lies in no region"},
-        RuleCase{"", "[[object]]\nposition = [64, 64]\nz = 500\n", false, "object 1", "lies in no region"},
-        RuleCase{"", "[[view]]\nname = \"mon\"\nobject = \"me\"\nwidth = 64\nheight = 64\nhandler = \"VROT\"\n"
-                     "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nhandler = \"WMTXV\"\nhandlerParam = \"mon\"\n",
-                 false, "wall 7", "is on screen"},
-        RuleCase{"", "[[view]]\nname = \"mon\"\nobject = \"me\"\nscreenX = -1\nwidth = 100\nheight = 128\n"
-                     "[[region]]\nname = \"c\"\nhandler = \"RCTXV\"\nhandlerParam = \"mon\"\n",
-                 false, "region 2", "64, 128 or 256 wide"},
-        RuleCase{"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nhandler = \"WMTXV\"\nhandlerParam = 9\n", false,
-                 "wall 7", "monitor view 9 does not exist"},
-        RuleCase{"", "[[view]]\nobject = \"me\"\nscreenX = -1\nwidth = 128\nheight = 64\nhandler = \"VROT\"\n", false, "view 1",
-                 "fewer rows"},
-        RuleCase{"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nhandler = \"WTDOR2\"\n", false, "wall 7",
-                 "which has no track"},
-        RuleCase{"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nback = \"b\"\nflags = []\n", false, "wall 7",
-                 "drawn opaque"},
-        RuleCase{"", "[[region]]\nname = \"c\"\nfloorTexture = \"ODD\"\n", false, "region 2", "floor or ceiling"},
-        RuleCase{"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nmiddleTexture = \"ODD\"\n", false, "wall 7",
-                 "to be drawn as a wall"},
-        RuleCase{"", "[[region]]\nname = \"c\"\nceilingTexture = \"NOPE\"\n", false, "region 2", "names no texture or picture"},
-        RuleCase{"", "[[region]]\nname = \"c\"\nhandler = \"RBOGUS\"\n", false, "region 2", "\"RBOGUS\" is not registered"},
-        RuleCase{"", "[[region]]\nname = \"c\"\nhandler = \"OWALK\"\n", false, "region 2", "drives an object, not a region"},
-        RuleCase{"handler = \"RANIM\"\n", "", false, "trailer", "needs a record"},
-        RuleCase{"", "[[point]]\nx = 0\ny = 0\ntrack = 5\n", false, "point 0", "track 5 does not exist"},
-        RuleCase{"", "[[track]]\nname = \"t\"\nsteps = [[0, 8]]\n[[point]]\nx = 0\ny = 0\ntrack = \"t\"\n", false, "point 0",
-                 "a track has 2 to 32"},
-        RuleCase{"playerView = 4\n", "", false, "trailer", "player view 4 does not exist"},
-        RuleCase{"skyPeriod = 0\n", "", false, "trailer", "sky period of 0"},
-        RuleCase{"backdropTexture = \"MISSING\"\n", "", false, "trailer", "names no texture or picture"},
-        RuleCase{"", "[[object]]\nposition = [64, 100]\nflags = [\"SOLID\"]\nmass = -100\n", false, "object 0",
-                 "can push object 1 but their masses add up to 0"},
-        RuleCase{"", "[[wall]]\nstart = [30, 10]\nend = [30, 40]\nfront = \"a\"\nback = \"a\"\nflags = [\"MOVABLE\", \"MASKED\"]\nmass = -100\n",
-                 false, "object 0", "can push movable wall 7 but their masses add up to 0"},
-        RuleCase{"", "[[region]]\nname = \"c\"\noutline = [[256,32],[256,96],[300,96],[300,32]]\n", true, "wall 5",
-                 "overlaps wall 7 of region 2 along part of its length"},
-        RuleCase{"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { forward = 100 }\naccel = { forward = 1000 }\n",
-                 true, "object 1", "forward acceleration 1000 is below twice the zone's deceleration 600"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Rules, ::testing::ValuesIn(RULE_CASES),
+                         fixture::NamesFrom(RULE_CASES, [](const RuleCase& c) {
+                             return std::string(c.record) + " " + c.text;
+                         }));
 
 TEST(ZoneCheck, NameFieldsWithoutTheirZeroAreProblems) {
     ZoneFile z = BuildZoneSource(Zone("", ""), "t.toml");

@@ -2,6 +2,7 @@
 // reported with their line, and dumps of hand-made zones build back to the same bytes.
 #include <gtest/gtest.h>
 
+#include "fixtures/case_names.h"
 #include "tool/handmade.h"
 #include "world/records.h"
 #include "zavtool/commands.h"
@@ -30,9 +31,19 @@ long long Side(const ZoneFile& z, const ZoneWall& w, long cx, long cy) {
 }
 
 struct OutlineCase {
+    const char* name;
     const char* left;   // outline of the region at x 0..100
     const char* right;  // outline of the region at x 100..200
 };
+
+// Clockwise and anticlockwise as seen with y growing upwards.
+const OutlineCase OUTLINE_CASES[] = {
+    {"BothClockwise", "[[0,0],[0,100],[100,100],[100,0]]", "[[100,0],[100,100],[200,100],[200,0]]"},
+    {"BothAnticlockwise", "[[0,0],[100,0],[100,100],[0,100]]", "[[100,0],[200,0],[200,100],[100,100]]"},
+    {"ClockwiseBesideAnticlockwise", "[[0,0],[0,100],[100,100],[100,0]]", "[[100,100],[100,0],[200,0],[200,100]]"},
+};
+
+void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
 
 class SharedEdge : public ::testing::TestWithParam<OutlineCase> {};
 
@@ -62,11 +73,8 @@ TEST_P(SharedEdge, BecomesOneTwoSidedWallWithFrontOnItsRight) {
     EXPECT_EQ(shared, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Orientations, SharedEdge,
-    ::testing::Values(OutlineCase{"[[0,0],[0,100],[100,100],[100,0]]", "[[100,0],[100,100],[200,100],[200,0]]"},
-                      OutlineCase{"[[0,0],[100,0],[100,100],[0,100]]", "[[100,0],[200,0],[200,100],[100,100]]"},
-                      OutlineCase{"[[0,0],[0,100],[100,100],[100,0]]", "[[100,100],[100,0],[200,0],[200,100]]"}));
+INSTANTIATE_TEST_SUITE_P(Orientations, SharedEdge, ::testing::ValuesIn(OUTLINE_CASES),
+                         fixture::NamesFrom(OUTLINE_CASES, [](const OutlineCase& c) { return c.name; }));
 
 TEST(ZoneSource, EdgeChangesApplyToTheDerivedWall) {
     std::string src = std::string(ZONE_HEAD) +
@@ -81,10 +89,34 @@ TEST(ZoneSource, EdgeChangesApplyToTheDerivedWall) {
 }
 
 struct ErrorCase {
+    const char* name;
     const char* body;
     const char* line;  // "z.toml:N:"
     const char* text;
 };
+
+const ErrorCase ERROR_CASES[] = {
+    {"UnknownFrontRegion", "[[region]]\nname = \"a\"\n[[wall]]\nstart = [0,0]\nend = [1,0]\nfront = \"nowhere\"\n",
+     "z.toml:8:", "no region named \"nowhere\""},
+    {"UnknownTrack", "[[point]]\nname = \"p\"\nx = 0\ny = 0\ntrack = \"lift\"\n", "z.toml:7:", "no track named \"lift\""},
+    {"UnknownObject", "[[object]]\nposition = [0,0]\n[[view]]\nobject = \"hero\"\n", "z.toml:6:",
+     "no object named \"hero\""},
+    {"UnknownKey", "[[region]]\nname = \"a\"\nfloorHieght = 3\n", "z.toml:5:", "unknown key \"floorHieght\""},
+    {"HeightOutOfRange", "[[region]]\nname = \"a\"\nfloorHeight = 40000\n", "z.toml:5:", "outside -32768..32767"},
+    {"NameTooLong", "[[region]]\nname = \"a\"\nfloorTexture = \"VERYLONGNAME\"\n", "z.toml:5:", "longer than 8"},
+    {"UnknownFlag", "[[region]]\nname = \"a\"\nflags = [\"OPEN_FLOR\"]\n", "z.toml:5:", "unknown flag"},
+    {"RegionNamedTwice", "[[region]]\nname = \"a\"\n[[region]]\nname = \"a\"\n", "z.toml:6:", "a second region named"},
+    {"EdgeOfLengthZero", "[[region]]\nname = \"a\"\noutline = [[0,0],[0,9],[0,9],[9,0]]\n", "z.toml:5:", "length 0"},
+    {"OverlappingOutlines",
+     "[[region]]\nname = \"a\"\noutline = [[0,0],[0,9],[9,9],[9,0]]\n"
+     "[[region]]\nname = \"b\"\noutline = [[0,0],[0,9],[5,5]]\n",
+     "z.toml:8:", "overlap"},
+    {"BrokenTableHeader", "[[region]\nname = \"a\"\n", "z.toml:3:", ""},
+    {"UnknownMonitorView", "[[view]]\nobject = 0\nhandler = \"VDEF\"\nhandlerParam = \"monitor\"\n", "z.toml:6:",
+     "no view named \"monitor\""},
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class SourceErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -94,25 +126,8 @@ TEST_P(SourceErrors, NameTheLineAndTheFault) {
     EXPECT_NE(message.find(GetParam().text), std::string::npos) << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SourceErrors,
-    ::testing::Values(
-        ErrorCase{"[[region]]\nname = \"a\"\n[[wall]]\nstart = [0,0]\nend = [1,0]\nfront = \"nowhere\"\n", "z.toml:8:",
-                  "no region named \"nowhere\""},
-        ErrorCase{"[[point]]\nname = \"p\"\nx = 0\ny = 0\ntrack = \"lift\"\n", "z.toml:7:", "no track named \"lift\""},
-        ErrorCase{"[[object]]\nposition = [0,0]\n[[view]]\nobject = \"hero\"\n", "z.toml:6:", "no object named \"hero\""},
-        ErrorCase{"[[region]]\nname = \"a\"\nfloorHieght = 3\n", "z.toml:5:", "unknown key \"floorHieght\""},
-        ErrorCase{"[[region]]\nname = \"a\"\nfloorHeight = 40000\n", "z.toml:5:", "outside -32768..32767"},
-        ErrorCase{"[[region]]\nname = \"a\"\nfloorTexture = \"VERYLONGNAME\"\n", "z.toml:5:", "longer than 8"},
-        ErrorCase{"[[region]]\nname = \"a\"\nflags = [\"OPEN_FLOR\"]\n", "z.toml:5:", "unknown flag"},
-        ErrorCase{"[[region]]\nname = \"a\"\n[[region]]\nname = \"a\"\n", "z.toml:6:", "a second region named"},
-        ErrorCase{"[[region]]\nname = \"a\"\noutline = [[0,0],[0,9],[0,9],[9,0]]\n", "z.toml:5:", "length 0"},
-        ErrorCase{"[[region]]\nname = \"a\"\noutline = [[0,0],[0,9],[9,9],[9,0]]\n"
-                  "[[region]]\nname = \"b\"\noutline = [[0,0],[0,9],[5,5]]\n",
-                  "z.toml:8:", "overlap"},
-        ErrorCase{"[[region]\nname = \"a\"\n", "z.toml:3:", ""},
-        ErrorCase{"[[view]]\nobject = 0\nhandler = \"VDEF\"\nhandlerParam = \"monitor\"\n", "z.toml:6:",
-                  "no view named \"monitor\""}));
+INSTANTIATE_TEST_SUITE_P(Cases, SourceErrors, ::testing::ValuesIn(ERROR_CASES),
+                         fixture::NamesFrom(ERROR_CASES, [](const ErrorCase& c) { return c.name; }));
 
 TEST(ZoneSource, MissingPaletteIsReported) {
     EXPECT_NE(ErrorOf("[zone]\ntitle = \"x\"\n").find("palette"), std::string::npos);
