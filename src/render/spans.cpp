@@ -58,21 +58,31 @@ void DrawColumn(const ColumnDraw& draw) {
     }
 }
 
-// Transparent texels keep the old pixel by writing it back: a select instead of a branch,
-// which the holes of bars and sprites would mispredict.
+// Transparent texels leave the pixel alone. Four texels are fetched at a time, and a group
+// that is all holes or all solid (the common case inside a sprite or between bars) takes
+// one branch for the four.
 void DrawMaskedColumn(const ColumnDraw& draw) {
     ColumnWalk w(draw);
-    auto put = [&w](std::uint8_t* p, std::uint8_t t) { *p = t != 0 ? w.shade[t] : *p; };
+    auto put = [&w](std::uint8_t* p, std::uint8_t t) {
+        if (t != 0) *p = w.shade[t];
+    };
     std::uint32_t n = w.count;
     while (n >= 4) {
         std::uint8_t t0 = w.source[(w.pos >> 16) & w.mask];
         std::uint8_t t1 = w.source[((w.pos + w.step) >> 16) & w.mask];
         std::uint8_t t2 = w.source[((w.pos + 2 * w.step) >> 16) & w.mask];
         std::uint8_t t3 = w.source[((w.pos + 3 * w.step) >> 16) & w.mask];
-        put(w.dest, t0);
-        put(w.dest + w.stride, t1);
-        put(w.dest + 2 * w.stride, t2);
-        put(w.dest + 3 * w.stride, t3);
+        if (t0 != 0 && t1 != 0 && t2 != 0 && t3 != 0) {
+            w.dest[0] = w.shade[t0];
+            w.dest[w.stride] = w.shade[t1];
+            w.dest[2 * w.stride] = w.shade[t2];
+            w.dest[3 * w.stride] = w.shade[t3];
+        } else if ((t0 | t1 | t2 | t3) != 0) {
+            put(w.dest, t0);
+            put(w.dest + w.stride, t1);
+            put(w.dest + 2 * w.stride, t2);
+            put(w.dest + 3 * w.stride, t3);
+        }
         w.dest += 4 * w.stride;
         w.pos += 4 * w.step;
         n -= 4;
@@ -142,8 +152,55 @@ constexpr std::array<SpanFunction, sizeof...(K)> SpanLoops(std::integer_sequence
     return {&SpanLoop<K + 1>...};
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same loop where the processor extracts bit fields in one instruction: the texel
+// index is the packed value's top K bits of each half, gathered by one PEXT.
+template <int K>
+__attribute__((target("bmi2"))) void SpanLoopExtract(const std::uint8_t* texture, const std::uint8_t* shade,
+                                                     std::uint8_t* dest, std::uint32_t p, std::uint32_t step,
+                                                     std::uint32_t n) {
+    constexpr std::uint32_t bits = (1u << K) - 1;
+    constexpr std::uint32_t fields = (bits << (16 - K)) | (bits << (32 - K));
+    auto texel = [texture](std::uint32_t q) { return texture[__builtin_ia32_pext_si(q, fields)]; };
+    while (n >= 4) {
+        std::uint8_t t0 = texel(p);
+        std::uint8_t t1 = texel(p + step);
+        std::uint8_t t2 = texel(p + 2 * step);
+        std::uint8_t t3 = texel(p + 3 * step);
+        dest[0] = shade[t0];
+        dest[1] = shade[t1];
+        dest[2] = shade[t2];
+        dest[3] = shade[t3];
+        dest += 4;
+        p += 4 * step;
+        n -= 4;
+    }
+    for (; n; --n) {
+        *dest++ = shade[texel(p)];
+        p += step;
+    }
+}
+
+template <int... K>
+constexpr std::array<SpanFunction, sizeof...(K)> ExtractSpanLoops(std::integer_sequence<int, K...>) {
+    return {&SpanLoopExtract<K + 1>...};
+}
+
+// PEXT is one fast instruction on the processors that have it, except the first two Zen
+// generations, where it is microcoded and slower than the shifts.
+bool FastBitExtract() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("znver1") && !__builtin_cpu_is("znver2");
+}
+
+// Loops for k = 1..16.
+const std::array<SpanFunction, 16> spanLoops = FastBitExtract()
+                                                   ? ExtractSpanLoops(std::make_integer_sequence<int, 16>{})
+                                                   : SpanLoops(std::make_integer_sequence<int, 16>{});
+#else
 // Loops for k = 1..16.
 constexpr auto spanLoops = SpanLoops(std::make_integer_sequence<int, 16>{});
+#endif
 
 }  // namespace
 

@@ -91,13 +91,61 @@ void DrawSprite(VDraw* node) {
     }
 }
 
+namespace {
+
+// A masked column that reads its picture rows in order, without wrapping, leaves alone the
+// pixels at either end that read transparent texels: the run is narrowed to the pixels
+// that read rows from the first to the last opaque texel in its range. Only rows the run
+// reads anyway, and those between them, are looked at.
+void TrimTransparentEnds(ColumnDraw& run) {
+    if (run.count == 0 || run.v < 0 || run.vStep <= 0) return;
+    const std::int64_t end = std::int64_t{run.v} + std::int64_t{run.vStep} * (run.count - 1);
+    if (end >= (std::int64_t{(run.mask & 0xFF) + 1} << 16)) return;
+    const std::int32_t firstRow = run.v >> 16;
+    const std::int32_t lastRow = static_cast<std::int32_t>(end >> 16);
+    const std::uint8_t* texels = run.source;
+    // Eight texels at a time over the transparent runs, then one by one.
+    std::int32_t a = firstRow;
+    for (std::uint64_t word = 0; a + 8 <= lastRow + 1; a += 8) {
+        std::memcpy(&word, texels + a, 8);
+        if (word != 0) break;
+    }
+    while (a <= lastRow && texels[a] == 0) ++a;
+    if (a > lastRow) {
+        run.count = 0;
+        return;
+    }
+    std::int32_t b = lastRow;
+    for (std::uint64_t word = 0; b - 8 >= a; b -= 8) {
+        std::memcpy(&word, texels + b - 7, 8);
+        if (word != 0) break;
+    }
+    while (texels[b] == 0) --b;
+    // Pixel i reads row (v + i * vStep) >> 16.
+    const std::int64_t step = run.vStep;
+    const std::int64_t first = a == firstRow ? 0 : ((std::int64_t{a} << 16) - run.v + step - 1) / step;
+    const std::int64_t last = b == lastRow ? run.count - 1 : ((std::int64_t{b + 1} << 16) - 1 - run.v) / step;
+    if (last < first) {
+        run.count = 0;
+        return;
+    }
+    run.dest += first * run.stride;
+    run.v = static_cast<Fixed>(run.v + first * step);
+    run.count = static_cast<std::uint16_t>(last - first + 1);
+}
+
+}  // namespace
+
 void DrawQueuedSprites() {
     for (std::int32_t i = maskedLineCount - 1; i >= 0; --i) {
         const ColumnDraw& entry = wlineQueue[i];
-        if (entry.translucent)
+        if (entry.translucent) {
             DrawTranslucentColumn(entry);
-        else
-            DrawMaskedColumn(entry);
+        } else {
+            ColumnDraw run = entry;
+            TrimTransparentEnds(run);
+            DrawMaskedColumn(run);
+        }
     }
 }
 
