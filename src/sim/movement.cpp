@@ -70,19 +70,19 @@ void PrepareMotion(Object* o, Region* R, Fixed& dx, Fixed& dy, Fixed& dz) {
 
     Fixed fF = 0, fS = 0, fV = 0, fT = 0;
     if (!HasFlag(o->flags, OBJ_NO_FRICTION)) {
-        fF = WithSignOf(zoneMotion.forwardDecel, v.forward);
-        fS = WithSignOf(zoneMotion.sideDecel, v.side);
-        fT = WithSignOf(zoneMotion.turnDecel, v.turn);
+        fF = WithSignOf(zoneMotion.forward, v.forward);
+        fS = WithSignOf(zoneMotion.side, v.side);
+        fT = WithSignOf(zoneMotion.turn, v.turn);
         if (flying)
-            fV = WithSignOf(zoneMotion.verticalDecel >> 1, v.vertical);
+            fV = WithSignOf(zoneMotion.vertical >> 1, v.vertical);
         else
-            fV = v.vertical != 0 ? zoneMotion.verticalDecel : 0;
+            fV = v.vertical != 0 ? zoneMotion.vertical : 0;
     }
 
     // Start of a fall, or the snap onto a floor that is close enough.
     if (!flying && v.vertical == 0) {
         if (std::int64_t{o->z} - R->floorHeight > SNAP_DISTANCE || OpenFloor(R))
-            v.vertical = -zoneMotion.verticalDecel;
+            v.vertical = -zoneMotion.vertical;
         else
             o->z = R->floorHeight;
     }

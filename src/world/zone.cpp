@@ -396,11 +396,10 @@ void LoadTrailer(const ZoneLayout& zone) {
     BindShownTexture(&backdropTexture, NameFieldText(t + 33));
     skyPeriod = Degrees(t + 60);
     zoneHandler = BindHandler(NameFieldText(t + 51), nullptr);
-    zoneMotion.forwardDecel = Whole(t + 64);
-    zoneMotion.sideDecel = Whole(t + 66);
-    zoneMotion.verticalDecel = Whole(t + 68);
-    zoneMotion.gravity = zoneMotion.verticalDecel;
-    zoneMotion.turnDecel = FixedDegrees(t + 70);
+    zoneMotion.forward = Whole(t + 64);
+    zoneMotion.side = Whole(t + 66);
+    zoneMotion.vertical = Whole(t + 68);
+    zoneMotion.turn = FixedDegrees(t + 70);
     playerView = views.at<View>(ReadI16(t + 62));
     LoadPalette(NameFieldText(t + 24));
 }

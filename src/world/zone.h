@@ -4,14 +4,10 @@
 
 #include "world/records.h"
 
-// Decelerations and gravity of the zone, used by movement.
-struct ZoneMotion {
-    Fixed forwardDecel;
-    Fixed sideDecel;
-    Fixed verticalDecel;
-    Fixed turnDecel;
-    Fixed gravity;
-};
+// The zone's motion values, used by movement: forward, side and turn are decelerations
+// applied against the motion; vertical is both the fall acceleration and the speed a fall
+// starts with.
+using ZoneMotion = MotionVector;
 
 extern ZoneMotion zoneMotion;
 extern TextureRef skyTexture;

@@ -165,10 +165,10 @@ TEST_F(ZoneTest, RecordsLoadAsTheFileSays) {
     EXPECT_EQ(skyTexture.texture->lastDrawn, framesDrawn);
     EXPECT_NE(skyTexture.picture->pixels, nullptr);  // loaded at once
     EXPECT_EQ(backdropTexture.texture, nullptr);
-    EXPECT_EQ(zoneMotion.forwardDecel, 2 * FIX_ONE);
-    EXPECT_EQ(zoneMotion.sideDecel, 3 * FIX_ONE);
-    EXPECT_EQ(zoneMotion.gravity, 4 * FIX_ONE);
-    EXPECT_EQ(zoneMotion.turnDecel, 1024 * FIX_ONE);
+    EXPECT_EQ(zoneMotion.forward, 2 * FIX_ONE);
+    EXPECT_EQ(zoneMotion.side, 3 * FIX_ONE);
+    EXPECT_EQ(zoneMotion.vertical, 4 * FIX_ONE);
+    EXPECT_EQ(zoneMotion.turn, 1024 * FIX_ONE);
     EXPECT_EQ(lightLevels, 2);
 
     // The object heard of its region before the zone started.

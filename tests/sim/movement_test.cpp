@@ -8,7 +8,7 @@ namespace {
 struct Movement : SimWorld {};
 
 TEST_F(Movement, SnapsOntoFloorWithinSixteenAndFallsFromHigher) {
-    zoneMotion.verticalDecel = U(60);
+    zoneMotion.vertical = U(60);
     Region* r = AddRegion(0, 1000);
     AddRoom(r, 0, 0, 400, 400);
     LinkWalls();
@@ -27,7 +27,7 @@ TEST_F(Movement, SnapsOntoFloorWithinSixteenAndFallsFromHigher) {
 }
 
 TEST_F(Movement, JumpsAtFullSpeedAndDeceleratesAtHalfRateInTheAir) {
-    zoneMotion = {U(200), U(200), U(60), 0, 0};
+    zoneMotion = {U(200), U(200), U(60), 0};
     Region* r = AddRegion(0, 1000);
     AddRoom(r, 0, 0, 1000, 1000);
     LinkWalls();
@@ -90,7 +90,7 @@ TEST_F(Movement, ClimbsStepsOfThirtyTwoButNotThirtyThreeAndProjectilesNone) {
         SCOPED_TRACE(c.rise);
         TearDown();
         SetUp();
-        zoneMotion.verticalDecel = U(60);
+        zoneMotion.vertical = U(60);
         Region* left = AddRegion(0, 200);
         Region* right = AddRegion(c.rise, 200);
         AddTwoRooms(left, right);
@@ -229,7 +229,7 @@ TEST_F(Movement, MalformedZoneDataStopsObjectsInsteadOfCrashing) {
     Object* o = AddObject(r, 50, 40, 0, OBJ_HIT_WALLS | OBJ_NO_FRICTION, 16);
     o->handler = &recorder;
     o->velocity.forward = U(120);
-    zoneMotion.verticalDecel = U(60);
+    zoneMotion.vertical = U(60);
     for (int i = 0; i < 20; ++i) MoveObject(o);
     EXPECT_EQ(o->region, r);
     EXPECT_EQ(o->z, 0);
@@ -307,7 +307,7 @@ TEST_F(MovementEdges, MoveThroughTheCornerOfFourRoomsEndsInTheRoomReached) {
 // A pond 8 units from the outer wall: leaving the pond puts the walker closer to that
 // wall than its contact distance, and the next sub-step must not carry it through.
 TEST_F(MovementEdges, WalkerLeavingAPondNearTheOuterWallStaysInside) {
-    zoneMotion = {U(200), U(200), U(60), 0, 0};
+    zoneMotion = {U(200), U(200), U(60), 0};
     Region* court = AddRegion(0, 200);
     Region* pond = AddRegion(-16, 200);
     AddRoom(court, 0, 0, 300, 300);

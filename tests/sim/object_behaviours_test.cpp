@@ -203,7 +203,7 @@ TEST_F(ObjectBehaviours, WalkerTurnsForOneTickAfterEachBump) {
 }
 
 TEST_F(ObjectBehaviours, TriggeredWalkerStartsAndStopsOnEachTrigger) {
-    zoneMotion.verticalDecel = U(60);
+    zoneMotion.vertical = U(60);
     Region* r = AddRegion(0, 100);
     AddRoom(r, 0, 0, 400, 400);
     LinkWalls();

@@ -72,7 +72,7 @@ struct ZoneTrailer {
     ZoneName palette, backdropTexture, skyTexture, zoneHandler;
     std::int16_t skyPeriod = 0;  // degrees
     std::int16_t playerView = 0;
-    ZoneMotionValues motion;  // decelerations and gravity
+    ZoneMotionValues motion;  // decelerations; vertical: the fall acceleration and starting speed
 };
 
 // The header's record counts in file order; the loader reads a negative count as none.
