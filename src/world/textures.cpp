@@ -104,10 +104,13 @@ void LoadTextureEntry(Texture* texture, const char* entry, std::int32_t size) {
 
 // timer - tu, held at the lowest value instead of wrapping: a run of zero-length steps
 // keeps its timer below zero, so it goes on taking one step per call.
-Fixed CountDown(Fixed timer) {
-    const std::int64_t left = static_cast<std::int64_t>(timer) - tu;
-    return left < std::numeric_limits<Fixed>::min() ? std::numeric_limits<Fixed>::min() : static_cast<Fixed>(left);
+Fixed Saturate(std::int64_t value) {
+    if (value < std::numeric_limits<Fixed>::min()) return std::numeric_limits<Fixed>::min();
+    if (value > std::numeric_limits<Fixed>::max()) return std::numeric_limits<Fixed>::max();
+    return static_cast<Fixed>(value);
 }
+
+Fixed CountDown(Fixed timer) { return Saturate(static_cast<std::int64_t>(timer) - tu); }
 
 }  // namespace
 
@@ -152,7 +155,8 @@ void AnimateTextureRef(TextureRef* ref) {
     }
     if (ref->timer <= 0) {
         ref->step = ref->step->next;
-        ref->timer += ref->step->duration;
+        // Durations of 32768 TU or more read as negative; the sum saturates instead of wrapping.
+        ref->timer = Saturate(static_cast<std::int64_t>(ref->timer) + ref->step->duration);
         ref->picture = ref->step->frameSet->pictures[0];
     }
     ref->timer = CountDown(ref->timer);
