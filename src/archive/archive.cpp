@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "world/bytes.h"
+
 namespace {
 
 // The reader's state: one archive at a time, program-wide.
@@ -10,18 +12,7 @@ std::FILE* archiveFile = nullptr;
 ArchiveHeader archiveHeader{};
 std::vector<ArchiveEntry> archiveDirectory;
 
-std::int32_t GetLe32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void PutLe32(std::uint8_t* p, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
+void PutLe32(std::uint8_t* p, std::int32_t value) { WriteU32(p, static_cast<std::uint32_t>(value)); }
 
 unsigned LowerByte(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -126,8 +117,8 @@ const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::ve
     std::uint8_t raw[ARCHIVE_HEADER_SIZE];
     if (std::fread(raw, 1, sizeof raw, file) != sizeof raw) return "is too short for an archive header";
     std::memcpy(header.magic, raw, 4);
-    header.entryCount = GetLe32(raw + 4);
-    header.directoryOffset = GetLe32(raw + 8);
+    header.entryCount = ReadI32(raw + 4);
+    header.directoryOffset = ReadI32(raw + 8);
     if (std::memcmp(header.magic, ARCHIVE_MAGIC, 4) != 0) return "does not start with the archive magic DT1";
     if (header.entryCount < 0 || header.entryCount > maxEntries) return "has an impossible entry count";
     if (header.directoryOffset < ARCHIVE_HEADER_SIZE) return "has a directory inside its header";
@@ -141,8 +132,8 @@ const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::ve
     for (std::size_t i = 0; i < directory.size(); ++i) {
         const std::uint8_t* p = bytes.data() + i * ARCHIVE_ENTRY_SIZE;
         std::memcpy(directory[i].name, p, ARCHIVE_NAME_SIZE);
-        directory[i].offset = GetLe32(p + 16);
-        directory[i].size = GetLe32(p + 20);
+        directory[i].offset = ReadI32(p + 16);
+        directory[i].size = ReadI32(p + 20);
     }
     if (std::fseek(file, ARCHIVE_HEADER_SIZE, SEEK_SET) != 0) return "cannot be positioned";
     return nullptr;

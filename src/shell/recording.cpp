@@ -1,25 +1,9 @@
 // Writing and reading recordings.
 #include "shell/recording.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <sstream>
 
 #include "shell/script.h"
-
-namespace {
-
-bool ParseInt(const std::string& text, std::int64_t lo, std::int64_t hi, std::int64_t* value) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    *value = v;
-    return true;
-}
-
-}  // namespace
 
 std::string FormatInputEvent(const InputEvent& event) {
     if (event.kind == InputEvent::MOUSE)
@@ -53,10 +37,7 @@ RecordingParse ParseRecording(const std::string& text) {
     std::string line;
     bool inWait = false;
     for (int number = 1; std::getline(lines, line); ++number) {
-        if (std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
+        const std::vector<std::string> w = LineWords(line);
         if (w.empty()) continue;
         auto fail = [&](const std::string& why) {
             result.error = "line " + std::to_string(number) + ": " + why;
@@ -67,7 +48,7 @@ RecordingParse ParseRecording(const std::string& text) {
         const std::string& verb = w[0];
         std::int64_t n = 0;
         if (verb == "frame") {
-            if (w.size() != 2 || !ParseInt(w[1], -1, INT32_MAX, &n)) return fail("expected \"frame N\"");
+            if (w.size() != 2 || !ParseNumber(w[1], -1, INT32_MAX, &n)) return fail("expected \"frame N\"");
             if (!r.frames.empty() && n <= r.frames.back().frame) return fail("frames must increase");
             r.frames.push_back(RecordedFrame{});
             r.frames.back().frame = n;
@@ -75,7 +56,7 @@ RecordingParse ParseRecording(const std::string& text) {
             continue;
         }
         if (verb == "end") {
-            if (w.size() != 2 || !ParseInt(w[1], 0, INT32_MAX, &n)) return fail("expected \"end N\"");
+            if (w.size() != 2 || !ParseNumber(w[1], 0, INT32_MAX, &n)) return fail("expected \"end N\"");
             r.endFrame = n;
             continue;
         }
@@ -87,20 +68,13 @@ RecordingParse ParseRecording(const std::string& text) {
             inWait = true;
         } else if (verb == "ticks") {
             for (std::size_t i = 1; i < w.size(); ++i) {
-                if (!ParseInt(w[i], 0, UINT32_MAX, &n)) return fail("tick counts are unsigned 32-bit numbers");
+                if (!ParseNumber(w[i], 0, UINT32_MAX, &n)) return fail("tick counts are unsigned 32-bit numbers");
                 f.ticks.push_back(static_cast<std::uint32_t>(n));
             }
         } else if (verb == "down" || verb == "up" || verb == "mouse") {
             InputEvent e{};
             if (verb == "mouse") {
-                std::int64_t dx = 0, dy = 0, b = 0;
-                if (w.size() != 4 || !ParseInt(w[1], -32768, 32767, &dx) || !ParseInt(w[2], -32768, 32767, &dy) ||
-                    !ParseInt(w[3], 0, 3, &b))
-                    return fail("expected \"mouse DX DY BUTTONS\"");
-                e.kind = InputEvent::MOUSE;
-                e.dx = static_cast<std::int32_t>(dx);
-                e.dy = static_cast<std::int32_t>(dy);
-                e.buttons = static_cast<std::int32_t>(b);
+                if (w.size() != 4 || !ParseMouseEvent(w[1], w[2], w[3], &e)) return fail("expected \"mouse DX DY BUTTONS\"");
             } else {
                 const std::int32_t code = w.size() == 2 ? KeyCodeByName(w[1]) : -1;
                 if (code < 0) return fail("expected \"" + verb + " CODE\"");

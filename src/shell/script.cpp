@@ -34,7 +34,8 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// A whole decimal number (optionally signed) within [lo, hi].
+}  // namespace
+
 bool ParseNumber(const std::string& text, std::int64_t lo, std::int64_t hi, std::int64_t* value) {
     if (text.empty()) return false;
     errno = 0;
@@ -45,7 +46,25 @@ bool ParseNumber(const std::string& text, std::int64_t lo, std::int64_t hi, std:
     return true;
 }
 
-}  // namespace
+std::vector<std::string> LineWords(std::string line) {
+    if (std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    return w;
+}
+
+bool ParseMouseEvent(const std::string& dx, const std::string& dy, const std::string& buttons, InputEvent* event) {
+    std::int64_t x = 0, y = 0, b = 0;
+    if (!ParseNumber(dx, -32768, 32767, &x) || !ParseNumber(dy, -32768, 32767, &y) || !ParseNumber(buttons, 0, 3, &b))
+        return false;
+    *event = InputEvent{};
+    event->kind = InputEvent::MOUSE;
+    event->dx = static_cast<std::int32_t>(x);
+    event->dy = static_cast<std::int32_t>(y);
+    event->buttons = static_cast<std::int32_t>(b);
+    return true;
+}
 
 std::int32_t KeyCodeByName(const std::string& name) {
     const std::string lower = Lower(name);
@@ -74,10 +93,7 @@ ScriptParse ParseScript(const std::string& text) {
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
-        if (std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
+        const std::vector<std::string> w = LineWords(line);
         if (w.empty()) continue;
         auto fail = [&](const std::string& why) {
             result.error = "line " + std::to_string(number) + ": " + why;
@@ -95,14 +111,8 @@ ScriptParse ParseScript(const std::string& text) {
             e.event.code = static_cast<std::uint8_t>(code);
             e.event.down = verb == "down" ? 1 : 0;
         } else if (verb == "mouse") {
-            std::int64_t dx = 0, dy = 0, buttons = 0;
-            if (w.size() != 5 || !ParseNumber(w[2], -32768, 32767, &dx) || !ParseNumber(w[3], -32768, 32767, &dy) ||
-                !ParseNumber(w[4], 0, 3, &buttons))
+            if (w.size() != 5 || !ParseMouseEvent(w[2], w[3], w[4], &e.event))
                 return fail("expected \"FRAME mouse DX DY BUTTONS\" (buttons 0 to 3)");
-            e.event.kind = InputEvent::MOUSE;
-            e.event.dx = static_cast<std::int32_t>(dx);
-            e.event.dy = static_cast<std::int32_t>(dy);
-            e.event.buttons = static_cast<std::int32_t>(buttons);
         } else {
             return fail("expected down, up or mouse after the frame number");
         }

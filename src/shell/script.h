@@ -19,6 +19,12 @@ struct ScriptParse {
 };
 
 ScriptParse ParseScript(const std::string& text);
+// A whole decimal number (optionally signed) within [lo, hi].
+bool ParseNumber(const std::string& text, std::int64_t lo, std::int64_t hi, std::int64_t* value);
+// The words of a line of a script or recording, a '#' comment left out.
+std::vector<std::string> LineWords(std::string line);
+// A mouse event from its three words "DX DY BUTTONS" (DX and DY 16-bit, buttons 0 to 3).
+bool ParseMouseEvent(const std::string& dx, const std::string& dy, const std::string& buttons, InputEvent* event);
 // The key code of a key name or number, or -1.
 std::int32_t KeyCodeByName(const std::string& name);
 // The name of a key code as scripts and recordings write it.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "fixtures/world_checks.h"
 #include "archive/maintenance.h"
 #include "render/views.h"
 #include "shell/fatal.h"
@@ -28,12 +29,6 @@ const std::string kArchive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
 constexpr std::int32_t kFrames = 100000;
 
 std::string HandlerName(const Handler* h) { return h ? std::string(h->name) : std::string(); }
-
-bool InRegionList(const Object* o) {
-    for (const Object* p = o->region->firstObject; p; p = p->nextInRegion)
-        if (p == o) return true;
-    return false;
-}
 
 // A region that moves its floor or ceiling, with the zone's own heights.
 struct Mover {
@@ -151,20 +146,7 @@ TEST(DemoZoneSoak, DoorsLiftsAndTracksStayBetweenTheirEndsInBothZones) {
         EXPECT_EQ(objects.count, objectCount);
         EXPECT_EQ(points.count, pointCount);
         EXPECT_EQ(rteCount, tickCount);
-        for (std::int32_t i = 0; i < objects.count; ++i) {
-            const Object* o = objects.at<Object>(i);
-            SCOPED_TRACE(testing::Message() << "object " << i << " at " << (o->position->x >> 16) << ","
-                                            << (o->position->y >> 16) << "," << (o->z >> 16));
-            ASSERT_NE(o->region, nullptr);
-            EXPECT_TRUE(InRegionList(o));
-            EXPECT_GE(o->z, o->region->floorHeight);
-            try {
-                EXPECT_EQ(FindRegionAt(o->position->x, o->position->y, o->z, o->flags & OBJ_IGNORE_MOVABLE),
-                          o->region);
-            } catch (const FatalErrorException& e) {
-                ADD_FAILURE() << e.message();
-            }
-        }
+        fixture::ExpectEveryObjectInItsRegion();
         ShutdownEngine();
         ArchiveClose();
     }

@@ -13,6 +13,7 @@
 
 #include "archive/scratch.h"
 #include "fixtures/zonefile.h"
+#include "zavtool/content_build.h"
 
 struct ZavRun {
     int status = -1;
@@ -72,7 +73,7 @@ inline ZoneFile WalkingZone() {
 // and the one-room zone with a walking player as "ZAV.ZON".
 inline void WriteRoomArchive(const std::string& dir, const std::string& tour = "") {
     fixture::Archive archive;
-    archive.Add("MATH.DAT", fixture::MathBytes());
+    archive.Add("MATH.DAT", MathFileBytes());
     archive.AddZone("ZAV.ZON", WalkingZone());
     if (!tour.empty()) archive.Add("TOUR.TXT", Bytes(tour.begin(), tour.end()));
     archive.WriteTo(dir + "/ZAV.DAT");

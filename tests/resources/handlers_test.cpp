@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fixtures/zonefile.h"
-#include "recorder.h"
+#include "fixtures/recorder.h"
 #include "shell/fatal.h"
 #include "sim/behaviours.h"
 #include "world/handlers.h"

@@ -9,6 +9,7 @@
 
 #include "fixtures/zonefile.h"
 #include "shell/fatal.h"
+#include "zavtool/content_build.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(ProgramExit, BadZonesEndWithTheirFatalError) {
     };
     for (const Case& c : cases) {
         fixture::Archive archive;
-        archive.Add("MATH.DAT", fixture::MathBytes());
+        archive.Add("MATH.DAT", MathFileBytes());
         ZoneFile zone = fixture::RoomZone();
         c.edit(zone);
         archive.AddZone("BAD.ZON", zone);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/recorder.h"
 #include "fixtures/zonefile.h"
-#include "recorder.h"
 #include "shell/fatal.h"
 #include "shell/timing.h"
 #include "world/handlers.h"

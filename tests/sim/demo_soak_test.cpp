@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "fixtures/world_checks.h"
 #include "render/views.h"
 #include "shell/fatal.h"
 #include "shell/timing.h"
@@ -21,12 +22,6 @@
 #include "world/zone.h"
 
 namespace {
-
-bool InRegionList(const Object* o) {
-    for (const Object* p = o->region->firstObject; p; p = p->nextInRegion)
-        if (p == o) return true;
-    return false;
-}
 
 // The demo zone loaded as at start-up, at the given frame rate; false without ZAV.DAT.
 bool LoadDemoZone(std::int32_t rate) {
@@ -108,19 +103,7 @@ TEST(DemoSoak, HundredThousandFramesKeepEveryObjectInItsRegion) {
     EXPECT_EQ(objects.count, objectCount);
     EXPECT_EQ(points.count, pointCount);
     EXPECT_EQ(rteCount, tickCount);
-    for (std::int32_t i = 0; i < objects.count; ++i) {
-        const Object* o = objects.at<Object>(i);
-        SCOPED_TRACE(testing::Message() << "object " << i << " at " << (o->position->x >> 16) << ","
-                                        << (o->position->y >> 16) << "," << (o->z >> 16));
-        ASSERT_NE(o->region, nullptr);
-        EXPECT_TRUE(InRegionList(o));
-        EXPECT_GE(o->z, o->region->floorHeight);
-        try {
-            EXPECT_EQ(FindRegionAt(o->position->x, o->position->y, o->z, o->flags & OBJ_IGNORE_MOVABLE), o->region);
-        } catch (const FatalErrorException& e) {
-            ADD_FAILURE() << e.message();
-        }
-    }
+    fixture::ExpectEveryObjectInItsRegion();
     FreeEngineMemory();
     ArchiveClose();
 }

@@ -69,7 +69,7 @@ TEST_F(Movement, CutsMovesLongerThanEightUnitsIntoSubSteps) {
         o->handler = &recorder;
         o->velocity.forward = c.perSecond;
         MoveObject(o);
-        EXPECT_EQ(CountHeard(o, MSG_HIT_WALL), c.subSteps);
+        EXPECT_EQ(CountDeliveries(o, MSG_HIT_WALL), c.subSteps);
         EXPECT_NEAR(o->position->x, U(100) + c.perSecond / 2, 16);  // up to the rounding of the sub-steps
         EXPECT_EQ(o->position->y, U(16));
     }
@@ -99,7 +99,7 @@ TEST_F(Movement, ClimbsStepsOfThirtyTwoButNotThirtyThreeAndProjectilesNone) {
         o->handler = &recorder;
         o->velocity.forward = U(120);  // 10 units a tick
         // A projectile's behaviour stops it at its first hit; here the move stops there.
-        for (int i = 0; i < 12 && CountHeard(o, MSG_HIT_WALL) == 0; ++i) MoveObject(o);
+        for (int i = 0; i < 12 && CountDeliveries(o, MSG_HIT_WALL) == 0; ++i) MoveObject(o);
         for (int i = 0; i < 12 && !(c.flags & OBJ_STOP_ON_HIT); ++i) MoveObject(o);
         if (c.crosses) {
             EXPECT_EQ(o->region, right);
@@ -109,7 +109,7 @@ TEST_F(Movement, ClimbsStepsOfThirtyTwoButNotThirtyThreeAndProjectilesNone) {
         } else {
             EXPECT_EQ(o->region, left);
             EXPECT_LE(o->position->x, U(100 - 16));
-            EXPECT_GE(CountHeard(o, MSG_HIT_WALL), 1);
+            EXPECT_GE(CountDeliveries(o, MSG_HIT_WALL), 1);
         }
     }
 }
@@ -124,7 +124,7 @@ TEST_F(Movement, FlyerBouncesOffFloorAndRisingObjectTurnsAtCeiling) {
     MoveObject(flyer);
     EXPECT_EQ(flyer->z, 0);
     EXPECT_EQ(flyer->velocity.vertical, U(50));
-    EXPECT_EQ(CountHeard(flyer, MSG_HIT_FLOOR), 1);
+    EXPECT_EQ(CountDeliveries(flyer, MSG_HIT_FLOOR), 1);
 
     Object* riser = AddObject(r, 300, 300, 40, 0);
     riser->handler = &recorder;
@@ -132,7 +132,7 @@ TEST_F(Movement, FlyerBouncesOffFloorAndRisingObjectTurnsAtCeiling) {
     MoveObject(riser);
     EXPECT_EQ(riser->z, U(100 - 56));
     EXPECT_EQ(riser->velocity.vertical, -U(60));
-    EXPECT_EQ(CountHeard(riser, MSG_HIT_CEILING), 1);
+    EXPECT_EQ(CountDeliveries(riser, MSG_HIT_CEILING), 1);
 }
 
 TEST_F(Movement, SolidObjectsShareThePushByMass) {
@@ -162,9 +162,9 @@ TEST_F(Movement, SolidObjectsShareThePushByMass) {
         EXPECT_EQ(a->position->x, c.xA);
         EXPECT_EQ(b->position->x, c.xB);
         if (c.xA != U(100)) {
-            EXPECT_EQ(HeardMessages(), (std::vector<Heard>{{a, MSG_CONTACT, b}, {b, MSG_CONTACT, a}}));
+            EXPECT_EQ(Deliveries(), (std::vector<Delivery>{{a, MSG_CONTACT, b}, {b, MSG_CONTACT, a}}));
         } else {
-            EXPECT_TRUE(HeardMessages().empty());
+            EXPECT_TRUE(Deliveries().empty());
         }
     }
 }
@@ -177,7 +177,7 @@ TEST_F(Movement, StopOnHitObjectStaysWhereItTouched) {
     o->handler = &recorder;
     o->velocity.forward = U(240);  // 20 units in three sub-steps
     MoveObject(o);
-    EXPECT_EQ(CountHeard(o, MSG_HIT_WALL), 1);
+    EXPECT_EQ(CountDeliveries(o, MSG_HIT_WALL), 1);
     EXPECT_EQ(o->position->x, U(378) + FixMul(ScaleToFrame(U(240)), 65536 / 3));  // not pushed back to 384
 }
 
@@ -267,7 +267,7 @@ TEST_F(MovementEdges, ShotIntoACornerHitsAWallAndStaysInTheRoom) {
     p->angle = 1280;  // toward the corner at (0, 0)
     p->velocity.forward = U(800);
     MoveObject(p);
-    EXPECT_GE(CountHeard(p, MSG_HIT_WALL), 1);
+    EXPECT_GE(CountDeliveries(p, MSG_HIT_WALL), 1);
     EXPECT_EQ(p->region, r);
     EXPECT_GE(p->position->x, 0);
     EXPECT_GE(p->position->y, 0);

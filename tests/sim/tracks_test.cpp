@@ -8,16 +8,6 @@
 namespace {
 
 struct Tracks : SimWorld {
-    Track* AddTrack(std::initializer_list<std::int16_t> dx, std::int32_t stepTime) {
-        auto* t = static_cast<Track*>(TableNewEntry(tracks));
-        *t = Track{};
-        t->stepCount = static_cast<std::int16_t>(dx.size());
-        t->stepTime = U(stepTime);
-        std::int32_t i = 0;
-        for (std::int16_t v : dx) t->stepDx[i++] = v;
-        return t;
-    }
-
     // Steps until the travel ends; returns the x positions (whole units) after each step.
     std::vector<std::int32_t> Travel(Point* p, std::int32_t& result) {
         std::vector<std::int32_t> xs;

@@ -6,17 +6,7 @@
 
 namespace {
 
-struct WallBehaviours : SimWorld {
-    Track* AddTrack(std::initializer_list<std::int16_t> dx, std::int32_t stepTime) {
-        auto* t = static_cast<Track*>(TableNewEntry(tracks));
-        *t = Track{};
-        t->stepCount = static_cast<std::int16_t>(dx.size());
-        t->stepTime = U(stepTime);
-        std::int32_t i = 0;
-        for (std::int16_t v : dx) t->stepDx[i++] = v;
-        return t;
-    }
-};
+struct WallBehaviours : SimWorld {};
 
 TEST_F(WallBehaviours, ScrollSpeedKeepsTheLowEightBitsAndOffsetWrapsAt256) {
     Region* r = AddRegion(0, 100);

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
 #include "archive/maintenance.h"
+#include "fixtures/zonefile.h"
+#include "fixtures/recorder.h"
 #include "shell/timing.h"
 #include "sim/messages.h"
 #include "world/fixmath.h"
@@ -20,32 +23,8 @@
 
 constexpr Fixed U(std::int32_t units) { return IntToFixed(units); }
 
-// One message as a recording handler saw it.
-struct Heard {
-    void* entity;
-    std::uint32_t message;
-    void* argument;
-    bool operator==(const Heard&) const = default;
-};
-
-inline std::vector<Heard>& HeardMessages() {
-    static std::vector<Heard> heard;
-    return heard;
-}
-
-inline std::int32_t RecordMessage(void* entity, std::uint32_t message, void* argument) {
-    HeardMessages().push_back({entity, message, argument});
-    return 0;
-}
-
 // A handler that accepts every message and records it.
-inline Handler recorder{0xFFFFFFFFu, "RECORD", RecordMessage};
-
-inline std::int32_t CountHeard(void* entity, std::uint32_t message) {
-    std::int32_t n = 0;
-    for (const Heard& h : HeardMessages()) n += h.entity == entity && h.message == message;
-    return n;
-}
+inline Handler recorder{0xFFFFFFFFu, "RECORD", RecordDelivery};
 
 // The engine set up as at start-up (tables, registry, maths tables, 12 frames a second),
 // with helpers that add records. Regions get their wall lists from LinkWalls.
@@ -61,7 +40,7 @@ struct SimWorld : ::testing::Test {
         zoneMotion = ZoneMotion{};
         playerView = nullptr;
         shadesPerLevel = 8;
-        HeardMessages().clear();
+        Deliveries().clear();
     }
 
     void TearDown() override {
@@ -69,7 +48,7 @@ struct SimWorld : ::testing::Test {
         FreeEngineMemory();
         ArchiveClose();
         if (!archivePath.empty()) std::filesystem::remove(archivePath);
-        HeardMessages().clear();
+        Deliveries().clear();
     }
 
     Point* AddPoint(std::int32_t x, std::int32_t y) {
@@ -102,6 +81,17 @@ struct SimWorld : ::testing::Test {
         w->length = IntToFixed(ISqrt(wx * wx + wy * wy));
         w->visitStamp = -1;
         return w;
+    }
+
+    // A track with the given step offsets, `stepTime` TU a step.
+    Track* AddTrack(std::initializer_list<std::int16_t> dx, std::int32_t stepTime) {
+        auto* t = static_cast<Track*>(TableNewEntry(tracks));
+        *t = Track{};
+        t->stepCount = static_cast<std::int16_t>(dx.size());
+        t->stepTime = U(stepTime);
+        std::int32_t i = 0;
+        for (std::int16_t v : dx) t->stepDx[i++] = v;
+        return t;
     }
 
     // Four solid walls around [x0, x1] x [y0, y1], the region in front (inside).
@@ -180,28 +170,13 @@ struct SimWorld : ::testing::Test {
     // one still step and whose action 1 is `explosionSteps` steps of 10 TU, the last naming
     // itself as next; and the overlay pictures "GUN", "HELP" and "ZAV".
     void OpenTestArchive(std::int32_t explosionSteps = 3) {
-        std::vector<std::uint8_t> pic = {'P', 'C', '2', 0, 4, 0, 4, 0, 0, 0, 0, 0, 2, 0};
-        pic.resize(pic.size() + 16, 7);
-
-        std::vector<std::uint8_t> tex = {'T', 'X', '6', 0};
-        auto put16 = [&tex](std::int32_t v) {
-            tex.push_back(static_cast<std::uint8_t>(v));
-            tex.push_back(static_cast<std::uint8_t>(v >> 8));
-        };
-        const std::int32_t steps = 1 + explosionSteps;
-        put16(1);
-        put16(steps);
-        for (int j = 0; j < 16; ++j) {
-            const char name[10] = "SHOOT";
-            tex.insert(tex.end(), name, name + 10);
-        }
-        tex.resize(tex.size() + 16, 0);
-        put16(0), put16(0), put16(0);  // step 0: flight, forever
-        for (std::int32_t i = 1; i < steps; ++i) put16(0), put16(10), put16(i + 1 < steps ? i + 1 : i);
-        for (int j = 0; j < 16; ++j) {
-            put16(j == 1 ? 1 : 0);
-            tex.resize(tex.size() + 12, 0);
-        }
+        const Bytes pic = fixture::PictureBytes(4, 4, 7, 2);
+        std::vector<fixture::TexStep> steps = {{0, 0, 0}};  // step 0: flight, forever
+        for (std::int32_t i = 1; i <= explosionSteps; ++i)
+            steps.push_back({0, 10, static_cast<std::uint16_t>(i < explosionSteps ? i + 1 : i)});
+        std::array<std::uint16_t, 16> actions{};
+        actions[1] = 1;
+        const Bytes tex = fixture::TextureBytes({fixture::Frames("SHOOT")}, steps, actions);
 
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = "zav-sim-" + std::string(info->test_suite_name()) + "-" + info->name() + ".dat";

@@ -1,11 +1,25 @@
 // Whole-file reads and writes for zavtool's commands.
 #include "zavtool/bytes.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "zavtool/commands.h"
+
+void WriteEntryStart(ByteWriter& w, const char* magic, std::uint8_t headerByte) {
+    w.raw(magic, 3);
+    w.u8(headerByte);
+}
+
+ByteReader ReadEntryStart(const Bytes& bytes, std::size_t minSize, const char* magic, const char* kind,
+                          const std::string& entry) {
+    if (bytes.size() < std::max<std::size_t>(minSize, 3) || std::memcmp(bytes.data(), magic, 3) != 0)
+        throw ToolError(TOOL_PROBLEMS, entry + ": not a " + kind + " (magic \"" + std::string(magic, 3) + "\" missing)");
+    return ByteReader(bytes, 3);
+}
 
 Bytes ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,11 +1,14 @@
-// Little-endian reading and writing of the engine's data files, and their fixed-size
-// name fields.
+// Reading and writing of the engine's data files (little-endian, the fields as the engine
+// reads them), and their fixed-size name fields.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "world/bytes.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -47,9 +50,17 @@ class ByteWriter {
 public:
     Bytes out;
     void u8(std::uint8_t v) { out.push_back(v); }
-    void u16(std::uint16_t v) { u8(v & 0xFF); u8(v >> 8); }
+    void u16(std::uint16_t v) {
+        std::uint8_t b[2];
+        WriteU16(b, v);
+        for (std::uint8_t byte : b) u8(byte);
+    }
     void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
-    void u32(std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
+    void u32(std::uint32_t v) {
+        std::uint8_t b[4];
+        WriteU32(b, v);
+        for (std::uint8_t byte : b) u8(byte);
+    }
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
     void raw(const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); }
     void raw(const char* s, std::size_t n) { raw(reinterpret_cast<const std::uint8_t*>(s), n); }
@@ -62,9 +73,9 @@ class ByteReader {
 public:
     ByteReader(const Bytes& b, std::size_t at = 0) : data(b), pos(at) {}
     std::uint8_t u8() { return data.at(pos++); }
-    std::uint16_t u16() { std::uint16_t lo = u8(); return static_cast<std::uint16_t>(lo | (u8() << 8)); }
+    std::uint16_t u16() { return ReadU16(take(2)); }
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
-    std::uint32_t u32() { std::uint32_t lo = u16(); return lo | (static_cast<std::uint32_t>(u16()) << 16); }
+    std::uint32_t u32() { return ReadU32(take(4)); }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     template <std::size_t N>
     FixedText<N> text() {
@@ -75,9 +86,24 @@ public:
     std::size_t position() const { return pos; }
 
 private:
+    // The next n bytes (std::out_of_range when fewer are left).
+    const std::uint8_t* take(std::size_t n) {
+        if (data.size() - pos < n) throw std::out_of_range("ByteReader: past the end");
+        const std::uint8_t* p = data.data() + pos;
+        pos += n;
+        return p;
+    }
+
     const Bytes& data;
     std::size_t pos;
 };
+
+// Every entry kind of the engine starts with its three-letter magic and one header byte.
+void WriteEntryStart(ByteWriter& w, const char* magic, std::uint8_t headerByte);
+// A reader at the header byte of an entry of `kind` ("picture", ...); ToolError(1) naming
+// `entry` when it is shorter than `minSize` or does not start with `magic`.
+ByteReader ReadEntryStart(const Bytes& bytes, std::size_t minSize, const char* magic, const char* kind,
+                          const std::string& entry);
 
 // Whole files.
 Bytes ReadFileBytes(const std::string& path);                       // ToolError(2) on failure

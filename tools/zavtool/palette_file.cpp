@@ -5,8 +5,7 @@
 
 Bytes WritePalFile(const PalFile& p) {
     ByteWriter w;
-    w.raw("PL3", 3);
-    w.u8(p.headerByte);
+    WriteEntryStart(w, "PL3", p.headerByte);
     w.u16(p.levels);
     w.u16(p.shades);
     w.raw(p.colours.data(), p.colours.size());
@@ -17,9 +16,7 @@ Bytes WritePalFile(const PalFile& p) {
 }
 
 PalFile ReadPalFile(const Bytes& bytes, const std::string& entry) {
-    if (bytes.size() < 8 || bytes[0] != 'P' || bytes[1] != 'L' || bytes[2] != '3')
-        throw ToolError(TOOL_PROBLEMS, entry + ": not a palette (magic \"PL3\" missing)");
-    ByteReader r(bytes, 3);
+    ByteReader r = ReadEntryStart(bytes, 8, "PL3", "palette", entry);
     PalFile p;
     p.headerByte = r.u8();
     p.levels = r.u16();

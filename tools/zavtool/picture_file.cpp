@@ -5,8 +5,7 @@
 
 Bytes WritePicFile(const PicFile& p) {
     ByteWriter w;
-    w.raw("PC2", 3);
-    w.u8(p.headerByte);
+    WriteEntryStart(w, "PC2", p.headerByte);
     w.i16(p.height);
     w.i16(p.width);
     w.i16(p.originY);
@@ -17,9 +16,7 @@ Bytes WritePicFile(const PicFile& p) {
 }
 
 PicFile ReadPicFile(const Bytes& bytes, const std::string& entry) {
-    if (bytes.size() < PIC_HEADER_SIZE || bytes[0] != 'P' || bytes[1] != 'C' || bytes[2] != '2')
-        throw ToolError(TOOL_PROBLEMS, entry + ": not a picture (magic \"PC2\" missing)");
-    ByteReader r(bytes, 3);
+    ByteReader r = ReadEntryStart(bytes, PIC_HEADER_SIZE, "PC2", "picture", entry);
     PicFile p;
     p.headerByte = r.u8();
     p.height = r.i16();

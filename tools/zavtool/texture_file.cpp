@@ -5,8 +5,7 @@
 
 Bytes WriteTexFile(const TexFile& t) {
     ByteWriter w;
-    w.raw("TX6", 3);
-    w.u8(t.headerByte);
+    WriteEntryStart(w, "TX6", t.headerByte);
     w.u16(static_cast<std::uint16_t>(t.frameSets.size()));
     w.u16(static_cast<std::uint16_t>(t.steps.size()));
     for (const TexFrameSet& f : t.frameSets) {
@@ -26,9 +25,7 @@ Bytes WriteTexFile(const TexFile& t) {
 }
 
 TexFile ReadTexFile(const Bytes& bytes, const std::string& entry) {
-    if (bytes.size() < 8 || bytes[0] != 'T' || bytes[1] != 'X' || bytes[2] != '6')
-        throw ToolError(TOOL_PROBLEMS, entry + ": not a texture (magic \"TX6\" missing)");
-    ByteReader r(bytes, 3);
+    ByteReader r = ReadEntryStart(bytes, 8, "TX6", "texture", entry);
     TexFile t;
     t.headerByte = r.u8();
     std::size_t frameSets = r.u16(), steps = r.u16();

@@ -11,8 +11,7 @@ static void WriteMotion(ByteWriter& w, const ZoneMotionValues& m) {
 
 Bytes WriteZoneFile(const ZoneFile& z) {
     ByteWriter w;
-    w.raw("ZF6", 3);
-    w.u8(z.headerByte);
+    WriteEntryStart(w, "ZF6", z.headerByte);
     const std::size_t sizes[ZONE_KINDS] = {z.tracks.size(), z.points.size(),  z.regions.size(),
                                            z.walls.size(),  z.objects.size(), z.views.size()};
     for (int k = 0; k < ZONE_KINDS; ++k)
@@ -105,9 +104,7 @@ static ZoneMotionValues ReadMotion(ByteReader& r) {
 }
 
 ZoneFile ReadZoneFile(const Bytes& bytes, const std::string& entry, std::size_t* extra) {
-    if (bytes.size() < ZONE_HEADER_SIZE || bytes[0] != 'Z' || bytes[1] != 'F' || bytes[2] != '6')
-        throw ToolError(TOOL_PROBLEMS, entry + ": not a zone (magic \"ZF6\" missing)");
-    ByteReader r(bytes, 3);
+    ByteReader r = ReadEntryStart(bytes, ZONE_HEADER_SIZE, "ZF6", "zone", entry);
     ZoneFile z;
     z.headerByte = r.u8();
     std::int16_t counts[ZONE_KINDS];
