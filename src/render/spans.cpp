@@ -155,13 +155,17 @@ constexpr std::array<SpanFunction, sizeof...(K)> SpanLoops(std::integer_sequence
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The same loop where the processor extracts bit fields in one instruction: the texel
 // index is the packed value's top K bits of each half, gathered by one PEXT.
+__attribute__((target("bmi2"))) inline std::uint32_t ExtractBits(std::uint32_t value, std::uint32_t fields) {
+    return __builtin_ia32_pext_si(value, fields);
+}
+
 template <int K>
 __attribute__((target("bmi2"))) void SpanLoopExtract(const std::uint8_t* texture, const std::uint8_t* shade,
                                                      std::uint8_t* dest, std::uint32_t p, std::uint32_t step,
                                                      std::uint32_t n) {
     constexpr std::uint32_t bits = (1u << K) - 1;
     constexpr std::uint32_t fields = (bits << (16 - K)) | (bits << (32 - K));
-    auto texel = [texture](std::uint32_t q) { return texture[__builtin_ia32_pext_si(q, fields)]; };
+    auto texel = [texture](std::uint32_t q) __attribute__((target("bmi2"))) { return texture[ExtractBits(q, fields)]; };
     while (n >= 4) {
         std::uint8_t t0 = texel(p);
         std::uint8_t t1 = texel(p + step);

@@ -1,8 +1,9 @@
 // Pictures of the demo's features, rendered from ZAV.DAT in the build tree with the
 // player placed by hand: golden hashes of the screen. The hashes belong to one build of the
-// content (ARCHIVE_HASH); when the content changes they no longer apply and the test says
-// so. To renew them, run with ZAV_WRITE_SCREENSHOTS set to a directory: each picture is
-// written there as a PNG (docs/screenshots/ holds them) and the new hashes are printed.
+// content (ARCHIVE_HASH); when the content changes they no longer apply and the test fails
+// until they are renewed. To renew them, run with ZAV_WRITE_SCREENSHOTS set to a directory:
+// each picture is written there as a PNG (docs/screenshots/ holds them) and the new hashes
+// are printed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,7 +30,7 @@
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 14976417238513310877u;
+constexpr std::uint64_t ARCHIVE_HASH = 12074003272419633733u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;
@@ -57,8 +58,10 @@ struct Demo : ::testing::Test {
         if (!std::filesystem::exists(archive)) GTEST_SKIP() << "no ZAV.DAT in the build tree";
         const std::uint64_t built = FileHash(archive);
         if (writing) std::printf("ARCHIVE_HASH = %lluu\n", static_cast<unsigned long long>(built));
+        // A content change that moves a picture must come with the renewed pictures.
         if (built != ARCHIVE_HASH && !writing)
-            GTEST_SKIP() << "the golden pictures were made from another build of the content; renew them";
+            FAIL() << "ZAV.DAT is not the build the golden pictures were made from: renew them with "
+                      "ZAV_WRITE_SCREENSHOTS=docs/screenshots (see the comment at the top)";
         ASSERT_EQ(ArchiveOpen(archive.c_str()), 1);
         SetGraphicsMode();
         InitEngine();
@@ -137,8 +140,8 @@ const DemoPicture tourPictures[] = {
 // DOOR3: the monitor wall showing the lava room's camera and the rear-view mirror; the
 // screen's ceiling showing the west room's camera.
 const DemoPicture monitorPictures[] = {
-    {"monitor-wall", 192, 110, 0, 270, 0, 2, false, 12627750701957064747u},
-    {"monitor-ceiling", 440, 160, 0, 0, 100, 2, false, 18007220215706945542u},
+    {"monitor-wall", 192, 110, 0, 270, 0, 2, false, 6319371778687480067u},
+    {"monitor-ceiling", 440, 160, 0, 0, 100, 2, false, 14730601879665365067u},
 };
 
 }  // namespace

@@ -84,7 +84,7 @@ struct Change {
 const Change CHANGES[] = {
     {"add", [](const fs::path& dir) { return std::vector<std::string>{"add", "", (dir / "new.bin").string()}; }},
     // The first entry's data lies at the start: deleting it moves every other entry's data.
-    {"delete", [](const fs::path& dir) { return std::vector<std::string>{"delete", "", "A.BIN"}; }},
+    {"delete", [](const fs::path&) { return std::vector<std::string>{"delete", "", "A.BIN"}; }},
 };
 
 class InterruptedWrite : public ::testing::TestWithParam<Change> {
