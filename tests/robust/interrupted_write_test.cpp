@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,6 +81,8 @@ struct Change {
     // The zavtool arguments after the archive's path, given the directory.
     std::vector<std::string> (*arguments)(const fs::path& dir);
 };
+
+void PrintTo(const Change& change, std::ostream* out) { *out << "zavtool dat " << change.what; }
 
 const Change CHANGES[] = {
     {"add", [](const fs::path& dir) { return std::vector<std::string>{"add", "", (dir / "new.bin").string()}; }},
