@@ -1,9 +1,10 @@
 # Two commands for a newcomer: `make run` (set up, build, play) and `make test`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+PIXEL_BUILD ?= build-pixels
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test test-asan asan bench clean
+.PHONY: all setup build run test test-asan asan test-pixels bench clean
 
 all: build
 
@@ -31,5 +32,14 @@ asan: setup $(ASAN_BUILD)/CMakeCache.txt
 test-asan: asan
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# A test build fills every view with an unused colour before drawing it: the whole demo
+# tour then shows that every pixel of every frame is drawn.
+$(PIXEL_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(PIXEL_BUILD) -DCMAKE_BUILD_TYPE=Release -DZAV_TEST_BUILD=ON -DZAV_BENCH=OFF
+
+test-pixels: setup $(PIXEL_BUILD)/CMakeCache.txt
+	cmake --build $(PIXEL_BUILD) -j $(JOBS) --target test_render zavdat
+	cd $(PIXEL_BUILD) && ./test_render --gtest_filter='Tour.*'
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PIXEL_BUILD)
