@@ -104,6 +104,8 @@ void EdgeSpans(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeS
     const bool hadRows = state.top < state.bottom;
     if (top < bottom) {
         if (!picture) return;
+        // The same rows as in the previous column: every span goes on.
+        if (top == state.top && bottom == state.bottom) return;
         if (hadRows && (top >= state.bottom || bottom <= state.top)) {
             // The surface moved to rows it did not have in the previous column.
             EndSpans(column, state.top, state.bottom);

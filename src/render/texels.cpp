@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-bool PictureDrawable(const Picture* picture) {
-    return picture && picture->pixels && picture->width > 0 && picture->height > 0;
-}
-
 std::int32_t WrapShift(const Picture& picture) {
     std::int32_t k = std::clamp<std::int32_t>(picture.heightShift, 0, 8);
     while (k > 0 && (1 << k) > picture.height) --k;
@@ -17,10 +13,6 @@ std::int32_t FlatShift(const Picture& picture) {
     const std::int64_t size = static_cast<std::int64_t>(picture.width) * picture.height;
     while (k > 0 && (std::int64_t{1} << (2 * k)) > size) --k;
     return k;
-}
-
-std::int32_t WrappedColumnOffset(const Picture& picture, std::int32_t column) {
-    return (column & (picture.width - 1)) * picture.height;
 }
 
 void KeepColumnInPicture(ColumnDraw& draw, const Picture& picture, std::int32_t column) {

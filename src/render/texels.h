@@ -8,7 +8,9 @@
 #include "world/records.h"
 
 // A picture with pixels and a positive size.
-bool PictureDrawable(const Picture* picture);
+inline bool PictureDrawable(const Picture* picture) {
+    return picture && picture->pixels && picture->width > 0 && picture->height > 0;
+}
 
 // The row shift for a picture that wraps vertically (walls, the sky): its heightShift,
 // limited to 0..8 and to the largest power of two not above its height.
@@ -19,7 +21,9 @@ std::int32_t WrapShift(const Picture& picture);
 std::int32_t FlatShift(const Picture& picture);
 
 // Byte offset of picture column `column` (taken modulo the width, as walls repeat).
-std::int32_t WrappedColumnOffset(const Picture& picture, std::int32_t column);
+inline std::int32_t WrappedColumnOffset(const Picture& picture, std::int32_t column) {
+    return (column & (picture.width - 1)) * picture.height;
+}
 
 // For a column run that may read below the last row of picture column `column` (pictures
 // whose height is not a power of two): shortens the run, or narrows its mask, so that no
