@@ -52,39 +52,36 @@ PartPicture PartOf(const TextureRef& ref) {
     return {p, static_cast<std::uint16_t>(p ? (1 << WrapShift(*p)) - 1 : 0)};
 }
 
-// What a wall column needs to draw its textured parts. The row step and the texture
-// column are the same for every part of the column and are worked out once, when the
-// first part with a picture is drawn.
+// The row step and the texture column of a wall column: the same for every part of the
+// column. They take two divisions, so the wall loops work them out one column ahead,
+// before the current column is drawn, where the divisions run alongside its pixels
+// instead of holding up the start of the next column.
+struct ColumnTexture {
+    Fixed vStep;
+    std::int32_t textureColumn;
+};
+
+ColumnTexture TextureOf(const Wall& wall, const Region& nearRegion, Fixed floorY, Fixed ceilingY, Fixed a, Fixed b) {
+    const Fixed vStep =
+        FixDivWide(std::int64_t{nearRegion.ceilingHeight} - nearRegion.floorHeight, std::int64_t{floorY} - ceilingY);
+    const Fixed u = WallParameter(a, b);
+    return {vStep, FixAdd(FixMul(u, wall.length), wall.textureOffsetX) >> 16};
+}
+
+// What a wall column needs to draw its textured parts.
 struct WallColumn {
     const Wall* wall;
-    const Region* nearRegion;
     std::int32_t column;
-    Fixed floorY;
-    Fixed ceilingY;
-    Fixed a;
-    Fixed b;
     const std::uint8_t* shade;
-    bool ready = false;
-    Fixed vStep = 0;
-    std::int32_t textureColumn = 0;
-
-    void Ready() {
-        if (ready) return;
-        ready = true;
-        vStep = FixDivWide(std::int64_t{nearRegion->ceilingHeight} - nearRegion->floorHeight,
-                           std::int64_t{floorY} - ceilingY);
-        const Fixed u = WallParameter(a, b);
-        textureColumn = FixAdd(FixMul(u, wall->length), wall->textureOffsetX) >> 16;
-    }
+    ColumnTexture texture;
 };
 
 // Fills `draw` for rows [r0, r1) of a part's picture, anchored at the exact edge line y.
-void PrepareRun(ColumnDraw& draw, WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
+void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
     const Picture& p = *part.picture;
-    wc.Ready();
-    draw.source = p.pixels + WrappedColumnOffset(p, wc.textureColumn);
-    draw.v = FixAdd(FixMul(FixSub(IntToFixed(r0 + 1), y), wc.vStep), wc.wall->textureOffsetY);
-    draw.vStep = wc.vStep;
+    draw.source = p.pixels + WrappedColumnOffset(p, wc.texture.textureColumn);
+    draw.v = FixAdd(FixMul(FixSub(IntToFixed(r0 + 1), y), wc.texture.vStep), wc.wall->textureOffsetY);
+    draw.vStep = wc.texture.vStep;
     draw.dest = currentView->rows[r0] + wc.column;
     draw.stride = static_cast<std::uint16_t>(currentView->width);
     draw.count = static_cast<std::uint16_t>(r1 - r0);
@@ -93,7 +90,7 @@ void PrepareRun(ColumnDraw& draw, WallColumn& wc, const PartPicture& part, std::
 }
 
 // A wall part: its picture's texels, or the sky where it has no picture.
-void DrawWallPart(WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
+void DrawWallPart(const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
     if (r1 <= r0) return;
     if (!part.picture) {
         DrawSkyColumn(wc.column, r0, r1);
@@ -139,6 +136,19 @@ void Narrow(ColumnClip& clip, std::int32_t top, std::int32_t bottom) {
 // made for, whatever the geometry.
 void Step(Fixed& value, Fixed step) {
     value = static_cast<Fixed>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(step));
+}
+
+Fixed Stepped(Fixed value, Fixed step) {
+    Step(value, step);
+    return value;
+}
+
+// The texture of the column after the current one.
+ColumnTexture NextTexture(const Wall& wall, const Region& nearRegion, const WallLines& lines, Fixed a, Fixed b,
+                          const VDraw& node) {
+    return TextureOf(wall, nearRegion, Stepped(lines.floorY, lines.floorYStep),
+                     Stepped(lines.ceilingY, lines.ceilingYStep), Stepped(a, node.firstOffsetStep),
+                     Stepped(b, node.secondOffsetStep));
 }
 
 void Advance(WallLines& lines, Fixed& a, Fixed& b, const VDraw& node) {
@@ -252,7 +262,10 @@ void DrawSolidWall(VDraw* node) {
 
     const ColumnClip probeBefore = probeActive ? clips[probeColumn] : ColumnClip{0, 0};
 
+    ColumnTexture next = TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b);
     for (std::int32_t k = node->firstColumn; k < node->endColumn; ++k, Advance(lines, a, b, *node)) {
+        const ColumnTexture texture = next;
+        next = NextTexture(*wall, *nearRegion, lines, a, b, *node);
         ColumnClip& clip = clips[k];
         const std::int32_t top = clip.top;
         const std::int32_t bottom = clip.bottom;
@@ -288,7 +301,7 @@ void DrawSolidWall(VDraw* node) {
         }
         if (!skipped) {
             if (f > c) {
-                WallColumn wc{wall, nearRegion, k, lines.floorY, lines.ceilingY, a, b, ShadeMap(lines.light >> 16)};
+                const WallColumn wc{wall, k, ShadeMap(lines.light >> 16), texture};
                 DrawWallPart(wc, picture, c, f, lines.ceilingY);
             }
             Narrow(clip, f, c);
@@ -341,7 +354,10 @@ void DrawTwoSidedWall(VDraw* node) {
     };
     prepareEntry();
 
+    ColumnTexture next = TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b);
     for (std::int32_t k = node->firstColumn; k < node->endColumn; ++k, Advance(lines, a, b, *node)) {
+        const ColumnTexture texture = next;
+        next = NextTexture(*wall, *nearRegion, lines, a, b, *node);
         ColumnClip& clip = clips[k];
         const std::int32_t top = clip.top;
         const std::int32_t bottom = clip.bottom;
@@ -403,7 +419,7 @@ void DrawTwoSidedWall(VDraw* node) {
             // region or a scale out of range must not take them outside.
             u = std::clamp(u, top, bottom);
             l = std::clamp(l, top, bottom);
-            WallColumn wc{wall, nearRegion, k, lines.floorY, lines.ceilingY, a, b, ShadeMap(lines.light >> 16)};
+            const WallColumn wc{wall, k, ShadeMap(lines.light >> 16), texture};
             if (u > c) DrawWallPart(wc, upper, c, u, lines.ceilingY);
             if (f > l) DrawWallPart(wc, lower, l, f, lines.lowerY);
             if (l > u) {
