@@ -297,8 +297,14 @@ ArchiveResult ArchiveDeleteEntry(ArchiveUpdate& update, const std::string& name)
     update.header.directoryOffset -= size;
     update.header.entryCount -= 1;
     update.directory.erase(update.directory.begin() + found.index);
+    // Entries after the removed bytes move down with their data; an empty entry that lay
+    // within them (the only kind that can, in a sound archive) stays where they began.
+    const std::int64_t end = static_cast<std::int64_t>(start) + size;
     for (ArchiveEntry& entry : update.directory)
-        if (entry.offset > start) entry.offset -= size;
+        if (entry.offset >= end)
+            entry.offset -= size;
+        else if (entry.offset > start)
+            entry.offset = start;
     return {};
 }
 

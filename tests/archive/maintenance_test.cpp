@@ -210,6 +210,22 @@ Bytes Layout(std::int32_t area, const std::vector<std::tuple<std::string, std::i
     return out;
 }
 
+// An empty entry may lie anywhere in the data area, even within another entry's bytes:
+// deleting that entry leaves the empty one where the removed bytes began, still inside.
+TEST_F(MaintenanceTest, DeletingAnEntryKeepsAnEmptyEntryWithinItInTheDataArea) {
+    WriteBytes(archive, Layout(8, {{"A", 12, 8}, {"B", 15, 0}}));
+    std::vector<std::string> problems;
+    ASSERT_TRUE(ArchiveVerifyFile(archive, problems).ok());
+    ASSERT_TRUE(problems.empty());
+    ASSERT_TRUE(ArchiveDeleteEntries(archive, {"A"}).ok());
+    const std::vector<ArchiveEntry> directory = List();
+    ASSERT_EQ(directory.size(), 1u);
+    EXPECT_EQ(directory[0].offset, 12);
+    EXPECT_EQ(directory[0].size, 0);
+    ASSERT_TRUE(ArchiveVerifyFile(archive, problems).ok());
+    EXPECT_TRUE(problems.empty());
+}
+
 TEST_F(MaintenanceTest, VerifyNamesEveryBrokenRuleAndUpdatesRefuseDamage) {
     struct Case {
         const char* what;
