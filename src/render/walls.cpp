@@ -116,6 +116,9 @@ Surface FloorSurface(const Region& region) {
 }
 
 void Pass(Surface& s, std::int32_t column, std::int32_t top, std::int32_t bottom, Region* region) {
+    // A floor or ceiling whose rows are those of the previous column has nothing to do
+    // (as EdgeSpans would find): the common case is settled without the call.
+    if (s.edge == EdgeSpans && s.picture && top < bottom && top == s.state.top && bottom == s.state.bottom) return;
     s.edge(column, top, bottom, s.state, s.picture, region);
 }
 
