@@ -1,9 +1,6 @@
 // The inner loops. Every textured pixel of the view goes through one of these, so they
 // do one texel load, one shading-map load and one store per pixel and nothing else.
-//
-// Columns keep the picture row in a 32-bit accumulator: its bits 16..23 advance exactly
-// as an 8-bit row with a separately carried 16-bit fraction would, and the row mask
-// (a power of two minus one) is applied to them on every read.
+// Columns keep the picture row as DrawColumnPixels (spans.h) describes.
 #include "render/spans.h"
 
 #include <algorithm>
@@ -36,27 +33,7 @@ struct ColumnWalk {
 
 }  // namespace
 
-void DrawColumn(const ColumnDraw& draw) {
-    ColumnWalk w(draw);
-    std::uint32_t n = w.count;
-    while (n >= 4) {
-        std::uint8_t t0 = w.source[(w.pos >> 16) & w.mask];
-        std::uint8_t t1 = w.source[((w.pos + w.step) >> 16) & w.mask];
-        std::uint8_t t2 = w.source[((w.pos + 2 * w.step) >> 16) & w.mask];
-        std::uint8_t t3 = w.source[((w.pos + 3 * w.step) >> 16) & w.mask];
-        w.dest[0] = w.shade[t0];
-        w.dest[w.stride] = w.shade[t1];
-        w.dest[2 * w.stride] = w.shade[t2];
-        w.dest[3 * w.stride] = w.shade[t3];
-        w.dest += 4 * w.stride;
-        w.pos += 4 * w.step;
-        n -= 4;
-    }
-    while (n--) {
-        *w.dest = w.shade[w.Texel()];
-        w.dest += w.stride;
-    }
-}
+void DrawColumn(const ColumnDraw& draw) { DrawColumnPixels(draw); }
 
 // Transparent texels leave the pixel alone. Four texels are fetched at a time, and a group
 // that is all holes or all solid (the common case inside a sprite or between bars) takes

@@ -1,6 +1,7 @@
 // The inner drawing loops: textured columns and flat spans through a shading map,
 // and the masked and translucent column loops of see-through pictures.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "world/records.h"
@@ -31,6 +32,40 @@ struct SpanDraw {
 
 // `count` pixels downward from dest: shade[source[row]], the row wrapping with mask.
 void DrawColumn(const ColumnDraw& draw);
+// The same loop, inline for the wall loops, which draw hundreds of short columns a frame
+// and keep their columns' values in registers rather than pass them through memory.
+//
+// The picture row is kept in a 32-bit accumulator: its bits 16..23 advance exactly as an
+// 8-bit row with a separately carried 16-bit fraction would, and the row mask (a power
+// of two minus one) is applied to them on every read.
+inline void DrawColumnPixels(const ColumnDraw& draw) {
+    const std::uint8_t* const source = draw.source;
+    const std::uint8_t* const shade = draw.shade;
+    std::uint8_t* dest = draw.dest;
+    std::uint32_t pos = static_cast<std::uint32_t>(draw.v);
+    const std::uint32_t step = static_cast<std::uint32_t>(draw.vStep);
+    const std::uint32_t mask = draw.mask & 0xFFu;
+    const std::size_t stride = draw.stride;
+    std::uint32_t n = draw.count;
+    while (n >= 4) {
+        const std::uint8_t t0 = source[(pos >> 16) & mask];
+        const std::uint8_t t1 = source[((pos + step) >> 16) & mask];
+        const std::uint8_t t2 = source[((pos + 2 * step) >> 16) & mask];
+        const std::uint8_t t3 = source[((pos + 3 * step) >> 16) & mask];
+        dest[0] = shade[t0];
+        dest[stride] = shade[t1];
+        dest[2 * stride] = shade[t2];
+        dest[3 * stride] = shade[t3];
+        dest += 4 * stride;
+        pos += 4 * step;
+        n -= 4;
+    }
+    for (; n; --n) {
+        *dest = shade[source[(pos >> 16) & mask]];
+        dest += stride;
+        pos += step;
+    }
+}
 // `count` pixels rightward from dest, starting startColumn steps from packedStart.
 void DrawSpan(const SpanDraw& span);
 // As DrawColumn, but texel 0 leaves the pixel unchanged.

@@ -98,7 +98,7 @@ void DrawWallPart(const WallColumn& wc, const PartPicture& part, std::int32_t r0
     }
     ColumnDraw draw;
     PrepareRun(draw, wc, part, r0, r1, y);
-    DrawColumn(draw);
+    DrawColumnPixels(draw);
 }
 
 struct Surface {
@@ -243,7 +243,7 @@ void DrawSkyColumn(std::int32_t column, std::int32_t top, std::int32_t bottom) {
                        currentView->skyRowStep);
     skyDraw.dest = currentView->rows[top] + column;
     skyDraw.count = static_cast<std::uint16_t>(bottom - top);
-    DrawColumn(skyDraw);
+    DrawColumnPixels(skyDraw);
     skyColumn = FixAdd(skyColumn, currentView->skyStep);
     lastSkyColumn = column + 1;
 }
@@ -437,7 +437,7 @@ void DrawTwoSidedWall(VDraw* node) {
                         prepareEntry();
                         openingSeen = true;
                     } else {
-                        DrawColumn(entry);
+                        DrawColumnPixels(entry);
                     }
                 } else {
                     openingSeen = true;
