@@ -118,14 +118,14 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
     if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing: the window test is skipped";
     ScratchDir dir;
     WriteRoomArchive(dir.path.string());
-    int display = 40 + static_cast<int>(getpid() % 50);
-    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
-    const std::string d = ":" + std::to_string(display);
-    // Xvfb keeps its screen in a file (XWD format): the capture of the window.
+    // Xvfb keeps its screen in a file (XWD format): the capture of the window. It picks a
+    // free display itself and writes its number once it is ready, so that runs at the
+    // same time never share one.
     const std::string fbdir = dir / "fb";
     std::filesystem::create_directory(fbdir);
-    const pid_t xvfb =
-        Spawn("exec Xvfb " + d + " -screen 0 1024x768x24 -fbdir '" + fbdir + "' -nolisten tcp >/dev/null 2>&1");
+    const std::string displayFile = dir / "display";
+    const pid_t xvfb = Spawn("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir '" + fbdir +
+                             "' -nolisten tcp 3>'" + displayFile + "' >/dev/null 2>&1");
     ASSERT_GT(xvfb, 0);
     struct StopX {
         pid_t pid;
@@ -134,8 +134,15 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
             waitpid(pid, nullptr, 0);
         }
     } stopX{xvfb};
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 10))
+    std::string number;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            number = ReadText(displayFile);
+            return number.find('\n') != std::string::npos;
+        },
+        10))
         << "Xvfb did not start";
+    const std::string d = ":" + number.substr(0, number.find('\n'));
 
     const std::string env = "DISPLAY=" + d + " ";
     // The system's display libraries keep a few blocks to the end; the sanitizer build
