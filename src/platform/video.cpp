@@ -73,10 +73,18 @@ void DrawBackdropPicture(const std::uint8_t* pixels) {
 }
 
 void DrawBackdropPictureHeld(const std::uint8_t* pixels, std::int64_t held) {
-    const std::int64_t columns = std::min<std::int64_t>(held / Screen.height, Screen.width);
-    for (std::int32_t x = 0; x < Screen.width; ++x) {
-        for (std::int32_t y = 0; y < Screen.height; ++y)
-            Screen.pixels[y * Screen.width + x] = x < columns ? *pixels++ : 0;
+    // The picture is column-major and the screen row-major: the screen is written a row
+    // at a time, which keeps its stores in sequence, each row gathering one byte of every
+    // picture column it holds.
+    const std::int32_t width = Screen.width;
+    const std::int32_t height = Screen.height;
+    if (width <= 0 || height <= 0) return;
+    const std::int32_t columns = static_cast<std::int32_t>(std::clamp<std::int64_t>(held / height, 0, width));
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = Screen.pixels + static_cast<std::ptrdiff_t>(y) * width;
+        const std::uint8_t* source = pixels + y;
+        for (std::int32_t x = 0; x < columns; ++x) row[x] = source[static_cast<std::ptrdiff_t>(x) * height];
+        std::memset(row + columns, 0, static_cast<std::size_t>(width - columns));
     }
 }
 
