@@ -97,6 +97,13 @@ void BlitView(const View* view) {
     const std::int32_t x1 = std::min<std::int32_t>(view->screenX + view->width, Screen.width);
     const std::int32_t y1 = std::min<std::int32_t>(view->screenY + view->height, Screen.height);
     if (!view->pixels || x1 <= x0 || y1 <= y0) return;
+    // A view as wide as the screen has its rows one after another in both: one copy.
+    if (x0 == view->screenX && x1 - x0 == view->width && x1 - x0 == Screen.width) {
+        std::memcpy(Screen.pixels + y0 * Screen.width,
+                    view->pixels + static_cast<std::ptrdiff_t>(y0 - view->screenY) * view->width,
+                    static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(Screen.width));
+        return;
+    }
     for (std::int32_t y = y0; y < y1; ++y) {
         const std::uint8_t* source = view->pixels + static_cast<std::ptrdiff_t>(y - view->screenY) * view->width +
                                      (x0 - view->screenX);
