@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "render/wrap.h"
 #include "world/records.h"
 
 enum : std::uint32_t {
@@ -53,5 +54,9 @@ VDraw* PickNearestNode();
 VDraw* UnlinkNode(VDraw* node);
 // Depth of a wall node at view column k (an object node's depth at every column).
 Fixed NodeDepthAt(const VDraw& node, std::int32_t column);
-// The wall parameter from the two offsets: 0 at the first end, 1.0 at the second.
-Fixed WallParameter(Fixed a, Fixed b);
+// The wall parameter from the two offsets: 0 at the first end, 1.0 at the second. Inline:
+// the wall loops take it for every column.
+inline Fixed WallParameter(Fixed a, Fixed b) {
+    // Where both offsets agree the parameter is undefined; the first end stands for it.
+    return a == b ? 0 : FixDivWide(a, std::int64_t{a} - b);
+}

@@ -103,11 +103,6 @@ void SelectViewShading() {
     viewShadeLimit = std::max<std::int32_t>(shadesPerLevel, 1) - 1;
 }
 
-Fixed DepthShade(Fixed depth) {
-    if (!currentView || currentView->shadeDistance <= 0) return 0;
-    return FixDiv(depth, currentView->shadeDistance);
-}
-
 void InitViewSystem(std::int32_t maxWidth, std::int32_t maxHeight) {
     maxViewWidth = static_cast<std::uint16_t>(maxWidth);
     maxViewHeight = static_cast<std::uint16_t>(maxHeight);

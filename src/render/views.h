@@ -99,7 +99,10 @@ inline const std::uint8_t* ShadeMap(std::int32_t step) {
     return viewShadeMaps + 256 * (step < 0 ? 0 : step > viewShadeLimit ? viewShadeLimit : step);
 }
 // depth / shadeDistance of the current view (0 when the view has no shade distance).
-Fixed DepthShade(Fixed depth);
+inline Fixed DepthShade(Fixed depth) {
+    if (!currentView || currentView->shadeDistance <= 0) return 0;
+    return FixDiv(depth, currentView->shadeDistance);
+}
 
 // Releases the row spans and the clip-column store; InitViewSystem sets them up again.
 void ReleaseViewSystem();

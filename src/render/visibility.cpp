@@ -241,11 +241,6 @@ void ProjectObject(Object* object) {
     InsertNode(n);
 }
 
-Fixed WallParameter(Fixed a, Fixed b) {
-    // Where both offsets agree the parameter is undefined; the first end stands for it.
-    return a == b ? 0 : FixDivWide(a, std::int64_t{a} - b);
-}
-
 Fixed NodeDepthAt(const VDraw& node, std::int32_t column) {
     if (node.flags & NODE_OBJECT) return node.startDepth;
     Fixed k = IntToFixed(column - node.firstColumn);
