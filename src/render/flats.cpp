@@ -4,6 +4,7 @@
 #include "render/flats.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "render/spans.h"
 #include "render/texels.h"
@@ -18,6 +19,57 @@ namespace {
 ClipLevel* ceilingLinkLevel;
 ClipLevel* floorLinkLevel;
 
+// The depth of a row (and its depth shade) for the plane height it was last set up for.
+// Rows are set up again for every region whose spans they carry, and neighbouring
+// regions mostly share their floor and ceiling heights: their rows then have the same
+// depth, which is found here instead of being divided out again.
+struct RowDepth {
+    std::uint32_t generation;
+    bool shadeKnown;
+    Fixed height;
+    Fixed depth;
+    Fixed shade;
+};
+
+// What a row's depth and shade depend on besides its row and height.
+struct DepthKey {
+    Fixed eyeZ;
+    Fixed focalLengthY;
+    Fixed shadeDistance;
+    std::int32_t horizonRow;
+    bool operator==(const DepthKey&) const = default;
+};
+
+std::vector<RowDepth> rowDepths;
+std::uint32_t depthGeneration = 1;
+DepthKey depthKey{};
+
+// Starts afresh when the view's projection differs from the one the depths were found for.
+void CheckRowDepths() {
+    const View& v = *currentView;
+    const DepthKey key{v.eyeZ, v.focalLengthY, v.shadeDistance, v.horizonRow};
+    if (key == depthKey && rowDepths.size() >= static_cast<std::size_t>(std::max<std::int32_t>(v.height, 0))) return;
+    depthKey = key;
+    if (rowDepths.size() < static_cast<std::size_t>(std::max<std::int32_t>(v.height, 0)))
+        rowDepths.assign(static_cast<std::size_t>(v.height), RowDepth{});
+    depthGeneration += 1;
+    if (depthGeneration == 0) {
+        std::fill(rowDepths.begin(), rowDepths.end(), RowDepth{});
+        depthGeneration = 1;
+    }
+}
+
+RowDepth& DepthOfRow(std::int32_t y, Fixed h) {
+    RowDepth& row = rowDepths[static_cast<std::size_t>(y)];
+    if (row.generation != depthGeneration || row.height != h) {
+        row.generation = depthGeneration;
+        row.shadeKnown = false;
+        row.height = h;
+        row.depth = FlatRowDepth(y, h);
+    }
+    return row;
+}
+
 // Sets row y up for drawing the given region's plane with picture p.
 void SetUpRow(SpanDraw& span, std::int32_t y, const Picture& p, Region* region) {
     const View& v = *currentView;
@@ -26,9 +78,16 @@ void SetUpRow(SpanDraw& span, std::int32_t y, const Picture& p, Region* region) 
     span.region = region;
     span.texture = p.pixels;
     span.shift = static_cast<std::int16_t>(k);
-    const Fixed d = FlatRowDepth(y, h);
+    RowDepth& row = DepthOfRow(y, h);
+    const Fixed d = row.depth;
     Fixed light = IntToFixed(region->lightAdjust);
-    if (!(region->flags & FLAG_FULL_BRIGHT)) light = FixAdd(light, DepthShade(d));
+    if (!(region->flags & FLAG_FULL_BRIGHT)) {
+        if (!row.shadeKnown) {
+            row.shade = DepthShade(d);
+            row.shadeKnown = true;
+        }
+        light = FixAdd(light, row.shade);
+    }
     span.shade = ShadeMap(WallShadeStep(light));
     const Fixed e = FixMul(d, EDGE_RAY_RATIO);
     const Point& eye = *v.object->position;
@@ -39,6 +98,7 @@ void SetUpRow(SpanDraw& span, std::int32_t y, const Picture& p, Region* region) 
 }
 
 void StartSpans(std::int32_t column, std::int32_t from, std::int32_t to, const Picture* picture, Region* region) {
+    if (from < to) CheckRowDepths();
     for (std::int32_t y = from; y < to; ++y) {
         SpanDraw& span = rowSpans[y];
         span.startColumn = static_cast<std::uint16_t>(column);
