@@ -73,18 +73,24 @@ void DrawBackdropPicture(const std::uint8_t* pixels) {
 }
 
 void DrawBackdropPictureHeld(const std::uint8_t* pixels, std::int64_t held) {
-    // The picture is column-major and the screen row-major: the screen is written a row
-    // at a time, which keeps its stores in sequence, each row gathering one byte of every
-    // picture column it holds.
+    // The picture is column-major and the screen row-major: the screen is written in
+    // bands of eight rows, taking eight bytes from each picture column it holds, so that
+    // both the picture and the screen are read and written in order.
     const std::int32_t width = Screen.width;
     const std::int32_t height = Screen.height;
     if (width <= 0 || height <= 0) return;
     const std::int32_t columns = static_cast<std::int32_t>(std::clamp<std::int64_t>(held / height, 0, width));
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::uint8_t* row = Screen.pixels + static_cast<std::ptrdiff_t>(y) * width;
-        const std::uint8_t* source = pixels + y;
-        for (std::int32_t x = 0; x < columns; ++x) row[x] = source[static_cast<std::ptrdiff_t>(x) * height];
-        std::memset(row + columns, 0, static_cast<std::size_t>(width - columns));
+    constexpr std::int32_t BAND = 8;
+    for (std::int32_t y0 = 0; y0 < height; y0 += BAND) {
+        const std::int32_t rows = std::min(BAND, height - y0);
+        std::uint8_t* band = Screen.pixels + static_cast<std::ptrdiff_t>(y0) * width;
+        for (std::int32_t x = 0; x < columns; ++x) {
+            const std::uint8_t* source = pixels + static_cast<std::ptrdiff_t>(x) * height + y0;
+            for (std::int32_t r = 0; r < rows; ++r) band[static_cast<std::ptrdiff_t>(r) * width + x] = source[r];
+        }
+        for (std::int32_t r = 0; r < rows; ++r)
+            std::memset(band + static_cast<std::ptrdiff_t>(r) * width + columns, 0,
+                        static_cast<std::size_t>(width - columns));
     }
 }
 
