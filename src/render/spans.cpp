@@ -79,13 +79,6 @@ void DrawTranslucentColumn(const ColumnDraw& draw) {
     }
 }
 
-std::uint32_t PackTextureCoordinates(Fixed u, Fixed v, std::int32_t k) {
-    k = std::clamp<std::int32_t>(k, 0, 16);
-    std::uint32_t low = (static_cast<std::uint32_t>(u) >> k) & 0xFFFFu;
-    std::uint32_t high = (static_cast<std::uint32_t>(v) << (16 - k)) & 0xFFFF0000u;
-    return high + low;
-}
-
 std::uint32_t PackedTexelIndex(std::uint32_t packed, std::int32_t k) {
     k = std::clamp<std::int32_t>(k, 0, 16);
     if (k == 0) return 0;

@@ -75,6 +75,11 @@ void DrawTranslucentColumn(const ColumnDraw& draw);
 
 // Two Fixed texture coordinates packed for a 2^k square flat: the high half holds V's
 // top bits, the low half U's, so one addition advances both.
-std::uint32_t PackTextureCoordinates(Fixed u, Fixed v, std::int32_t k);
+inline std::uint32_t PackTextureCoordinates(Fixed u, Fixed v, std::int32_t k) {
+    k = k < 0 ? 0 : k > 16 ? 16 : k;
+    const std::uint32_t low = (static_cast<std::uint32_t>(u) >> k) & 0xFFFFu;
+    const std::uint32_t high = (static_cast<std::uint32_t>(v) << (16 - k)) & 0xFFFF0000u;
+    return high + low;
+}
 // The texel index a packed value selects: (V mod 2^k) x 2^k + (U mod 2^k).
 std::uint32_t PackedTexelIndex(std::uint32_t packed, std::int32_t k);

@@ -210,10 +210,6 @@ WallLines SetUpWallLines(const VDraw& node, const Wall& wall, const Region& near
     return w;
 }
 
-std::int32_t WallShadeStep(Fixed light) {
-    return std::clamp<std::int32_t>(light >> 16, 0, std::max<std::int32_t>(shadesPerLevel, 1) - 1);
-}
-
 void DrawSkyColumn(std::int32_t column, std::int32_t top, std::int32_t bottom) {
     if (bottom - top <= 0) return;
     MarkTextureDrawn(&skyTexture);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "render/drawlist.h"
+#include "world/palette.h"
 #include "world/records.h"
 
 // The per-wall quantities that advance by a constant step per column.
@@ -20,7 +21,11 @@ struct WallLines {
 // or null for a solid wall).
 WallLines SetUpWallLines(const VDraw& node, const Wall& wall, const Region& nearRegion, const Region* farRegion);
 // The shade step of a wall column for the given light, clamped to the palette.
-std::int32_t WallShadeStep(Fixed light);
+inline std::int32_t WallShadeStep(Fixed light) {
+    const std::int32_t last = (shadesPerLevel > 1 ? shadesPerLevel : 1) - 1;
+    const std::int32_t step = light >> 16;
+    return step < 0 ? 0 : step > last ? last : step;
+}
 
 void DrawSolidWall(VDraw* node);
 void DrawTwoSidedWall(VDraw* node);
