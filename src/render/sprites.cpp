@@ -180,6 +180,43 @@ void SkipTransparentEnds(ColumnDraw& run, const Picture& pic, std::int32_t colum
 
 }  // namespace
 
+namespace {
+
+// A masked column that reads one picture row per pixel, in order and without wrapping (an
+// overlay at its own size): the texels are taken eight at a time, and eight that are all
+// opaque are drawn without looking at each one, eight that are all transparent skipped.
+void DrawMaskedRows(const ColumnDraw& run) {
+    const std::uint8_t* texels = run.source + (run.v >> 16);
+    const std::uint8_t* const shade = run.shade;
+    std::uint8_t* dest = run.dest;
+    const std::size_t stride = run.stride;
+    std::uint32_t n = run.count;
+    constexpr std::uint64_t LOW = 0x0101010101010101ull;
+    constexpr std::uint64_t HIGH = 0x8080808080808080ull;
+    for (; n >= 8; n -= 8, texels += 8, dest += 8 * stride) {
+        std::uint64_t word;
+        std::memcpy(&word, texels, 8);
+        if (word == 0) continue;
+        if (((word - LOW) & ~word & HIGH) == 0) {
+            for (int i = 0; i < 8; ++i) dest[i * stride] = shade[texels[i]];
+        } else {
+            for (int i = 0; i < 8; ++i)
+                if (texels[i] != 0) dest[i * stride] = shade[texels[i]];
+        }
+    }
+    for (; n; --n, ++texels, dest += stride)
+        if (*texels != 0) *dest = shade[*texels];
+}
+
+// Whether a masked column reads rows v, v + 1, ... of its picture column, none of them
+// past the row mask, so that DrawMaskedRows draws it as DrawMaskedColumn would.
+bool ReadsRowsInOrder(const ColumnDraw& run) {
+    return run.vStep == FIX_ONE && run.v >= 0 && (run.v & 0xFFFF) == 0 &&
+           (run.v >> 16) + std::int32_t{run.count} - 1 <= static_cast<std::int32_t>(run.mask & 0xFF);
+}
+
+}  // namespace
+
 void DrawPictureRef(TextureRef* ref, std::int32_t x, std::int32_t y, std::int32_t shade) {
     if (ref->texture) MarkTextureDrawn(ref);
     const Picture* pic = ref->picture;
@@ -226,6 +263,8 @@ void DrawPictureRef(TextureRef* ref, std::int32_t x, std::int32_t y, std::int32_
         if (shade >= 0) SkipTransparentEnds(run, *pic, column);
         if (shade < 0)
             DrawTranslucentColumn(run);
+        else if (ReadsRowsInOrder(run))
+            DrawMaskedRows(run);
         else
             DrawMaskedColumn(run);
     }
