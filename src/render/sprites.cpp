@@ -134,6 +134,49 @@ void TrimTransparentEnds(ColumnDraw& run) {
     run.count = static_cast<std::uint16_t>(last - first + 1);
 }
 
+// A masked column that reads its picture rows in order, without wrapping, at most one row
+// per pixel (a see-through wall seen from near): where the eight rows from the one the
+// next pixel reads are all transparent, the next eight pixels, which read among them,
+// are passed over at once. Only rows the run reads anyway are looked at.
+bool ReadsRowsSlowly(const ColumnDraw& run) {
+    if (run.count == 0 || run.v < 0 || run.vStep <= 0 || run.vStep > FIX_ONE) return false;
+    const std::int64_t end = std::int64_t{run.v} + std::int64_t{run.vStep} * (run.count - 1);
+    return end < (std::int64_t{(run.mask & 0xFF) + 1} << 16);
+}
+
+void DrawMaskedSlowRows(const ColumnDraw& run) {
+    const std::uint8_t* const texels = run.source;
+    const std::uint8_t* const shade = run.shade;
+    std::uint8_t* dest = run.dest;
+    const std::size_t stride = run.stride;
+    const std::uint32_t step = static_cast<std::uint32_t>(run.vStep);
+    std::uint32_t pos = static_cast<std::uint32_t>(run.v);
+    const std::uint32_t lastRow = (pos + step * (run.count - 1u)) >> 16;
+    std::uint32_t n = run.count;
+    while (n >= 8) {
+        const std::uint32_t row = pos >> 16;
+        if (row + 7 <= lastRow) {
+            std::uint64_t word;
+            std::memcpy(&word, texels + row, 8);
+            if (word == 0) {
+                dest += 8 * stride;
+                pos += 8 * step;
+                n -= 8;
+                continue;
+            }
+        }
+        for (int i = 0; i < 8; ++i, dest += stride, pos += step) {
+            const std::uint8_t t = texels[pos >> 16];
+            if (t != 0) *dest = shade[t];
+        }
+        n -= 8;
+    }
+    for (; n; --n, dest += stride, pos += step) {
+        const std::uint8_t t = texels[pos >> 16];
+        if (t != 0) *dest = shade[t];
+    }
+}
+
 }  // namespace
 
 void DrawQueuedSprites() {
@@ -144,7 +187,10 @@ void DrawQueuedSprites() {
         } else {
             ColumnDraw run = entry;
             TrimTransparentEnds(run);
-            DrawMaskedColumn(run);
+            if (ReadsRowsSlowly(run))
+                DrawMaskedSlowRows(run);
+            else
+                DrawMaskedColumn(run);
         }
     }
 }
