@@ -61,6 +61,9 @@ std::uint64_t HeapInUse() {
 #ifdef ZAV_SOAK_ASAN
     return __sanitizer_get_current_allocated_bytes();
 #else
+    // glibc counts the freed blocks its per-thread cache keeps as in use: their number
+    // drifts with the order of frees, so for the program's own figure run with
+    // GLIBC_TUNABLES=glibc.malloc.tcache_count=0.
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
 #endif
