@@ -70,21 +70,27 @@ void BM_DrawMaskedColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawMaskedColumn)->Arg(64)->Arg(200);
 
-// Bars: a grate whose bars are 3 texels wide every 16, the rest transparent.
+// Bars: a grate whose bars are 3 texels wide every 16, the rest transparent, 150 pixels
+// a column, seen near (a third of a row per pixel) and far (three rows per pixel), through
+// the plain masked loop and through the whole-column loop of see-through walls.
+template <void (*Draw)(const ColumnDraw&)>
 void BM_DrawMaskedBars(benchmark::State& state) {
     Texels t;
     for (int x = 0; x < 64; ++x)
         for (int y = 0; y < 64; ++y) t.picture[static_cast<std::size_t>(x * 64 + y)] = (x % 16 < 3 || y % 16 < 3) ? 20 : 0;
-    const int count = static_cast<int>(state.range(0));
+    const Fixed step = static_cast<Fixed>(state.range(0));
     int x = 0;
     for (auto _ : state) {
-        DrawMaskedColumn(t.Column(x, count));
+        ColumnDraw column = t.Column(x, 150);
+        column.vStep = step;
+        Draw(column);
         x = (x + 1) % 320;
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * count);
+    state.SetItemsProcessed(state.iterations() * 150);
 }
-BENCHMARK(BM_DrawMaskedBars)->Arg(150);
+BENCHMARK(BM_DrawMaskedBars<DrawMaskedColumn>)->Arg(0x5A3C)->Arg(0x310A4);
+BENCHMARK(BM_DrawMaskedBars<DrawMaskedWholeColumn>)->Arg(0x5A3C)->Arg(0x310A4);
 
 void BM_DrawSpan(benchmark::State& state) {
     Texels t;

@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 struct ColumnWalk {
@@ -35,11 +39,12 @@ struct ColumnWalk {
 
 void DrawColumn(const ColumnDraw& draw) { DrawColumnPixels(draw); }
 
+namespace {
+
 // Transparent texels leave the pixel alone. Four texels are fetched at a time, and a group
 // that is all holes or all solid (the common case inside a sprite or between bars) takes
 // one branch for the four.
-void DrawMaskedColumn(const ColumnDraw& draw) {
-    ColumnWalk w(draw);
+void DrawMaskedPixels(ColumnWalk w) {
     auto put = [&w](std::uint8_t* p, std::uint8_t t) {
         if (t != 0) *p = w.shade[t];
     };
@@ -68,6 +73,117 @@ void DrawMaskedColumn(const ColumnDraw& draw) {
         put(w.dest, w.Texel());
         w.dest += w.stride;
     }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZAV_MASKED_LANES 1
+
+// Bit r set where row r of a picture column of `rows` rows (8 to 64, a power of two) is
+// opaque.
+__attribute__((target("avx2"))) std::uint64_t OpaqueRows(const std::uint8_t* column, std::uint32_t rows) {
+    const __m256i zero = _mm256_setzero_si256();
+    if (rows >= 32) {
+        std::uint64_t bits = 0;
+        for (std::uint32_t r = 0; r < rows; r += 32) {
+            const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + r));
+            const std::uint32_t holes = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(t, zero)));
+            bits |= std::uint64_t{~holes} << r;
+        }
+        return bits;
+    }
+    const __m128i t = rows == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(column))
+                                 : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column));
+    const std::uint32_t holes = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, _mm_setzero_si128())));
+    return ~holes & ((std::uint64_t{1} << rows) - 1);
+}
+
+// The masked loop eight pixels at a time: the column's opaque rows are one 64-bit word,
+// and the eight pixels' rows, worked out side by side, pick their bits from it. Eight
+// holes are passed over without reading a texel and eight opaque texels drawn without a
+// test; in a mixed group every pixel is drawn, those that read holes into a sink rather
+// than the view, so that where a bar's edge falls in the group costs no branch.
+__attribute__((target("avx2"))) void DrawMaskedLanes(const ColumnWalk& w, std::uint64_t opaque) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i offsets = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(w.step)));
+    const __m256i groupStep = _mm256_set1_epi32(static_cast<int>(8 * w.step));
+    const __m256i rowMask = _mm256_set1_epi32(static_cast<int>(w.mask));
+    const __m256i low = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(opaque)));
+    const __m256i high = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(opaque >> 32)));
+    const __m256i thirtyTwo = _mm256_set1_epi32(32);
+    __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(w.pos)), offsets);
+    const std::uint8_t* const source = w.source;
+    const std::uint8_t* const shade = w.shade;
+    const std::uint32_t mask = w.mask;
+    const std::uint32_t step = w.step;
+    const std::size_t stride = w.stride;
+    std::uint8_t sink[8];  // where the pixels of a mixed group that read holes are written
+    std::uint8_t* dest = w.dest;
+    std::uint32_t at = w.pos;
+    std::uint32_t n = w.count;
+    for (; n >= 8; n -= 8) {
+        const __m256i row = _mm256_and_si256(_mm256_srli_epi32(pos, 16), rowMask);
+        // A shift by 32 or more gives 0: each lane takes its bit from one half of the word.
+        const __m256i bit = _mm256_or_si256(_mm256_srlv_epi32(low, row),
+                                            _mm256_srlv_epi32(high, _mm256_sub_epi32(row, thirtyTwo)));
+        const std::uint32_t drawn =
+            static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(bit, 31))));
+        if (drawn != 0) {
+            alignas(32) std::uint32_t rows[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rows), row);
+            if (drawn == 0xFF) {
+                for (std::uint32_t i = 0; i < 8; ++i) dest[i * stride] = shade[source[rows[i]]];
+            } else if (__builtin_popcount(drawn) <= 2) {
+                // A far grate: one or two of the eight pixels meet a bar.
+                const std::uint32_t i = static_cast<std::uint32_t>(__builtin_ctz(drawn));
+                dest[i * stride] = shade[source[rows[i]]];
+                const std::uint32_t rest = drawn & (drawn - 1);
+                const std::uint32_t j = static_cast<std::uint32_t>(__builtin_ctz(rest | 0x100));
+                std::uint8_t* const p = rest ? dest + j * stride : sink;
+                *p = shade[source[rows[j & 7]]];
+            } else {
+                for (std::uint32_t i = 0; i < 8; ++i) {
+                    std::uint8_t* const p = (drawn >> i) & 1u ? dest + i * stride : sink + i;
+                    *p = shade[source[rows[i]]];
+                }
+            }
+        }
+        pos = _mm256_add_epi32(pos, groupStep);
+        at += 8 * step;
+        dest += 8 * stride;
+    }
+    for (; n; --n, at += step, dest += stride) {
+        const std::uint8_t t = source[(at >> 16) & mask];
+        if (t != 0) *dest = shade[t];
+    }
+}
+
+const bool maskedLanes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+}  // namespace
+
+void DrawMaskedColumn(const ColumnDraw& draw) {
+    ColumnWalk w(draw);
+    DrawMaskedPixels(w);
+}
+
+void DrawMaskedWholeColumn(const ColumnDraw& draw) {
+    ColumnWalk w(draw);
+#if defined(ZAV_MASKED_LANES)
+    const std::uint32_t rows = w.mask + 1;
+    if (maskedLanes && rows >= 8 && rows <= 64 && w.count >= 16) {
+        const std::uint64_t opaque = OpaqueRows(w.source, rows);
+        if (opaque == (rows == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rows) - 1))
+            DrawColumnPixels(draw);
+        else if (opaque != 0)
+            DrawMaskedLanes(w, opaque);
+        return;
+    }
+#endif
+    DrawMaskedPixels(w);
 }
 
 void DrawTranslucentColumn(const ColumnDraw& draw) {

@@ -70,6 +70,10 @@ inline void DrawColumnPixels(const ColumnDraw& draw) {
 void DrawSpan(const SpanDraw& span);
 // As DrawColumn, but texel 0 leaves the pixel unchanged.
 void DrawMaskedColumn(const ColumnDraw& draw);
+// DrawMaskedColumn for a source that holds all mask + 1 rows of its picture column (a
+// wall's middle picture, or a run that wraps): the rows' opacity is taken as one word and
+// the pixels are settled eight at a time, a group of holes without reading a texel.
+void DrawMaskedWholeColumn(const ColumnDraw& draw);
 // As DrawColumn, but every pixel becomes shade[texel * 256 + old pixel] (shade is the mix table).
 void DrawTranslucentColumn(const ColumnDraw& draw);
 

@@ -93,14 +93,24 @@ void DrawSprite(VDraw* node) {
 
 namespace {
 
-// A masked column that reads its picture rows in order, without wrapping, leaves alone the
-// pixels at either end that read transparent texels: the run is narrowed to the pixels
-// that read rows from the first to the last opaque texel in its range. Only rows the run
-// reads anyway, and those between them, are looked at.
-void TrimTransparentEnds(ColumnDraw& run) {
-    if (run.count == 0 || run.v < 0 || run.vStep <= 0) return;
+// Whether a masked column reads its picture rows in order without passing the row mask,
+// so that it reads only the rows from its first to its last. A run that does not reads
+// rows all round its picture column, and the column holds all mask + 1 of them (the row
+// mask of a wall's picture is never taller than the picture, and KeepColumnInPicture
+// narrows that of any other run that wraps).
+bool ReadsRowsInRange(const ColumnDraw& run) {
+    if (run.count == 0 || run.v < 0 || run.vStep < 0) return false;
     const std::int64_t end = std::int64_t{run.v} + std::int64_t{run.vStep} * (run.count - 1);
-    if (end >= (std::int64_t{(run.mask & 0xFF) + 1} << 16)) return;
+    return end < (std::int64_t{(run.mask & 0xFF) + 1} << 16);
+}
+
+// A masked column that reads its picture rows in range leaves alone the pixels at either
+// end that read transparent texels: the run is narrowed to the pixels that read rows from
+// the first to the last opaque texel in its range. Only rows the run reads anyway, and
+// those between them, are looked at.
+void TrimTransparentEnds(ColumnDraw& run) {
+    if (run.vStep <= 0) return;
+    const std::int64_t end = std::int64_t{run.v} + std::int64_t{run.vStep} * (run.count - 1);
     const std::int32_t firstRow = run.v >> 16;
     const std::int32_t lastRow = static_cast<std::int32_t>(end >> 16);
     const std::uint8_t* texels = run.source;
@@ -134,14 +144,12 @@ void TrimTransparentEnds(ColumnDraw& run) {
     run.count = static_cast<std::uint16_t>(last - first + 1);
 }
 
-// A masked column that reads its picture rows in order, without wrapping, at most one row
-// per pixel (a see-through wall seen from near): where the eight rows from the one the
-// next pixel reads are all transparent, the next eight pixels, which read among them,
-// are passed over at once. Only rows the run reads anyway are looked at.
+// A masked column that reads its picture rows in range, at most one row per pixel (a
+// see-through wall seen from near): where the eight rows from the one the next pixel
+// reads are all transparent, the next eight pixels, which read among them, are passed
+// over at once. Only rows the run reads anyway are looked at.
 bool ReadsRowsSlowly(const ColumnDraw& run) {
-    if (run.count == 0 || run.v < 0 || run.vStep <= 0 || run.vStep > FIX_ONE) return false;
-    const std::int64_t end = std::int64_t{run.v} + std::int64_t{run.vStep} * (run.count - 1);
-    return end < (std::int64_t{(run.mask & 0xFF) + 1} << 16);
+    return run.count != 0 && run.vStep > 0 && run.vStep <= FIX_ONE && ReadsRowsInRange(run);
 }
 
 void DrawMaskedSlowRows(const ColumnDraw& run) {
@@ -185,6 +193,10 @@ void DrawQueuedSprites() {
         if (entry.translucent) {
             DrawTranslucentColumn(entry);
         } else {
+            if (!ReadsRowsInRange(entry)) {
+                DrawMaskedWholeColumn(entry);
+                continue;
+            }
             ColumnDraw run = entry;
             TrimTransparentEnds(run);
             if (ReadsRowsSlowly(run))

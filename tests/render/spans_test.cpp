@@ -108,6 +108,46 @@ TEST(MaskedColumns, TransparentTexelsLeaveThePixelAndTranslucentOnesBlend) {
     EXPECT_EQ(screen, (std::array<std::uint8_t, 4>{50, 9 ^ 50, 50, 9 ^ 50}));
 }
 
+// The whole-column loop settles pixels eight at a time from the column's opacity; it
+// must leave every pixel as the plain masked loop does, for every kind of column, row
+// mask, step (zero, near, far, backwards) and length.
+TEST(MaskedColumns, WholeColumnLoopDrawsWhatThePlainLoopDraws) {
+    std::mt19937 random(7);
+    std::array<std::uint8_t, 256> shade{};
+    for (int i = 0; i < 256; ++i) shade[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(255 - i);
+    const int kinds = 5;  // opaque, transparent, bars, random, one opaque row
+    const std::array<std::uint16_t, 6> masks{7, 15, 31, 63, 127, 255};
+    const std::array<Fixed, 9> steps{0, 0x2000, 0x8045, 0x10000, 0x18be2, 0x310a4, 0x9a3c1, -0x5a3c, -0x7fffffff};
+    for (int kind = 0; kind < kinds; ++kind)
+        for (std::uint16_t mask : masks) {
+            std::vector<std::uint8_t> column(mask + 1u);
+            for (std::size_t r = 0; r < column.size(); ++r) {
+                const std::uint8_t texel = static_cast<std::uint8_t>(1 + random() % 255);
+                const bool opaque = kind == 0 || (kind == 2 && r % 16 < 3) || (kind == 3 && random() % 3 != 0) ||
+                                    (kind == 4 && r == column.size() / 2);
+                column[r] = opaque ? texel : 0;
+            }
+            for (Fixed step : steps)
+                for (std::uint16_t count : {0, 5, 15, 16, 17, 64, 199}) {
+                    ColumnDraw d{};
+                    d.source = column.data();
+                    d.shade = shade.data();
+                    d.v = static_cast<Fixed>(random());
+                    d.vStep = step;
+                    d.stride = 3;
+                    d.count = count;
+                    d.mask = mask;
+                    std::vector<std::uint8_t> plain(3 * 200, 9), whole(3 * 200, 9);
+                    d.dest = plain.data() + 1;
+                    DrawMaskedColumn(d);
+                    d.dest = whole.data() + 1;
+                    DrawMaskedWholeColumn(d);
+                    ASSERT_EQ(whole, plain) << "kind " << kind << ", mask " << mask << ", step " << step << ", count "
+                                            << count;
+                }
+        }
+}
+
 TEST(PackedCoordinates, SelectRowByUAndColumnByV) {
     // k = 6: U = 5.5, V = 70.25 selects column 70 mod 64 = 6, row 5.
     std::uint32_t p = PackTextureCoordinates(5 * 65536 + 32768, 70 * 65536 + 16384, 6);
