@@ -353,10 +353,14 @@ void DrawTwoSidedWall(VDraw* node) {
     };
     prepareEntry();
 
-    ColumnTexture next = TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b);
+    // An opening between regions whose floor and ceiling the far one does not narrow, with
+    // no middle picture, draws no texel: its columns need no texture.
+    const bool textured = middle.picture || (farRegion && (farRegion->ceilingHeight < nearRegion->ceilingHeight ||
+                                                           farRegion->floorHeight > nearRegion->floorHeight));
+    ColumnTexture next = textured ? TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b) : ColumnTexture{};
     for (std::int32_t k = node->firstColumn; k < node->endColumn; ++k, Advance(lines, a, b, *node)) {
         const ColumnTexture texture = next;
-        next = NextTexture(*wall, *nearRegion, lines, a, b, *node);
+        if (textured) next = NextTexture(*wall, *nearRegion, lines, a, b, *node);
         ColumnClip& clip = clips[k];
         const std::int32_t top = clip.top;
         const std::int32_t bottom = clip.bottom;
