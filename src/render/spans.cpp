@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -184,6 +185,20 @@ void DrawMaskedWholeColumn(const ColumnDraw& draw) {
     }
 #endif
     DrawMaskedPixels(w);
+}
+
+bool ColumnOpaque(const std::uint8_t* column, std::uint32_t rows) {
+    constexpr std::uint64_t LOW = 0x0101010101010101ull;
+    constexpr std::uint64_t HIGH = 0x8080808080808080ull;
+    std::uint32_t r = 0;
+    for (; r + 8 <= rows; r += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, column + r, 8);
+        if ((word - LOW) & ~word & HIGH) return false;  // a zero byte
+    }
+    for (; r < rows; ++r)
+        if (column[r] == 0) return false;
+    return true;
 }
 
 void DrawTranslucentColumn(const ColumnDraw& draw) {

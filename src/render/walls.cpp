@@ -374,6 +374,7 @@ void DrawTwoSidedWall(VDraw* node) {
         std::int32_t u = lines.upperY >> 16;
         std::int32_t l = lines.lowerY >> 16;
         bool skipped = false;
+        bool closes = !seeThrough;
 
         if (top >= c) {
             Flush(ceiling, k, nearRegion);
@@ -432,22 +433,26 @@ void DrawTwoSidedWall(VDraw* node) {
                     entry.stride = static_cast<std::uint16_t>(currentView->width);
                     entry.translucent = translucent ? 1 : 0;
                     if (translucent) entry.shade = mixTable;
-                    if (seeThrough) {
+                    // A see-through picture column without holes (a grate's upright bar)
+                    // hides what lies behind it as a solid wall would: it is drawn now
+                    // and closes the column, so nothing behind is drawn there at all.
+                    if (seeThrough && (translucent || !ColumnOpaque(entry.source, middle.mask + 1u))) {
                         QueueMaskedLine();
                         prepareEntry();
                         openingSeen = true;
                     } else {
                         DrawColumnPixels(entry);
+                        closes = true;
                     }
                 } else {
                     openingSeen = true;
                 }
             }
         }
-        if (seeThrough)
-            Narrow(clip, u, l);
-        else
+        if (closes)
             Narrow(clip, f, c);
+        else
+            Narrow(clip, u, l);
         if (clip.top >= clip.bottom) currentLevel->closedColumns += 1;
     }
     Flush(ceiling, node->endColumn, nearRegion);

@@ -94,35 +94,58 @@ TEST_F(Walls, SolidWallClosesEveryOpenColumnAndCountsSkippedOnes) {
 }
 
 TEST_F(Walls, OpeningBetweenEqualRegions) {
-    Picture* p = MakePicture(64, 64, 6, [](int, int) { return 100; });
+    Picture* solid = MakePicture(64, 64, 6, [](int, int) { return 100; });
+    // Bars: picture columns 0 to 2 opaque, the others with a hole in every row but 0.
+    Picture* bars = MakePicture(64, 64, 6, [](int x, int y) { return x < 3 || y == 0 ? 100 : 0; });
     struct Case {
         const char* what;
         std::uint32_t flags;
-        bool middle;
-        bool closes;
+        Picture* middle;
+        int closed;
+        int queued;
         bool openingDrawn;
+        bool beyondVisited;
     } cases[] = {
-        {"plain, middle picture: drawn opaque", 0, true, true, true},
-        {"plain, no middle: closed, rows untouched", 0, false, true, false},
-        {"masked, no middle: stays open", WALL_MASKED, false, false, false},
+        {"plain, middle picture: drawn opaque", 0, solid, 320, 0, true, false},
+        {"plain, no middle: closed, rows untouched", 0, nullptr, 320, 0, false, true},
+        {"masked, no middle: stays open", WALL_MASKED, nullptr, 0, 0, false, true},
+        // Picture columns without holes hide what is behind as a plain wall does.
+        {"masked, no holes: drawn now and closed", WALL_MASKED, solid, 320, 0, true, false},
+        {"masked, bars: the holed columns queued and open", WALL_MASKED, bars, 0, 0, false, true},
     };
     for (const Case& c : cases) {
         Region* beyond = AddRegion(0, 64);
         Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), room, beyond, c.flags);
-        if (c.middle) w->middleTexture = MakeRef(p);
+        if (c.middle) w->middleTexture = MakeRef(c.middle);
         BeginFrameOf(view);
         std::memset(view->pixels, UNWRITTEN, static_cast<std::size_t>(view->pixelsSize));
         VDraw n = NodeAt100(w, NODE_TWO_SIDED);
         DrawTwoSidedWall(&n);
-        EXPECT_EQ(currentLevel->closedColumns, c.closes ? 320 : 0) << c.what;
-        EXPECT_EQ(maskedLineCount, 0) << c.what;
+        if (c.middle == bars) {
+            // A bar's columns are drawn at once and closed; the others wait in the queue, open.
+            int queued = 0;
+            for (int k = 0; k < 320; ++k) {
+                const ColumnClip& clip = currentLevel->clip[k];
+                const bool closed = clip.top >= clip.bottom;
+                EXPECT_EQ(view->rows[99][k] != UNWRITTEN, closed) << c.what << ", column " << k;
+                queued += closed ? 0 : 1;
+            }
+            EXPECT_GT(queued, 0) << c.what;
+            EXPECT_LT(queued, 320) << c.what;
+            EXPECT_EQ(maskedLineCount, queued) << c.what;
+            EXPECT_EQ(currentLevel->closedColumns, 320 - queued) << c.what;
+        } else {
+            EXPECT_EQ(currentLevel->closedColumns, c.closed) << c.what;
+            EXPECT_EQ(maskedLineCount, c.queued) << c.what;
+        }
         EXPECT_EQ(view->rows[99][160] != UNWRITTEN, c.openingDrawn) << c.what;
-        EXPECT_EQ(beyond->visitStamp == renderStamp, !c.middle) << c.what;
+        EXPECT_EQ(beyond->visitStamp == renderStamp, c.beyondVisited) << c.what;
     }
 }
 
 TEST_F(Walls, MaskedLineLimitIs1279ColumnsAView) {
-    Picture* p = MakePicture(64, 64, 6, [](int, int) { return 100; });
+    // A picture with a hole in every column: none hides what is behind it.
+    Picture* p = MakePicture(64, 64, 6, [](int, int y) { return y == 0 ? 0 : 100; });
     Region* beyond = AddRegion(0, 64);
     Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), room, beyond, WALL_MASKED);
     w->middleTexture = MakeRef(p);
