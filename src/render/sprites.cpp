@@ -192,11 +192,10 @@ void DrawQueuedSprites() {
         const ColumnDraw& entry = wlineQueue[i];
         if (entry.translucent) {
             DrawTranslucentColumn(entry);
+        } else if (!ReadsRowsInRange(entry)) {
+            // It reads rows all round its picture column, which holds every one of them.
+            DrawMaskedWholeColumn(entry);
         } else {
-            if (!ReadsRowsInRange(entry)) {
-                DrawMaskedWholeColumn(entry);
-                continue;
-            }
             ColumnDraw run = entry;
             TrimTransparentEnds(run);
             if (ReadsRowsSlowly(run))
