@@ -148,7 +148,7 @@ std::string Output(const std::string& command) {
 
 // The demo tour played headless at 320 x 200 and replayed with zav -timedemo: the time per
 // frame of the program loop, against the fill limit measured in the same run the same way
-// (each the best of three averages over the tour's length).
+// (each the best of five averages over the tour's length).
 void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
     const std::string dir = ZAV_BINARY_DIR;
     const std::string tour = std::string(ZAV_SOURCE_DIR) + "/content/demos/tour.txt";
@@ -164,7 +164,7 @@ void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
         double best = 0;
         double frames = 2000;
         double fill = 1;
-        for (int replay = 0; replay < 3; ++replay) {
+        for (int replay = 0; replay < 5; ++replay) {
             const std::string text = Output(zav + "-timedemo '" + recording + "' 2>&1");
             const std::size_t at = text.find("timedemo: ");
             if (at == std::string::npos) continue;
