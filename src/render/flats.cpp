@@ -70,11 +70,10 @@ RowDepth& DepthOfRow(std::int32_t y, Fixed h) {
     return row;
 }
 
-// Sets row y up for drawing the given region's plane with picture p.
-void SetUpRow(SpanDraw& span, std::int32_t y, const Picture& p, Region* region) {
+// Sets row y up for drawing the given region's plane with picture p, a flat 2^k square.
+void SetUpRow(SpanDraw& span, std::int32_t y, const Picture& p, std::int32_t k, Region* region) {
     const View& v = *currentView;
     const Fixed h = y < v.horizonRow ? region->ceilingHeight : region->floorHeight;
-    const std::int32_t k = FlatShift(p);
     span.region = region;
     span.texture = p.pixels;
     span.shift = static_cast<std::int16_t>(k);
@@ -98,12 +97,14 @@ void SetUpRow(SpanDraw& span, std::int32_t y, const Picture& p, Region* region) 
 }
 
 void StartSpans(std::int32_t column, std::int32_t from, std::int32_t to, const Picture* picture, Region* region) {
-    if (from < to) CheckRowDepths();
+    if (from >= to) return;
+    CheckRowDepths();
+    const std::int32_t k = FlatShift(*picture);
     for (std::int32_t y = from; y < to; ++y) {
         SpanDraw& span = rowSpans[y];
         span.startColumn = static_cast<std::uint16_t>(column);
         if (span.region == region || y == currentView->horizonRow) continue;
-        SetUpRow(span, y, *picture, region);
+        SetUpRow(span, y, *picture, k, region);
     }
 }
 
