@@ -188,13 +188,11 @@ void DrawMaskedWholeColumn(const ColumnDraw& draw) {
 }
 
 bool ColumnOpaque(const std::uint8_t* column, std::uint32_t rows) {
-    constexpr std::uint64_t LOW = 0x0101010101010101ull;
-    constexpr std::uint64_t HIGH = 0x8080808080808080ull;
     std::uint32_t r = 0;
     for (; r + 8 <= rows; r += 8) {
         std::uint64_t word;
         std::memcpy(&word, column + r, 8);
-        if ((word - LOW) & ~word & HIGH) return false;  // a zero byte
+        if (HasTransparentTexel(word)) return false;
     }
     for (; r < rows; ++r)
         if (column[r] == 0) return false;

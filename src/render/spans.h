@@ -74,6 +74,10 @@ void DrawMaskedColumn(const ColumnDraw& draw);
 // wall's middle picture, or a run that wraps): the rows' opacity is taken as one word and
 // the pixels are settled eight at a time, a group of holes without reading a texel.
 void DrawMaskedWholeColumn(const ColumnDraw& draw);
+// Whether any of the eight texels packed in `word` is transparent (colour 0).
+constexpr bool HasTransparentTexel(std::uint64_t word) {
+    return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+}
 // Whether all `rows` texels from `column` on are opaque (none is colour 0).
 bool ColumnOpaque(const std::uint8_t* column, std::uint32_t rows);
 // As DrawColumn, but every pixel becomes shade[texel * 256 + old pixel] (shade is the mix table).

@@ -248,13 +248,11 @@ void DrawMaskedRows(const ColumnDraw& run) {
     std::uint8_t* dest = run.dest;
     const std::size_t stride = run.stride;
     std::uint32_t n = run.count;
-    constexpr std::uint64_t LOW = 0x0101010101010101ull;
-    constexpr std::uint64_t HIGH = 0x8080808080808080ull;
     for (; n >= 8; n -= 8, texels += 8, dest += 8 * stride) {
         std::uint64_t word;
         std::memcpy(&word, texels, 8);
         if (word == 0) continue;
-        if (((word - LOW) & ~word & HIGH) == 0) {
+        if (!HasTransparentTexel(word)) {
             for (int i = 0; i < 8; ++i) dest[i * stride] = shade[texels[i]];
         } else {
             for (int i = 0; i < 8; ++i)
