@@ -238,13 +238,7 @@ int main(int argc, char** argv) {
     std::int64_t pass = 0;
     try {
         ArchiveOpen((options.data + "/ZAV.DAT").c_str());
-        SetGraphicsMode();
-        InstallKeyboard();
-        InitMouse(ScreenWidth(), ScreenHeight(), 8, 8);
-        InitEngine();
-        InitViewSystem(ScreenWidth(), ScreenHeight());
-        InstallTimer(0);
-        SetRateMeasurement(1192755, 1192755 >> 1);
+        StartPlatformAndEngine({});
         std::string error;
         if (!StartInputFeed(feed, &error)) FatalError(ERR_OPEN, error.c_str());
         LoadZone("ZAV.ZON");

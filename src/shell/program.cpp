@@ -34,7 +34,6 @@ namespace {
 
 constexpr const char* ARCHIVE_NAME = "ZAV.DAT";
 constexpr const char* DEFAULT_ZONE = "ZAV.ZON";
-constexpr std::int32_t DEFAULT_DEAD_ZONE = 8;
 constexpr std::int32_t TIMER_OPTION_MAX = 100;
 constexpr Fixed STANDARD_TICK_RATE = 1192755;  // 18.2 ticks a second
 constexpr std::int32_t DEFAULT_VIRTUAL_FPS = 35;
@@ -297,6 +296,20 @@ std::string StatisticsText(Stamp frames, std::int64_t elapsed) {
     return out;
 }
 
+void StartPlatformAndEngine(const StartSettings& settings) {
+    SetGraphicsMode();
+    const std::int32_t width = ScreenWidth();
+    const std::int32_t height = ScreenHeight();
+    InstallKeyboard();
+    InitMouse(width, height, settings.deadZoneX, settings.deadZoneY);
+    InitEngine();
+    InitViewSystem(width, height);
+    InstallTimer(settings.timerRate);
+    const Fixed rate = settings.timerRate ? IntToFixed(settings.timerRate) : STANDARD_TICK_RATE;
+    const std::int32_t check = settings.check < 1 || settings.check > 3 ? 1 : settings.check;
+    SetRateMeasurement(rate, rate >> check);
+}
+
 int RunProgram(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(USAGE, stdout);
@@ -325,21 +338,12 @@ int RunProgram(int argc, char** argv) {
         ConsolePrintf("Loading %s...\n", zoneName);
         if (!run.headless) PlatformSleepMillis(1000);
         ArchiveOpen(ArchivePath().c_str());
-        SetGraphicsMode();
-        const std::int32_t width = ScreenWidth();
-        const std::int32_t height = ScreenHeight();
-        InstallKeyboard();
-        std::int32_t deadX = GetOptionInt("-moutx");
-        std::int32_t deadY = GetOptionInt("-mouty");
-        InitMouse(width, height, deadX ? deadX : DEFAULT_DEAD_ZONE, deadY ? deadY : DEFAULT_DEAD_ZONE);
-        InitEngine();
-        InitViewSystem(width, height);
-        const std::int32_t rate = TimerOptionRate();
-        std::int32_t check = GetOptionInt("-check");
-        InstallTimer(rate);
-        const Fixed rateFixed = rate ? IntToFixed(rate) : STANDARD_TICK_RATE;
-        if (check < 1 || check > 3) check = 1;
-        SetRateMeasurement(rateFixed, rateFixed >> check);
+        StartSettings settings;
+        if (const std::int32_t x = GetOptionInt("-moutx")) settings.deadZoneX = x;
+        if (const std::int32_t y = GetOptionInt("-mouty")) settings.deadZoneY = y;
+        settings.timerRate = TimerOptionRate();
+        settings.check = GetOptionInt("-check");
+        StartPlatformAndEngine(settings);
         if (run.tour) PrepareTour(run);
         std::string error;
         if (!StartInputFeed(run.feed, &error)) {

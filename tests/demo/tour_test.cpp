@@ -35,7 +35,6 @@
 namespace {
 
 const std::string kArchive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
-constexpr Fixed kStandardTickRate = 1192755;  // 18.2 ticks a second, the program's default timer
 constexpr std::int64_t kFrameLimit = 20000;    // a script that never presses Esc ends here
 
 std::string HandlerName(const Handler* h) { return h ? std::string(h->name) : std::string(); }
@@ -69,13 +68,7 @@ std::int64_t PlayScript(const std::string& zone, const std::string& script,
     std::int64_t pass = 0;
     try {
         EXPECT_EQ(ArchiveOpen(kArchive.c_str()), 1);
-        SetGraphicsMode();
-        InstallKeyboard();
-        InitMouse(ScreenWidth(), ScreenHeight(), 8, 8);
-        InitEngine();
-        InitViewSystem(ScreenWidth(), ScreenHeight());
-        InstallTimer(0);
-        SetRateMeasurement(kStandardTickRate, kStandardTickRate >> 1);
+        StartPlatformAndEngine({});
         std::string error;
         EXPECT_TRUE(StartInputFeed(feed, &error)) << error;
         LoadZone(zone.c_str());
