@@ -114,7 +114,6 @@ __attribute__((target("avx2"))) void DrawMaskedLanes(const ColumnWalk& w, std::u
     __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(w.pos)), offsets);
     const std::uint8_t* const source = w.source;
     const std::uint8_t* const shade = w.shade;
-    const std::uint32_t mask = w.mask;
     const std::uint32_t step = w.step;
     const std::size_t stride = w.stride;
     std::uint8_t sink[8];  // where the pixels of a mixed group that read holes are written
@@ -153,7 +152,7 @@ __attribute__((target("avx2"))) void DrawMaskedLanes(const ColumnWalk& w, std::u
         dest += 8 * stride;
     }
     for (; n; --n, at += step, dest += stride) {
-        const std::uint8_t t = source[(at >> 16) & mask];
+        const std::uint8_t t = source[(at >> 16) & w.mask];
         if (t != 0) *dest = shade[t];
     }
 }

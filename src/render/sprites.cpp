@@ -131,10 +131,15 @@ void TrimTransparentEnds(ColumnDraw& run) {
         if (word != 0) break;
     }
     while (texels[b] == 0) --b;
-    // Pixel i reads row (v + i * vStep) >> 16.
+    // Pixel i reads row (v + i * vStep) >> 16: row firstRow + i at one row a pixel (an
+    // overlay at its own size).
     const std::int64_t step = run.vStep;
-    const std::int64_t first = a == firstRow ? 0 : ((std::int64_t{a} << 16) - run.v + step - 1) / step;
-    const std::int64_t last = b == lastRow ? run.count - 1 : ((std::int64_t{b + 1} << 16) - 1 - run.v) / step;
+    std::int64_t first = a - firstRow;
+    std::int64_t last = b - firstRow;
+    if (step != FIX_ONE) {
+        first = a == firstRow ? 0 : ((std::int64_t{a} << 16) - run.v + step - 1) / step;
+        last = b == lastRow ? run.count - 1 : ((std::int64_t{b + 1} << 16) - 1 - run.v) / step;
+    }
     if (last < first) {
         run.count = 0;
         return;
@@ -208,37 +213,6 @@ void DrawQueuedSprites() {
 
 namespace {
 
-// A masked overlay column drawn one texel per row: its leading and trailing transparent
-// texels are skipped rather than drawn as nothing.
-void SkipTransparentEnds(ColumnDraw& run, const Picture& pic, std::int32_t column) {
-    if (run.vStep != FIX_ONE || run.count == 0 || run.v < 0) return;
-    const std::int32_t first = run.v >> 16;
-    const std::int32_t last = first + run.count - 1;
-    if (last > static_cast<std::int32_t>(run.mask & 0xFF) || last >= pic.height) return;
-    const std::uint8_t* texels = pic.pixels + static_cast<std::int64_t>(column) * pic.height;
-    // Eight texels at a time over the transparent runs, then one by one.
-    std::int32_t a = first;
-    for (std::uint64_t word = 0; a + 8 <= last + 1; a += 8) {
-        std::memcpy(&word, texels + a, 8);
-        if (word != 0) break;
-    }
-    while (a <= last && texels[a] == 0) ++a;
-    std::int32_t b = last;
-    for (std::uint64_t word = 0; b - 8 >= a; b -= 8) {
-        std::memcpy(&word, texels + b - 7, 8);
-        if (word != 0) break;
-    }
-    while (b > a && texels[b] == 0) --b;
-    const std::int32_t skipped = a - first;
-    run.dest += static_cast<std::ptrdiff_t>(skipped) * run.stride;
-    run.v += skipped << 16;
-    run.count = static_cast<std::uint16_t>(a > last ? 0 : b - a + 1);
-}
-
-}  // namespace
-
-namespace {
-
 // A masked column that reads one picture row per pixel, in order and without wrapping (an
 // overlay at its own size): the texels are taken eight at a time, and eight that are all
 // opaque are drawn without looking at each one, eight that are all transparent skipped.
@@ -266,8 +240,7 @@ void DrawMaskedRows(const ColumnDraw& run) {
 // Whether a masked column reads rows v, v + 1, ... of its picture column, none of them
 // past the row mask, so that DrawMaskedRows draws it as DrawMaskedColumn would.
 bool ReadsRowsInOrder(const ColumnDraw& run) {
-    return run.vStep == FIX_ONE && run.v >= 0 && (run.v & 0xFFFF) == 0 &&
-           (run.v >> 16) + std::int32_t{run.count} - 1 <= static_cast<std::int32_t>(run.mask & 0xFF);
+    return run.vStep == FIX_ONE && (run.v & 0xFFFF) == 0 && ReadsRowsInRange(run);
 }
 
 }  // namespace
@@ -315,7 +288,8 @@ void DrawPictureRef(TextureRef* ref, std::int32_t x, std::int32_t y, std::int32_
         run.count = static_cast<std::uint16_t>(h);
         run.source = pic->pixels + static_cast<std::int64_t>(column) * pic->height;
         KeepColumnInPicture(run, *pic, column);
-        if (shade >= 0) SkipTransparentEnds(run, *pic, column);
+        // Transparent texels at either end are passed over rather than drawn as nothing.
+        if (shade >= 0 && ReadsRowsInRange(run)) TrimTransparentEnds(run);
         if (shade < 0)
             DrawTranslucentColumn(run);
         else if (ReadsRowsInOrder(run))

@@ -345,13 +345,17 @@ void DrawTwoSidedWall(VDraw* node) {
     const bool translucent = (wall->flags & WALL_TRANSLUCENT) != 0;
     bool openingSeen = false;
 
-    auto prepareEntry = [&] {
-        ColumnDraw& entry = wlineQueue[maskedLineCount];
-        entry.stride = static_cast<std::uint16_t>(currentView->width);
-        entry.mask = middle.mask;
-        entry.translucent = translucent ? 1 : 0;
+    // Whether the middle picture's column last asked about has no hole: magnified walls
+    // show each picture column over several view columns.
+    const std::uint8_t* lastMiddleColumn = nullptr;
+    bool lastMiddleHoleless = false;
+    auto holeless = [&](const std::uint8_t* column) {
+        if (column != lastMiddleColumn) {
+            lastMiddleColumn = column;
+            lastMiddleHoleless = ColumnOpaque(column, middle.mask + 1u);
+        }
+        return lastMiddleHoleless;
     };
-    prepareEntry();
 
     // An opening between regions whose floor and ceiling the far one does not narrow, with
     // no middle picture, draws no texel: its columns need no texture.
@@ -430,15 +434,13 @@ void DrawTwoSidedWall(VDraw* node) {
                 if (middle.picture) {
                     ColumnDraw& entry = wlineQueue[maskedLineCount];
                     PrepareRun(entry, wc, middle, u, l, lines.upperY);
-                    entry.stride = static_cast<std::uint16_t>(currentView->width);
                     entry.translucent = translucent ? 1 : 0;
                     if (translucent) entry.shade = mixTable;
                     // A see-through picture column without holes (a grate's upright bar)
                     // hides what lies behind it as a solid wall would: it is drawn now
                     // and closes the column, so nothing behind is drawn there at all.
-                    if (seeThrough && (translucent || !ColumnOpaque(entry.source, middle.mask + 1u))) {
+                    if (seeThrough && (translucent || !holeless(entry.source))) {
                         QueueMaskedLine();
-                        prepareEntry();
                         openingSeen = true;
                     } else {
                         DrawColumnPixels(entry);
