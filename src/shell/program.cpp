@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "archive/archive.h"
+#include "base/fatal.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/host.h"
@@ -19,7 +20,6 @@
 #include "render/drawlist.h"
 #include "render/views.h"
 #include "shell/controls.h"
-#include "shell/fatal.h"
 #include "shell/inputfeed.h"
 #include "shell/options.h"
 #include "shell/timing.h"
