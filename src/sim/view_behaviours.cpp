@@ -6,9 +6,9 @@
 
 #include "render/sprites.h"
 #include "shell/controls.h"
-#include "shell/timing.h"
 #include "sim/behaviours.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/textures.h"
 
 TextureRef gunOverlay;
