@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "render/sprites.h"
-#include "shell/controls.h"
 #include "sim/behaviours.h"
 #include "world/fixmath.h"
 #include "world/frametime.h"
@@ -14,6 +13,7 @@
 TextureRef gunOverlay;
 TextureRef helpOverlay;
 TextureRef logoOverlay;
+std::int32_t showHelp;
 Fixed bobPhase;
 
 namespace {
