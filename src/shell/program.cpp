@@ -24,9 +24,10 @@
 #include "shell/inputfeed.h"
 #include "shell/options.h"
 #include "shell/timing.h"
-#include "sim/messages.h"
+#include "sim/behaviours.h"
 #include "world/fixmath.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/zone.h"
 
 char zoneName[ZONE_NAME_SIZE];
