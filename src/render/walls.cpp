@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "render/context.h"
 #include "render/flats.h"
 #include "render/sprites.h"
 #include "render/texels.h"
@@ -22,9 +23,9 @@ struct EdgeLine {
     Fixed step;
 };
 
-EdgeLine LineOf(Fixed scale, Fixed scaleStep, Fixed h) {
-    const Fixed above = FixSub(currentView->eyeZ, h);
-    return {FixAdd(IntToFixed(currentView->horizonRow), FixMul(scale, above)), FixMul(scaleStep, above)};
+EdgeLine LineOf(const View& view, Fixed scale, Fixed scaleStep, Fixed h) {
+    const Fixed above = FixSub(view.eyeZ, h);
+    return {FixAdd(IntToFixed(view.horizonRow), FixMul(scale, above)), FixMul(scaleStep, above)};
 }
 
 const std::array<std::uint8_t, 256>& IdentityMap() {
@@ -70,6 +71,7 @@ ColumnTexture TextureOf(const Wall& wall, const Region& nearRegion, Fixed floorY
 
 // What a wall column needs to draw its textured parts.
 struct WallColumn {
+    const View* view;
     const Wall* wall;
     std::int32_t column;
     const std::uint8_t* shade;
@@ -82,18 +84,19 @@ void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const PartPicture& part,
     draw.source = p.pixels + WrappedColumnOffset(p, wc.texture.textureColumn);
     draw.v = FixAdd(FixMul(FixSub(IntToFixed(r0 + 1), y), wc.texture.vStep), wc.wall->textureOffsetY);
     draw.vStep = wc.texture.vStep;
-    draw.dest = currentView->rows[r0] + wc.column;
-    draw.stride = static_cast<std::uint16_t>(currentView->width);
+    draw.dest = wc.view->rows[r0] + wc.column;
+    draw.stride = static_cast<std::uint16_t>(wc.view->width);
     draw.count = static_cast<std::uint16_t>(r1 - r0);
     draw.mask = part.mask;
     draw.shade = wc.shade;
 }
 
 // A wall part: its picture's texels, or the sky where it has no picture.
-void DrawWallPart(const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
+void DrawWallPart(RenderContext& rc, const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1,
+                  Fixed y) {
     if (r1 <= r0) return;
     if (!part.picture) {
-        DrawSkyColumn(wc.column, r0, r1);
+        DrawSkyColumn(rc, wc.column, r0, r1);
         return;
     }
     ColumnDraw draw;
@@ -115,15 +118,15 @@ Surface FloorSurface(const Region& region) {
     return {ChooseFloorEdge(region), {0, 0}, DrawnPicture(region.floorTexture)};
 }
 
-void Pass(Surface& s, std::int32_t column, std::int32_t top, std::int32_t bottom, Region* region) {
+void Pass(RenderContext& rc, Surface& s, std::int32_t column, std::int32_t top, std::int32_t bottom, Region* region) {
     // A floor or ceiling whose rows are those of the previous column has nothing to do
     // (as EdgeSpans would find): the common case is settled without the call.
     if (s.edge == EdgeSpans && s.picture && top < bottom && top == s.state.top && bottom == s.state.bottom) return;
-    s.edge(column, top, bottom, s.state, s.picture, region);
+    s.edge(rc, column, top, bottom, s.state, s.picture, region);
 }
 
-void Flush(Surface& s, std::int32_t column, Region* region) {
-    if (s.state.top < s.state.bottom) s.edge(column, 0, 0, s.state, s.picture, region);
+void Flush(RenderContext& rc, Surface& s, std::int32_t column, Region* region) {
+    if (s.state.top < s.state.bottom) s.edge(rc, column, 0, 0, s.state, s.picture, region);
 }
 
 // A column's interval only ever narrows: the new rows are kept inside the old ones, so
@@ -167,28 +170,29 @@ void Advance(WallLines& lines, Fixed& a, Fixed& b, const VDraw& node) {
 
 }  // namespace
 
-WallLines SetUpWallLines(const VDraw& node, const Wall& wall, const Region& nearRegion, const Region* farRegion) {
+WallLines SetUpWallLines(const View& view, const VDraw& node, const Wall& wall, const Region& nearRegion,
+                         const Region* farRegion) {
     WallLines w{};
-    const Fixed focal = currentView->focalLengthY;
+    const Fixed focal = view.focalLengthY;
     const Fixed columns = IntToFixed(node.endColumn - node.firstColumn);
     w.scale = FixDiv(focal, node.leftDepth);
     w.scaleStep = FixDiv(FixSub(FixDiv(focal, node.rightDepth), w.scale), columns);
 
-    const EdgeLine fy = LineOf(w.scale, w.scaleStep, nearRegion.floorHeight);
-    const EdgeLine cy = LineOf(w.scale, w.scaleStep, nearRegion.ceilingHeight);
+    const EdgeLine fy = LineOf(view, w.scale, w.scaleStep, nearRegion.floorHeight);
+    const EdgeLine cy = LineOf(view, w.scale, w.scaleStep, nearRegion.ceilingHeight);
     EdgeLine ly = fy;
     EdgeLine uy = cy;
     if (farRegion) {
         if (farRegion->floorHeight <= nearRegion.floorHeight)
             ly = fy;
         else if (farRegion->floorHeight < nearRegion.ceilingHeight)
-            ly = LineOf(w.scale, w.scaleStep, farRegion->floorHeight);
+            ly = LineOf(view, w.scale, w.scaleStep, farRegion->floorHeight);
         else
             ly = cy;
         if (farRegion->ceilingHeight >= nearRegion.ceilingHeight)
             uy = cy;
         else if (farRegion->ceilingHeight > nearRegion.floorHeight)
-            uy = LineOf(w.scale, w.scaleStep, farRegion->ceilingHeight);
+            uy = LineOf(view, w.scale, w.scaleStep, farRegion->ceilingHeight);
         else
             uy = fy;
     }
@@ -204,27 +208,30 @@ WallLines SetUpWallLines(const VDraw& node, const Wall& wall, const Region& near
     w.light = IntToFixed(wall.lightAdjust);
     w.lightStep = 0;
     if (!(wall.flags & FLAG_FULL_BRIGHT)) {
-        w.light = FixAdd(w.light, DepthShade(node.leftDepth));
-        w.lightStep = DepthShade(FixDivWide(std::int64_t{node.rightDepth} - node.leftDepth, columns));
+        w.light = FixAdd(w.light, DepthShade(view, node.leftDepth));
+        w.lightStep = DepthShade(view, FixDivWide(std::int64_t{node.rightDepth} - node.leftDepth, columns));
     }
     return w;
 }
 
-void DrawSkyColumn(std::int32_t column, std::int32_t top, std::int32_t bottom) {
+void DrawSkyColumn(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom) {
     if (bottom - top <= 0) return;
+    const View& view = *rc.view;
     MarkTextureDrawn(&skyTexture);
     const Picture* sky = SkyPicture();
-    if (!sky || !skyDraw.shade) {
+    if (!sky || !rc.skyDraw.shade) {
         ColumnDraw black{};
-        black.source = &skyBlack;
+        black.source = &rc.skyBlack;
         black.shade = IdentityMap().data();
-        black.dest = currentView->rows[top] + column;
-        black.stride = static_cast<std::uint16_t>(currentView->width);
+        black.dest = view.rows[top] + column;
+        black.stride = static_cast<std::uint16_t>(view.width);
         black.count = static_cast<std::uint16_t>(bottom - top);
         DrawColumn(black);
         return;
     }
-    if (column != lastSkyColumn) skyColumn = FixAdd(skyColumn, FixMul(IntToFixed(column - lastSkyColumn), currentView->skyStep));
+    Fixed skyColumn = rc.skyColumn;
+    if (column != rc.lastSkyColumn)
+        skyColumn = FixAdd(skyColumn, FixMul(IntToFixed(column - rc.lastSkyColumn), view.skyStep));
     // Every column is brought into the picture, however far the running column has moved.
     const std::int64_t span = static_cast<std::int64_t>(sky->width) << 16;
     std::int64_t wrapped = skyColumn;
@@ -234,17 +241,18 @@ void DrawSkyColumn(std::int32_t column, std::int32_t top, std::int32_t bottom) {
         wrapped = wrapped >= -span ? wrapped + span : (wrapped % span + span) % span;
     skyColumn = static_cast<Fixed>(wrapped);
 
-    skyDraw.source = sky->pixels + static_cast<std::int64_t>(skyColumn >> 16) * sky->height;
-    skyDraw.v = FixMul(FixSub(IntToFixed(top + 1), IntToFixed(currentView->horizonRow - currentView->height)),
-                       currentView->skyRowStep);
-    skyDraw.dest = currentView->rows[top] + column;
-    skyDraw.count = static_cast<std::uint16_t>(bottom - top);
-    DrawColumnPixels(skyDraw);
-    skyColumn = FixAdd(skyColumn, currentView->skyStep);
-    lastSkyColumn = column + 1;
+    ColumnDraw& draw = rc.skyDraw;
+    draw.source = sky->pixels + static_cast<std::int64_t>(skyColumn >> 16) * sky->height;
+    draw.v = FixMul(FixSub(IntToFixed(top + 1), IntToFixed(view.horizonRow - view.height)), view.skyRowStep);
+    draw.dest = view.rows[top] + column;
+    draw.count = static_cast<std::uint16_t>(bottom - top);
+    DrawColumnPixels(draw);
+    rc.skyColumn = FixAdd(skyColumn, view.skyStep);
+    rc.lastSkyColumn = column + 1;
 }
 
-void DrawSolidWall(VDraw* node) {
+void DrawSolidWall(RenderContext& rc, VDraw* node) {
+    const View& view = *rc.view;
     Wall* wall = static_cast<Wall*>(node->item);
     Region* nearRegion = wall->front;
     MarkTextureDrawn(&wall->middleTexture);
@@ -253,13 +261,15 @@ void DrawSolidWall(VDraw* node) {
     Surface ceiling = CeilingSurface(*nearRegion);
     Surface floor = FloorSurface(*nearRegion);
     const PartPicture picture = PartOf(wall->middleTexture);
-    WallLines lines = SetUpWallLines(*node, *wall, *nearRegion, nullptr);
+    WallLines lines = SetUpWallLines(view, *node, *wall, *nearRegion, nullptr);
     Fixed a = node->firstOffset;
     Fixed b = node->secondOffset;
-    const Fixed cameraZ = currentView->object->z;
-    ColumnClip* clips = currentLevel->clip;
+    const Fixed cameraZ = view.object->z;
+    ClipLevel& level = *rc.currentLevel;
+    ColumnClip* clips = level.clip;
 
-    const ColumnClip probeBefore = probeActive ? clips[probeColumn] : ColumnClip{0, 0};
+    Probe& probe = rc.probe;
+    const ColumnClip probeBefore = probe.active ? clips[probe.column] : ColumnClip{0, 0};
 
     ColumnTexture next = TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b);
     for (std::int32_t k = node->firstColumn; k < node->endColumn; ++k, Advance(lines, a, b, *node)) {
@@ -269,59 +279,60 @@ void DrawSolidWall(VDraw* node) {
         const std::int32_t top = clip.top;
         const std::int32_t bottom = clip.bottom;
         if (top >= bottom) {
-            Flush(ceiling, k, nearRegion);
-            Flush(floor, k, nearRegion);
+            Flush(rc, ceiling, k, nearRegion);
+            Flush(rc, floor, k, nearRegion);
             continue;
         }
         std::int32_t c = lines.ceilingY >> 16;
         std::int32_t f = lines.floorY >> 16;
         bool skipped = false;
         if (c <= top) {
-            Flush(ceiling, k, nearRegion);
+            Flush(rc, ceiling, k, nearRegion);
             c = top;
         } else {
             if (c > bottom) {
                 if (cameraZ > nearRegion->ceilingHeight) skipped = true;
                 c = bottom;
             }
-            if (!skipped) Pass(ceiling, k, top, c, nearRegion);
+            if (!skipped) Pass(rc, ceiling, k, top, c, nearRegion);
         }
         if (!skipped) {
             if (f >= bottom) {
-                Flush(floor, k, nearRegion);
+                Flush(rc, floor, k, nearRegion);
                 f = bottom;
             } else {
                 if (f < top) {
                     if (cameraZ <= nearRegion->floorHeight) skipped = true;
                     f = top;
                 }
-                if (!skipped) Pass(floor, k, f, bottom, nearRegion);
+                if (!skipped) Pass(rc, floor, k, f, bottom, nearRegion);
             }
         }
         if (!skipped) {
             if (f > c) {
-                const WallColumn wc{wall, k, ShadeMap(lines.light >> 16), texture};
-                DrawWallPart(wc, picture, c, f, lines.ceilingY);
+                const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
+                DrawWallPart(rc, wc, picture, c, f, lines.ceilingY);
             }
             Narrow(clip, f, c);
         }
-        currentLevel->closedColumns += 1;
+        level.closedColumns += 1;
     }
-    Flush(ceiling, node->endColumn, nearRegion);
-    Flush(floor, node->endColumn, nearRegion);
+    Flush(rc, ceiling, node->endColumn, nearRegion);
+    Flush(rc, floor, node->endColumn, nearRegion);
 
-    if (probeActive && probeBefore.top < probeBefore.bottom) {
-        const ColumnClip& now = clips[probeColumn];
-        if (now.top >= now.bottom && now.top >= probeRow && now.bottom < probeRow) {
-            probeKind = PROBE_WALL;
-            probeEntity = wall;
-            probeDepth = NodeDepthAt(*node, probeColumn);
-            probeActive = 0;
+    if (probe.active && probeBefore.top < probeBefore.bottom) {
+        const ColumnClip& now = clips[probe.column];
+        if (now.top >= now.bottom && now.top >= probe.row && now.bottom < probe.row) {
+            probe.kind = PROBE_WALL;
+            probe.entity = wall;
+            probe.depth = NodeDepthAt(*node, probe.column);
+            probe.active = 0;
         }
     }
 }
 
-void DrawTwoSidedWall(VDraw* node) {
+void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
+    const View& view = *rc.view;
     Wall* wall = static_cast<Wall*>(node->item);
     const bool reversed = (node->flags & NODE_REVERSED) != 0;
     Region* nearRegion = reversed ? wall->back : wall->front;
@@ -336,11 +347,12 @@ void DrawTwoSidedWall(VDraw* node) {
     const PartPicture upper = PartOf(wall->upperTexture);
     const PartPicture middle = PartOf(wall->middleTexture);
     const PartPicture lower = PartOf(wall->lowerTexture);
-    WallLines lines = SetUpWallLines(*node, *wall, *nearRegion, farRegion);
+    WallLines lines = SetUpWallLines(view, *node, *wall, *nearRegion, farRegion);
     Fixed a = FixAdd(node->firstOffset, node->firstOffsetStep);
     Fixed b = FixAdd(node->secondOffset, node->secondOffsetStep);
-    const Fixed cameraZ = currentView->object->z;
-    ColumnClip* clips = currentLevel->clip;
+    const Fixed cameraZ = view.object->z;
+    ClipLevel& level = *rc.currentLevel;
+    ColumnClip* clips = level.clip;
     const bool seeThrough = (wall->flags & (WALL_MASKED | WALL_TRANSLUCENT)) != 0;
     const bool translucent = (wall->flags & WALL_TRANSLUCENT) != 0;
     bool openingSeen = false;
@@ -369,8 +381,8 @@ void DrawTwoSidedWall(VDraw* node) {
         const std::int32_t top = clip.top;
         const std::int32_t bottom = clip.bottom;
         if (top >= bottom) {
-            Flush(ceiling, k, nearRegion);
-            Flush(floor, k, nearRegion);
+            Flush(rc, ceiling, k, nearRegion);
+            Flush(rc, floor, k, nearRegion);
             continue;
         }
         std::int32_t c = lines.ceilingY >> 16;
@@ -381,7 +393,7 @@ void DrawTwoSidedWall(VDraw* node) {
         bool closes = !seeThrough;
 
         if (top >= c) {
-            Flush(ceiling, k, nearRegion);
+            Flush(rc, ceiling, k, nearRegion);
             c = top;
             if (top >= u) {
                 u = top;
@@ -398,11 +410,11 @@ void DrawTwoSidedWall(VDraw* node) {
                     c = f = u = l = bottom;
                 }
             }
-            if (!skipped) Pass(ceiling, k, top, c, nearRegion);
+            if (!skipped) Pass(rc, ceiling, k, top, c, nearRegion);
         }
         if (!skipped) {
             if (bottom <= f) {
-                Flush(floor, k, nearRegion);
+                Flush(rc, floor, k, nearRegion);
                 f = bottom;
                 if (bottom <= l) {
                     l = bottom;
@@ -419,7 +431,7 @@ void DrawTwoSidedWall(VDraw* node) {
                         f = c = u = l = top;
                     }
                 }
-                if (!skipped) Pass(floor, k, f, bottom, nearRegion);
+                if (!skipped) Pass(rc, floor, k, f, bottom, nearRegion);
             }
         }
         if (!skipped) {
@@ -427,12 +439,12 @@ void DrawTwoSidedWall(VDraw* node) {
             // region or a scale out of range must not take them outside.
             u = std::clamp(u, top, bottom);
             l = std::clamp(l, top, bottom);
-            const WallColumn wc{wall, k, ShadeMap(lines.light >> 16), texture};
-            if (u > c) DrawWallPart(wc, upper, c, u, lines.ceilingY);
-            if (f > l) DrawWallPart(wc, lower, l, f, lines.lowerY);
+            const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
+            if (u > c) DrawWallPart(rc, wc, upper, c, u, lines.ceilingY);
+            if (f > l) DrawWallPart(rc, wc, lower, l, f, lines.lowerY);
             if (l > u) {
                 if (middle.picture) {
-                    ColumnDraw& entry = wlineQueue[maskedLineCount];
+                    ColumnDraw& entry = rc.maskedLines[rc.maskedLineCount];
                     PrepareRun(entry, wc, middle, u, l, lines.upperY);
                     entry.translucent = translucent ? 1 : 0;
                     if (translucent) entry.shade = mixTable;
@@ -440,7 +452,7 @@ void DrawTwoSidedWall(VDraw* node) {
                     // hides what lies behind it as a solid wall would: it is drawn now
                     // and closes the column, so nothing behind is drawn there at all.
                     if (seeThrough && (translucent || !holeless(entry.source))) {
-                        QueueMaskedLine();
+                        QueueMaskedLine(rc);
                         openingSeen = true;
                     } else {
                         DrawColumnPixels(entry);
@@ -455,12 +467,12 @@ void DrawTwoSidedWall(VDraw* node) {
             Narrow(clip, f, c);
         else
             Narrow(clip, u, l);
-        if (clip.top >= clip.bottom) currentLevel->closedColumns += 1;
+        if (clip.top >= clip.bottom) level.closedColumns += 1;
     }
-    Flush(ceiling, node->endColumn, nearRegion);
-    Flush(floor, node->endColumn, nearRegion);
+    Flush(rc, ceiling, node->endColumn, nearRegion);
+    Flush(rc, floor, node->endColumn, nearRegion);
     // What lies behind shows through the opening, and also through the columns skipped
     // because the camera is above the near ceiling or below the near floor (as when
     // looking down through a floor link): those rows stay open for it.
-    if (openingSeen && farRegion) VisitRegion(farRegion);
+    if (openingSeen && farRegion) VisitRegion(rc, farRegion);
 }
