@@ -138,6 +138,59 @@ void Narrow(ColumnClip& clip, std::int32_t top, std::int32_t bottom) {
     clip.bottom = static_cast<std::int16_t>(std::clamp(bottom, lo, hi));
 }
 
+// The rows of one wall column, as edge lines cut to the open rows: the near ceiling c and
+// floor f, and for a two-sided wall the far ceiling u and floor l.
+struct ColumnRows {
+    std::int32_t c, f, u, l;
+};
+
+// The ceiling and floor halves of a wall column's clip, for the solid and the two-sided
+// walls alike. The rows above the ceiling edge, within the open rows [top, bottom), go to
+// the ceiling's edge handler, those below the floor edge to the floor's; an edge at or
+// beyond the open rows ends its surface's spans instead. A two-sided wall's far lines
+// follow the near ones into the open rows. False when the whole wall lies below the open
+// rows with the camera above the near ceiling, or above them with the camera at or below
+// the near floor: the column is then skipped, with the rows as they were at that point.
+template <bool TWO_SIDED>
+bool ClipColumn(RenderContext& rc, Surface& ceiling, Surface& floor, Region* nearRegion, Fixed cameraZ, std::int32_t k,
+                std::int32_t top, std::int32_t bottom, ColumnRows& r) {
+    if (r.c <= top) {
+        Flush(rc, ceiling, k, nearRegion);
+        r.c = top;
+        if (TWO_SIDED && top >= r.u) {
+            r.u = top;
+            if (top >= r.l) r.l = top;
+        }
+    } else {
+        if (r.c > bottom) {
+            if (cameraZ > nearRegion->ceilingHeight) return false;
+            if (TWO_SIDED)
+                r.c = r.f = r.u = r.l = bottom;
+            else
+                r.c = bottom;
+        }
+        Pass(rc, ceiling, k, top, r.c, nearRegion);
+    }
+    if (r.f >= bottom) {
+        Flush(rc, floor, k, nearRegion);
+        r.f = bottom;
+        if (TWO_SIDED && bottom <= r.l) {
+            r.l = bottom;
+            if (bottom <= r.u) r.u = bottom;
+        }
+    } else {
+        if (r.f < top) {
+            if (cameraZ <= nearRegion->floorHeight) return false;
+            if (TWO_SIDED)
+                r.f = r.c = r.u = r.l = top;
+            else
+                r.f = top;
+        }
+        Pass(rc, floor, k, r.f, bottom, nearRegion);
+    }
+    return true;
+}
+
 // One column to the right. The additions wrap like the 32-bit registers they were
 // made for, whatever the geometry.
 void Step(Fixed& value, Fixed step) {
@@ -283,37 +336,13 @@ void DrawSolidWall(RenderContext& rc, VDraw* node) {
             Flush(rc, floor, k, nearRegion);
             continue;
         }
-        std::int32_t c = lines.ceilingY >> 16;
-        std::int32_t f = lines.floorY >> 16;
-        bool skipped = false;
-        if (c <= top) {
-            Flush(rc, ceiling, k, nearRegion);
-            c = top;
-        } else {
-            if (c > bottom) {
-                if (cameraZ > nearRegion->ceilingHeight) skipped = true;
-                c = bottom;
-            }
-            if (!skipped) Pass(rc, ceiling, k, top, c, nearRegion);
-        }
-        if (!skipped) {
-            if (f >= bottom) {
-                Flush(rc, floor, k, nearRegion);
-                f = bottom;
-            } else {
-                if (f < top) {
-                    if (cameraZ <= nearRegion->floorHeight) skipped = true;
-                    f = top;
-                }
-                if (!skipped) Pass(rc, floor, k, f, bottom, nearRegion);
-            }
-        }
-        if (!skipped) {
-            if (f > c) {
+        ColumnRows r{lines.ceilingY >> 16, lines.floorY >> 16, 0, 0};
+        if (ClipColumn<false>(rc, ceiling, floor, nearRegion, cameraZ, k, top, bottom, r)) {
+            if (r.f > r.c) {
                 const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
-                DrawWallPart(rc, wc, picture, c, f, lines.ceilingY);
+                DrawWallPart(rc, wc, picture, r.c, r.f, lines.ceilingY);
             }
-            Narrow(clip, f, c);
+            Narrow(clip, r.f, r.c);
         }
         level.closedColumns += 1;
     }
@@ -385,67 +414,26 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
             Flush(rc, floor, k, nearRegion);
             continue;
         }
-        std::int32_t c = lines.ceilingY >> 16;
-        std::int32_t f = lines.floorY >> 16;
-        std::int32_t u = lines.upperY >> 16;
-        std::int32_t l = lines.lowerY >> 16;
-        bool skipped = false;
+        ColumnRows r{lines.ceilingY >> 16, lines.floorY >> 16, lines.upperY >> 16, lines.lowerY >> 16};
         bool closes = !seeThrough;
-
-        if (top >= c) {
-            Flush(rc, ceiling, k, nearRegion);
-            c = top;
-            if (top >= u) {
-                u = top;
-                if (top >= l) l = top;
-            }
-        } else {
-            if (bottom < c) {
-                if (cameraZ > nearRegion->ceilingHeight) {
-                    u = top;
-                    l = bottom;
-                    skipped = true;
-                    openingSeen = true;
-                } else {
-                    c = f = u = l = bottom;
-                }
-            }
-            if (!skipped) Pass(rc, ceiling, k, top, c, nearRegion);
-        }
-        if (!skipped) {
-            if (bottom <= f) {
-                Flush(rc, floor, k, nearRegion);
-                f = bottom;
-                if (bottom <= l) {
-                    l = bottom;
-                    if (bottom <= u) u = bottom;
-                }
-            } else {
-                if (top > f) {
-                    if (cameraZ <= nearRegion->floorHeight) {
-                        u = top;
-                        l = bottom;
-                        skipped = true;
-                        openingSeen = true;
-                    } else {
-                        f = c = u = l = top;
-                    }
-                }
-                if (!skipped) Pass(rc, floor, k, f, bottom, nearRegion);
-            }
+        const bool skipped = !ClipColumn<true>(rc, ceiling, floor, nearRegion, cameraZ, k, top, bottom, r);
+        if (skipped) {
+            r.u = top;
+            r.l = bottom;
+            openingSeen = true;
         }
         if (!skipped) {
             // Sound geometry already keeps the far lines inside the open rows; an inverted
             // region or a scale out of range must not take them outside.
-            u = std::clamp(u, top, bottom);
-            l = std::clamp(l, top, bottom);
+            r.u = std::clamp(r.u, top, bottom);
+            r.l = std::clamp(r.l, top, bottom);
             const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
-            if (u > c) DrawWallPart(rc, wc, upper, c, u, lines.ceilingY);
-            if (f > l) DrawWallPart(rc, wc, lower, l, f, lines.lowerY);
-            if (l > u) {
+            if (r.u > r.c) DrawWallPart(rc, wc, upper, r.c, r.u, lines.ceilingY);
+            if (r.f > r.l) DrawWallPart(rc, wc, lower, r.l, r.f, lines.lowerY);
+            if (r.l > r.u) {
                 if (middle.picture) {
                     ColumnDraw& entry = rc.maskedLines[rc.maskedLineCount];
-                    PrepareRun(entry, wc, middle, u, l, lines.upperY);
+                    PrepareRun(entry, wc, middle, r.u, r.l, lines.upperY);
                     entry.translucent = translucent ? 1 : 0;
                     if (translucent) entry.shade = mixTable;
                     // A see-through picture column without holes (a grate's upright bar)
@@ -464,9 +452,9 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
             }
         }
         if (closes)
-            Narrow(clip, f, c);
+            Narrow(clip, r.f, r.c);
         else
-            Narrow(clip, u, l);
+            Narrow(clip, r.u, r.l);
         if (clip.top >= clip.bottom) level.closedColumns += 1;
     }
     Flush(rc, ceiling, node->endColumn, nearRegion);
