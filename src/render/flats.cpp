@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/fatal.h"
+#include "base/wrap.h"
 #include "render/context.h"
 #include "render/spans.h"
 #include "render/texels.h"
 #include "render/views.h"
-#include "render/wrap.h"
 #include "render/walls.h"
-#include "shell/fatal.h"
 #include "world/palette.h"
 
 namespace {

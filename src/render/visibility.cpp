@@ -2,11 +2,11 @@
 // nodes, and the choice of the nearest node.
 #include <algorithm>
 
+#include "base/fatal.h"
+#include "base/wrap.h"
 #include "render/context.h"
 #include "render/drawlist.h"
 #include "render/views.h"
-#include "render/wrap.h"
-#include "shell/fatal.h"
 #include "world/fixmath.h"
 #include "world/textures.h"
 

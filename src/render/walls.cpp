@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <array>
 
+#include "base/wrap.h"
 #include "render/context.h"
 #include "render/flats.h"
 #include "render/sprites.h"
 #include "render/texels.h"
 #include "render/views.h"
-#include "render/wrap.h"
 #include "world/palette.h"
 #include "world/textures.h"
 #include "world/zone.h"
@@ -194,7 +194,7 @@ bool ClipColumn(RenderContext& rc, Surface& ceiling, Surface& floor, Region* nea
 // One column to the right. The additions wrap like the 32-bit registers they were
 // made for, whatever the geometry.
 void Step(Fixed& value, Fixed step) {
-    value = static_cast<Fixed>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(step));
+    value = FixAdd(value, step);
 }
 
 Fixed Stepped(Fixed value, Fixed step) {

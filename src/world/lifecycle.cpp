@@ -2,7 +2,7 @@
 // and the release of everything at exit.
 
 #include "render/views.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "shell/timing.h"
 #include "sim/messages.h"
 #include "world/fixmath.h"
