@@ -17,7 +17,6 @@
 #include "platform/screenshot.h"
 #include "platform/timer.h"
 #include "platform/video.h"
-#include "render/drawlist.h"
 #include "render/views.h"
 #include "shell/controls.h"
 #include "shell/framehashes.h"
@@ -264,8 +263,6 @@ void InitEngine() {
     RegisterBehaviours();
     LoadMathTables();
     SetFrameRate(12 * FIX_ONE);
-    drawListHead.firstColumn = drawListHead.endColumn = -10000;
-    drawListTail.firstColumn = drawListTail.endColumn = 10000;
     framesDrawn = 0;
     timingActive = 0;
 }
