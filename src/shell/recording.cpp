@@ -3,7 +3,10 @@
 
 #include <sstream>
 
+#include "platform/host.h"
 #include "shell/script.h"
+
+std::string RecordingWorkPath(const std::string& path) { return path + ".tmp" + std::to_string(PlatformProcessId()); }
 
 std::string FormatInputEvent(const InputEvent& event) {
     if (event.kind == InputEvent::MOUSE)
