@@ -113,6 +113,10 @@ void RemoveStaleCopies(const std::string& target, std::vector<std::string>& note
 // Locks the directory of the file a change replaces, then clears what killed changes left.
 ArchiveResult LockForChange(ArchiveUpdate& update, const std::string& archive) {
     update.path = ChangedFile(archive);
+    std::error_code ec;
+    const fs::file_status status = fs::status(update.path, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+        return Fail(ArchiveFault::REQUEST, archive + " is not a regular file; it is left as it is");
     const fs::path dir = fs::path(update.path).parent_path();
     std::string error;
     if (!update.lock.Acquire(dir.empty() ? "." : dir.string(), ARCHIVE_LOCK_WAIT_MILLIS, &error))

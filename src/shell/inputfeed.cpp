@@ -108,7 +108,7 @@ bool StartInputFeed(const FeedSetup& setup, std::string* error) {
     feed.pending.assign(setup.script.begin(), setup.script.end());
     if (!setup.recordPath.empty()) {
         feed.recordWork = RecordingWorkPath(setup.recordPath);
-        feed.record = std::fopen(feed.recordWork.c_str(), "w");
+        feed.record = std::fopen(feed.recordWork.c_str(), feed.recordWork == setup.recordPath ? "a" : "w");
         if (!feed.record) {
             *error = "cannot write the recording " + setup.recordPath;
             return false;
@@ -219,9 +219,10 @@ bool FinishInputFeed(std::int64_t endFrame) {
         written = std::fflush(feed.record) == 0 && std::ferror(feed.record) == 0;
         written = std::fclose(feed.record) == 0 && written;
         feed.record = nullptr;
-        written = written && std::rename(feed.recordWork.c_str(), feed.setup.recordPath.c_str()) == 0;
+        const bool direct = feed.recordWork == feed.setup.recordPath;
+        written = written && (direct || std::rename(feed.recordWork.c_str(), feed.setup.recordPath.c_str()) == 0);
         if (!written) {
-            std::remove(feed.recordWork.c_str());
+            if (!direct) std::remove(feed.recordWork.c_str());
             std::fprintf(stderr, "zav: the recording %s could not be written\n", feed.setup.recordPath.c_str());
         }
     }

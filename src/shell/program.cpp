@@ -127,13 +127,14 @@ bool PrepareRun(int argc, RunSetup& run) {
         // The recording is written beside its file and renamed at the end: probe that place
         // without touching the file itself.
         const std::string work = RecordingWorkPath(record);
-        std::FILE* probe = std::fopen(work.c_str(), "w");
+        const bool direct = work == record;
+        std::FILE* probe = std::fopen(work.c_str(), direct ? "a" : "w");
         if (!probe) {
             std::fprintf(stderr, "zav: cannot write the recording %s\n", record);
             return false;
         }
         std::fclose(probe);
-        std::remove(work.c_str());
+        if (!direct) std::remove(work.c_str());
     }
     const char* script = GetOptionString("-script");
     const char* play = GetOptionString("-play");

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -31,7 +32,25 @@ Bytes ReadFileBytes(const std::string& path) {
     return b;
 }
 
+// A file that exists and is not a regular one (a device, a pipe) is written directly:
+// nothing may be renamed over it.
+static void WriteDirectly(const std::string& path, const void* data, std::size_t size) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw ToolError(TOOL_USAGE, path + ": cannot write: " + std::strerror(errno));
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    ok = std::fflush(f) == 0 && ok;
+    const int why = errno;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) throw ToolError(TOOL_USAGE, path + ": cannot write: " + std::strerror(errno ? errno : why));
+}
+
 static void WriteAll(const std::string& path, const void* data, std::size_t size) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+        !std::filesystem::is_directory(status))
+        return WriteDirectly(path, data, size);
     // Written beside the target and renamed over it, so a failed write leaves the old file.
     // The name is the process's own and new ("x" refuses an existing file), so that runs
     // writing the same file at once never write through one another's copy.
