@@ -1,13 +1,18 @@
 // Host services on Linux: memory figures, clocks, the executable's place, Ctrl+C.
 #include "platform/host.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -69,6 +74,77 @@ std::string PlatformExecutableDir() {
 bool PlatformFileExists(const std::string& path) {
     struct stat st{};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::int64_t PlatformProcessId() { return static_cast<std::int64_t>(getpid()); }
+
+bool PlatformProcessAlive(std::int64_t pid) {
+    if (pid <= 0 || pid > INT_MAX) return false;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+namespace {
+
+// One record per directory locked by this process: its identity, the descriptor holding
+// the lock and how many holders share it.
+struct DirectoryLockRecord {
+    dev_t device;
+    ino_t inode;
+    int fd;
+    int holders;
+};
+std::vector<DirectoryLockRecord> directoryLocks;
+
+}  // namespace
+
+bool PlatformDirectoryLock::Acquire(const std::string& directory, std::int32_t waitMillis, std::string* error) {
+    Release();
+    const std::string dir = directory.empty() ? "." : directory;
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st{};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        *error = "cannot open the directory " + dir + " to lock it: " + std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    for (std::size_t i = 0; i < directoryLocks.size(); ++i) {
+        DirectoryLockRecord& r = directoryLocks[i];
+        if (r.holders > 0 && r.device == st.st_dev && r.inode == st.st_ino) {
+            close(fd);
+            ++r.holders;
+            key_ = static_cast<std::int64_t>(i);
+            return true;
+        }
+    }
+    const std::int64_t deadline = PlatformMonotonicNanos() + static_cast<std::int64_t>(waitMillis) * 1000000;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || PlatformMonotonicNanos() >= deadline) {
+            *error = errno == EWOULDBLOCK ? "another process has been changing files in " + dir + " for too long"
+                                          : "cannot lock the directory " + dir + ": " + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        timespec pause{0, 10000000};
+        nanosleep(&pause, nullptr);
+    }
+    std::size_t slot = directoryLocks.size();
+    for (std::size_t i = 0; i < directoryLocks.size(); ++i)
+        if (directoryLocks[i].holders == 0) slot = i;
+    if (slot == directoryLocks.size()) directoryLocks.push_back({});
+    directoryLocks[slot] = {st.st_dev, st.st_ino, fd, 1};
+    key_ = static_cast<std::int64_t>(slot);
+    return true;
+}
+
+void PlatformDirectoryLock::Release() {
+    if (key_ < 0) return;
+    DirectoryLockRecord& r = directoryLocks[static_cast<std::size_t>(key_)];
+    if (--r.holders == 0) {
+        flock(r.fd, LOCK_UN);
+        close(r.fd);
+        r.fd = -1;
+    }
+    key_ = -1;
 }
 
 bool PlatformHasTerminal() { return isatty(STDOUT_FILENO) || isatty(STDERR_FILENO); }
