@@ -15,6 +15,7 @@
 #include "world/zone.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
+#include "zavtool/finding_report.h"
 #include "zavtool/zone_check.h"
 #include "zavtool/zone_file.h"
 
@@ -120,11 +121,9 @@ void AddCheckCommand(CLI::App& app) {
         }
 
         int problems = 0, warnings = 0;
-        for (const Finding& f : findings) {
-            (f.warning ? warnings : problems)++;
-            std::printf("%s%s: %s%s\n", f.warning ? "warning: " : "", f.entry.c_str(),
-                        f.record.empty() ? "" : (f.record + ": ").c_str(), f.text.c_str());
-        }
+        for (const Finding& f : findings) (f.warning ? warnings : problems)++;
+        for (const std::string& line : FindingLines(findings, ReadSourceMap(archivePath), contents))
+            std::printf("%s\n", line.c_str());
         std::printf("%zu zone(s) checked: %d problem(s), %d warning(s)\n", names.size(), problems, warnings);
         toolStatus = problems ? TOOL_PROBLEMS : TOOL_OK;
     });
