@@ -8,6 +8,7 @@
 
 #include "base/fixed.h"
 #include "base/wrap.h"
+#include "sim/behaviours.h"
 #include "world/handlers.h"
 #include "world/memory.h"
 #include "world/messages.h"
