@@ -188,7 +188,7 @@ void OpenBackend(RunSetup& run) {
     if (!run.headless) {
         const char* why = "";
         BackendOptions options{GetOptionInt("-scale")};
-        if (const Backend* sdl = OpenSdlBackend(options, &why)) {
+        if (const Backend* sdl = OpenWindowBackend(options, &why)) {
             SetActiveBackend(sdl);
         } else {
             std::fprintf(stderr, "zav: no display (%s); running headless\n", why);
