@@ -216,3 +216,40 @@ TEST_F(Walls, ColumnsSkippedBelowTheCameraStillLeadToTheRegionBehind) {
     EXPECT_EQ(RC().currentLevel->clip[160].bottom, 120);
     EXPECT_EQ(beyond->visitStamp, RC().renderStamp);
 }
+
+// Inverted geometry (a region whose ceiling lies below its floor, seen from either side)
+// never opens rows: every column's new interval lies inside its old one.
+TEST_F(Walls, NewIntervalStaysInsideTheOldOne) {
+    Picture* p = MakePicture(64, 64, 6, [](int, int) { return 100; });
+    Region* inverted = AddRegion(90, -40);
+    struct Case {
+        const char* what;
+        Region* nearRegion;
+        Region* farRegion;
+        std::uint32_t flags;
+    } cases[] = {
+        {"solid wall of an inverted region", inverted, nullptr, WALL_NO_PASSAGE},
+        {"opening into an inverted region", room, inverted, WALL_MASKED},
+        {"opening out of an inverted region", inverted, room, WALL_MASKED},
+        {"plain opening out of an inverted region", inverted, room, 0},
+    };
+    for (const Case& c : cases) {
+        Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), c.nearRegion, c.farRegion, c.flags);
+        w->middleTexture = MakeRef(p);
+        w->upperTexture = MakeRef(p);
+        w->lowerTexture = MakeRef(p);
+        BeginFrameOf(view);
+        for (int x = 0; x < 320; ++x) RC().currentLevel->clip[x] = ColumnClip{50, 120};
+        VDraw n = NodeAt100(w, c.farRegion ? NODE_TWO_SIDED : 0);
+        if (c.farRegion)
+            DrawTwoSidedWall(RC(), &n);
+        else
+            DrawSolidWall(RC(), &n);
+        for (int x = 0; x < 320; ++x) {
+            const ColumnClip& clip = RC().currentLevel->clip[x];
+            if (clip.top >= clip.bottom) continue;
+            EXPECT_GE(clip.top, 50) << c.what << ", column " << x;
+            EXPECT_LE(clip.bottom, 120) << c.what << ", column " << x;
+        }
+    }
+}
