@@ -10,11 +10,11 @@
 #include "base/wrap.h"
 #include "platform/video.h"
 #include "render/views.h"
-#include "sim/messages.h"
 #include "sim/regionsearch.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
 

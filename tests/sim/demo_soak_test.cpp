@@ -13,12 +13,12 @@
 #include "render/views.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
-#include "sim/messages.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/zone.h"
 
 namespace {
