@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "world/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/host.h"
+
 namespace fs = std::filesystem;
 
 namespace {

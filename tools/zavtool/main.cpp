@@ -4,7 +4,7 @@
 #include <cstring>
 #include <exception>
 
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "zavtool/commands.h"
 
 int main(int argc, char** argv) {

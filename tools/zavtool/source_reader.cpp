@@ -155,8 +155,9 @@ std::int64_t SourceReader::Integer(const toml::node& n, std::int64_t lo, std::in
     std::int64_t v;
     if (auto i = n.as_integer()) {
         v = i->get();
-    } else if (auto b = n.as_boolean()) {
-        v = b->get() ? 1 : 0;
+    } else if (n.is_boolean()) {
+        // `tag = true` would be tag 1: a number is asked for, so a boolean is refused.
+        Fail(n, "expected a whole number, not " + std::string(n.as_boolean()->get() ? "true" : "false"));
     } else {
         Fail(n, "expected a whole number");
     }
