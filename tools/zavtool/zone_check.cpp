@@ -12,6 +12,7 @@
 #include "world/handlers.h"
 #include "world/memory.h"
 #include "world/messages.h"
+#include "sim/behaviours.h"
 #include "world/records.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
