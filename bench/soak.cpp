@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "base/fatal.h"
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -32,7 +33,6 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
-#include "shell/fatal.h"
 #include "shell/inputfeed.h"
 #include "shell/options.h"
 #include "shell/program.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <system_error>
 
-#include <unistd.h>
+#include "platform/host.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +50,7 @@ bool IsPlainFileName(const std::string& name) {
 // null when none can be made. The process id keeps working copies that killed runs left
 // behind from ever using up the names a later run can take.
 std::FILE* CreateWorkingCopy(const std::string& target, std::string& workPath) {
-    const std::string prefix = target + ".tmp" + std::to_string(::getpid()) + ".";
+    const std::string prefix = target + ".tmp" + std::to_string(PlatformProcessId()) + ".";
     for (int n = 0; n < 1000; ++n) {
         const std::string candidate = prefix + std::to_string(n);
         errno = 0;

@@ -73,6 +73,8 @@ bool PlatformFileExists(const std::string& path) {
 
 bool PlatformHasTerminal() { return isatty(STDOUT_FILENO) || isatty(STDERR_FILENO); }
 
+std::int64_t PlatformProcessId() { return static_cast<std::int64_t>(::getpid()); }
+
 void UseVirtualTime(std::int32_t framesPerSecond) {
     virtualTime = true;
     virtualFps = framesPerSecond > 0 ? framesPerSecond : 35;

@@ -30,6 +30,8 @@ std::string PlatformExecutableDir();
 bool PlatformFileExists(const std::string& path);
 // True when standard output or standard error is a terminal.
 bool PlatformHasTerminal();
+// The running process's id (0 where the host has none).
+std::int64_t PlatformProcessId();
 
 // Virtual time: frames at a fixed rate instead of the clock. Frame f lasts from
 // f / fps to (f + 1) / fps seconds; before the first frame the time is 0.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "archive/archive.h"
+#include "base/fatal.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/host.h"
@@ -19,13 +20,14 @@
 #include "render/drawlist.h"
 #include "render/views.h"
 #include "shell/controls.h"
-#include "shell/fatal.h"
+#include "shell/framehashes.h"
 #include "shell/inputfeed.h"
 #include "shell/options.h"
 #include "shell/timing.h"
-#include "sim/messages.h"
+#include "sim/behaviours.h"
 #include "world/fixmath.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/zone.h"
 
 char zoneName[ZONE_NAME_SIZE];
@@ -64,6 +66,7 @@ const char* const USAGE =
     "  -shot FILE           write the last screen as a PNG\n"
     "  -scale N             window scale factor\n"
     "  -data DIR            where ZAV.DAT is\n"
+    "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
     "  --help, --version    (as the first argument) print this or the version\n";
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
@@ -96,6 +99,7 @@ struct RunSetup {
     std::int32_t maxFps = 0;
     std::int32_t virtualFps = DEFAULT_VIRTUAL_FPS;
     std::string shot;
+    std::string frameHashes;
     FeedSetup feed;
 };
 
@@ -105,6 +109,13 @@ bool PrepareRun(int argc, RunSetup& run) {
     run.maxFps = GetOptionInt("-maxfps");
     if (std::int32_t f = GetOptionInt("-fps"); f > 0) run.virtualFps = f;
     if (const char* shot = GetOptionString("-shot")) run.shot = shot;
+    if (const char* hashes = GetOptionString("-framehashes")) {
+        run.frameHashes = hashes;
+        if (!StartFrameHashes(hashes)) {
+            std::fprintf(stderr, "zav: cannot write the frame hashes %s\n", hashes);
+            return false;
+        }
+    }
     if (const char* record = GetOptionString("-record")) {
         run.feed.recordPath = record;
         std::FILE* probe = std::fopen(record, "w");
@@ -221,6 +232,7 @@ void Quietly(F step) {
 // The fatal path: the documented teardown, the message, the code as exit status.
 int FatalShutdown(std::int32_t code, const std::string& message, std::int64_t pass) {
     Quietly([&] { FinishInputFeed(pass); });
+    Quietly(FinishFrameHashes);
     Quietly(StopFrameTiming);
     Quietly(ShutdownEngine);
     Quietly(RemoveTimer);
@@ -363,6 +375,7 @@ int RunProgram(int argc, char** argv) {
             RenderAllViews();
             DrawFpsBar();
             PresentScreen();
+            WriteFrameHash(pass);
             ++pass;
             if (!run.timedemo) FrameRateLimit(run.maxFps, nextDue);
         }
@@ -370,6 +383,7 @@ int RunProgram(int argc, char** argv) {
         if (VirtualTimeInUse()) SetVirtualFrame(pass);
         const std::int64_t elapsed = PlatformClockHundredths() - start;
         FinishInputFeed(pass);
+        if (!FinishFrameHashes()) std::fprintf(stderr, "zav: cannot write the frame hashes %s\n", run.frameHashes.c_str());
         const std::string picture = run.tour ? TOUR_PICTURE : run.shot;
         bool pictureWritten = false;
         if (!picture.empty()) {

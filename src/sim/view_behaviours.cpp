@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "render/sprites.h"
-#include "shell/controls.h"
-#include "shell/timing.h"
 #include "sim/behaviours.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/textures.h"
 
 TextureRef gunOverlay;
 TextureRef helpOverlay;
 TextureRef logoOverlay;
+std::int32_t showHelp;
 Fixed bobPhase;
 
 namespace {
