@@ -250,7 +250,8 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
             key.Add(std::to_string(placement.originX.value_or(-99999)) + "," + std::to_string(placement.originY.value_or(-99999)) +
                     "," + std::to_string(placement.heightShift.value_or(-99999)));
             std::string path = p.string();
-            Entry(name, key, [&] { return WritePicFile(ImportPicture(ReadPng(png, path), *colours, placement, path)); });
+            if (std::optional<Bytes> built = Entry(name, key, [&] { return WritePicFile(ImportPicture(ReadPng(png, path), *colours, placement, path)); }))
+                sources[name] = EntrySources{path, EntryHash(*built), {}};
         } catch (const ToolError& e) {
             Problem(e.what());
         }
@@ -312,6 +313,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
 void CheckBuiltEntries(const std::vector<ArchiveMember>& members, const ArchiveSourceMap& sources, ContentBuildReport& report) {
     ArchiveContents contents;
     for (const ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = m.data;
+    contents.NoteSources(sources);
     const HandlerNames handlers = RegisteredHandlerNames();
     std::vector<Finding> refused, others;
     for (const ArchiveMember& m : members) {
