@@ -77,7 +77,7 @@ std::int32_t Count(const std::uint8_t* p) {
 
 Fixed Whole(const std::uint8_t* p) { return IntToFixed(ReadI16(p)); }
 Angle Degrees(const std::uint8_t* p) { return static_cast<Angle>(DegreesToAngle(ReadI16(p))); }
-Fixed FixedDegrees(const std::uint8_t* p) { return IntToFixed(DegreesToAngle(ReadI16(p))); }
+Fixed FixedDegrees(const std::uint8_t* p) { return TurnFromDegrees(ReadI16(p)); }
 
 template <typename T>
 T* Resolve(EntityTable& table, std::int16_t index) {
