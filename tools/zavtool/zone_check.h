@@ -24,6 +24,9 @@ struct ArchiveContents {
 // Registered behaviour names (their first letter names the record kind they drive).
 using HandlerNames = std::vector<std::string>;
 
+// Whether the built-in behaviour of that name ticks (takes an entry of the tick list).
+bool BehaviourTicks(const std::string& name);
+
 // The rules for one zone entry, with the resources it names looked up in `archive`.
 void CheckZone(const std::string& entry, const ZoneFile& zone, const ArchiveContents& archive,
                const HandlerNames& handlers, std::vector<Finding>& findings);
