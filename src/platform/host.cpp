@@ -101,6 +101,14 @@ bool PlatformFileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::int64_t PlatformProcessId() {
+#ifdef __EMSCRIPTEN__
+    return 0;  // a page has no process id of its own
+#else
+    return static_cast<std::int64_t>(getpid());
+#endif
+}
+
 bool PlatformProcessAlive(std::int64_t pid) {
     if (pid <= 0 || pid > INT_MAX) return false;
     return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;

@@ -66,7 +66,7 @@ std::int32_t Count(const std::uint8_t* p) {
 
 Fixed Whole(const std::uint8_t* p) { return IntToFixed(ReadI16(p)); }
 Angle Degrees(const std::uint8_t* p) { return static_cast<Angle>(DegreesToAngle(ReadI16(p))); }
-Fixed FixedDegrees(const std::uint8_t* p) { return IntToFixed(DegreesToAngle(ReadI16(p))); }
+Fixed FixedDegrees(const std::uint8_t* p) { return TurnFromDegrees(ReadI16(p)); }
 
 // Stored motion values: whole units, the turn in degrees.
 MotionVector ReadMotion(const std::uint8_t* p) {
