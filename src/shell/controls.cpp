@@ -32,11 +32,15 @@ void SwitchZone(const char* name) {
     StartFrameTiming();
 }
 
-void ProgramKeys() {
+// The program keys up to F2; the controls after it are read once the screen has closed.
+void ProgramKeysToDebugScreen() {
     if (Held(KEY_1)) SwitchZone("ZAV.ZON");
     if (Held(KEY_2)) SwitchZone("DOOR3.ZON");
     if (Held(KEY_F12)) EvictCaches(1000000);
-    if (Held(KEY_F2)) ShowDebugScreen();
+    if (Held(KEY_F2)) OpenDebugScreen();
+}
+
+void ProgramKeysAfterDebugScreen() {
     if (Held(KEY_ESC)) quitRequested = 1;
     if (Held(KEY_F1)) {
         if (helpLatch) showHelp = !showHelp;
@@ -175,8 +179,19 @@ void MovementKeys(Object* player, std::int32_t x, std::int32_t y, std::int32_t b
 }  // namespace
 
 void ReadControls() {
+    ReadControlsToDebugScreen();
+    while (!AdvanceDebugScreen()) {
+    }
+    ReadControlsAfterDebugScreen();
+}
+
+void ReadControlsToDebugScreen() {
     if (playerView && playerView->object) playerView->object->controls = 0;
-    ProgramKeys();
+    ProgramKeysToDebugScreen();
+}
+
+void ReadControlsAfterDebugScreen() {
+    ProgramKeysAfterDebugScreen();
     // A zone switch above may have brought a new player view.
     View* view = playerView;
     std::int32_t x = 0, y = 0, buttons = 0;

@@ -8,3 +8,7 @@ extern std::int32_t quitRequested;  // set by Esc; the frame loop ends
 extern std::int32_t showHelp;       // F1 toggles; the default view draws the help overlay
 
 void ReadControls();
+// ReadControls in two halves, for a frame loop that cannot wait on the debug screen: the
+// keys up to F2 (which may open the screen), then, once it has closed, the rest.
+void ReadControlsToDebugScreen();
+void ReadControlsAfterDebugScreen();

@@ -171,7 +171,7 @@ bool WaitInput() {
             more = false;
             break;
         }
-        DrainBackend(&taken, 100, &got);
+        DrainBackend(&taken, feed.setup.waitMillis, &got);
         break;
     case FEED_SCRIPT:
         DrainBackend(nullptr, 0, nullptr);
