@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/engine.h"
-#include "shell/fatal.h"
 #include "shell/options.h"
 #include "shell/script.h"  // key names
 #include "shell/timing.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "world/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 

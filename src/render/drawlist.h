@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "render/wrap.h"
+#include "base/wrap.h"
 #include "world/records.h"
 
 enum : std::uint32_t {

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/fatal.h"
+#include "base/wrap.h"
 #include "render/spans.h"
 #include "render/texels.h"
 #include "render/views.h"
-#include "render/wrap.h"
 #include "render/walls.h"
-#include "shell/fatal.h"
 #include "world/palette.h"
 
 namespace {

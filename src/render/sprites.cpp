@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/fatal.h"
+#include "base/wrap.h"
 #include "render/spans.h"
 #include "render/texels.h"
 #include "render/views.h"
-#include "render/wrap.h"
 #include "render/walls.h"
-#include "shell/fatal.h"
 #include "world/palette.h"
 #include "world/textures.h"
 
@@ -58,7 +58,7 @@ void DrawSprite(VDraw* node) {
     const ColumnClip* clips = currentLevel->clip;
 
     for (std::int32_t c = node->firstColumn; c < node->endColumn;
-         ++c, u = static_cast<Fixed>(static_cast<std::uint32_t>(u) + static_cast<std::uint32_t>(uStep))) {
+         ++c, u = FixAdd(u, uStep)) {
         const std::int32_t y0 = std::max<std::int32_t>(static_cast<std::int16_t>(top >> 16), clips[c].top);
         const std::int32_t y1 = std::min<std::int32_t>(static_cast<std::int16_t>(bottom >> 16), clips[c].bottom);
         const std::int32_t n = y1 - y0;

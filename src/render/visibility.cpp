@@ -2,10 +2,10 @@
 // nodes, and the choice of the nearest node.
 #include <algorithm>
 
+#include "base/fatal.h"
+#include "base/wrap.h"
 #include "render/drawlist.h"
 #include "render/views.h"
-#include "render/wrap.h"
-#include "shell/fatal.h"
 #include "world/fixmath.h"
 #include "world/textures.h"
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <array>
 
+#include "base/wrap.h"
 #include "render/flats.h"
 #include "render/sprites.h"
 #include "render/texels.h"
 #include "render/views.h"
-#include "render/wrap.h"
 #include "world/palette.h"
 #include "world/textures.h"
 #include "world/zone.h"
@@ -138,7 +138,7 @@ void Narrow(ColumnClip& clip, std::int32_t top, std::int32_t bottom) {
 // One column to the right. The additions wrap like the 32-bit registers they were
 // made for, whatever the geometry.
 void Step(Fixed& value, Fixed step) {
-    value = static_cast<Fixed>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(step));
+    value = FixAdd(value, step);
 }
 
 Fixed Stepped(Fixed value, Fixed step) {

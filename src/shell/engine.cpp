@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "archive/archive.h"
+#include "base/fatal.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
@@ -12,7 +13,6 @@
 #include "render/views.h"
 #include "shell/controls.h"
 #include "shell/debugscreen.h"
-#include "shell/fatal.h"
 #include "shell/timing.h"
 #include "sim/messages.h"
 #include "world/fixmath.h"

@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "archive/archive.h"
+#include "base/fatal.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/screenshot.h"
 #include "shell/engine.h"
-#include "shell/fatal.h"
 #include "shell/framehashes.h"
 #include "shell/inputfeed.h"
 #include "shell/options.h"

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/wrap.h"
 #include "platform/timer.h"
 #include "platform/video.h"
 #include "world/fixmath.h"
@@ -45,7 +46,7 @@ void SetFrameRate(Fixed f) {
     Fixed entry = 0;
     for (int i = 0; i < FRAME_SCALE_ENTRIES; ++i) {
         frameScaleTable[i] = entry;
-        entry = static_cast<Fixed>(static_cast<std::uint32_t>(entry) + static_cast<std::uint32_t>(secondsPerFrame));
+        entry = FixAdd(entry, secondsPerFrame);
     }
 }
 

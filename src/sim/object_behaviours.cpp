@@ -1,7 +1,7 @@
 // Object behaviours: the player, projectiles and the two walkers.
 #include "sim/object_behaviours.h"
 
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
 #include "sim/messages.h"

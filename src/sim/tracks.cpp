@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "shell/timing.h"
 #include "world/memory.h"
 

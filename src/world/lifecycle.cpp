@@ -4,7 +4,7 @@
 #include "render/drawlist.h"
 #include "render/spans.h"
 #include "render/views.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "shell/timing.h"
 #include "sim/messages.h"
 #include "world/fixmath.h"

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "base/bytes.h"
+#include "base/fatal.h"
+#include "base/wrap.h"
 #include "render/views.h"
-#include "shell/fatal.h"
 #include "sim/messages.h"
 #include "sim/regionsearch.h"
-#include "world/bytes.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
@@ -315,10 +316,8 @@ void LoadWalls(const ZoneLayout& zone) {
         wall->start = points.at<Point>(ReadI16(r + 4));
         wall->end = points.at<Point>(ReadI16(r + 6));
         wall->mass = Whole(r + 54);
-        const auto dx = static_cast<std::int16_t>(
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(wall->end->x) - static_cast<std::uint32_t>(wall->start->x)) >> 16);
-        const auto dy = static_cast<std::int16_t>(
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(wall->end->y) - static_cast<std::uint32_t>(wall->start->y)) >> 16);
+        const auto dx = static_cast<std::int16_t>(FixSub(wall->end->x, wall->start->x) >> 16);
+        const auto dy = static_cast<std::int16_t>(FixSub(wall->end->y, wall->start->y) >> 16);
         wall->length = IntToFixed(ISqrt(dx * dx + dy * dy));
         wall->front = regions.at<Region>(ReadI16(r + 8));
         wall->back = Resolve<Region>(regions, ReadI16(r + 10));

@@ -5,7 +5,7 @@
 
 #include "archive/archive.h"
 #include "archive/scratch.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "world/fixmath.h"
 
 namespace {

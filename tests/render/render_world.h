@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "base/fatal.h"
 #include "render/drawlist.h"
-#include "shell/fatal.h"
 #include "render/sprites.h"
 #include "render/views.h"
 #include "sim/world_builder.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "base/fatal.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/host.h"
@@ -17,7 +18,6 @@
 #include "shell/controls.h"
 #include "shell/debugscreen.h"
 #include "shell/engine.h"
-#include "shell/fatal.h"
 #include "shell/options.h"
 #include "shell/script.h"
 

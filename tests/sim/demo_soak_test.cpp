@@ -8,9 +8,9 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "base/fatal.h"
 #include "fixtures/world_checks.h"
 #include "render/views.h"
-#include "shell/fatal.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
 #include "sim/messages.h"

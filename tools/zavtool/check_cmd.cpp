@@ -6,8 +6,8 @@
 
 #include "archive/archive.h"
 #include "archive/maintenance.h"
+#include "base/fatal.h"
 #include "render/views.h"
-#include "shell/fatal.h"
 #include "sim/messages.h"
 #include "world/fixmath.h"
 #include "world/memory.h"

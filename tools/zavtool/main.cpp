@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "zavtool/commands.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "world/fixed.h"
+#include "base/fixed.h"
+#include "base/wrap.h"
 #include "world/records.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
@@ -15,10 +16,6 @@
 #include "zavtool/texture_file.h"
 
 namespace {
-
-// 32-bit arithmetic that wraps as the engine's registers do, for coordinates far apart.
-Fixed Sub(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)); }
-Fixed Add(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
 
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -183,14 +180,14 @@ void ZoneChecker::Placement() {
                 continue;
             const ZonePoint& s = z_.points[static_cast<std::size_t>(w.start)];
             const ZonePoint& e = z_.points[static_cast<std::size_t>(w.end)];
-            Fixed ax = Sub(IntToFixed(s.x), x), bx = Sub(IntToFixed(e.x), x);
+            Fixed ax = FixSub(IntToFixed(s.x), x), bx = FixSub(IntToFixed(e.x), x);
             if (ax < 0 && bx < 0) continue;
-            Fixed ay = Sub(IntToFixed(s.y), y), by = Sub(IntToFixed(e.y), y);
+            Fixed ay = FixSub(IntToFixed(s.y), y), by = FixSub(IntToFixed(e.y), y);
             const ZoneRegion* side = nullptr;
             if (ay >= 0 && by < 0) side = &z_.regions[static_cast<std::size_t>(w.front)];
             else if (ay <= 0 && by > 0 && Index(w.back, z_.regions.size())) side = &z_.regions[static_cast<std::size_t>(w.back)];
             if (!side) continue;
-            Fixed c = Add(ax, FixMul(Sub(bx, ax), FixDiv(Sub(0, ay), Sub(by, ay))));
+            Fixed c = FixAdd(ax, FixMul(FixSub(bx, ax), FixDiv(FixSub(0, ay), FixSub(by, ay))));
             if (c > 0 && c < best && IntToFixed(side->floorHeight) <= zz && zz < IntToFixed(side->ceilingHeight)) {
                 best = c;
                 found = true;
