@@ -38,8 +38,8 @@ struct VDraw {
 
 extern VDraw drawListHead;
 extern VDraw drawListTail;
-extern VDraw* vdrawPool;               // VDRAW_LIMIT nodes (a fixed buffer of InitEngineMemory)
-extern struct ColumnDraw* wlineQueue;  // WLINE_LIMIT entries: the masked-line queue (InitEngineMemory)
+extern VDraw* vdrawPool;               // VDRAW_LIMIT nodes (a fixed buffer of InitRenderer)
+extern struct ColumnDraw* wlineQueue;  // WLINE_LIMIT entries: the masked-line queue (InitRenderer)
 extern std::int32_t vdrawCount;        // nodes taken in the current level
 
 // Empties the draw list (sentinels linked to each other, count 0).

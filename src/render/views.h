@@ -78,6 +78,10 @@ extern std::uint16_t probeKind;
 extern void* probeEntity;
 extern Fixed probeDepth;
 
+// The renderer's buffers for the whole run, the draw-list pool and the masked-line queue
+// (allocated afresh, zeroed; failing with ERR_NO_MEMORY), and their release.
+void InitRenderer();
+void FreeRenderer();
 void InitViewSystem(std::int32_t maxWidth, std::int32_t maxHeight);
 // Allocates or keeps the view's buffer and derives its constants (clamps pitch).
 void ConfigureView(View* view);

@@ -7,12 +7,36 @@
 #include "render/drawlist.h"
 #include "render/views.h"
 #include "world/fixmath.h"
+#include "world/memory.h"
 #include "world/textures.h"
 
 VDraw drawListHead;
 VDraw drawListTail;
 VDraw* vdrawPool;
 ColumnDraw* wlineQueue;
+
+namespace {
+
+template <typename T>
+void AllocateZeroed(T*& buffer, std::int64_t entries) {
+    MemFree(buffer);
+    buffer = static_cast<T*>(MemAllocZeroed(entries * static_cast<std::int64_t>(sizeof(T))));
+    if (!buffer) FatalError(ERR_NO_MEMORY);
+}
+
+}  // namespace
+
+void InitRenderer() {
+    AllocateZeroed(vdrawPool, VDRAW_LIMIT);
+    AllocateZeroed(wlineQueue, WLINE_LIMIT);
+}
+
+void FreeRenderer() {
+    MemFree(vdrawPool);
+    vdrawPool = nullptr;
+    MemFree(wlineQueue);
+    wlineQueue = nullptr;
+}
 std::int32_t vdrawCount;
 
 namespace {

@@ -98,6 +98,7 @@ void Quietly(F step) {
 
 void InitEngine() {
     InitEngineMemory();
+    InitRenderer();
     RegisterBehaviours();
     LoadMathTables();
     SetFrameRate(12 * FIX_ONE);
@@ -107,7 +108,11 @@ void InitEngine() {
     timingActive = 0;
 }
 
-void ShutdownEngine() { FreeEngineMemory(); }
+void ShutdownEngine() {
+    FreeEngineMemory();
+    FreeRenderer();
+    ReleaseViewSystem();
+}
 
 void StartFrames(const FeedSetup& feed) {
     std::string error;

@@ -1,9 +1,6 @@
 // Engine memory over the run: the fixed buffers of start-up, the teardown of a zone,
 // and the release of everything at exit.
 
-#include "render/drawlist.h"
-#include "render/spans.h"
-#include "render/views.h"
 #include "base/fatal.h"
 #include "shell/timing.h"
 #include "sim/messages.h"
@@ -55,8 +52,6 @@ void InitEngineMemory() {
     Allocate(cosineTable, SINE_ENTRIES, false);
     Allocate(atanTable, ATAN_ENTRIES, false);
     Allocate(rteList, RTE_LIMIT, true);
-    Allocate(vdrawPool, VDRAW_LIMIT, true);
-    Allocate(wlineQueue, WLINE_LIMIT, true);
     Allocate(frameScaleTable, FRAME_SCALE_ENTRIES, true);
     nothingToEvict = 1;
 }
@@ -97,11 +92,8 @@ void FreeEngineMemory() {
     Release(cosineTable);
     Release(atanTable);
     Release(rteList);
-    Release(vdrawPool);
-    Release(wlineQueue);
     Release(frameScaleTable);
     rteCount = 0;
-    ReleaseViewSystem();
 }
 
 void DeleteObject(Object* object) {

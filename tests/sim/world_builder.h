@@ -13,6 +13,7 @@
 #include "archive/maintenance.h"
 #include "fixtures/zonefile.h"
 #include "fixtures/recorder.h"
+#include "render/views.h"
 #include "shell/timing.h"
 #include "sim/messages.h"
 #include "world/fixmath.h"
@@ -34,6 +35,7 @@ struct SimWorld : ::testing::Test {
 
     void SetUp() override {
         InitEngineMemory();
+        InitRenderer();
         RegisterBehaviours();
         GenerateMathTables(sineTable, cosineTable, atanTable);
         SetFrameRate(U(12));
@@ -46,6 +48,7 @@ struct SimWorld : ::testing::Test {
     void TearDown() override {
         for (std::int32_t i = 0; i < regions.count; ++i) regions.at<Region>(i)->walls = nullptr;
         FreeEngineMemory();
+        FreeRenderer();
         ArchiveClose();
         if (!archivePath.empty()) std::filesystem::remove(archivePath);
         Deliveries().clear();

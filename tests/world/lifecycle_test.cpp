@@ -12,6 +12,7 @@ namespace {
 
 TEST(LifecycleTest, StartUpCreatesTheFixedBuffersAndShutDownReleasesThem) {
     InitEngineMemory();
+    InitRenderer();
     EXPECT_NE(sineTable, nullptr);
     EXPECT_NE(cosineTable, nullptr);
     EXPECT_NE(atanTable, nullptr);
@@ -40,6 +41,7 @@ TEST(LifecycleTest, StartUpCreatesTheFixedBuffersAndShutDownReleasesThem) {
     EXPECT_EQ(chunkCount, 2);
 
     FreeEngineMemory();
+    FreeRenderer();
     EXPECT_EQ(chunkCount, 0);
     EXPECT_EQ(points.count, 0);
     EXPECT_EQ(points.capacity, 0);
@@ -61,6 +63,7 @@ TEST(LifecycleTest, ShutDownReleasesTheViewSystemAndAStartUpAfterItSetsItUpAgain
         rowSpans[199].region = nullptr;
         clipLevels[CLIP_LEVEL_SLOTS - 1].clip[319] = ColumnClip{0, 200};
         FreeEngineMemory();
+        ReleaseViewSystem();
         EXPECT_EQ(rowSpans, nullptr);
         for (const ClipLevel& level : clipLevels) EXPECT_EQ(level.clip, nullptr);
     }

@@ -41,6 +41,7 @@ public:
     ~EngineSession() {
         try {
             FreeEngineMemory();
+            ReleaseViewSystem();
         } catch (...) {
         }
         ArchiveClose();
