@@ -53,6 +53,7 @@ void BM_LoadDemoZone(benchmark::State& state) {
         state.counters["regions"] = regions.count;
         state.counters["objects"] = objects.count;
         FreeEngineMemory();
+        ReleaseViewSystem();
         ArchiveClose();
         state.SetLabel("ZAV.DAT");
         return;

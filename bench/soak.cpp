@@ -29,6 +29,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "render/testing.h"
 #include "render/views.h"
 #include "shell/engine.h"
 #include "shell/options.h"
@@ -236,7 +237,7 @@ int main(int argc, char** argv) {
         start.feed = feed;
         StartPlatformAndEngine(start);
         framesDrawn = options.countersFrom;
-        renderStamp = options.countersFrom;
+        FrameRenderContext().renderStamp = options.countersFrom;
         peakHeap = HeapInUse();
         Report(0, peakHeap);
         FrameHooks hooks;

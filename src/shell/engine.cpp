@@ -9,12 +9,11 @@
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "platform/video.h"
-#include "render/drawlist.h"
 #include "render/views.h"
 #include "shell/controls.h"
 #include "shell/debugscreen.h"
 #include "shell/timing.h"
-#include "sim/messages.h"
+#include "sim/behaviours.h"
 #include "world/fixmath.h"
 #include "world/memory.h"
 #include "world/zone.h"
@@ -48,6 +47,8 @@ bool RunEnded() { return quitRequested || InputFeedEnded(session.pass); }
 void FinishStart() {
     const EngineStart& start = session.start;
     ArchiveOpen(start.archive.c_str());
+    if (const char* problem = ArchiveOpenProblem())
+        std::fprintf(stderr, "zav: the archive %s %s\n", start.archive.c_str(), problem);
     SetGraphicsMode();
     const std::int32_t width = ScreenWidth();
     const std::int32_t height = ScreenHeight();
@@ -98,20 +99,15 @@ void Quietly(F step) {
 
 void InitEngine() {
     InitEngineMemory();
-    InitRenderer();
     RegisterBehaviours();
     LoadMathTables();
     SetFrameRate(12 * FIX_ONE);
-    drawListHead.firstColumn = drawListHead.endColumn = -10000;
-    drawListTail.firstColumn = drawListTail.endColumn = 10000;
     framesDrawn = 0;
     timingActive = 0;
 }
 
 void ShutdownEngine() {
     FreeEngineMemory();
-    FreeRenderer();
-    ReleaseViewSystem();
 }
 
 void StartFrames(const FeedSetup& feed) {
@@ -124,10 +120,10 @@ void StartFrames(const FeedSetup& feed) {
     session.stage = STAGE_RUNNING;
 }
 
-void EndFrames() {
+bool EndFrames() {
     if (VirtualTimeInUse()) SetVirtualFrame(session.pass);
-    FinishInputFeed(session.pass);
     session.stage = STAGE_IDLE;
+    return FinishInputFeed(session.pass);
 }
 
 void StartPlatformAndEngine(const EngineStart& start) {
@@ -174,10 +170,11 @@ bool RunFrame(const FrameHooks& hooks) {
 
 std::int64_t FramesRun() { return session.pass; }
 
-std::int64_t StopPlatformAndEngine(const std::function<void()>& lastScreen) {
+RunEnd StopPlatformAndEngine(const std::function<void()>& lastScreen) {
     if (VirtualTimeInUse()) SetVirtualFrame(session.pass);
-    const std::int64_t elapsed = PlatformClockHundredths() - session.startHundredths;
-    EndFrames();
+    RunEnd end{};
+    end.elapsedHundredths = PlatformClockHundredths() - session.startHundredths;
+    end.recorded = EndFrames();
     if (lastScreen) lastScreen();
     StopFrameTiming();
     ShutdownEngine();
@@ -186,7 +183,7 @@ std::int64_t StopPlatformAndEngine(const std::function<void()>& lastScreen) {
     SetTextMode();
     ArchiveClose();
     session.stage = STAGE_IDLE;
-    return elapsed;
+    return end;
 }
 
 void StopPlatformAndEngineAfterFatalError() {

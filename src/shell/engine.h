@@ -63,9 +63,12 @@ std::int64_t FramesRun();
 
 // Shut-down once the run has ended: the input feed finished (a recording ends with the
 // pass the run ended at), `lastScreen` while the last frame is still on the screen, then
-// frame timing, engine, timer, keyboard, text mode, archive, in that order. The result is
-// the run's time in hundredths of a second, from the end of start-up to the last frame.
-std::int64_t StopPlatformAndEngine(const std::function<void()>& lastScreen = {});
+// frame timing, engine, timer, keyboard, text mode, archive, in that order.
+struct RunEnd {
+    std::int64_t elapsedHundredths;  // from the end of start-up to the last frame
+    bool recorded;                   // false when the recording could not be written whole
+};
+RunEnd StopPlatformAndEngine(const std::function<void()>& lastScreen = {});
 
 // Shut-down after a fatal error, each step taken even when an earlier one fails: the
 // input feed, frame timing, engine, timer, keyboard, text mode (the archive stays open).
@@ -73,8 +76,9 @@ void StopPlatformAndEngineAfterFatalError();
 
 // For a caller that keeps the platform and the engine up over several runs (the fuzz
 // targets): the input feed started and the passes counted from 0, and the feed finished.
+// EndFrames is false when the recording could not be written whole.
 void StartFrames(const FeedSetup& feed);
-void EndFrames();
+bool EndFrames();
 
 // The engine's own part of start-up and shut-down.
 void InitEngine();

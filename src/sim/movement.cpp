@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "base/wrap.h"
-#include "shell/timing.h"
-#include "sim/messages.h"
 #include "sim/tracks.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/textures.h"
 #include "world/zone.h"
 

@@ -1,9 +1,9 @@
 // Region behaviours: animated flats, a ceiling monitor, the lift and two kinds of door.
 #include <cstdint>
 
-#include "shell/timing.h"
 #include "sim/behaviours.h"
 #include "sim/wall_behaviours.h"
+#include "world/frametime.h"
 #include "world/textures.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/fatal.h"
-#include "shell/timing.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 
 namespace {

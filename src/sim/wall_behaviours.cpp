@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "shell/timing.h"
 #include "sim/behaviours.h"
-#include "sim/messages.h"
 #include "sim/tracks.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
 

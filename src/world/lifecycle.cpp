@@ -2,19 +2,17 @@
 // and the release of everything at exit.
 
 #include "base/fatal.h"
-#include "shell/timing.h"
-#include "sim/messages.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/palette.h"
 #include "world/pictures.h"
 #include "world/textures.h"
 #include "world/zone.h"
 
 namespace {
-
-constexpr std::int32_t FRAME_SCALE_ENTRIES = 1024;
 
 template <typename T>
 void Allocate(T*& buffer, std::int64_t entries, bool zeroed) {

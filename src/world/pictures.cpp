@@ -6,7 +6,7 @@
 #include "archive/archive.h"
 #include "base/bytes.h"
 #include "base/fatal.h"
-#include "shell/timing.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/nameindex.h"
 

@@ -8,7 +8,7 @@
 #include "archive/archive.h"
 #include "base/bytes.h"
 #include "base/fatal.h"
-#include "shell/timing.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/nameindex.h"
 #include "world/pictures.h"

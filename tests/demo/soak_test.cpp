@@ -16,10 +16,10 @@
 #include "render/views.h"
 #include "shell/program.h"
 #include "shell/timing.h"
-#include "sim/messages.h"
 #include "sim/regionsearch.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/zone.h"
 #include "zavtool/zone_file.h"
 

@@ -39,6 +39,7 @@ struct EngineFixture : ::testing::Test {
         playerView = nullptr;
         std::memset(keyState, 0, sizeof keyState);
         FreeEngineMemory();
+        ReleaseViewSystem();
     }
 
     View* AddView(std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h) {

@@ -13,12 +13,12 @@
 #include "render/views.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
-#include "sim/messages.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/zone.h"
 
 namespace {
@@ -69,6 +69,7 @@ TEST(DemoSoak, RandomPlayKeepsThePlayerInsideAndLeavesNoShotBehind) {
         EXPECT_EQ(shots, 0);
         EXPECT_LE(objects.count, objectCount);  // the mine may have gone off
         FreeEngineMemory();
+        ReleaseViewSystem();
         ArchiveClose();
     }
 }
@@ -105,6 +106,7 @@ TEST(DemoSoak, HundredThousandFramesKeepEveryObjectInItsRegion) {
     EXPECT_EQ(rteCount, tickCount);
     fixture::ExpectEveryObjectInItsRegion();
     FreeEngineMemory();
+    ReleaseViewSystem();
     ArchiveClose();
 }
 

@@ -11,14 +11,15 @@
 
 #include "archive/archive.h"
 #include "archive/maintenance.h"
-#include "fixtures/zonefile.h"
 #include "fixtures/recorder.h"
 #include "render/views.h"
+#include "fixtures/zonefile.h"
 #include "shell/timing.h"
-#include "sim/messages.h"
+#include "sim/behaviours.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/palette.h"
 #include "world/zone.h"
 
@@ -35,7 +36,6 @@ struct SimWorld : ::testing::Test {
 
     void SetUp() override {
         InitEngineMemory();
-        InitRenderer();
         RegisterBehaviours();
         GenerateMathTables(sineTable, cosineTable, atanTable);
         SetFrameRate(U(12));
@@ -48,7 +48,7 @@ struct SimWorld : ::testing::Test {
     void TearDown() override {
         for (std::int32_t i = 0; i < regions.count; ++i) regions.at<Region>(i)->walls = nullptr;
         FreeEngineMemory();
-        FreeRenderer();
+        ReleaseViewSystem();
         ArchiveClose();
         if (!archivePath.empty()) std::filesystem::remove(archivePath);
         Deliveries().clear();

@@ -8,6 +8,10 @@
 
 #include "base/fixed.h"
 #include "base/wrap.h"
+#include "sim/behaviours.h"
+#include "world/handlers.h"
+#include "world/memory.h"
+#include "world/messages.h"
 #include "world/records.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
@@ -68,6 +72,10 @@ public:
 
 private:
     void Problem(const std::string& record, const std::string& text) { findings_.push_back({false, entry_, record, text}); }
+    void Refused(const std::string& record, const std::string& text) {
+        findings_.push_back({false, entry_, record, text, true});
+    }
+    std::vector<std::string> EntryBases(const char* ext) const;
     void Warning(const std::string& record, const std::string& text) { findings_.push_back({true, entry_, record, text}); }
     bool Index(std::int16_t i, std::size_t count) const { return i >= 0 && static_cast<std::size_t>(i) < count; }
     const ZonePoint& P(std::int16_t i) const { return z_.points[static_cast<std::size_t>(i)]; }
@@ -85,6 +93,15 @@ private:
     const HandlerNames& handlers_;
     std::vector<Finding>& findings_;
 };
+
+std::vector<std::string> ZoneChecker::EntryBases(const char* ext) const {
+    std::vector<std::string> bases;
+    const std::string e = ext;
+    for (const auto& [name, bytes] : archive_.entries)
+        if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
+            bases.push_back(name.substr(0, name.size() - e.size()));
+    return bases;
+}
 
 void ZoneChecker::Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count, bool optional) {
     if (optional && i < 0) return;
@@ -111,7 +128,10 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
     } else if (archive_.Find(n + ".PIC")) {
         pictures.push_back(n);
     } else {
-        Problem(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n + ".PIC)");
+        std::vector<std::string> known = EntryBases(".TEX"), pictures = EntryBases(".PIC");
+        known.insert(known.end(), pictures.begin(), pictures.end());
+        Refused(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n + ".PIC)" +
+                            DidYouMean(n, known));
         return;
     }
     std::sort(pictures.begin(), pictures.end());
@@ -136,7 +156,7 @@ void ZoneChecker::Handler(const std::string& record, const ZoneName& name, char 
     }
     if (n == "NO_NAME") return;
     if (std::find(handlers_.begin(), handlers_.end(), n) == handlers_.end()) {
-        Problem(record, "behaviour \"" + n + "\" is not registered");
+        Refused(record, "behaviour \"" + n + "\" is not registered" + DidYouMean(n, handlers_));
         return;
     }
     if (kind == 0) {
@@ -368,10 +388,54 @@ void ZoneChecker::Run() {
     if (t.title.text().size() >= 24) Problem("trailer", "title field holds no terminating zero");
     std::string palette = t.palette.text();
     if (palette.size() >= 9) Problem("trailer", "palette name field holds no terminating zero");
-    if (!archive_.Find(palette + ".PAL")) Problem("trailer", "palette \"" + palette + "\" has no entry " + palette + ".PAL");
+    if (!archive_.Find(palette + ".PAL"))
+        Refused("trailer", "palette \"" + palette + "\" has no entry " + palette + ".PAL" + DidYouMean(palette, EntryBases(".PAL")));
 }
 
 }  // namespace
+
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& known) {
+    // Edit distance, ignoring case; near means at most a third of the longer name.
+    auto distance = [](const std::string& a, const std::string& b) {
+        std::vector<std::size_t> row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            std::size_t diagonal = row[0];
+            row[0] = i;
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                const std::size_t up = row[j];
+                const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) == std::toupper(static_cast<unsigned char>(b[j - 1]));
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+                diagonal = up;
+            }
+        }
+        return row[b.size()];
+    };
+    std::vector<std::pair<std::size_t, std::string>> near;
+    for (const std::string& k : known) {
+        const std::size_t d = distance(name, k);
+        const std::size_t limit = std::max<std::size_t>(1, std::max(name.size(), k.size()) / 3);
+        if (d <= limit) near.push_back({d, k});
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    if (near.empty()) return "";
+    std::string text = " (did you mean ";
+    for (std::size_t i = 0; i < near.size() && i < 3; ++i) text += (i ? i + 1 == std::min<std::size_t>(near.size(), 3) ? " or " : ", " : "") + near[i].second;
+    return text + "?)";
+}
+
+HandlerNames RegisteredHandlerNames() {
+    HandlerNames names;
+    const bool running = handlers.count > 0;
+    if (!running) {
+        InitEngineMemory();
+        RegisterBehaviours();
+    }
+    for (std::int32_t i = 0; i < handlers.count; ++i) names.push_back(handlers.at<Handler>(i)->name);
+    if (!running) FreeEngineMemory();
+    return names;
+}
 
 const Bytes* ArchiveContents::Find(const std::string& name) const {
     auto it = entries.find(UpperCase(name));
