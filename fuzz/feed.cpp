@@ -9,6 +9,7 @@
 #include "engine_session.h"
 #include "shell/inputfeed.h"
 #include "sim/view_behaviours.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

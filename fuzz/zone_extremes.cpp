@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine_session.h"
+#include "shell/level.h"
 #include "world/zone.h"
 #include "zavtool/commands.h"
 #include "zavtool/zone_file.h"

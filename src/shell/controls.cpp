@@ -9,6 +9,7 @@
 #include "world/memory.h"
 #include "world/palette.h"
 #include "world/pictures.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 std::int32_t quitRequested;

@@ -16,6 +16,7 @@
 #include "sim/behaviours.h"
 #include "world/fixmath.h"
 #include "world/memory.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {
@@ -99,6 +100,7 @@ void Quietly(F step) {
 
 void InitEngine() {
     InitEngineMemory();
+    InitFrameTime();
     RegisterBehaviours();
     LoadMathTables();
     SetFrameRate(12 * FIX_ONE);
@@ -108,6 +110,8 @@ void InitEngine() {
 
 void ShutdownEngine() {
     FreeEngineMemory();
+    FreeFrameTime();
+    ReleaseViewSystem();
 }
 
 void StartFrames(const FeedSetup& feed) {

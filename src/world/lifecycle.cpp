@@ -50,7 +50,6 @@ void InitEngineMemory() {
     Allocate(cosineTable, SINE_ENTRIES, false);
     Allocate(atanTable, ATAN_ENTRIES, false);
     Allocate(rteList, RTE_LIMIT, true);
-    Allocate(frameScaleTable, FRAME_SCALE_ENTRIES, true);
     nothingToEvict = 1;
 }
 
@@ -90,7 +89,6 @@ void FreeEngineMemory() {
     Release(cosineTable);
     Release(atanTable);
     Release(rteList);
-    Release(frameScaleTable);
     rteCount = 0;
 }
 

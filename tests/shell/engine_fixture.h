@@ -21,6 +21,7 @@ struct EngineFixture : ::testing::Test {
 
     void SetUp() override {
         InitEngineMemory();
+        InitFrameTime();
         GenerateMathTables(sineTable, cosineTable, atanTable);
         SetFrameRate(12 * FIX_ONE);
         SetGraphicsMode();
@@ -39,6 +40,7 @@ struct EngineFixture : ::testing::Test {
         playerView = nullptr;
         std::memset(keyState, 0, sizeof keyState);
         FreeEngineMemory();
+        FreeFrameTime();
         ReleaseViewSystem();
     }
 

@@ -36,6 +36,7 @@ struct SimWorld : ::testing::Test {
 
     void SetUp() override {
         InitEngineMemory();
+        InitFrameTime();
         RegisterBehaviours();
         GenerateMathTables(sineTable, cosineTable, atanTable);
         SetFrameRate(U(12));
@@ -48,6 +49,7 @@ struct SimWorld : ::testing::Test {
     void TearDown() override {
         for (std::int32_t i = 0; i < regions.count; ++i) regions.at<Region>(i)->walls = nullptr;
         FreeEngineMemory();
+        FreeFrameTime();
         ReleaseViewSystem();
         ArchiveClose();
         if (!archivePath.empty()) std::filesystem::remove(archivePath);
