@@ -13,7 +13,6 @@
 #include "world/zone.h"
 
 std::int32_t quitRequested;
-std::int32_t showHelp;
 
 namespace {
 

@@ -6,11 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "sim/messages.h"
+#include "base/wrap.h"
 #include "sim/tracks.h"
-#include "shell/timing.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/textures.h"
 #include "world/zone.h"
 
@@ -27,10 +28,6 @@ std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 
 // The value `magnitude` with the sign of v (0 when v is 0).
 Fixed WithSignOf(Fixed magnitude, Fixed v) { return v > 0 ? magnitude : v < 0 ? -magnitude : 0; }
-
-// 32-bit result of a sum that is computed without overflow and wrapped as the engine's
-// 32-bit registers would wrap it.
-Fixed Wrap(std::int64_t v) { return static_cast<Fixed>(static_cast<std::uint32_t>(v)); }
 
 bool HasFlag(std::uint32_t flags, std::uint32_t bit) { return (flags & bit) != 0; }
 

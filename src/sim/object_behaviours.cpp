@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "shell/fatal.h"
-#include "shell/timing.h"
+#include "base/fatal.h"
 #include "sim/behaviours.h"
-#include "sim/messages.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
 #include "sim/view_behaviours.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/textures.h"
 #include "world/zone.h"
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "shell/timing.h"
 #include "sim/behaviours.h"
 #include "sim/wall_behaviours.h"
+#include "world/frametime.h"
 #include "world/textures.h"
 
 namespace {

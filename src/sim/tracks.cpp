@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/fatal.h"
-#include "shell/timing.h"
+#include "base/fatal.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 
 namespace {

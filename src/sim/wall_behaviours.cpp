@@ -7,12 +7,12 @@
 #include <limits>
 #include <vector>
 
-#include "shell/timing.h"
 #include "sim/behaviours.h"
-#include "sim/messages.h"
 #include "sim/tracks.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "archive/archive.h"
-#include "shell/fatal.h"
-#include "world/bytes.h"
+#include "base/bytes.h"
+#include "base/fatal.h"
 #include "world/memory.h"
 
 std::uint16_t lightLevels;

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "archive/archive.h"
-#include "shell/fatal.h"
-#include "shell/timing.h"
-#include "world/bytes.h"
+#include "base/bytes.h"
+#include "base/fatal.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/nameindex.h"
 

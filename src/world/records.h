@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "world/fixed.h"
+#include "base/fixed.h"
 
 struct Texture;
 struct TextureStep;

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "archive/archive.h"
-#include "shell/fatal.h"
-#include "shell/timing.h"
-#include "world/bytes.h"
+#include "base/bytes.h"
+#include "base/fatal.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/nameindex.h"
 #include "world/pictures.h"

@@ -19,7 +19,7 @@
 #include "shell/controls.h"
 #include "shell/program.h"
 #include "shell/timing.h"
-#include "sim/messages.h"
+#include "world/messages.h"
 #include "sim/movement.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/fatal.h"
 #include "fixtures/recorder.h"
 #include "fixtures/zonefile.h"
-#include "shell/fatal.h"
 #include "shell/timing.h"
 #include "world/handlers.h"
 #include "world/palette.h"

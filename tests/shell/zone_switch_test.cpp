@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "base/fatal.h"
 #include "fixtures/zonefile.h"
 #include "platform/keyboard.h"
 #include "shell/controls.h"
-#include "shell/fatal.h"
 #include "shell/timing.h"
 #include "world/handlers.h"
 #include "world/zone.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "world/bytes.h"
+#include "base/bytes.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -8,7 +8,12 @@
 #include <set>
 #include <utility>
 
-#include "world/fixed.h"
+#include "base/fixed.h"
+#include "base/wrap.h"
+#include "sim/behaviours.h"
+#include "world/handlers.h"
+#include "world/memory.h"
+#include "world/messages.h"
 #include "world/records.h"
 #include "world/zone.h"
 #include "zavtool/commands.h"
@@ -18,10 +23,6 @@
 #include "zavtool/texture_file.h"
 
 namespace {
-
-// 32-bit arithmetic that wraps as the engine's registers do, for coordinates far apart.
-Fixed Sub(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)); }
-Fixed Add(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
 
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -74,6 +75,10 @@ public:
 
 private:
     void Problem(const std::string& record, const std::string& text) { findings_.push_back({false, entry_, record, text}); }
+    void Refused(const std::string& record, const std::string& text) {
+        findings_.push_back({false, entry_, record, text, true});
+    }
+    std::vector<std::string> EntryBases(const char* ext) const;
     void Warning(const std::string& record, const std::string& text) { findings_.push_back({true, entry_, record, text}); }
     bool Index(std::int16_t i, std::size_t count) const { return i >= 0 && static_cast<std::size_t>(i) < count; }
     const ZonePoint& P(std::int16_t i) const { return z_.points[static_cast<std::size_t>(i)]; }
@@ -95,6 +100,15 @@ private:
     const HandlerNames& handlers_;
     std::vector<Finding>& findings_;
 };
+
+std::vector<std::string> ZoneChecker::EntryBases(const char* ext) const {
+    std::vector<std::string> bases;
+    const std::string e = ext;
+    for (const auto& [name, bytes] : archive_.entries)
+        if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
+            bases.push_back(name.substr(0, name.size() - e.size()));
+    return bases;
+}
 
 void ZoneChecker::Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count, bool optional) {
     if (optional && i < 0) return;
@@ -121,7 +135,10 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
     } else if (archive_.Find(n + ".PIC")) {
         pictures.push_back(n);
     } else {
-        Problem(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n + ".PIC)");
+        std::vector<std::string> known = EntryBases(".TEX"), pictures = EntryBases(".PIC");
+        known.insert(known.end(), pictures.begin(), pictures.end());
+        Refused(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n + ".PIC)" +
+                            DidYouMean(n, known));
         return;
     }
     std::sort(pictures.begin(), pictures.end());
@@ -146,7 +163,7 @@ void ZoneChecker::Handler(const std::string& record, const ZoneName& name, char 
     }
     if (n == "NO_NAME") return;
     if (std::find(handlers_.begin(), handlers_.end(), n) == handlers_.end()) {
-        Problem(record, "behaviour \"" + n + "\" is not registered");
+        Refused(record, "behaviour \"" + n + "\" is not registered" + DidYouMean(n, handlers_));
         return;
     }
     if (kind == 0) {
@@ -190,14 +207,14 @@ void ZoneChecker::Placement() {
                 continue;
             const ZonePoint& s = z_.points[static_cast<std::size_t>(w.start)];
             const ZonePoint& e = z_.points[static_cast<std::size_t>(w.end)];
-            Fixed ax = Sub(IntToFixed(s.x), x), bx = Sub(IntToFixed(e.x), x);
+            Fixed ax = FixSub(IntToFixed(s.x), x), bx = FixSub(IntToFixed(e.x), x);
             if (ax < 0 && bx < 0) continue;
-            Fixed ay = Sub(IntToFixed(s.y), y), by = Sub(IntToFixed(e.y), y);
+            Fixed ay = FixSub(IntToFixed(s.y), y), by = FixSub(IntToFixed(e.y), y);
             const ZoneRegion* side = nullptr;
             if (ay >= 0 && by < 0) side = &z_.regions[static_cast<std::size_t>(w.front)];
             else if (ay <= 0 && by > 0 && Index(w.back, z_.regions.size())) side = &z_.regions[static_cast<std::size_t>(w.back)];
             if (!side) continue;
-            Fixed c = Add(ax, FixMul(Sub(bx, ax), FixDiv(Sub(0, ay), Sub(by, ay))));
+            Fixed c = FixAdd(ax, FixMul(FixSub(bx, ax), FixDiv(FixSub(0, ay), FixSub(by, ay))));
             if (c > 0 && c < best && IntToFixed(side->floorHeight) <= zz && zz < IntToFixed(side->ceilingHeight)) {
                 best = c;
                 found = true;
@@ -272,7 +289,8 @@ void ZoneChecker::Masses() {
 
 // Turn rates and accelerations are stored in whole degrees a second and held as Fixed
 // angles: beyond -5760 .. 5759 they do not fit and load saturated. The player's run key
-// doubles its turn values; beyond half that range the doubling saturates.
+// doubles its turn values; beyond half that range the doubling saturates, which matters
+// for the limit, and for the acceleration only where the doubled limit is high.
 void ZoneChecker::TurnValues() {
     auto fits = [](std::int32_t degrees) { return TurnFromDegrees(degrees) == std::int64_t{degrees} * 512 / 90 * 65536; };
     auto doubles = [](std::int32_t degrees) {
@@ -289,10 +307,20 @@ void ZoneChecker::TurnValues() {
             if (!fits(value))
                 Problem(rec, std::string(what) + " " + std::to_string(value) + " degrees a second does not fit and loads as " +
                                  (value < 0 ? std::string("-5760") : std::to_string(TURN_DEGREES_LIMIT)) + range);
-            else if (runs && !doubles(value))
-                Warning(rec, std::string(what) + " " + std::to_string(value) +
-                                 " degrees a second: the run key's doubling saturates (it doubles values up to 2879)");
         }
+        // What a saturated doubling changes: the run key's turn limit, always; its turn
+        // acceleration only where running then takes more than a tenth of a second longer
+        // to reach its doubled limit than the two values would say.
+        const std::int32_t limit = std::abs(o.maxSpeed.v[3]), accel = std::abs(o.accel.v[3]);
+        if (!runs || !fits(o.maxSpeed.v[3]) || !fits(o.accel.v[3])) continue;
+        if (!doubles(limit))
+            Warning(rec, "turn speed limit " + std::to_string(o.maxSpeed.v[3]) +
+                             " degrees a second: the run key's doubling saturates at 5759 (it doubles values up to 2879)");
+        else if (!doubles(accel) && std::int64_t{2 * limit} * 10 > TURN_DEGREES_LIMIT)
+            Warning(rec, "turn acceleration " + std::to_string(o.accel.v[3]) +
+                             " degrees a second: the run key's doubling saturates at 5759, so running takes longer than "
+                             "a tenth of a second to reach its turn limit of " + std::to_string(2 * limit) +
+                             " (it doubles values up to 2879)");
     }
     const std::int16_t turn = z_.trailer.motion.v[3];
     if (!fits(turn)) Problem("trailer", "turn deceleration " + std::to_string(turn) + " degrees a second does not fit" + range);
@@ -460,7 +488,8 @@ void ZoneChecker::Run() {
     if (t.title.text().size() >= 24) Problem("trailer", "title field holds no terminating zero");
     std::string palette = t.palette.text();
     if (palette.size() >= 9) Problem("trailer", "palette name field holds no terminating zero");
-    if (!archive_.Find(palette + ".PAL")) Problem("trailer", "palette \"" + palette + "\" has no entry " + palette + ".PAL");
+    if (!archive_.Find(palette + ".PAL"))
+        Refused("trailer", "palette \"" + palette + "\" has no entry " + palette + ".PAL" + DidYouMean(palette, EntryBases(".PAL")));
 }
 
 }  // namespace
@@ -469,6 +498,49 @@ bool BehaviourTicks(const std::string& name) {
     static const std::set<std::string> ticking = {"OPLAY", "OPROJ", "OWALK",  "OTWALK", "WTXVER", "WTAGLI", "WANIM",
                                                   "WLEN",  "WTDOR2", "RANIM", "RFUP1",  "RTCDOR1", "RTDOR2"};
     return ticking.count(name) != 0;
+}
+
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& known) {
+    // Edit distance, ignoring case; near means at most a third of the longer name.
+    auto distance = [](const std::string& a, const std::string& b) {
+        std::vector<std::size_t> row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            std::size_t diagonal = row[0];
+            row[0] = i;
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                const std::size_t up = row[j];
+                const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) == std::toupper(static_cast<unsigned char>(b[j - 1]));
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+                diagonal = up;
+            }
+        }
+        return row[b.size()];
+    };
+    std::vector<std::pair<std::size_t, std::string>> near;
+    for (const std::string& k : known) {
+        const std::size_t d = distance(name, k);
+        const std::size_t limit = std::max<std::size_t>(1, std::max(name.size(), k.size()) / 3);
+        if (d <= limit) near.push_back({d, k});
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    if (near.empty()) return "";
+    std::string text = " (did you mean ";
+    for (std::size_t i = 0; i < near.size() && i < 3; ++i) text += (i ? i + 1 == std::min<std::size_t>(near.size(), 3) ? " or " : ", " : "") + near[i].second;
+    return text + "?)";
+}
+
+HandlerNames RegisteredHandlerNames() {
+    HandlerNames names;
+    const bool running = handlers.count > 0;
+    if (!running) {
+        InitEngineMemory();
+        RegisterBehaviours();
+    }
+    for (std::int32_t i = 0; i < handlers.count; ++i) names.push_back(handlers.at<Handler>(i)->name);
+    if (!running) FreeEngineMemory();
+    return names;
 }
 
 const Bytes* ArchiveContents::Find(const std::string& name) const {

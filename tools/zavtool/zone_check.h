@@ -13,6 +13,7 @@ struct Finding {
     std::string entry;   // "DOOR3.ZON"
     std::string record;  // "wall 7", "" for the entry as a whole
     std::string text;
+    bool refused = false;  // the engine refuses to load the zone for it (a name it cannot find)
 };
 
 // An archive's entries by upper-case name.
@@ -23,6 +24,13 @@ struct ArchiveContents {
 
 // Registered behaviour names (their first letter names the record kind they drive).
 using HandlerNames = std::vector<std::string>;
+// The engine's registered behaviours, read from a registry set up for the purpose when
+// the engine has none running.
+HandlerNames RegisteredHandlerNames();
+
+// Up to three of `known` nearest to `name` (ignoring case), as " (did you mean STONE?)",
+// or "" when none is near.
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& known);
 
 // Whether the built-in behaviour of that name ticks (takes an entry of the tick list).
 bool BehaviourTicks(const std::string& name);
