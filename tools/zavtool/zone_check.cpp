@@ -293,7 +293,8 @@ void ZoneChecker::Masses() {
 
 // Turn rates and accelerations are stored in whole degrees a second and held as Fixed
 // angles: beyond -5760 .. 5759 they do not fit and load saturated. The player's run key
-// doubles its turn values; beyond half that range the doubling saturates.
+// doubles its turn values; beyond half that range the doubling saturates, which matters
+// for the limit, and for the acceleration only where the doubled limit is high.
 void ZoneChecker::TurnValues() {
     auto fits = [](std::int32_t degrees) { return TurnFromDegrees(degrees) == std::int64_t{degrees} * 512 / 90 * 65536; };
     auto doubles = [](std::int32_t degrees) {
@@ -310,10 +311,20 @@ void ZoneChecker::TurnValues() {
             if (!fits(value))
                 Problem(rec, std::string(what) + " " + std::to_string(value) + " degrees a second does not fit and loads as " +
                                  (value < 0 ? std::string("-5760") : std::to_string(TURN_DEGREES_LIMIT)) + range);
-            else if (runs && !doubles(value))
-                Warning(rec, std::string(what) + " " + std::to_string(value) +
-                                 " degrees a second: the run key's doubling saturates (it doubles values up to 2879)");
         }
+        // What a saturated doubling changes: the run key's turn limit, always; its turn
+        // acceleration only where running then takes more than a tenth of a second longer
+        // to reach its doubled limit than the two values would say.
+        const std::int32_t limit = std::abs(o.maxSpeed.v[3]), accel = std::abs(o.accel.v[3]);
+        if (!runs || !fits(o.maxSpeed.v[3]) || !fits(o.accel.v[3])) continue;
+        if (!doubles(limit))
+            Warning(rec, "turn speed limit " + std::to_string(o.maxSpeed.v[3]) +
+                             " degrees a second: the run key's doubling saturates at 5759 (it doubles values up to 2879)");
+        else if (!doubles(accel) && std::int64_t{2 * limit} * 10 > TURN_DEGREES_LIMIT)
+            Warning(rec, "turn acceleration " + std::to_string(o.accel.v[3]) +
+                             " degrees a second: the run key's doubling saturates at 5759, so running takes longer than "
+                             "a tenth of a second to reach its turn limit of " + std::to_string(2 * limit) +
+                             " (it doubles values up to 2879)");
     }
     const std::int16_t turn = z_.trailer.motion.v[3];
     if (!fits(turn)) Problem("trailer", "turn deceleration " + std::to_string(turn) + " degrees a second does not fit" + range);
