@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/fatal.h"
 #include "base/wrap.h"
+#include "platform/video.h"
 #include "render/views.h"
 #include "sim/regionsearch.h"
 #include "world/fixmath.h"
@@ -41,10 +42,6 @@ constexpr std::int64_t OBJECT_SIZE = 54;
 constexpr std::int64_t VIEW_SIZE = 27;
 constexpr std::int64_t TRAILER_SIZE = 72;
 constexpr int ZONE_NAME = 9;
-
-// The screen the views are shown on.
-constexpr std::int32_t SCREEN_WIDTH = 320;
-constexpr std::int32_t SCREEN_HEIGHT = 200;
 
 constexpr Fixed EYE_FRACTION = 52428;  // 0.8
 
@@ -229,8 +226,11 @@ private:
         const std::int16_t screenY = ReadI16(v + 6);
         const std::int16_t width = ReadI16(v + 8);
         const std::int16_t height = ReadI16(v + 10);
-        Require(width > 0 && height > 0 && width <= SCREEN_WIDTH && height <= SCREEN_HEIGHT && width % 4 == 0);
-        if (screenX >= 0 && screenY >= 0) Require(screenX + width <= SCREEN_WIDTH && screenY + height <= SCREEN_HEIGHT);
+        // The screen the views are shown on.
+        const std::int32_t screenWidth = ScreenWidth();
+        const std::int32_t screenHeight = ScreenHeight();
+        Require(width > 0 && height > 0 && width <= screenWidth && height <= screenHeight && width % 4 == 0);
+        if (screenX >= 0 && screenY >= 0) Require(screenX + width <= screenWidth && screenY + height <= screenHeight);
         Handler(v + 16, 'V');
         if (std::strcmp(NameFieldText(v + 16), "VROT") == 0) Require(height >= width);
     }

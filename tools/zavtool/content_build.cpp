@@ -337,6 +337,13 @@ void CheckBuiltEntries(const std::vector<ArchiveMember>& members, const ArchiveS
 ContentBuildReport BuildContent(const std::string& dir, const std::string& output) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) throw ToolError(TOOL_USAGE, dir + ": no such content directory");
+    // One build of a tree at a time into one directory: the cache and the archive beside it
+    // are read and replaced by one run alone, so concurrent runs follow each other.
+    PlatformDirectoryLock lock;
+    std::string error;
+    const fs::path outputDir = fs::path(output).parent_path();
+    if (!lock.Acquire(outputDir.empty() ? "." : outputDir.string(), ARCHIVE_LOCK_WAIT_MILLIS, &error))
+        throw ToolError(TOOL_USAGE, "cannot build " + output + ": " + error);
     ContentBuilder builder(dir, output);
     std::vector<ArchiveMember> members = builder.Run();
     if (builder.report.problems.empty()) CheckBuiltEntries(members, builder.sources, builder.report);

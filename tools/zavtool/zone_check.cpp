@@ -11,6 +11,7 @@
 #include "sim/behaviours.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/records.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
