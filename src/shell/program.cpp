@@ -66,6 +66,8 @@ const char* const USAGE =
     "  -shot FILE           write the last screen as a PNG\n"
     "  -scale N             window scale factor\n"
     "  -data DIR            where ZAV.DAT is\n"
+    "  -file ADDON.DAT      an add-on archive whose entries replace and add to ZAV.DAT's\n"
+    "                       (may repeat; the last one wins)\n"
     "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
     "  --help, --version    (as the first argument) print this or the version\n";
 
@@ -86,6 +88,19 @@ std::string ArchivePath() {
     const std::string installed = std::string(ZAV_DATADIR) + "/" + ARCHIVE_NAME;
     if (PlatformFileExists(installed)) return installed;
     return ARCHIVE_NAME;
+}
+
+// The add-on archives of -file, in order; one that does not open ends the run as a
+// missing file does.
+void OpenAddOns() {
+    for (const std::string& addOn : GetOptionStrings("-file")) {
+        if (ArchiveAddOn(addOn.c_str())) {
+            if (const char* problem = ArchiveAddOnProblem()) std::fprintf(stderr, "zav: the add-on %s %s\n", addOn.c_str(), problem);
+            continue;
+        }
+        std::fprintf(stderr, "zav: the add-on %s %s\n", addOn.c_str(), ArchiveAddOnProblem() ? ArchiveAddOnProblem() : "cannot be opened");
+        FatalError(ERR_OPEN, addOn.c_str());
+    }
 }
 
 // The run's choices from the command line, read before start-up so that a bad script
@@ -371,6 +386,7 @@ int RunProgram(int argc, char** argv) {
         const std::string archive = ArchivePath();
         ArchiveOpen(archive.c_str());
         if (const char* problem = ArchiveOpenProblem()) std::fprintf(stderr, "zav: the archive %s %s\n", archive.c_str(), problem);
+        OpenAddOns();
         StartSettings settings;
         if (const std::int32_t x = GetOptionInt("-moutx")) settings.deadZoneX = x;
         if (const std::int32_t y = GetOptionInt("-mouty")) settings.deadZoneY = y;
