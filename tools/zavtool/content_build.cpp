@@ -355,6 +355,9 @@ ContentBuildReport BuildContent(const std::string& dir, const std::string& outpu
     if (!fs::is_directory(dir, ec)) throw ToolError(TOOL_USAGE, dir + ": no such content directory");
     // One build of a tree at a time into one directory: the cache and the archive beside it
     // are read and replaced by one run alone, so concurrent runs follow each other.
+    const fs::file_status outputStatus = fs::status(output, ec);
+    if (fs::exists(outputStatus) && !fs::is_regular_file(outputStatus))
+        throw ToolError(TOOL_USAGE, output + " is not a regular file; it is left as it is");
     PlatformDirectoryLock lock;
     std::string error;
     const fs::path outputDir = fs::path(output).parent_path();
