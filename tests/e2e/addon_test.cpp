@@ -49,13 +49,13 @@ TEST_F(AddOn, AddsAZoneCheckedAgainstTheBaseNames) {
     std::filesystem::create_directories(dir.path / "mod/zones");
     const std::string room =
         "[zone]\npalette = \"ZAV\"\nskyTexture = \"SKY\"\nplayerView = \"eyes\"\n"
-        "motion = { forward = 600, side = 600, vertical = 800, turn = 1800 }\n"
+        "motion = { forward = 600, side = 600, vertical = 800, turn = 1400 }\n"
         "[[region]]\nname = \"room\"\nfloorTexture = \"FLOOR\"\nceilingTexture = \"CEIL\"\nwallTexture = \"BRICK\"\n"
         "outline = [[0, 0], [256, 0], [256, 256], [0, 256]]\n"
         "[[object]]\nname = \"player\"\nposition = [128, 48]\nangle = 90\nradius = 16\nheight = 56\nmass = 100\n"
         "flags = [\"HIT_WALLS\", \"SOLID\"]\nhandler = \"OPLAY\"\n"
         "maxSpeed = { forward = 250, side = 200, vertical = 300, turn = 180 }\n"
-        "accel = { forward = 2000, side = 2000, vertical = 1600, turn = 4000 }\n"
+        "accel = { forward = 2000, side = 2000, vertical = 1600, turn = 2800 }\n"
         "[[view]]\nname = \"eyes\"\nobject = \"player\"\nhandler = \"VDEF\"\n";
     WriteText(dir / "mod/zones/extra.toml", room);
     ZavRun build = Tool("build mod -o MOD.DAT --base ZAV.DAT");
