@@ -18,6 +18,7 @@
 #include "zavtool/palette_file.h"
 #include "zavtool/picture_file.h"
 #include "zavtool/texture_file.h"
+#include "zavtool/zone_rules.h"
 
 namespace {
 
@@ -141,7 +142,10 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
         if (!pic) continue;  // reported with the texture entry
         try {
             std::string why = SizeProblem(ReadPicFile(*pic, p + ".PIC"), use);
-            if (!why.empty()) Problem(record, std::string(what) + " \"" + n + "\": picture " + p + " " + why + " to be drawn as " + UseName(use));
+            const std::string png = archive_.SourceOf(p + ".PIC");
+            if (!why.empty())
+                Problem(record, std::string(what) + " \"" + n + "\": picture " + p + (png.empty() ? "" : " (" + png + ")") + " " + why +
+                                    " to be drawn as " + UseName(use));
         } catch (const ToolError&) {
             // reported with the picture entry
         }
@@ -437,6 +441,16 @@ HandlerNames RegisteredHandlerNames() {
     return names;
 }
 
+void ArchiveContents::NoteSources(const ArchiveSourceMap& map) {
+    for (const auto& [name, sources] : map)
+        if (const Bytes* bytes = Find(name); bytes && EntryHash(*bytes) == sources.hash) sourceFiles[UpperCase(name)] = sources.file;
+}
+
+std::string ArchiveContents::SourceOf(const std::string& name) const {
+    auto it = sourceFiles.find(UpperCase(name));
+    return it == sourceFiles.end() ? "" : it->second;
+}
+
 const Bytes* ArchiveContents::Find(const std::string& name) const {
     auto it = entries.find(UpperCase(name));
     return it == entries.end() ? nullptr : &it->second;
@@ -445,6 +459,8 @@ const Bytes* ArchiveContents::Find(const std::string& name) const {
 void CheckZone(const std::string& entry, const ZoneFile& zone, const ArchiveContents& archive,
                const HandlerNames& handlers, std::vector<Finding>& findings) {
     ZoneChecker(entry, zone, archive, handlers, findings).Run();
+    CheckRegionShapes(entry, zone, findings);
+    CheckTriggers(entry, zone, findings);
 }
 
 void CheckResources(const ArchiveContents& archive, std::vector<Finding>& findings) {
