@@ -101,6 +101,8 @@ bool PlatformFileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::int64_t PlatformProcessId() { return static_cast<std::int64_t>(::getpid()); }
+
 bool PlatformProcessAlive(std::int64_t pid) {
     if (pid <= 0 || pid > INT_MAX) return false;
     return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;

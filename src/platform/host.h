@@ -28,6 +28,8 @@ void PlatformSleepMillis(std::int32_t milliseconds);
 // Directory of the running executable ("" when unknown), and whether a file exists.
 std::string PlatformExecutableDir();
 bool PlatformFileExists(const std::string& path);
+// The running process's id (0 where the host has none).
+std::int64_t PlatformProcessId();
 // Whether a process of that id is running (a working copy named after a process that is
 // gone was left behind by a killed run).
 bool PlatformProcessAlive(std::int64_t pid);
