@@ -28,10 +28,9 @@ void PlatformSleepMillis(std::int32_t milliseconds);
 // Directory of the running executable ("" when unknown), and whether a file exists.
 std::string PlatformExecutableDir();
 bool PlatformFileExists(const std::string& path);
-// The running process's id (0 where the host has none).
-std::int64_t PlatformProcessId();
-// Whether a process of that id is running (a working copy named after a process that is
+// This process's id, and whether a process of that id is running (a working copy named after a process that is
 // gone was left behind by a killed run).
+std::int64_t PlatformProcessId();
 bool PlatformProcessAlive(std::int64_t pid);
 
 // An advisory lock on a directory, shared by every process that asks for it: changes to

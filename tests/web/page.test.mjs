@@ -80,13 +80,18 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
       await page.goto(`${server.url}zav.html`);
       await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Playing'));
       await sleep(500);
+      const shown = () => page.$eval('#screen', (c) => `${c.width} x ${c.height}`);
+      // F2 shows the debug screen (the text console) until F2 is pressed again.
       const debugScreen = async () => {
+        const seen = [];
         for (let i = 0; i < 2; ++i) {
           await page.keyboard.down('F2');
           await sleep(150);
           await page.keyboard.up('F2');
-          await sleep(150);
+          await sleep(250);
+          seen.push(await shown());
         }
+        assert.deepEqual(seen, ['640 x 400', '320 x 200']);
         return lastPlayerFigures(await page.$eval('#console', (e) => e.textContent));
       };
       const before = await debugScreen();

@@ -38,6 +38,9 @@ HandlerNames RegisteredHandlerNames();
 // or "" when none is near.
 std::string DidYouMean(const std::string& name, const std::vector<std::string>& known);
 
+// Whether the built-in behaviour of that name ticks (takes an entry of the tick list).
+bool BehaviourTicks(const std::string& name);
+
 // The rules for one zone entry, with the resources it names looked up in `archive`.
 void CheckZone(const std::string& entry, const ZoneFile& zone, const ArchiveContents& archive,
                const HandlerNames& handlers, std::vector<Finding>& findings);
