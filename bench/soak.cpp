@@ -31,6 +31,7 @@
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "platform/video.h"
+#include "render/testing.h"
 #include "render/views.h"
 #include "shell/controls.h"
 #include "shell/inputfeed.h"
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
         if (!StartInputFeed(feed, &error)) FatalError(ERR_OPEN, error.c_str());
         LoadZone("ZAV.ZON");
         framesDrawn = options.countersFrom;
-        renderStamp = options.countersFrom;
+        FrameRenderContext().renderStamp = options.countersFrom;
         StartFrameTiming();
         peakHeap = HeapInUse();
         Report(0, peakHeap);

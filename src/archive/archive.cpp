@@ -1,7 +1,11 @@
 // The resource archive: its format, the name order and the reader every loader uses.
 #include "archive/archive.h"
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "base/bytes.h"
 
@@ -11,6 +15,7 @@ namespace {
 std::FILE* archiveFile = nullptr;
 ArchiveHeader archiveHeader{};
 std::vector<ArchiveEntry> archiveDirectory;
+std::string archiveProblem;  // what was wrong with the archive the last open was given
 
 void PutLe32(std::uint8_t* p, std::int32_t value) { WriteU32(p, static_cast<std::uint32_t>(value)); }
 
@@ -141,17 +146,44 @@ const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::ve
 
 std::int32_t ArchiveOpen(const char* fileName) {
     ForgetArchive();
+    archiveProblem.clear();
     if (!fileName) return 0;
+    // Only a regular file: a FIFO or a device would block or never end.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        archiveProblem = std::filesystem::is_directory(status) ? "is a directory" : "is not a regular file";
+        return 0;
+    }
+    errno = 0;
     archiveFile = std::fopen(fileName, "rb");
-    if (!archiveFile) return 0;
-    bool sound = ArchiveLoadDirectory(archiveFile, archiveHeader, archiveDirectory, INT32_MAX) == nullptr;
-    for (const ArchiveEntry& entry : archiveDirectory) sound = sound && ArchiveEntryInDataArea(archiveHeader, entry);
-    if (!sound) {
+    if (!archiveFile) {
+        archiveProblem = std::string("cannot be opened: ") + (errno ? std::strerror(errno) : "unknown error");
+        return 0;
+    }
+    if (const char* problem = ArchiveLoadDirectory(archiveFile, archiveHeader, archiveDirectory, INT32_MAX)) {
+        archiveProblem = problem;
         ForgetArchive();
         return 0;
     }
+    for (const ArchiveEntry& entry : archiveDirectory)
+        if (!ArchiveEntryInDataArea(archiveHeader, entry)) {
+            archiveProblem = "has an entry " + std::string(entry.name, strnlen(entry.name, ARCHIVE_NAME_SIZE)) +
+                             " that lies outside its data area";
+            ForgetArchive();
+            return 0;
+        }
+    // Out of order, lookups miss entries that are there: the archive opens, but says so.
+    for (std::size_t i = 1; i < archiveDirectory.size(); ++i)
+        if (ArchiveCompareNames(archiveDirectory[i - 1].name, archiveDirectory[i].name) >= 0) {
+            archiveProblem = "has a directory out of name order (at entry " + std::to_string(i) +
+                             "): entries may not be found";
+            break;
+        }
     return 1;
 }
+
+const char* ArchiveOpenProblem() { return archiveProblem.empty() ? nullptr : archiveProblem.c_str(); }
 
 void ArchiveClose() { ForgetArchive(); }
 

@@ -4,6 +4,10 @@
 
 // 1 on success, 0 on failure (missing file, bad magic, a directory that does not fit).
 std::int32_t ArchiveOpen(const char* fileName);
+// What was wrong with the archive the last ArchiveOpen was given ("is too short for an
+// archive header", "cannot be opened: ..."), or null. Set also when the archive opened but
+// its directory is out of name order. The engine prints it; the reader never does.
+const char* ArchiveOpenProblem();
 void ArchiveClose();
 // The entry's size in bytes, or 0 when absent. Lookups ignore case.
 std::int32_t ArchiveEntrySize(const char* name);

@@ -9,3 +9,6 @@
 extern std::int32_t quitRequested;  // set by Esc; the frame loop ends
 
 void ReadControls();
+// Forgets which keys were held and the mouse motion gathered (as at start-up): a key held
+// now acts again as if just pressed.
+void ResetControlState();

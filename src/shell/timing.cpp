@@ -6,6 +6,7 @@
 
 #include "platform/timer.h"
 #include "platform/video.h"
+#include "render/views.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"

@@ -72,7 +72,8 @@ void LoadMathTables() {
     if (ArchiveRead("MATH.DAT", 0, SINE_ENTRIES * 4, sineTable) <= 0) FatalError(ERR_OPEN, "MATH.DAT");
     if (ArchiveRead("MATH.DAT", SINE_ENTRIES * 4, SINE_ENTRIES * 4, cosineTable) <= 0)
         FatalError(ERR_FORMAT, "MATH.DAT");
-    if (ArchiveRead("MATH.DAT", SINE_ENTRIES * 8, ATAN_ENTRIES * 4, atanTable) <= 0)
+    // The arctangent table must be whole: a shorter entry would leave part of it unset.
+    if (ArchiveRead("MATH.DAT", SINE_ENTRIES * 8, ATAN_ENTRIES * 4, atanTable) != ATAN_ENTRIES * 4)
         FatalError(ERR_FORMAT, "MATH.DAT");
 }
 

@@ -2,8 +2,6 @@
 // and the release of everything at exit.
 
 #include "base/fatal.h"
-#include "render/drawlist.h"
-#include "render/spans.h"
 #include "render/views.h"
 #include "world/fixmath.h"
 #include "world/frametime.h"
@@ -53,8 +51,6 @@ void InitEngineMemory() {
     Allocate(cosineTable, SINE_ENTRIES, false);
     Allocate(atanTable, ATAN_ENTRIES, false);
     Allocate(rteList, RTE_LIMIT, true);
-    Allocate(vdrawPool, VDRAW_LIMIT, true);
-    Allocate(wlineQueue, WLINE_LIMIT, true);
     Allocate(frameScaleTable, FRAME_SCALE_ENTRIES, true);
     nothingToEvict = 1;
 }
@@ -95,8 +91,6 @@ void FreeEngineMemory() {
     Release(cosineTable);
     Release(atanTable);
     Release(rteList);
-    Release(vdrawPool);
-    Release(wlineQueue);
     Release(frameScaleTable);
     rteCount = 0;
     ReleaseViewSystem();

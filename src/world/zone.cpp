@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "base/formats.h"
 #include "base/wrap.h"
+#include "platform/video.h"
 #include "render/views.h"
 #include "sim/regionsearch.h"
 #include "world/fixmath.h"
@@ -32,9 +33,6 @@ bool zoneLoaded;
 
 namespace {
 
-// The screen the views are shown on.
-constexpr std::int32_t SCREEN_WIDTH = 320;
-constexpr std::int32_t SCREEN_HEIGHT = 200;
 
 constexpr Fixed EYE_FRACTION = 52428;  // 0.8
 
@@ -68,7 +66,7 @@ std::int32_t Count(const std::uint8_t* p) {
 
 Fixed Whole(const std::uint8_t* p) { return IntToFixed(ReadI16(p)); }
 Angle Degrees(const std::uint8_t* p) { return static_cast<Angle>(DegreesToAngle(ReadI16(p))); }
-Fixed FixedDegrees(const std::uint8_t* p) { return IntToFixed(DegreesToAngle(ReadI16(p))); }
+Fixed FixedDegrees(const std::uint8_t* p) { return TurnFromDegrees(ReadI16(p)); }
 
 // Stored motion values: whole units, the turn in degrees.
 MotionVector ReadMotion(const std::uint8_t* p) {
@@ -225,8 +223,11 @@ private:
         const std::int16_t screenY = ReadI16(v + ZONE_VIEW_SCREEN_Y);
         const std::int16_t width = ReadI16(v + ZONE_VIEW_WIDTH);
         const std::int16_t height = ReadI16(v + ZONE_VIEW_HEIGHT);
-        Require(width > 0 && height > 0 && width <= SCREEN_WIDTH && height <= SCREEN_HEIGHT && width % 4 == 0);
-        if (screenX >= 0 && screenY >= 0) Require(screenX + width <= SCREEN_WIDTH && screenY + height <= SCREEN_HEIGHT);
+        // The screen the views are shown on.
+        const std::int32_t screenWidth = ScreenWidth();
+        const std::int32_t screenHeight = ScreenHeight();
+        Require(width > 0 && height > 0 && width <= screenWidth && height <= screenHeight && width % 4 == 0);
+        if (screenX >= 0 && screenY >= 0) Require(screenX + width <= screenWidth && screenY + height <= screenHeight);
         Handler(v + ZONE_VIEW_HANDLER, 'V');
         if (std::strcmp(NameFieldText(v + ZONE_VIEW_HANDLER), "VROT") == 0) Require(height >= width);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "render/testing.h"
 #include "render/views.h"
 #include "shell/program.h"
 
