@@ -13,3 +13,6 @@ void ReadControls();
 // keys up to F2 (which may open the screen), then, once it has closed, the rest.
 void ReadControlsToDebugScreen();
 void ReadControlsAfterDebugScreen();
+// Forgets which keys were held and the mouse motion gathered (as at start-up): a key held
+// now acts again as if just pressed.
+void ResetControlState();

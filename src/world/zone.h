@@ -25,6 +25,15 @@ extern std::int32_t regionWallFill;
 // set by the level set-up.
 extern bool zoneLoaded;
 
+// A turn rate or turn acceleration from whole degrees a second, as a Fixed angle:
+// degrees * 512 / 90 shifted by 16, saturated at the ends of the 32-bit range (values
+// beyond TURN_DEGREES_LIMIT in magnitude do not fit and load as the largest that does).
+constexpr std::int32_t TURN_DEGREES_LIMIT = 5759;
+constexpr Fixed TurnFromDegrees(std::int32_t degrees) {
+    const std::int64_t v = (std::int64_t{degrees} * 512 / 90) * 65536;
+    return static_cast<Fixed>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
 // What reading a zone asks of the layers above the world, at the moments it needs them:
 // where each object starts (the region search: placing begins once the walls are read,
 // each object is placed as soon as it is read, placing ends after the last), and each
