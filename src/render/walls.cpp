@@ -448,6 +448,7 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
                             entry.count = 0;
                         } else if (!translucent && holeless(entry.source)) {
                             entry.translucent = MASKED_LINE_OPAQUE;
+                            rc.rowsHidden = true;
                             ColumnClip& hidden = rc.hiddenRows[k];
                             if (r.l - r.u > hidden.bottom - hidden.top) hidden = ColumnClip{static_cast<std::int16_t>(r.u),
                                                                                           static_cast<std::int16_t>(r.l)};
