@@ -175,16 +175,8 @@ void Present() {
     zavShowPicture(reinterpret_cast<const std::uint8_t*>(page.picture.data()), w, h);
 }
 
-bool Poll(InputEvent* event, std::int32_t waitMillis) {
+bool Poll(InputEvent* event, std::int32_t) {
     // A page cannot wait inside a frame: nothing more arrives until the frame returns.
-    // A wait for F2 (the debug screen) is answered at once, as if F2 went up, down and up.
-    if (page.pending.empty() && waitMillis > 0) {
-        *event = InputEvent{};
-        event->kind = InputEvent::KEY;
-        event->code = KEY_F2;
-        event->down = keyState[KEY_F2] ? 0 : 1;
-        return true;
-    }
     if (page.pending.empty()) return false;
     *event = page.pending.front();
     page.pending.pop_front();
