@@ -102,14 +102,14 @@ bool ArchiveEntryInDataArea(const ArchiveHeader& header, const ArchiveEntry& ent
 
 void ArchiveEncodeHeader(const ArchiveHeader& header, std::uint8_t out[ARCHIVE_HEADER_SIZE]) {
     std::memcpy(out, header.magic, 4);
-    PutLe32(out + 4, header.entryCount);
-    PutLe32(out + 8, header.directoryOffset);
+    PutLe32(out + ARCHIVE_ENTRY_COUNT, header.entryCount);
+    PutLe32(out + ARCHIVE_DIRECTORY_OFFSET, header.directoryOffset);
 }
 
 void ArchiveEncodeEntry(const ArchiveEntry& entry, std::uint8_t out[ARCHIVE_ENTRY_SIZE]) {
-    std::memcpy(out, entry.name, ARCHIVE_NAME_SIZE);
-    PutLe32(out + 16, entry.offset);
-    PutLe32(out + 20, entry.size);
+    std::memcpy(out + ARCHIVE_ENTRY_NAME, entry.name, ARCHIVE_NAME_SIZE);
+    PutLe32(out + ARCHIVE_ENTRY_OFFSET, entry.offset);
+    PutLe32(out + ARCHIVE_ENTRY_LENGTH, entry.size);
 }
 
 const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::vector<ArchiveEntry>& directory,
@@ -122,8 +122,8 @@ const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::ve
     std::uint8_t raw[ARCHIVE_HEADER_SIZE];
     if (std::fread(raw, 1, sizeof raw, file) != sizeof raw) return "is too short for an archive header";
     std::memcpy(header.magic, raw, 4);
-    header.entryCount = ReadI32(raw + 4);
-    header.directoryOffset = ReadI32(raw + 8);
+    header.entryCount = ReadI32(raw + ARCHIVE_ENTRY_COUNT);
+    header.directoryOffset = ReadI32(raw + ARCHIVE_DIRECTORY_OFFSET);
     if (std::memcmp(header.magic, ARCHIVE_MAGIC, 4) != 0) return "does not start with the archive magic DT1";
     if (header.entryCount < 0 || header.entryCount > maxEntries) return "has an impossible entry count";
     if (header.directoryOffset < ARCHIVE_HEADER_SIZE) return "has a directory inside its header";
@@ -136,9 +136,9 @@ const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::ve
     directory.resize(static_cast<std::size_t>(header.entryCount));
     for (std::size_t i = 0; i < directory.size(); ++i) {
         const std::uint8_t* p = bytes.data() + i * ARCHIVE_ENTRY_SIZE;
-        std::memcpy(directory[i].name, p, ARCHIVE_NAME_SIZE);
-        directory[i].offset = ReadI32(p + 16);
-        directory[i].size = ReadI32(p + 20);
+        std::memcpy(directory[i].name, p + ARCHIVE_ENTRY_NAME, ARCHIVE_NAME_SIZE);
+        directory[i].offset = ReadI32(p + ARCHIVE_ENTRY_OFFSET);
+        directory[i].size = ReadI32(p + ARCHIVE_ENTRY_LENGTH);
     }
     if (std::fseek(file, ARCHIVE_HEADER_SIZE, SEEK_SET) != 0) return "cannot be positioned";
     return nullptr;

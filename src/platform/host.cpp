@@ -101,7 +101,13 @@ bool PlatformFileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::int64_t PlatformProcessId() { return static_cast<std::int64_t>(getpid()); }
+std::int64_t PlatformProcessId() {
+#ifdef __EMSCRIPTEN__
+    return 0;  // a page has no process id of its own
+#else
+    return static_cast<std::int64_t>(getpid());
+#endif
+}
 
 bool PlatformProcessAlive(std::int64_t pid) {
     if (pid <= 0 || pid > INT_MAX) return false;

@@ -28,8 +28,8 @@ void PlatformSleepMillis(std::int32_t milliseconds);
 // Directory of the running executable ("" when unknown), and whether a file exists.
 std::string PlatformExecutableDir();
 bool PlatformFileExists(const std::string& path);
-// This process's id, and whether a process of that id is running (a working copy named
-// after a process that is gone was left behind by a killed run).
+// This process's id, and whether a process of that id is running (a working copy named after a process that is
+// gone was left behind by a killed run).
 std::int64_t PlatformProcessId();
 bool PlatformProcessAlive(std::int64_t pid);
 

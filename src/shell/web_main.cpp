@@ -18,7 +18,7 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "shell/inputfeed.h"
 #include "shell/options.h"
 #include "shell/program.h"

@@ -32,7 +32,8 @@ ArchiveContents Resources() {
     return a;
 }
 
-const HandlerNames HANDLERS = {"OPLAY", "OWALK", "WTDOR2", "WMTXV", "WANIM", "RCTXV", "RANIM", "VDEF", "VROT"};
+const HandlerNames HANDLERS = {"OPLAY", "OWALK", "OTWALK", "WTDOR2", "WTAGLI", "WMTXV", "WANIM",
+                               "RCTXV", "RANIM", "RFUP1", "RTCDOR1", "VDEF", "VROT"};
 
 std::string Zone(const std::string& zoneKeys, const std::string& extra) {
     return "[zone]\npalette = \"PAL\"\nskyTexture = \"SKY\"\nmotion = { forward = 600, side = 600, vertical = 800, turn = 1800 }\n" +
@@ -112,6 +113,20 @@ const RuleCase RULE_CASES[] = {
      "overlaps wall 7 of region 2 along part of its length"},
     {"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { forward = 100 }\naccel = { forward = 1000 }\n",
      true, "object 1", "forward acceleration 1000 is below twice the zone's deceleration 600"},
+    // Shapes: a room inside another with no walls of its own around it, a region whose
+    // walls leave a gap, a wall written twice.
+    {"", "[[region]]\nname = \"c\"\noutline = [[64,32],[64,96],[100,96],[100,32]]\n", false, "region 0",
+     "overlaps region 2"},
+    {"", "[[region]]\nname = \"c\"\n[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"c\"\n", false, "region 2",
+     "its walls do not close around it: the ring breaks at (300, 0), (300, 50)"},
+    {"", "[[wall]]\nstart = [0, 128]\nend = [0, 0]\nfront = \"a\"\n", false, "wall 7", "lies on the same edge as wall 0"},
+    // Triggers and speeds.
+    {"", "[[region]]\nname = \"c\"\nhandler = \"RTCDOR1\"\nhandlerParam = 64\n", false, "region 2",
+     "\"RTCDOR1\" waits for a trigger but has no tag"},
+    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OTWALK\"\ntag = 5\n", false, "object 1",
+     "answers tag 5, which no trigger panel (\"WTAGLI\") sends"},
+    {"", "[[region.edge]]\nindex = 0\nhandler = \"WTAGLI\"\ntag = 7\n", true, "wall 2", "sends tag 7, which nothing answers"},
+    {"", "[[region]]\nname = \"c\"\nhandler = \"RFUP1\"\n", false, "region 2", "\"RFUP1\" with speed 0"},
     {"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\naccel = { turn = 8000 }\n", false, "object 1",
      "turn acceleration 8000 degrees a second does not fit and loads as 5759"},
     {"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { turn = -6000 }\n", false, "object 1",

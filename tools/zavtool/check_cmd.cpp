@@ -86,6 +86,8 @@ void AddCheckCommand(CLI::App& app) {
         if (!read.ok()) throw ToolError(read.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, read.message);
         ArchiveContents contents;
         for (ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = std::move(m.data);
+        const ArchiveSourceMap sourceMap = ReadSourceMap(archivePath);
+        contents.NoteSources(sourceMap);
 
         std::vector<Finding> findings;
         CheckResources(contents, findings);
@@ -122,7 +124,7 @@ void AddCheckCommand(CLI::App& app) {
 
         int problems = 0, warnings = 0;
         for (const Finding& f : findings) (f.warning ? warnings : problems)++;
-        for (const std::string& line : FindingLines(findings, ReadSourceMap(archivePath), contents))
+        for (const std::string& line : FindingLines(findings, sourceMap, contents))
             std::printf("%s\n", line.c_str());
         std::printf("%zu zone(s) checked: %d problem(s), %d warning(s)\n", names.size(), problems, warnings);
         toolStatus = problems ? TOOL_PROBLEMS : TOOL_OK;

@@ -250,7 +250,8 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
             key.Add(std::to_string(placement.originX.value_or(-99999)) + "," + std::to_string(placement.originY.value_or(-99999)) +
                     "," + std::to_string(placement.heightShift.value_or(-99999)));
             std::string path = p.string();
-            Entry(name, key, [&] { return WritePicFile(ImportPicture(ReadPng(png, path), *colours, placement, path)); });
+            if (std::optional<Bytes> built = Entry(name, key, [&] { return WritePicFile(ImportPicture(ReadPng(png, path), *colours, placement, path)); }))
+                sources[name] = EntrySources{path, EntryHash(*built), {}};
         } catch (const ToolError& e) {
             Problem(e.what());
         }
@@ -312,6 +313,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
 void CheckBuiltEntries(const std::vector<ArchiveMember>& members, const ArchiveSourceMap& sources, ContentBuildReport& report) {
     ArchiveContents contents;
     for (const ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = m.data;
+    contents.NoteSources(sources);
     const HandlerNames handlers = RegisteredHandlerNames();
     std::vector<Finding> refused, others;
     for (const ArchiveMember& m : members) {
@@ -337,6 +339,9 @@ ContentBuildReport BuildContent(const std::string& dir, const std::string& outpu
     if (!fs::is_directory(dir, ec)) throw ToolError(TOOL_USAGE, dir + ": no such content directory");
     // One build of a tree at a time into one directory: the cache and the archive beside it
     // are read and replaced by one run alone, so concurrent runs follow each other.
+    const fs::file_status outputStatus = fs::status(output, ec);
+    if (fs::exists(outputStatus) && !fs::is_regular_file(outputStatus))
+        throw ToolError(TOOL_USAGE, output + " is not a regular file; it is left as it is");
     PlatformDirectoryLock lock;
     std::string error;
     const fs::path outputDir = fs::path(output).parent_path();

@@ -21,6 +21,7 @@
 #include "zavtool/palette_file.h"
 #include "zavtool/picture_file.h"
 #include "zavtool/texture_file.h"
+#include "zavtool/zone_rules.h"
 
 namespace {
 
@@ -148,7 +149,10 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
         if (!pic) continue;  // reported with the texture entry
         try {
             std::string why = SizeProblem(ReadPicFile(*pic, p + ".PIC"), use);
-            if (!why.empty()) Problem(record, std::string(what) + " \"" + n + "\": picture " + p + " " + why + " to be drawn as " + UseName(use));
+            const std::string png = archive_.SourceOf(p + ".PIC");
+            if (!why.empty())
+                Problem(record, std::string(what) + " \"" + n + "\": picture " + p + (png.empty() ? "" : " (" + png + ")") + " " + why +
+                                    " to be drawn as " + UseName(use));
         } catch (const ToolError&) {
             // reported with the picture entry
         }
@@ -309,8 +313,8 @@ void ZoneChecker::TurnValues() {
                                  (value < 0 ? std::string("-5760") : std::to_string(TURN_DEGREES_LIMIT)) + range);
         }
         // What a saturated doubling changes: the run key's turn limit, always; its turn
-        // acceleration only where running then takes more than a tenth of a second longer
-        // to reach its doubled limit than the two values would say.
+        // acceleration only where running then takes more than a tenth of a second to reach
+        // its doubled limit (180 and 4000 reach 360 in a sixteenth).
         const std::int32_t limit = std::abs(o.maxSpeed.v[3]), accel = std::abs(o.accel.v[3]);
         if (!runs || !fits(o.maxSpeed.v[3]) || !fits(o.accel.v[3])) continue;
         if (!doubles(limit))
@@ -494,12 +498,6 @@ void ZoneChecker::Run() {
 
 }  // namespace
 
-bool BehaviourTicks(const std::string& name) {
-    static const std::set<std::string> ticking = {"OPLAY", "OPROJ", "OWALK",  "OTWALK", "WTXVER", "WTAGLI", "WANIM",
-                                                  "WLEN",  "WTDOR2", "RANIM", "RFUP1",  "RTCDOR1", "RTDOR2"};
-    return ticking.count(name) != 0;
-}
-
 std::string DidYouMean(const std::string& name, const std::vector<std::string>& known) {
     // Edit distance, ignoring case; near means at most a third of the longer name.
     auto distance = [](const std::string& a, const std::string& b) {
@@ -543,6 +541,22 @@ HandlerNames RegisteredHandlerNames() {
     return names;
 }
 
+void ArchiveContents::NoteSources(const ArchiveSourceMap& map) {
+    for (const auto& [name, sources] : map)
+        if (const Bytes* bytes = Find(name); bytes && EntryHash(*bytes) == sources.hash) sourceFiles[UpperCase(name)] = sources.file;
+}
+
+std::string ArchiveContents::SourceOf(const std::string& name) const {
+    auto it = sourceFiles.find(UpperCase(name));
+    return it == sourceFiles.end() ? "" : it->second;
+}
+
+bool BehaviourTicks(const std::string& name) {
+    static const std::set<std::string> ticking = {"OPLAY", "OPROJ", "OWALK",  "OTWALK", "WTXVER", "WTAGLI", "WANIM",
+                                                  "WLEN",  "WTDOR2", "RANIM", "RFUP1",  "RTCDOR1", "RTDOR2"};
+    return ticking.count(name) != 0;
+}
+
 const Bytes* ArchiveContents::Find(const std::string& name) const {
     auto it = entries.find(UpperCase(name));
     return it == entries.end() ? nullptr : &it->second;
@@ -551,6 +565,8 @@ const Bytes* ArchiveContents::Find(const std::string& name) const {
 void CheckZone(const std::string& entry, const ZoneFile& zone, const ArchiveContents& archive,
                const HandlerNames& handlers, std::vector<Finding>& findings) {
     ZoneChecker(entry, zone, archive, handlers, findings).Run();
+    CheckRegionShapes(entry, zone, findings);
+    CheckTriggers(entry, zone, findings);
 }
 
 void CheckResources(const ArchiveContents& archive, std::vector<Finding>& findings) {
