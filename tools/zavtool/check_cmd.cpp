@@ -10,8 +10,10 @@
 #include "render/views.h"
 #include "sim/behaviours.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/messages.h"
+#include "shell/level.h"
 #include "world/zone.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
@@ -32,6 +34,7 @@ public:
     explicit EngineSession(const std::string& archive, std::vector<Finding>& findings) {
         ArchiveOpen(archive.c_str());
         InitEngineMemory();
+        InitFrameTime();
         RegisterBehaviours();
         try {
             LoadMathTables();
@@ -43,6 +46,8 @@ public:
     ~EngineSession() {
         try {
             FreeEngineMemory();
+            FreeFrameTime();
+            ReleaseViewSystem();
         } catch (...) {
         }
         ArchiveClose();
