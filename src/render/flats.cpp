@@ -66,6 +66,37 @@ void SetUpRow(RenderContext& rc, SpanDraw& span, std::int32_t y, const Picture& 
     const Fixed w = FixAdd(FixNeg(eye.y), FixMul(e, v.leftRayY));
     span.packedStart = PackTextureCoordinates(u, w, k);
     span.packedStep = PackTextureCoordinates(FixMul(e, v.rayStepX), FixMul(e, v.rayStepY), k);
+    if (rc.fineRays.active) {
+        // With 32 fraction bits: e (16) times the rays (32), less 16.
+        const FineRays& rays = rc.fineRays;
+        FineRow& fine = rc.fineRows[static_cast<std::size_t>(y)];
+        fine.u = (std::int64_t{eye.x} << 16) + ((std::int64_t{e} * rays.leftX) >> 16);
+        fine.v = (-(std::int64_t{eye.y}) << 16) + ((std::int64_t{e} * rays.leftY) >> 16);
+        fine.du = (std::int64_t{e} * rays.stepX) >> 16;
+        fine.dv = (std::int64_t{e} * rays.stepY) >> 16;
+        span.packedStep = PackTextureCoordinates(static_cast<Fixed>(fine.du >> 16), static_cast<Fixed>(fine.dv >> 16), k);
+    }
+}
+
+// A span of a magnified or widened view: in pieces of FINE_SPAN_PIECE columns, each
+// starting from the row's coordinates with 32 fraction bits, so that the error of the
+// packed step never builds up over more columns than a 320-column span's share.
+constexpr std::int32_t FINE_SPAN_PIECE = 64;
+
+void DrawFineSpan(const RenderContext& rc, const SpanDraw& span, std::uint8_t* dest, std::int32_t from, std::int32_t count,
+                  std::int32_t y) {
+    const FineRow& fine = rc.fineRows[static_cast<std::size_t>(y)];
+    SpanDraw piece = span;
+    piece.startColumn = 0;
+    for (std::int32_t at = 0; at < count; at += FINE_SPAN_PIECE) {
+        const std::int64_t column = from + at;
+        const Fixed u = static_cast<Fixed>(static_cast<std::uint64_t>(fine.u + column * fine.du) >> 16);
+        const Fixed v = static_cast<Fixed>(static_cast<std::uint64_t>(fine.v + column * fine.dv) >> 16);
+        piece.packedStart = PackTextureCoordinates(u, v, span.shift);
+        piece.dest = dest + at;
+        piece.count = static_cast<std::uint16_t>(std::min(FINE_SPAN_PIECE, count - at));
+        DrawSpan(piece);
+    }
 }
 
 void StartSpans(RenderContext& rc, std::int32_t column, std::int32_t from, std::int32_t to, const Picture* picture,
@@ -89,7 +120,10 @@ void EndSpans(RenderContext& rc, std::int32_t column, std::int32_t from, std::in
         if (y != v.horizonRow && column > span.startColumn && span.texture) {
             span.dest = v.rows[y] + span.startColumn;
             span.count = static_cast<std::uint16_t>(column - span.startColumn);
-            DrawSpan(span);
+            if (rc.fineRays.active)
+                DrawFineSpan(rc, span, span.dest, span.startColumn, span.count, y);
+            else
+                DrawSpan(span);
         }
         span.startColumn = static_cast<std::uint16_t>(column);
     }

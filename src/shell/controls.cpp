@@ -144,6 +144,9 @@ void WindowKeys(View* view) {
     }
     const std::int32_t maxW = maxViewWidth;
     const std::int32_t maxH = maxViewHeight;
+    // The steps are screen pixels of the 320 x 200 screen: N times as many with -res N.
+    const std::int32_t widthStep = WIDTH_STEP * ScreenScale();
+    const std::int32_t heightStep = HEIGHT_STEP * ScreenScale();
     auto apply = [view](std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
         view->screenX = static_cast<std::int16_t>(x);
         view->screenY = static_cast<std::int16_t>(y);
@@ -153,22 +156,22 @@ void WindowKeys(View* view) {
     };
     if (kp5Repeat.Steps(Held(KEY_KP5)) > 0) apply(0, 0, maxW, maxH);
     for (std::int32_t n = kp4Repeat.Steps(Held(KEY_KP4)); n > 0; --n) {
-        std::int32_t w = view->width - WIDTH_STEP;
+        std::int32_t w = view->width - widthStep;
         if (w < (maxW >> 1)) w = maxW >> 1;
         apply((maxW - w) / 2, view->screenY, w, view->height);
     }
     for (std::int32_t n = kp6Repeat.Steps(Held(KEY_KP6)); n > 0; --n) {
-        std::int32_t w = view->width + WIDTH_STEP;
+        std::int32_t w = view->width + widthStep;
         if (w > maxW) w = maxW;
         apply((maxW - w) / 2, view->screenY, w, view->height);
     }
     for (std::int32_t n = kp8Repeat.Steps(Held(KEY_KP8)); n > 0; --n) {
-        std::int32_t h = view->height - HEIGHT_STEP;
+        std::int32_t h = view->height - heightStep;
         if (h < (maxH >> 1)) h = maxH >> 1;
         apply(view->screenX, (maxH - h) / 2, view->width, h);
     }
     for (std::int32_t n = kp2Repeat.Steps(Held(KEY_KP2)); n > 0; --n) {
-        std::int32_t h = view->height + HEIGHT_STEP;
+        std::int32_t h = view->height + heightStep;
         if (h > maxH) h = maxH;
         apply(view->screenX, (maxH - h) / 2, view->width, h);
     }
