@@ -63,8 +63,8 @@ struct FineRow {
     std::int64_t dv;
 };
 
-// The view's edge rays with 32 fraction bits (the left one at view column 0, and the
-// change per column), for FineRow.
+// The view's edge rays with 32 fraction bits (the left one at the 4:3 field's first
+// column, and the change per column), for FineRow.
 struct FineRays {
     bool active = false;  // the view is magnified or widened
     std::int64_t leftX = 0;

@@ -66,12 +66,12 @@ std::uint8_t DarkestColour() {
     return static_cast<std::uint8_t>(best);
 }
 
-// The edge rays of a magnified or widened view with 32 fraction bits, from the same
+// The edge rays of a magnified view with 32 fraction bits, from the same
 // directions as the view's own (the 4:3 field's edges, extended along the same line).
 void SetUpFineRays(RenderContext& rc) {
     const View& v = *rc.view;
     FineRays& rays = rc.fineRays;
-    rays.active = v.magnify > 1 || ViewMargin(v) > 0;
+    rays.active = v.magnify > 1;
     if (!rays.active) return;
     const std::int32_t a = -static_cast<std::int32_t>(v.object->angle) - v.angleOffset;
     const std::int64_t leftX = FixCos(a - HALF_FIELD_OF_VIEW);
@@ -79,9 +79,8 @@ void SetUpFineRays(RenderContext& rc) {
     const std::int64_t field = std::max<std::int32_t>(FieldWidth(v), 1);
     rays.stepX = ((std::int64_t{FixCos(a + HALF_FIELD_OF_VIEW)} - leftX) * 65536) / field;
     rays.stepY = ((std::int64_t{FixSin(a + HALF_FIELD_OF_VIEW)} - leftY) * 65536) / field;
-    const std::int64_t margin = ViewMargin(v);
-    rays.leftX = leftX * 65536 - margin * rays.stepX;
-    rays.leftY = leftY * 65536 - margin * rays.stepY;
+    rays.leftX = leftX * 65536;  // the 4:3 field's left edge
+    rays.leftY = leftY * 65536;
     if (rc.fineRows.size() < static_cast<std::size_t>(std::max<std::int32_t>(v.height, 0)))
         rc.fineRows.resize(static_cast<std::size_t>(v.height));
 }
@@ -204,8 +203,13 @@ void ConfigureView(View* view) {
         view->skyRowStep = sky ? FixDiv(IntToFixed(sky->height), IntToFixed(2 * height)) : 0;
         view->skyStep = FixMul(FixDiv(FIELD_OF_VIEW, IntToFixed(field)), skyColumnsPerAngle);
         if (magnify == 1 && field == width) {
-            view->overlayScaleX = FixDiv(IntToFixed(maxViewWidth), IntToFixed(width));
-            view->overlayScaleY = FixDiv(IntToFixed(maxViewHeight), IntToFixed(height));
+            // Full-screen units; a larger screen's are those of the 320 x 200 layout (a
+            // monitor's overlays do not change with the screen).
+            const bool larger = maxViewWidth == ScreenWidth() && (ScreenScale() > 1 || ScreenMargin() > 0);
+            const std::int32_t layoutWidth = larger ? BASE_SCREEN_WIDTH : maxViewWidth;
+            const std::int32_t layoutHeight = larger ? BASE_SCREEN_HEIGHT : maxViewHeight;
+            view->overlayScaleX = FixDiv(IntToFixed(layoutWidth), IntToFixed(width));
+            view->overlayScaleY = FixDiv(IntToFixed(layoutHeight), IntToFixed(height));
         } else {
             // Overlays are laid out for the 320 x 200 screen: scaled to the view's 4:3 field
             // in layout pixels, then drawn magnified.

@@ -154,16 +154,30 @@ void WindowKeys(View* view) {
         view->height = static_cast<std::int16_t>(h);
         ConfigureView(view);
     };
-    if (kp5Repeat.Steps(Held(KEY_KP5)) > 0) apply(0, 0, maxW, maxH);
-    for (std::int32_t n = kp4Repeat.Steps(Held(KEY_KP4)); n > 0; --n) {
-        std::int32_t w = view->width - widthStep;
-        if (w < (maxW >> 1)) w = maxW >> 1;
+    // On a widened screen the steps are those of the 4:3 field: the view is widened (by
+    // the screen's margins) only while its field is the whole 4:3 width, a smaller window
+    // is the 4:3 screen's window at the same place relative to the centre.
+    const std::int32_t margin = ScreenMargin();
+    const std::int32_t fieldMax = maxW - 2 * margin;
+    auto applyField = [&](std::int32_t field) {
+        const bool widened = margin > 0 && field >= fieldMax;
+        const std::int32_t w = widened ? field + 2 * margin : field;
+        view->margin = static_cast<std::int16_t>(widened ? margin : 0);
         apply((maxW - w) / 2, view->screenY, w, view->height);
+    };
+    if (kp5Repeat.Steps(Held(KEY_KP5)) > 0) {
+        view->margin = static_cast<std::int16_t>(margin);
+        apply(0, 0, maxW, maxH);
+    }
+    for (std::int32_t n = kp4Repeat.Steps(Held(KEY_KP4)); n > 0; --n) {
+        std::int32_t w = view->width - 2 * view->margin - widthStep;
+        if (w < (fieldMax >> 1)) w = fieldMax >> 1;
+        applyField(w);
     }
     for (std::int32_t n = kp6Repeat.Steps(Held(KEY_KP6)); n > 0; --n) {
-        std::int32_t w = view->width + widthStep;
-        if (w > maxW) w = maxW;
-        apply((maxW - w) / 2, view->screenY, w, view->height);
+        std::int32_t w = view->width - 2 * view->margin + widthStep;
+        if (w > fieldMax) w = fieldMax;
+        applyField(w);
     }
     for (std::int32_t n = kp8Repeat.Steps(Held(KEY_KP8)); n > 0; --n) {
         std::int32_t h = view->height - heightStep;
