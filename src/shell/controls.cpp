@@ -1,6 +1,7 @@
 // Reading the keys and the mouse once per frame.
 #include "shell/controls.h"
 
+#include "base/wrap.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "render/views.h"
@@ -85,11 +86,11 @@ void WindowKeys(View* view) {
 
 void ShadeKeys(View* view) {
     if (Held(KEY_KPSLASH)) {
-        view->shadeDistance -= SHADE_STEP;
+        view->shadeDistance = Saturate(std::int64_t{view->shadeDistance} - SHADE_STEP);
         if (view->shadeDistance < SHADE_MIN) view->shadeDistance = SHADE_MIN;
     }
     if (Held(KEY_KPSTAR)) {
-        view->shadeDistance += SHADE_STEP;
+        view->shadeDistance = Saturate(std::int64_t{view->shadeDistance} + SHADE_STEP);
         if (view->shadeDistance > SHADE_MAX) view->shadeDistance = SHADE_MAX;
     }
     if (Held(KEY_KPDOT)) {

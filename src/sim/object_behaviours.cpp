@@ -1,6 +1,7 @@
 // Object behaviours: the player, projectiles and the two walkers.
 #include "sim/object_behaviours.h"
 
+#include "base/wrap.h"
 #include "base/fatal.h"
 #include "sim/behaviours.h"
 #include "sim/movement.h"
@@ -53,7 +54,7 @@ std::uint32_t TurnBit(const Object* o) { return o->handlerParam != 0 ? CMD_TURN_
 Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) {
     const Fixed pitchShare = IntToFixed(pitch) >> 7;  // pitch / 128
     const Fixed k = FixMul(pitchShare, LAUNCH_PER_PITCH) + LAUNCH_BASE;
-    const Fixed z = shooter->z + FixMul(shooter->height, k);
+    const Fixed z = Saturate(std::int64_t{shooter->z} + FixMul(shooter->height, k));
     const Angle angle = static_cast<Angle>(static_cast<std::uint16_t>(shooter->angle + angleOffset));
     const Fixed d = shooter->radius + SPAWN_AHEAD;
     const Fixed x = shooter->position->x + FixMul(FixCos(-angle), d);
