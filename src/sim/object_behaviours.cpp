@@ -56,9 +56,9 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
     const Fixed k = FixMul(pitchShare, LAUNCH_PER_PITCH) + LAUNCH_BASE;
     const Fixed z = Saturate(std::int64_t{shooter->z} + FixMul(shooter->height, k));
     const Angle angle = static_cast<Angle>(static_cast<std::uint16_t>(shooter->angle + angleOffset));
-    const Fixed d = shooter->radius + SPAWN_AHEAD;
-    const Fixed x = shooter->position->x + FixMul(FixCos(-angle), d);
-    const Fixed y = shooter->position->y - FixMul(FixSin(-angle), d);
+    const Fixed d = Saturate(std::int64_t{shooter->radius} + SPAWN_AHEAD);
+    const Fixed x = FixAdd(shooter->position->x, FixMul(FixCos(-angle), d));
+    const Fixed y = FixSub(shooter->position->y, FixMul(FixSin(-angle), d));
 
     // The spawn point can lie beyond the line of a wall the shooter stands against; if
     // it lies in no region at all, the shot makes no projectile.

@@ -110,6 +110,7 @@ TEST(ExtremeValues, ZonesThatBuildPlayWithoutOverflow) {
         {"lift from the highest floor", R"(floorHeight = 0\nceilingHeight = 192)",
          "floorHeight = 32767\nceilingHeight = 32767", walk},
         {"player at the highest floor", R"(floorHeight = 0\n)", "floorHeight = 32767\n", walk},
+        {"shooters of the largest radius", R"(radius = [0-9]+)", "radius = 32767", walk},
         {"maths tables of INT32_MAX", "$^", "", walk, INT32_MAX},
         {"maths tables of INT32_MIN", "$^", "", walk, INT32_MIN},
     };
