@@ -1,5 +1,10 @@
-// Host services on Linux: memory figures, clocks, the executable's place, Ctrl+C.
+// Host services on Linux: memory figures, clocks, the executable's place, Ctrl+C. In a
+// browser (emscripten) the clock is the page's performance.now() and there is no terminal.
 #include "platform/host.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -38,13 +43,28 @@ std::int64_t PlatformClockHundredths() {
 }
 
 HeapFigures PlatformHeapFigures() {
+#ifdef __EMSCRIPTEN__
+    // The wasm allocator keeps the older record of the same figures.
+    struct mallinfo m = mallinfo();
+    struct {
+        std::uint64_t uordblks, hblkhd, fordblks, hblks, ordblks;
+    } mi{static_cast<std::uint64_t>(m.uordblks), static_cast<std::uint64_t>(m.hblkhd),
+         static_cast<std::uint64_t>(m.fordblks), static_cast<std::uint64_t>(m.hblks),
+         static_cast<std::uint64_t>(m.ordblks)};
+#else
     struct mallinfo2 mi = mallinfo2();
+#endif
     // Blocks in use are not counted by the allocator; the mapped chunks stand in for them.
     return HeapFigures{mi.uordblks + mi.hblkhd, mi.fordblks, static_cast<std::uint64_t>(mi.hblks),
                        mi.ordblks};
 }
 
 std::int64_t PlatformMonotonicNanos() {
+#ifdef __EMSCRIPTEN__
+    // performance.now(): milliseconds with a fraction, steady while the page lives.
+    static const double originMillis = emscripten_get_now();
+    return static_cast<std::int64_t>((emscripten_get_now() - originMillis) * 1e6);
+#else
     static const std::int64_t origin = [] {
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -53,6 +73,7 @@ std::int64_t PlatformMonotonicNanos() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec - origin;
+#endif
 }
 
 void PlatformSleepMillis(std::int32_t milliseconds) {
@@ -63,17 +84,29 @@ void PlatformSleepMillis(std::int32_t milliseconds) {
 }
 
 std::string PlatformExecutableDir() {
+#ifdef __EMSCRIPTEN__
+    return "";
+#else
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return "";
     std::string path(buffer, static_cast<std::size_t>(n));
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+#endif
 }
 
 bool PlatformFileExists(const std::string& path) {
     struct stat st{};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::int64_t PlatformProcessId() {
+#ifdef __EMSCRIPTEN__
+    return 0;  // a page has no process id of its own
+#else
+    return static_cast<std::int64_t>(getpid());
+#endif
 }
 
 bool PlatformProcessAlive(std::int64_t pid) {
@@ -145,9 +178,13 @@ void PlatformDirectoryLock::Release() {
     key_ = -1;
 }
 
-bool PlatformHasTerminal() { return isatty(STDOUT_FILENO) || isatty(STDERR_FILENO); }
-
-std::int64_t PlatformProcessId() { return static_cast<std::int64_t>(::getpid()); }
+bool PlatformHasTerminal() {
+#ifdef __EMSCRIPTEN__
+    return false;  // the page shows what a terminal would
+#else
+    return isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
+#endif
+}
 
 void UseVirtualTime(std::int32_t framesPerSecond) {
     virtualTime = true;

@@ -28,8 +28,9 @@ void PlatformSleepMillis(std::int32_t milliseconds);
 // Directory of the running executable ("" when unknown), and whether a file exists.
 std::string PlatformExecutableDir();
 bool PlatformFileExists(const std::string& path);
-// Whether a process of that id is running (a working copy named after a process that is
+// This process's id, and whether a process of that id is running (a working copy named after a process that is
 // gone was left behind by a killed run).
+std::int64_t PlatformProcessId();
 bool PlatformProcessAlive(std::int64_t pid);
 
 // An advisory lock on a directory, shared by every process that asks for it: changes to
@@ -53,9 +54,6 @@ private:
 
 // True when standard output or standard error is a terminal.
 bool PlatformHasTerminal();
-// The running process's id (0 where the host has none).
-std::int64_t PlatformProcessId();
-
 // Virtual time: frames at a fixed rate instead of the clock. Frame f lasts from
 // f / fps to (f + 1) / fps seconds; before the first frame the time is 0.
 void UseVirtualTime(std::int32_t framesPerSecond);

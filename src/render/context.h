@@ -100,6 +100,10 @@ struct RenderContext {
     std::int32_t rows = 0;
     SpanDraw* rowSpans = nullptr;     // `rows` entries
     ColumnClip* clipStore = nullptr;  // CLIP_LEVEL_SLOTS x `columns` entries
+    // Per column, the rows that a queued masked column without holes (a grate's bar) will
+    // paint over when the queue is drawn: whatever is drawn there after it was queued is
+    // overwritten, and is counted and visited but not drawn. Empty when top >= bottom.
+    ColumnClip* hiddenRows = nullptr;  // `columns` entries
     ClipLevel levels[CLIP_LEVEL_SLOTS]{};
     std::int32_t levelCount = 0;
     ClipLevel* currentLevel = nullptr;
@@ -125,6 +129,13 @@ struct RenderContext {
 
     Probe probe;
 };
+
+// Whether rows [top, bottom) of a column lie within the rows a queued column without holes
+// will paint over (so that drawing them now is wasted).
+inline bool RowsHidden(const RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom) {
+    const ColumnClip& hidden = rc.hiddenRows[column];
+    return top < bottom && top >= hidden.top && bottom <= hidden.bottom;
+}
 
 // A context with work areas for views of at most columns x rows pixels, and its release.
 RenderContext* CreateRenderContext(std::int32_t columns, std::int32_t rows);

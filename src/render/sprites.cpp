@@ -76,6 +76,8 @@ void DrawSprite(RenderContext& rc, VDraw* node) {
         entry.count = static_cast<std::uint16_t>(n);
         entry.translucent = translucent ? 1 : 0;
         KeepColumnInPicture(entry, *pic, pc);
+        // Counted, but not drawn where a queued column without holes paints over it.
+        if (RowsHidden(rc, c, y0, y1)) entry.count = 0;
         QueueMaskedLine(rc);
     }
 
@@ -195,7 +197,10 @@ void DrawMaskedSlowRows(const ColumnDraw& run) {
 void DrawQueuedSprites(RenderContext& rc) {
     for (std::int32_t i = rc.maskedLineCount - 1; i >= 0; --i) {
         const ColumnDraw& entry = rc.maskedLines[i];
-        if (entry.translucent) {
+        if (entry.count == 0) continue;
+        if (entry.translucent == MASKED_LINE_OPAQUE) {
+            DrawColumnPixels(entry);
+        } else if (entry.translucent) {
             DrawTranslucentColumn(entry);
         } else if (!ReadsRowsInRange(entry)) {
             // It reads rows all round its picture column, which holds every one of them.

@@ -92,6 +92,7 @@ RenderContext* CreateRenderContext(std::int32_t columns, std::int32_t rows) {
     rc->rows = std::max<std::int32_t>(rows, 0);
     rc->rowSpans = AllocateZeroed<SpanDraw>(rc->rows);
     rc->clipStore = AllocateZeroed<ColumnClip>(std::int64_t{CLIP_LEVEL_SLOTS} * rc->columns);
+    rc->hiddenRows = AllocateZeroed<ColumnClip>(rc->columns);
     for (int i = 0; i < CLIP_LEVEL_SLOTS; ++i) rc->levels[i].clip = rc->clipStore + i * rc->columns;
     rc->pool = AllocateZeroed<VDraw>(VDRAW_LIMIT);
     rc->maskedLines = AllocateZeroed<ColumnDraw>(WLINE_LIMIT);
@@ -103,6 +104,7 @@ void FreeRenderContext(RenderContext* rc) {
     if (!rc) return;
     MemFree(rc->rowSpans);
     MemFree(rc->clipStore);
+    MemFree(rc->hiddenRows);
     MemFree(rc->pool);
     MemFree(rc->maskedLines);
     delete rc;
@@ -210,7 +212,10 @@ void BeginViewFrame(RenderContext& rc) {
     level.closedColumns = 0;
     level.region = o->region;
     level.excludedRegion = nullptr;
-    for (std::int32_t x = 0; x < v->width; ++x) level.clip[x] = ColumnClip{0, v->height};
+    for (std::int32_t x = 0; x < v->width; ++x) {
+        level.clip[x] = ColumnClip{0, v->height};
+        rc.hiddenRows[x] = ColumnClip{0, 0};
+    }
 
     rc.cameraX = o->position->x;
     rc.cameraY = o->position->y;

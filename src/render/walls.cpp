@@ -99,6 +99,7 @@ void DrawWallPart(RenderContext& rc, const WallColumn& wc, const PartPicture& pa
         DrawSkyColumn(rc, wc.column, r0, r1);
         return;
     }
+    if (RowsHidden(rc, wc.column, r0, r1)) return;
     ColumnDraw draw;
     PrepareRun(draw, wc, part, r0, r1, y);
     DrawColumnPixels(draw);
@@ -272,7 +273,9 @@ void DrawSkyColumn(RenderContext& rc, std::int32_t column, std::int32_t top, std
     const View& view = *rc.view;
     MarkTextureDrawn(&skyTexture);
     const Picture* sky = SkyPicture();
+    const bool hidden = RowsHidden(rc, column, top, bottom);
     if (!sky || !rc.skyDraw.shade) {
+        if (hidden) return;
         ColumnDraw black{};
         black.source = &rc.skyBlack;
         black.shade = IdentityMap().data();
@@ -299,7 +302,7 @@ void DrawSkyColumn(RenderContext& rc, std::int32_t column, std::int32_t top, std
     draw.v = FixMul(FixSub(IntToFixed(top + 1), IntToFixed(view.horizonRow - view.height)), view.skyRowStep);
     draw.dest = view.rows[top] + column;
     draw.count = static_cast<std::uint16_t>(bottom - top);
-    DrawColumnPixels(draw);
+    if (!hidden) DrawColumnPixels(draw);
     rc.skyColumn = FixAdd(skyColumn, view.skyStep);
     rc.lastSkyColumn = column + 1;
 }
@@ -436,14 +439,23 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
                     PrepareRun(entry, wc, middle, r.u, r.l, lines.upperY);
                     entry.translucent = translucent ? 1 : 0;
                     if (translucent) entry.shade = mixTable;
-                    // A see-through picture column without holes (a grate's upright bar)
-                    // hides what lies behind it as a solid wall would: it is drawn now
-                    // and closes the column, so nothing behind is drawn there at all.
-                    if (seeThrough && (translucent || !holeless(entry.source))) {
+                    if (seeThrough) {
+                        // Queued, and the column stays open for what lies behind. A
+                        // picture column without holes (a grate's upright bar) paints
+                        // over all of that when the queue is drawn: it is still visited
+                        // and counted, but no longer drawn in these rows.
+                        if (RowsHidden(rc, k, r.u, r.l)) {
+                            entry.count = 0;
+                        } else if (!translucent && holeless(entry.source)) {
+                            entry.translucent = MASKED_LINE_OPAQUE;
+                            ColumnClip& hidden = rc.hiddenRows[k];
+                            if (r.l - r.u > hidden.bottom - hidden.top) hidden = ColumnClip{static_cast<std::int16_t>(r.u),
+                                                                                          static_cast<std::int16_t>(r.l)};
+                        }
                         QueueMaskedLine(rc);
                         openingSeen = true;
                     } else {
-                        DrawColumnPixels(entry);
+                        if (!RowsHidden(rc, k, r.u, r.l)) DrawColumnPixels(entry);
                         closes = true;
                     }
                 } else {

@@ -180,3 +180,35 @@ TEST_F(Visibility, ZoneFlagsNeverMakeAWallAnotherKindOfNode) {
     EXPECT_EQ(Nodes()[0]->flags & NODE_KINDS, 0u);
     EXPECT_EQ(Nodes()[0]->flags & WALL_NO_PASSAGE, std::uint32_t{WALL_NO_PASSAGE});
 }
+
+// A zone wider than 22500 units: the ends' offsets differ by more than a 32-bit Fixed
+// holds, and the projection still finds where the wall crosses the view's edges.
+TEST_F(Visibility, WallWiderThanAFixedDifferenceStillProjects) {
+    Wall* w = AddWall(AddPoint(100, 30000), AddPoint(100, -30000), room, nullptr, WALL_NO_PASSAGE);
+    ProjectWall(RC(), w, room);
+    ASSERT_EQ(Nodes().size(), 1u);
+    const VDraw& n = *Nodes()[0];
+    EXPECT_EQ(n.firstColumn, 0);
+    EXPECT_EQ(n.endColumn, 320);
+    EXPECT_NEAR(n.leftDepth, U(100), U(1));
+    EXPECT_NEAR(n.rightDepth, U(100), U(1));
+    EXPECT_NEAR(NodeDepthAt(n, 160), U(100), U(1));
+}
+
+// However the rounding falls for walls seen edge-on or ending at the eye, a node always
+// covers at least one column: its first column lies below its end column.
+TEST_F(Visibility, EveryWallNodeCoversAtLeastOneColumn) {
+    std::uint32_t seed = 12345;
+    auto pick = [&seed](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+    };
+    for (int i = 0; i < 4000; ++i) {
+        ResetDrawList(RC());
+        RC().renderStamp += 1;
+        Wall* w = AddWall(AddPoint(pick(-20, 60), pick(-60, 60)), AddPoint(pick(-20, 60), pick(-60, 60)), room,
+                          pick(0, 1) ? room : nullptr, 0);
+        ProjectWall(RC(), w, room);
+        for (VDraw* n : Nodes()) ASSERT_LT(n->firstColumn, n->endColumn) << "wall " << i;
+    }
+}

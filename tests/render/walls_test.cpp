@@ -109,9 +109,9 @@ TEST_F(Walls, OpeningBetweenEqualRegions) {
         {"plain, middle picture: drawn opaque", 0, solid, 320, 0, true, false},
         {"plain, no middle: closed, rows untouched", 0, nullptr, 320, 0, false, true},
         {"masked, no middle: stays open", WALL_MASKED, nullptr, 0, 0, false, true},
-        // Picture columns without holes hide what is behind as a plain wall does.
-        {"masked, no holes: drawn now and closed", WALL_MASKED, solid, 320, 0, true, false},
-        {"masked, bars: the holed columns queued and open", WALL_MASKED, bars, 0, 0, false, true},
+        // Every column of a see-through wall is queued and stays open, with or without holes.
+        {"masked, no holes: queued and open", WALL_MASKED, solid, 0, 320, false, true},
+        {"masked, bars: queued and open", WALL_MASKED, bars, 0, 320, false, true},
     };
     for (const Case& c : cases) {
         Region* beyond = AddRegion(0, 64);
@@ -121,23 +121,8 @@ TEST_F(Walls, OpeningBetweenEqualRegions) {
         std::memset(view->pixels, UNWRITTEN, static_cast<std::size_t>(view->pixelsSize));
         VDraw n = NodeAt100(w, NODE_TWO_SIDED);
         DrawTwoSidedWall(RC(), &n);
-        if (c.middle == bars) {
-            // A bar's columns are drawn at once and closed; the others wait in the queue, open.
-            int queued = 0;
-            for (int k = 0; k < 320; ++k) {
-                const ColumnClip& clip = RC().currentLevel->clip[k];
-                const bool closed = clip.top >= clip.bottom;
-                EXPECT_EQ(view->rows[99][k] != UNWRITTEN, closed) << c.what << ", column " << k;
-                queued += closed ? 0 : 1;
-            }
-            EXPECT_GT(queued, 0) << c.what;
-            EXPECT_LT(queued, 320) << c.what;
-            EXPECT_EQ(RC().maskedLineCount, queued) << c.what;
-            EXPECT_EQ(RC().currentLevel->closedColumns, 320 - queued) << c.what;
-        } else {
-            EXPECT_EQ(RC().currentLevel->closedColumns, c.closed) << c.what;
-            EXPECT_EQ(RC().maskedLineCount, c.queued) << c.what;
-        }
+        EXPECT_EQ(RC().currentLevel->closedColumns, c.closed) << c.what;
+        EXPECT_EQ(RC().maskedLineCount, c.queued) << c.what;
         EXPECT_EQ(view->rows[99][160] != UNWRITTEN, c.openingDrawn) << c.what;
         EXPECT_EQ(beyond->visitStamp == RC().renderStamp, c.beyondVisited) << c.what;
     }
@@ -230,4 +215,41 @@ TEST_F(Walls, ColumnsSkippedBelowTheCameraStillLeadToTheRegionBehind) {
     DrawTwoSidedWall(RC(), &n);
     EXPECT_EQ(RC().currentLevel->clip[160].bottom, 120);
     EXPECT_EQ(beyond->visitStamp, RC().renderStamp);
+}
+
+// Inverted geometry (a region whose ceiling lies below its floor, seen from either side)
+// never opens rows: every column's new interval lies inside its old one.
+TEST_F(Walls, NewIntervalStaysInsideTheOldOne) {
+    Picture* p = MakePicture(64, 64, 6, [](int, int) { return 100; });
+    Region* inverted = AddRegion(90, -40);
+    struct Case {
+        const char* what;
+        Region* nearRegion;
+        Region* farRegion;
+        std::uint32_t flags;
+    } cases[] = {
+        {"solid wall of an inverted region", inverted, nullptr, WALL_NO_PASSAGE},
+        {"opening into an inverted region", room, inverted, WALL_MASKED},
+        {"opening out of an inverted region", inverted, room, WALL_MASKED},
+        {"plain opening out of an inverted region", inverted, room, 0},
+    };
+    for (const Case& c : cases) {
+        Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), c.nearRegion, c.farRegion, c.flags);
+        w->middleTexture = MakeRef(p);
+        w->upperTexture = MakeRef(p);
+        w->lowerTexture = MakeRef(p);
+        BeginFrameOf(view);
+        for (int x = 0; x < 320; ++x) RC().currentLevel->clip[x] = ColumnClip{50, 120};
+        VDraw n = NodeAt100(w, c.farRegion ? NODE_TWO_SIDED : 0);
+        if (c.farRegion)
+            DrawTwoSidedWall(RC(), &n);
+        else
+            DrawSolidWall(RC(), &n);
+        for (int x = 0; x < 320; ++x) {
+            const ColumnClip& clip = RC().currentLevel->clip[x];
+            if (clip.top >= clip.bottom) continue;
+            EXPECT_GE(clip.top, 50) << c.what << ", column " << x;
+            EXPECT_LE(clip.bottom, 120) << c.what << ", column " << x;
+        }
+    }
 }

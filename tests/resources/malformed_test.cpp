@@ -8,6 +8,7 @@
 #include "fixtures/case_names.h"
 #include "fixtures/zonefile.h"
 #include "world/handlers.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
+#include "platform/timer.h"
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
@@ -21,6 +22,7 @@ struct EngineFixture : ::testing::Test {
 
     void SetUp() override {
         InitEngineMemory();
+        InitFrameTime();
         GenerateMathTables(sineTable, cosineTable, atanTable);
         SetFrameRate(12 * FIX_ONE);
         SetGraphicsMode();
@@ -33,12 +35,16 @@ struct EngineFixture : ::testing::Test {
         mouseMode = 0;
         mousePresent = 0;
         mouseLook = 0;
+        tickCount = 0;
+        ResetControlState();
     }
 
     void TearDown() override {
         playerView = nullptr;
         std::memset(keyState, 0, sizeof keyState);
         FreeEngineMemory();
+        FreeFrameTime();
+        ReleaseViewSystem();
     }
 
     View* AddView(std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h) {

@@ -20,6 +20,7 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
+#include "shell/level.h"
 #include "shell/program.h"
 #include "shell/timing.h"
 #include "world/memory.h"

@@ -261,3 +261,17 @@ TEST(ZavtoolCommands, ABooleanIsNoNumber) {
     EXPECT_NE(build.output.find("t.toml:" + std::to_string(LineOf(zone, "tag = true")) + ": expected a whole number, not true"),
               std::string::npos) << build.output;
 }
+
+TEST(ZavtoolCommands, APictureOfTheWrongSizeIsFoundAtItsPng) {
+    ToolScratch dir;
+    std::string zone = SOUND_ZONE;
+    zone.replace(zone.find("floorTexture = \"FLAT\""), 21, "floorTexture = \"WALL\"");  // 64 x 128 is no floor
+    MakeContent(dir, zone);
+    RunResult build = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
+    EXPECT_EQ(build.status, 0) << build.output;
+    const std::string png = "picture WALL (" + dir / "content/pictures/wall.png" + ") is 64 x 128";
+    EXPECT_NE(build.output.find(png), std::string::npos) << build.output;
+    RunResult check = Zavtool("check " + Quote(dir / "ZAV.DAT"));
+    EXPECT_EQ(check.status, 1) << check.output;
+    EXPECT_NE(check.output.find(png), std::string::npos) << check.output;
+}

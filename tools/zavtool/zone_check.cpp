@@ -5,20 +5,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <set>
+#include <utility>
 
 #include "base/fixed.h"
 #include "base/wrap.h"
+#include "sim/behaviours.h"
 #include "world/handlers.h"
 #include "world/memory.h"
 #include "world/messages.h"
-#include "sim/behaviours.h"
 #include "world/records.h"
+#include "world/zone.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
 #include "zavtool/palette_file.h"
 #include "zavtool/picture_file.h"
 #include "zavtool/texture_file.h"
+#include "zavtool/zone_rules.h"
 
 namespace {
 
@@ -87,6 +91,10 @@ private:
     void Placement();
     void PartialOverlaps();
     void Masses();
+    void TurnValues();
+    void WideRegions();
+    void TickEntries();
+    void CeilingMonitor(const std::string& record, std::int16_t viewIndex);
     void SeeThroughStacks();
 
     const std::string& entry_;
@@ -143,7 +151,10 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
         if (!pic) continue;  // reported with the texture entry
         try {
             std::string why = SizeProblem(ReadPicFile(*pic, p + ".PIC"), use);
-            if (!why.empty()) Problem(record, std::string(what) + " \"" + n + "\": picture " + p + " " + why + " to be drawn as " + UseName(use));
+            const std::string png = archive_.SourceOf(p + ".PIC");
+            if (!why.empty())
+                Problem(record, std::string(what) + " \"" + n + "\": picture " + p + (png.empty() ? "" : " (" + png + ")") + " " + why +
+                                    " to be drawn as " + UseName(use));
         } catch (const ToolError&) {
             // reported with the picture entry
         }
@@ -282,6 +293,93 @@ void ZoneChecker::Masses() {
     }
 }
 
+// Turn rates and accelerations are stored in whole degrees a second and held as Fixed
+// angles: beyond -5760 .. 5759 they do not fit and load saturated. The player's run key
+// doubles its turn values; beyond half that range the doubling saturates, which matters
+// for the limit, and for the acceleration only where the doubled limit is high.
+void ZoneChecker::TurnValues() {
+    auto fits = [](std::int32_t degrees) { return TurnFromDegrees(degrees) == std::int64_t{degrees} * 512 / 90 * 65536; };
+    auto doubles = [](std::int32_t degrees) {
+        const std::int64_t twice = std::int64_t{TurnFromDegrees(degrees)} * 2;
+        return twice >= INT32_MIN && twice <= INT32_MAX;
+    };
+    const std::string range = "; turn values must lie within -5760 .. " + std::to_string(TURN_DEGREES_LIMIT) +
+                              " degrees a second";
+    for (std::size_t i = 0; i < z_.objects.size(); ++i) {
+        const ZoneObject& o = z_.objects[i];
+        const std::string rec = "object " + std::to_string(i);
+        const bool runs = o.handler.text() == "OPLAY";
+        for (const auto& [what, value] : {std::pair{"turn speed limit", o.maxSpeed.v[3]}, std::pair{"turn acceleration", o.accel.v[3]}}) {
+            if (!fits(value))
+                Problem(rec, std::string(what) + " " + std::to_string(value) + " degrees a second does not fit and loads as " +
+                                 (value < 0 ? std::string("-5760") : std::to_string(TURN_DEGREES_LIMIT)) + range);
+        }
+        // What a saturated doubling changes: the run key's turn limit, always; its turn
+        // acceleration only where running then takes more than a tenth of a second longer
+        // to reach its doubled limit than the two values would say.
+        const std::int32_t limit = std::abs(o.maxSpeed.v[3]), accel = std::abs(o.accel.v[3]);
+        if (!runs || !fits(o.maxSpeed.v[3]) || !fits(o.accel.v[3])) continue;
+        if (!doubles(limit))
+            Warning(rec, "turn speed limit " + std::to_string(o.maxSpeed.v[3]) +
+                             " degrees a second: the run key's doubling saturates at 5759 (it doubles values up to 2879)");
+        else if (!doubles(accel) && std::int64_t{2 * limit} * 10 > TURN_DEGREES_LIMIT)
+            Warning(rec, "turn acceleration " + std::to_string(o.accel.v[3]) +
+                             " degrees a second: the run key's doubling saturates at 5759, so running takes longer than "
+                             "a tenth of a second to reach its turn limit of " + std::to_string(2 * limit) +
+                             " (it doubles values up to 2879)");
+    }
+    const std::int16_t turn = z_.trailer.motion.v[3];
+    if (!fits(turn)) Problem("trailer", "turn deceleration " + std::to_string(turn) + " degrees a second does not fit" + range);
+}
+
+// The region search casts a ray toward growing x and gives up at 1000 units: in a region
+// wider than that along x, a shot fired far from its east walls finds no region by the
+// ray alone.
+void ZoneChecker::WideRegions() {
+    for (std::size_t r = 0; r < z_.regions.size(); ++r) {
+        std::int64_t lo = 0, hi = 0;
+        bool any = false;
+        for (const ZoneWall& w : z_.walls) {
+            if (w.front != static_cast<std::int16_t>(r) && w.back != static_cast<std::int16_t>(r)) continue;
+            for (std::int16_t p : {w.start, w.end}) {
+                if (!Index(p, z_.points.size())) continue;
+                const std::int64_t x = P(p).x;
+                lo = any ? std::min(lo, x) : x;
+                hi = any ? std::max(hi, x) : x;
+                any = true;
+            }
+        }
+        if (any && hi - lo > 1000)
+            Warning("region " + std::to_string(r), "is " + std::to_string(hi - lo) +
+                                                       " units wide along x; the region search reaches 1000 (see the level guide)");
+    }
+}
+
+// Every record bound to a behaviour that ticks takes one of the tick list's 2048 entries;
+// each projectile in flight takes another.
+void ZoneChecker::TickEntries() {
+    std::size_t used = 0;
+    for (const ZoneObject& o : z_.objects) used += BehaviourTicks(o.handler.text());
+    for (const ZoneWall& w : z_.walls) used += BehaviourTicks(w.handler.text());
+    for (const ZoneRegion& g : z_.regions) used += BehaviourTicks(g.handler.text());
+    for (const ZoneView& v : z_.views) used += BehaviourTicks(v.handler.text());
+    constexpr std::size_t limit = 2048, spare = 64;
+    if (used + spare > limit)
+        Warning("", std::to_string(used) + " records tick, leaving " + std::to_string(used >= limit ? 0 : limit - used) +
+                        " of the tick list's " + std::to_string(limit) + " entries free; shots need " + std::to_string(spare) +
+                        " or more (a shot that finds none is lost)");
+}
+
+// A ceiling reads its picture as a square of 2^k by 2^k texels: a monitor view with fewer
+// rows than columns would be read past its pixels, and the engine leaves the ceiling as it is.
+void ZoneChecker::CeilingMonitor(const std::string& record, std::int16_t viewIndex) {
+    if (!Index(viewIndex, z_.views.size())) return;
+    const ZoneView& v = z_.views[static_cast<std::size_t>(viewIndex)];
+    if (v.height < v.width)
+        Problem(record, "ceiling monitor view " + std::to_string(viewIndex) + " has fewer rows (" + std::to_string(v.height) +
+                            ") than columns (" + std::to_string(v.width) + "); a ceiling shows a square view");
+}
+
 // Every column of a see-through wall's middle picture in view waits in the masked-column
 // queue, which holds 1280 columns: four such walls across a 320-column view fill it, and
 // the game ends with "Out of WLines". The rule, which errs on the side of warning: from eye
@@ -374,7 +472,10 @@ void ZoneChecker::Run() {
         TextureName(rec, "floor texture", g.floorTexture, Use::FLAT);
         TextureName(rec, "ceiling texture", g.ceilingTexture, Use::FLAT);
         Handler(rec, g.handler, 'R');
-        if (g.handler.text() == "RCTXV") Monitor(rec, g.handlerParam);
+        if (g.handler.text() == "RCTXV") {
+            Monitor(rec, g.handlerParam);
+            CeilingMonitor(rec, g.handlerParam);
+        }
     }
 
     for (std::size_t i = 0; i < nw; ++i) {
@@ -433,6 +534,9 @@ void ZoneChecker::Run() {
     Placement();
     PartialOverlaps();
     Masses();
+    TurnValues();
+    WideRegions();
+    TickEntries();
     SeeThroughStacks();
 
     for (std::size_t i = 0; i < nv; ++i) {
@@ -503,6 +607,22 @@ HandlerNames RegisteredHandlerNames() {
     return names;
 }
 
+void ArchiveContents::NoteSources(const ArchiveSourceMap& map) {
+    for (const auto& [name, sources] : map)
+        if (const Bytes* bytes = Find(name); bytes && EntryHash(*bytes) == sources.hash) sourceFiles[UpperCase(name)] = sources.file;
+}
+
+std::string ArchiveContents::SourceOf(const std::string& name) const {
+    auto it = sourceFiles.find(UpperCase(name));
+    return it == sourceFiles.end() ? "" : it->second;
+}
+
+bool BehaviourTicks(const std::string& name) {
+    static const std::set<std::string> ticking = {"OPLAY", "OPROJ", "OWALK",  "OTWALK", "WTXVER", "WTAGLI", "WANIM",
+                                                  "WLEN",  "WTDOR2", "RANIM", "RFUP1",  "RTCDOR1", "RTDOR2"};
+    return ticking.count(name) != 0;
+}
+
 const Bytes* ArchiveContents::Find(const std::string& name) const {
     auto it = entries.find(UpperCase(name));
     return it == entries.end() ? nullptr : &it->second;
@@ -511,6 +631,8 @@ const Bytes* ArchiveContents::Find(const std::string& name) const {
 void CheckZone(const std::string& entry, const ZoneFile& zone, const ArchiveContents& archive,
                const HandlerNames& handlers, std::vector<Finding>& findings) {
     ZoneChecker(entry, zone, archive, handlers, findings).Run();
+    CheckRegionShapes(entry, zone, findings);
+    CheckTriggers(entry, zone, findings);
 }
 
 void CheckResources(const ArchiveContents& archive, std::vector<Finding>& findings) {

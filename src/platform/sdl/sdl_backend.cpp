@@ -271,3 +271,7 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
     Present();
     return &sdlBackend;
 }
+
+const Backend* OpenWindowBackend(const BackendOptions& options, const char** why) {
+    return OpenSdlBackend(options, why);
+}
