@@ -22,6 +22,7 @@
 #include "shell/controls.h"
 #include "shell/framehashes.h"
 #include "shell/inputfeed.h"
+#include "shell/livereload.h"
 #include "shell/options.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
@@ -68,6 +69,8 @@ const char* const USAGE =
     "  -data DIR            where ZAV.DAT is\n"
     "  -file ADDON.DAT      an add-on archive whose entries replace and add to ZAV.DAT's\n"
     "                       (may repeat; the last one wins)\n"
+    "  -watch DIR           rebuild the content tree DIR when a source changes and reload\n"
+    "                       the zone in place (not with -record, -play or -timedemo)\n"
     "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
     "  --help, --version    (as the first argument) print this or the version\n";
 
@@ -115,6 +118,7 @@ struct RunSetup {
     std::int32_t virtualFps = DEFAULT_VIRTUAL_FPS;
     std::string shot;
     std::string frameHashes;
+    std::string watch;  // -watch DIR
     FeedSetup feed;
 };
 
@@ -131,6 +135,14 @@ bool PrepareRun(int argc, RunSetup& run) {
         return false;
     }
     run.headless = FindOptionFlag("-headless") != 0;
+    if (const char* watch = GetOptionString("-watch")) {
+        // A rebuilt zone would not replay as recorded.
+        if (GetOptionString("-record") || GetOptionString("-play") || GetOptionString("-timedemo")) {
+            std::fprintf(stderr, "zav: -watch cannot go with -record, -play or -timedemo\n");
+            return false;
+        }
+        run.watch = watch;
+    }
     run.frames = GetOptionInt("-frames");
     run.maxFps = GetOptionInt("-maxfps");
     if (std::int32_t f = GetOptionInt("-fps"); f > 0) run.virtualFps = f;
@@ -267,6 +279,7 @@ void Quietly(F step) {
 
 // The fatal path: the documented teardown, the message, the code as exit status.
 int FatalShutdown(std::int32_t code, const std::string& message, std::int64_t pass) {
+    Quietly(StopWatch);
     Quietly([&] { FinishInputFeed(pass); });
     Quietly(FinishFrameHashes);
     Quietly(StopFrameTiming);
@@ -400,6 +413,11 @@ int RunProgram(int argc, char** argv) {
             FatalError(ERR_OPEN, run.feed.recordPath.c_str());
         }
         LoadZone(zoneName);
+        if (!run.watch.empty()) {
+            WatchSetup watch{run.watch, archive, GetOptionStrings("-file"), run.headless};
+            if (!StartWatch(watch, &error)) std::fprintf(stderr, "zav: %s\n", error.c_str());
+            else std::fprintf(stderr, "zav: watching %s for changes\n", run.watch.c_str());
+        }
         StartFrameTiming();
         const std::int64_t start = PlatformClockHundredths();
         const std::int64_t loopStart = PlatformMonotonicNanos();
@@ -414,6 +432,7 @@ int RunProgram(int argc, char** argv) {
             PresentScreen();
             WriteFrameHash(pass);
             ++pass;
+            PollWatch(pass);
             if (!run.timedemo) FrameRateLimit(run.maxFps, nextDue);
         }
         const std::int64_t loopNanos = PlatformMonotonicNanos() - loopStart;
@@ -429,6 +448,7 @@ int RunProgram(int argc, char** argv) {
             if (!pictureWritten) std::fprintf(stderr, "zav: cannot write %s\n", picture.c_str());
         }
 
+        StopWatch();
         StopFrameTiming();
         ShutdownEngine();
         RemoveTimer();

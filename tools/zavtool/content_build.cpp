@@ -378,3 +378,16 @@ ContentBuildReport BuildContent(const std::string& dir, const std::string& outpu
     }
     return builder.report;
 }
+
+ContentRebuild RebuildContentTree(const std::string& dir, const std::string& archive, const std::string& base) {
+    ContentRebuild result;
+    try {
+        ContentBuildReport report = BuildContent(dir, archive, base);
+        for (const std::string& w : report.warnings) result.lines.push_back(w.rfind("warning: ", 0) == 0 ? w : "warning: " + w);
+        for (const std::string& p : report.problems) result.lines.push_back(p);
+        result.built = report.problems.empty();
+    } catch (const ToolError& e) {
+        result.lines.push_back(e.what());
+    }
+    return result;
+}
