@@ -72,7 +72,12 @@ const char* const USAGE =
     "  -watch DIR           rebuild the content tree DIR when a source changes and reload\n"
     "                       the zone in place (not with -record, -play or -timedemo)\n"
     "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
-    "  --help, --version    (as the first argument) print this or the version\n";
+    "  --help, --version    (as the first argument) print this or the version\n"
+    "\n"
+    "Scripts (-script FILE): one event a line, FRAME down KEY, FRAME up KEY,\n"
+    "FRAME mouse DX DY BUTTONS, FRAME shot FILE; frames count from 0, # starts a comment.\n"
+    "KEY is up down left right esc f1 f2 f10 f12 ctrl rctrl alt ralt lshift rshift tab\n"
+    "caps m w x a d s 1 2 kp2 kp4 kp5 kp6 kp8 kpslash kpstar kpdot, or a code like 0xC8.\n";
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
@@ -84,7 +89,11 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
 }
 
 std::string ArchivePath() {
-    if (const char* dir = GetOptionString("-data")) return std::string(dir) + "/" + ARCHIVE_NAME;
+    if (const char* dir = GetOptionString("-data")) {
+        if (PlatformFileExists(dir) && !PlatformFileExists(std::string(dir) + "/" + ARCHIVE_NAME))
+            std::fprintf(stderr, "zav: -data %s names a file; -data is the directory that holds %s\n", dir, ARCHIVE_NAME);
+        return std::string(dir) + "/" + ARCHIVE_NAME;
+    }
     if (PlatformFileExists(ARCHIVE_NAME)) return ARCHIVE_NAME;
     const std::string exeDir = PlatformExecutableDir();
     if (!exeDir.empty() && PlatformFileExists(exeDir + "/" + ARCHIVE_NAME)) return exeDir + "/" + ARCHIVE_NAME;
@@ -119,8 +128,26 @@ struct RunSetup {
     std::string shot;
     std::string frameHashes;
     std::string watch;  // -watch DIR
+    std::vector<ScriptShot> shots;  // the script's "FRAME shot FILE" lines
     FeedSetup feed;
 };
+
+// The screenshots of a frame: the script's "FRAME shot FILE" lines for it, and F10
+// pressed in a headless run (a numbered file, as in the window).
+void FrameShots(const RunSetup& run, std::int64_t pass, bool& f10Held) {
+    for (const ScriptShot& shot : run.shots)
+        if (shot.frame == pass && !WriteScreenPng(shot.file)) std::fprintf(stderr, "zav: cannot write %s\n", shot.file.c_str());
+    if (!run.headless) return;
+    const bool held = keyState[KEY_F10] != 0;
+    if (held && !f10Held) {
+        const std::string name = NextScreenshotName("zav");
+        if (WriteScreenPng(name))
+            std::fprintf(stderr, "zav: screenshot %s\n", name.c_str());
+        else
+            std::fprintf(stderr, "zav: cannot write %s\n", name.c_str());
+    }
+    f10Held = held;
+}
 
 // True when both name one file (a recording must not replace what the run reads).
 bool SameFile(const char* a, const char* b) {
@@ -205,6 +232,7 @@ bool PrepareRun(int argc, RunSetup& run) {
         }
         run.feed.source = FEED_SCRIPT;
         run.feed.script = std::move(parsed.events);
+        run.shots = std::move(parsed.shots);
     }
     if (run.frames > 0) run.feed.escFrame = run.frames - 1;
     run.tour = argc <= 1;  // no zone, script or recording: the tour, if there is no display
@@ -294,6 +322,12 @@ int FatalShutdown(std::int32_t code, const std::string& message, std::int64_t pa
 }
 
 }  // namespace
+
+static std::string UpperCaseName(std::string name) {
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
 
 bool MakeZoneName(const char* argument, char out[ZONE_NAME_SIZE]) {
     const char* name = argument ? argument : DEFAULT_ZONE;
@@ -422,6 +456,7 @@ int RunProgram(int argc, char** argv) {
         const std::int64_t start = PlatformClockHundredths();
         const std::int64_t loopStart = PlatformMonotonicNanos();
         std::int64_t nextDue = loopStart;
+        bool f10Held = false;
 
         while (!quitRequested && !InputFeedEnded(pass)) {
             BeginFrameInput(pass);
@@ -431,6 +466,7 @@ int RunProgram(int argc, char** argv) {
             DrawFpsBar();
             PresentScreen();
             WriteFrameHash(pass);
+            FrameShots(run, pass, f10Held);
             ++pass;
             PollWatch(pass);
             if (!run.timedemo) FrameRateLimit(run.maxFps, nextDue);
@@ -470,6 +506,8 @@ int RunProgram(int argc, char** argv) {
         // Statistics and shut-down as always; then a failed output or a cut recording says so.
         return recorded && (picture.empty() || pictureWritten) && !incomplete ? 0 : 2;
     } catch (const FatalErrorException& e) {
+        if (argc > 1 && argv[1][0] == '-' && e.code() == ERR_OPEN && UpperCaseName(e.name()) == zoneName)
+            std::fprintf(stderr, "zav: the first argument is the zone; \"%s\" was read as a zone name\n", argv[1]);
         return FatalShutdown(e.code(), e.message(), pass);
     } catch (const std::bad_alloc&) {
         // The library's own allocations fail like the engine's.
