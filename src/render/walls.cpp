@@ -447,6 +447,7 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
                         if (RowsHidden(rc, k, r.u, r.l)) {
                             entry.count = 0;
                         } else if (!translucent && holeless(entry.source)) {
+                            entry.translucent = MASKED_LINE_OPAQUE;
                             ColumnClip& hidden = rc.hiddenRows[k];
                             if (r.l - r.u > hidden.bottom - hidden.top) hidden = ColumnClip{static_cast<std::int16_t>(r.u),
                                                                                           static_cast<std::int16_t>(r.l)};

@@ -15,6 +15,7 @@
 #include "world/memory.h"
 #include "world/messages.h"
 #include "world/pictures.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace fs = std::filesystem;

@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "render/views.h"
+#include "shell/level.h"
 #include "shell/controls.h"
 #include "shell/program.h"
 #include "shell/timing.h"

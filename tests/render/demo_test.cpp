@@ -25,6 +25,7 @@
 #include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

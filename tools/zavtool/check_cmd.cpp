@@ -10,8 +10,10 @@
 #include "render/views.h"
 #include "sim/behaviours.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/messages.h"
+#include "shell/level.h"
 #include "world/zone.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
@@ -33,6 +35,7 @@ public:
         ArchiveOpen(archive.c_str());
         for (const std::string& a : addOns) ArchiveAddOn(a.c_str());  // read above: they open
         InitEngineMemory();
+        InitFrameTime();
         RegisterBehaviours();
         try {
             LoadMathTables();
@@ -44,6 +47,8 @@ public:
     ~EngineSession() {
         try {
             FreeEngineMemory();
+            FreeFrameTime();
+            ReleaseViewSystem();
         } catch (...) {
         }
         ArchiveClose();
