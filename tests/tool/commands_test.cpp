@@ -219,6 +219,10 @@ TEST(ZavtoolCommands, BuildRefusesWhatTheEngineRefusesAndOnlyWarnsOfTheRest) {
         const std::string where = "zones/zav.toml:" + std::to_string(LineOf(zone, table));
         EXPECT_NE(build.output.find(where + c.message), std::string::npos) << build.output;
         EXPECT_FALSE(fs::exists(dir.path / "ZAV.DAT"));
+        // Built again unchanged, the findings come from the cache, the same.
+        RunResult again = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
+        EXPECT_EQ(again.status, 1);
+        EXPECT_EQ(again.output, build.output);
     }
 
     ToolScratch dir;

@@ -95,6 +95,7 @@ public:
         fs::create_directories(cacheDir_, ec);
     }
     std::vector<ArchiveMember> Run();
+    const fs::path& CacheDir() const { return cacheDir_; }
     ContentBuildReport report;
     ArchiveSourceMap sources;
     // For an add-on: the archive it goes over. Its palettes serve the add-on's pictures,
@@ -320,10 +321,61 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
     return members_;
 }
 
+void CheckBuiltZones(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
+                     const ArchiveSourceMap& sources, ContentBuildReport& report);
+
 // What check finds in the built zones: names the engine cannot find are problems that
 // stop the build, with check's own words; the rest are warnings.
 void CheckBuiltEntries(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
-                       const ArchiveSourceMap& sources, ContentBuildReport& report) {
+                       const ArchiveSourceMap& sources, const fs::path& cacheDir, ContentBuildReport& report) {
+    // The findings depend on every entry and every source place: kept in the cache under
+    // a key of all of them, so that an unchanged tree is not checked again.
+    CacheKey key;
+    key.Add("CHECK");
+    for (const auto* list : {&base, &members})
+        for (const ArchiveMember& m : *list) {
+            key.Add(UpperCase(m.name));
+            key.Add(EntryHash(m.data));
+        }
+    for (const auto& [entry, s] : sources) {
+        key.Add(entry + "\t" + s.file + "\t" + s.hash);
+        for (const auto& [record, p] : s.places)
+            key.Add(record + "\t" + std::to_string(p.line) + "\t" + p.name + "\t" + p.region + "\t" + std::to_string(p.edge));
+    }
+    const fs::path cached = cacheDir / ("check-" + key.Hex());
+    std::error_code ec;
+    if (fs::is_regular_file(cached, ec)) {
+        try {
+            const Bytes b = ReadFileBytes(cached.string());
+            std::string text(b.begin(), b.end());
+            for (std::size_t at = 0; at < text.size();) {
+                std::size_t end = text.find('\n', at);
+                if (end == std::string::npos) end = text.size();
+                const std::string line = text.substr(at, end - at);
+                if (line.size() > 2) (line[0] == 'P' ? report.problems : report.warnings).push_back(line.substr(2));
+                at = end + 1;
+            }
+            return;
+        } catch (const ToolError&) {
+            // checked again below
+        }
+    }
+    const std::size_t problemsBefore = report.problems.size(), warningsBefore = report.warnings.size();
+    CheckBuiltZones(base, members, sources, report);
+    std::string text;
+    for (std::size_t i = problemsBefore; i < report.problems.size(); ++i) text += "P\t" + report.problems[i] + "\n";
+    for (std::size_t i = warningsBefore; i < report.warnings.size(); ++i) text += "W\t" + report.warnings[i] + "\n";
+    for (const fs::directory_entry& e : fs::directory_iterator(cacheDir, ec))
+        if (e.path().filename().string().rfind("check-", 0) == 0) fs::remove(e.path(), ec);
+    try {
+        WriteFileBytes(cached.string(), Bytes(text.begin(), text.end()));
+    } catch (const ToolError&) {
+        // the cache is only an aid
+    }
+}
+
+void CheckBuiltZones(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
+                     const ArchiveSourceMap& sources, ContentBuildReport& report) {
     ArchiveContents contents;
     for (const ArchiveMember& m : base) contents.entries[UpperCase(m.name)] = m.data;
     for (const ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = m.data;
@@ -370,7 +422,8 @@ ContentBuildReport BuildContent(const std::string& dir, const std::string& outpu
         if (builder.base.empty()) throw ToolError(TOOL_PROBLEMS, base + ": the base archive has no entries");
     }
     std::vector<ArchiveMember> members = builder.Run();
-    if (builder.report.problems.empty()) CheckBuiltEntries(builder.base, members, builder.sources, builder.report);
+    if (builder.report.problems.empty())
+        CheckBuiltEntries(builder.base, members, builder.sources, builder.CacheDir(), builder.report);
     if (builder.report.problems.empty()) {
         ArchiveResult r = WriteArchiveFile(output, members);
         if (!r.ok()) throw ToolError(TOOL_USAGE, r.message);
