@@ -240,7 +240,7 @@ TEST_F(Walls, NewIntervalStaysInsideTheOldOne) {
         w->lowerTexture = MakeRef(p);
         BeginFrameOf(view);
         for (int x = 0; x < 320; ++x) RC().currentLevel->clip[x] = ColumnClip{50, 120};
-        VDraw n = NodeAt100(w, c.farRegion ? NODE_TWO_SIDED : 0);
+        VDraw n = NodeAt100(w, c.farRegion ? std::uint32_t{NODE_TWO_SIDED} : 0u);
         if (c.farRegion)
             DrawTwoSidedWall(RC(), &n);
         else

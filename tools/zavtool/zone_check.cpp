@@ -70,9 +70,9 @@ std::string SizeProblem(const PicFile& p, Use use) {
 
 class ZoneChecker {
 public:
-    ZoneChecker(const std::string& entry, const ZoneFile& z, const ArchiveContents& archive, const HandlerNames& handlers,
+    ZoneChecker(const std::string& entry, const ZoneFile& z, const ArchiveContents& archive, const HandlerNames& known,
                 std::vector<Finding>& findings)
-        : entry_(entry), z_(z), archive_(archive), handlers_(handlers), findings_(findings) {}
+        : entry_(entry), z_(z), archive_(archive), handlers_(known), findings_(findings) {}
     void Run();
 
 private:
@@ -138,8 +138,8 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
     } else if (archive_.Find(n + ".PIC")) {
         pictures.push_back(n);
     } else {
-        std::vector<std::string> known = EntryBases(".TEX"), pictures = EntryBases(".PIC");
-        known.insert(known.end(), pictures.begin(), pictures.end());
+        std::vector<std::string> known = EntryBases(".TEX"), pictureEntries = EntryBases(".PIC");
+        known.insert(known.end(), pictureEntries.begin(), pictureEntries.end());
         Refused(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n + ".PIC)" +
                             DidYouMean(n, known));
         return;
@@ -629,8 +629,8 @@ const Bytes* ArchiveContents::Find(const std::string& name) const {
 }
 
 void CheckZone(const std::string& entry, const ZoneFile& zone, const ArchiveContents& archive,
-               const HandlerNames& handlers, std::vector<Finding>& findings) {
-    ZoneChecker(entry, zone, archive, handlers, findings).Run();
+               const HandlerNames& known, std::vector<Finding>& findings) {
+    ZoneChecker(entry, zone, archive, known, findings).Run();
     CheckRegionShapes(entry, zone, findings);
     CheckTriggers(entry, zone, findings);
 }
