@@ -279,3 +279,19 @@ TEST(ZavtoolCommands, APictureOfTheWrongSizeIsFoundAtItsPng) {
     EXPECT_EQ(check.status, 1) << check.output;
     EXPECT_NE(check.output.find(png), std::string::npos) << check.output;
 }
+
+TEST(ZavtoolCommands, PictureImportTakesThePaletteFromAnArchive) {
+    ToolScratch dir;
+    MakeContent(dir, SOUND_ZONE);
+    ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT")).status, 0);
+    ASSERT_EQ(Zavtool("dat extract " + Quote(dir / "ZAV.DAT") + " ZAV.PAL -o " + Quote(dir.path.string())).status, 0);
+    const std::string png = Quote(dir / "content/pictures/wall.png");
+    RunResult byFile = Zavtool("pic import " + png + " --palette " + Quote(dir / "ZAV.PAL") + " -o " + Quote(dir / "A.PIC"));
+    ASSERT_EQ(byFile.status, 0) << byFile.output;
+    RunResult byArchive = Zavtool("pic import " + png + " --archive " + Quote(dir / "ZAV.DAT") + " -o " + Quote(dir / "B.PIC"));
+    ASSERT_EQ(byArchive.status, 0) << byArchive.output;
+    EXPECT_EQ(ReadBytes(dir / "A.PIC"), ReadBytes(dir / "B.PIC"));
+    RunResult named = Zavtool("pic import " + png + " --archive " + Quote(dir / "ZAV.DAT") + " --palette NOPE -o " + Quote(dir / "C.PIC"));
+    EXPECT_EQ(named.status, 2);
+    EXPECT_NE(named.output.find("no palette entry NOPE.PAL"), std::string::npos) << named.output;
+}
