@@ -50,6 +50,14 @@ void FinishStart() {
     ArchiveOpen(start.archive.c_str());
     if (const char* problem = ArchiveOpenProblem())
         std::fprintf(stderr, "zav: the archive %s %s\n", start.archive.c_str(), problem);
+    for (const std::string& addOn : start.addOns) {
+        const bool opened = ArchiveAddOn(addOn.c_str());
+        if (const char* problem = ArchiveAddOnProblem())
+            std::fprintf(stderr, "zav: the add-on %s %s\n", addOn.c_str(), problem);
+        else if (!opened)
+            std::fprintf(stderr, "zav: the add-on %s cannot be opened\n", addOn.c_str());
+        if (!opened) FatalError(ERR_OPEN, addOn.c_str());
+    }
     SetGraphicsMode();
     const std::int32_t width = ScreenWidth();
     const std::int32_t height = ScreenHeight();

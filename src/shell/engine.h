@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/inputfeed.h"
 
@@ -27,6 +28,7 @@ struct StartSettings {
 struct EngineStart {
     std::string archive = "ZAV.DAT";  // the archive's path
     std::string zone = "ZAV.ZON";     // the start zone's archive name
+    std::vector<std::string> addOns;  // add-on archives in the order given: the last wins
     StartSettings settings;
     FeedSetup feed;
     // Called once the archive is open and the engine is up, before the input feed starts:

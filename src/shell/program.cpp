@@ -58,6 +58,8 @@ const char* const USAGE =
     "  -shot FILE           write the last screen as a PNG\n"
     "  -scale N             window scale factor\n"
     "  -data DIR            where ZAV.DAT is\n"
+    "  -file ADDON.DAT      an add-on archive whose entries replace and add to ZAV.DAT's\n"
+    "                       (may repeat; the last one wins)\n"
     "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
     "  --help, --version    (as the first argument) print this or the version\n";
 
@@ -80,6 +82,8 @@ std::string ArchivePath() {
     return ARCHIVE_NAME;
 }
 
+// The add-on archives of -file, in order; one that does not open ends the run as a
+// missing file does.
 // The run's choices from the command line, read before start-up so that a bad script
 // or recording is refused before anything happens.
 struct RunSetup {
@@ -371,6 +375,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             start.settings.timerRate = TimerOptionRate();
             start.settings.check = GetOptionInt("-check");
             start.feed = run.feed;
+            start.addOns = GetOptionStrings("-file");
             if (run.tour)
                 start.chooseFeed = [](FeedSetup& feed) { PrepareTour(program.run.virtualFps, feed); };
             StartPlatformAndEngine(start);

@@ -206,6 +206,20 @@ private:
         Name(w + ZONE_WALL_LOWER_TEXTURE);
         Handler(w + ZONE_WALL_HANDLER, 'W');
         Monitor(w + ZONE_WALL_HANDLER, ReadI16(w + ZONE_WALL_HANDLER_PARAM));
+        TrackDoor(w + ZONE_WALL_HANDLER, start);
+    }
+
+    // A track door moves its start point and every point of that point's ring along their
+    // tracks: each of them needs one. (The rings are known to end by now.)
+    void TrackDoor(const std::uint8_t* handlerField, std::int16_t start) const {
+        if (std::strcmp(NameFieldText(handlerField), "WTDOR2") != 0) return;
+        std::int32_t at = start;
+        for (std::int32_t left = zone_.pointCount; at >= 0 && left > 0; --left) {
+            const std::uint8_t* p = zone_.Point(at);
+            Require(ReadI16(p + ZONE_POINT_TRACK) >= 0);
+            at = ReadI16(p + ZONE_POINT_NEXT_LINKED);
+            if (at == start) break;
+        }
     }
 
     static std::int64_t WholeDifference(const std::uint8_t* from, const std::uint8_t* to) {

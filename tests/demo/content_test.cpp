@@ -41,17 +41,7 @@ struct DemoContent : ::testing::Test {
 TEST_F(DemoContent, ChecksCleanAndVerifies) {
     const RunResult check = Zavtool("check " + Quote(kArchive));
     EXPECT_EQ(check.status, 0) << check.output;
-    // The one warning each zone has: the player's turn acceleration of 4000 degrees a
-    // second, which the run key cannot double in full. It cannot be lower than 2879 and
-    // double: it must be at least twice the zone's turn deceleration of 1800, and the tour's
-    // turns are timed to it.
-    EXPECT_NE(check.output.find("2 zone(s) checked: 0 problem(s), 2 warning(s)"), std::string::npos) << check.output;
-    for (const char* zone : {"zav.toml", "door3.toml"})
-        EXPECT_NE(check.output.find(std::string(zone) + ":"), std::string::npos) << check.output;
-    EXPECT_NE(check.output.find("(object player): turn acceleration 4000 degrees a second: "
-                                "the run key's doubling saturates"),
-              std::string::npos)
-        << check.output;
+    EXPECT_NE(check.output.find("2 zone(s) checked: 0 problem(s), 0 warning(s)"), std::string::npos) << check.output;
     const RunResult verify = Zavtool("dat verify " + Quote(kArchive));
     EXPECT_EQ(verify.status, 0) << verify.output;
 }

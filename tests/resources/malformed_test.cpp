@@ -98,6 +98,15 @@ std::vector<Malformed> Cases() {
             z.points[1].nextLinked = 2;
             z.points[2].nextLinked = 1;
         }),
+        bad("track door whose ring holds a point without a track", [](ZoneFile& z) {
+            z.tracks.resize(1);
+            z.tracks[0].stepCount = 2;
+            z.points[0].track = 0;
+            z.points[0].nextLinked = 1;
+            z.points[1].nextLinked = 0;  // no track
+            for (ZoneWall& w : z.walls)
+                if (w.start == 0) w.handler = ZoneName::from("WTDOR2");
+        }),
         bad("region below a missing region", [](ZoneFile& z) { z.regions[0].below = 1; }),
         bad("open floor with nothing below", [](ZoneFile& z) { z.regions[0].flags = 0x10; }),
         bad("open ceiling with nothing above", [](ZoneFile& z) { z.regions[0].flags = 0x20; }),

@@ -31,8 +31,9 @@ std::string Trimmed(const std::string& s) {
 // The engine started as the program starts it, on the archive, for loading zones.
 class EngineSession {
 public:
-    explicit EngineSession(const std::string& archive, std::vector<Finding>& findings) {
+    EngineSession(const std::string& archive, const std::vector<std::string>& addOns, std::vector<Finding>& findings) {
         ArchiveOpen(archive.c_str());
+        for (const std::string& a : addOns) ArchiveAddOn(a.c_str());  // read above: they open
         InitEngineMemory();
         InitFrameTime();
         RegisterBehaviours();
@@ -82,21 +83,32 @@ public:
 void AddCheckCommand(CLI::App& app) {
     static std::string archivePath;
     static std::vector<std::string> zones;
+    static std::vector<std::string> addOns;
     CLI::App* check = app.add_subcommand("check", "Load every zone as the engine does and report every problem of the archive");
     check->add_option("archive", archivePath, "archive (ZAV.DAT)")->required();
     check->add_option("zones", zones, "zones to check (default: every .ZON entry)");
+    check->add_option("--file", addOns, "an add-on archive over it, as zav -file reads it (may repeat; the last wins)")
+        ->allow_extra_args(false);  // one archive a --file: what follows is a zone
     check->callback([] {
         std::vector<ArchiveMember> members;
         ArchiveResult read = ReadArchiveFile(archivePath, members);
         if (!read.ok()) throw ToolError(read.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, read.message);
         ArchiveContents contents;
         for (ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = std::move(m.data);
-        const ArchiveSourceMap sourceMap = ReadSourceMap(archivePath);
+        ArchiveSourceMap sourceMap = ReadSourceMap(archivePath);
+        // Add-ons replace entries of the same name and add new ones, the last one winning.
+        for (const std::string& addOn : addOns) {
+            std::vector<ArchiveMember> more;
+            ArchiveResult r = ReadArchiveFile(addOn, more);
+            if (!r.ok()) throw ToolError(r.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, r.message);
+            for (ArchiveMember& m : more) contents.entries[UpperCase(m.name)] = std::move(m.data);
+            for (auto& [entry, sources] : ReadSourceMap(addOn)) sourceMap[entry] = sources;
+        }
         contents.NoteSources(sourceMap);
 
         std::vector<Finding> findings;
         CheckResources(contents, findings);
-        EngineSession engine(archivePath, findings);
+        EngineSession engine(archivePath, addOns, findings);
         HandlerNames handlers = engine.Handlers();
 
         std::vector<std::string> names;
