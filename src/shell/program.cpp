@@ -8,6 +8,7 @@
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <utility>
 
 #include "archive/archive.h"
 #include "base/fatal.h"
@@ -359,7 +360,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
     program.active = true;
     return Guarded(
         [hostCanWait] {
-            const RunSetup& run = program.run;
+            RunSetup& run = program.run;
             ConsoleWrite(BannerText(ENGINE_VERSION));
             std::uint32_t info[12];
             QueryFreeMemory(info);
@@ -374,7 +375,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             if (const std::int32_t y = GetOptionInt("-mouty")) start.settings.deadZoneY = y;
             start.settings.timerRate = TimerOptionRate();
             start.settings.check = GetOptionInt("-check");
-            start.feed = run.feed;
+            start.feed = std::move(run.feed);
             start.addOns = GetOptionStrings("-file");
             if (run.tour)
                 start.chooseFeed = [](FeedSetup& feed) { PrepareTour(program.run.virtualFps, feed); };

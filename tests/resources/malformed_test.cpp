@@ -230,6 +230,6 @@ TEST_P(MalformedEntry, EndsWithItsFatalError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, MalformedEntry, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Malformed>& info) { return fixture::CaseName(info.param.what); });
+                         [](const ::testing::TestParamInfo<Malformed>& test) { return fixture::CaseName(test.param.what); });
 
 }  // namespace
