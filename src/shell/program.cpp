@@ -15,10 +15,12 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/screenshot.h"
 #include "shell/engine.h"
 #include "shell/framehashes.h"
 #include "shell/inputfeed.h"
+#include "shell/livereload.h"
 #include "shell/options.h"
 #include "shell/timing.h"
 #include "world/memory.h"
@@ -62,7 +64,14 @@ const char* const USAGE =
     "  -file ADDON.DAT      an add-on archive whose entries replace and add to ZAV.DAT's\n"
     "                       (may repeat; the last one wins)\n"
     "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
-    "  --help, --version    (as the first argument) print this or the version\n";
+    "  -watch DIR           rebuild the content tree DIR when a source changes and reload\n"
+    "                       the zone in place (not with -record, -play or -timedemo)\n"
+    "  --help, --version    (as the first argument) print this or the version\n"
+    "\n"
+    "Scripts (-script FILE): one event a line, FRAME down KEY, FRAME up KEY,\n"
+    "FRAME mouse DX DY BUTTONS, FRAME shot FILE; frames count from 0, # starts a comment.\n"
+    "KEY is up down left right esc f1 f2 f10 f12 ctrl rctrl alt ralt lshift rshift tab\n"
+    "caps m w x a d s 1 2 kp2 kp4 kp5 kp6 kp8 kpslash kpstar kpdot, or a code like 0xC8.\n";
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
@@ -74,7 +83,11 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
 }
 
 std::string ArchivePath() {
-    if (const char* dir = GetOptionString("-data")) return std::string(dir) + "/" + ARCHIVE_NAME;
+    if (const char* dir = GetOptionString("-data")) {
+        if (PlatformFileExists(dir) && !PlatformFileExists(std::string(dir) + "/" + ARCHIVE_NAME))
+            std::fprintf(stderr, "zav: -data %s names a file; -data is the directory that holds %s\n", dir, ARCHIVE_NAME);
+        return std::string(dir) + "/" + ARCHIVE_NAME;
+    }
     if (PlatformFileExists(ARCHIVE_NAME)) return ARCHIVE_NAME;
     const std::string exeDir = PlatformExecutableDir();
     if (!exeDir.empty() && PlatformFileExists(exeDir + "/" + ARCHIVE_NAME)) return exeDir + "/" + ARCHIVE_NAME;
@@ -83,8 +96,6 @@ std::string ArchivePath() {
     return ARCHIVE_NAME;
 }
 
-// The add-on archives of -file, in order; one that does not open ends the run as a
-// missing file does.
 // The run's choices from the command line, read before start-up so that a bad script
 // or recording is refused before anything happens.
 struct RunSetup {
@@ -97,8 +108,27 @@ struct RunSetup {
     std::int32_t virtualFps = DEFAULT_VIRTUAL_FPS;
     std::string shot;
     std::string frameHashes;
+    std::string watch;              // -watch DIR
+    std::vector<ScriptShot> shots;  // the script's "FRAME shot FILE" lines
     FeedSetup feed;
 };
+
+// The screenshots of a frame: the script's "FRAME shot FILE" lines for it, and F10
+// pressed in a headless run (a numbered file, as in the window).
+void FrameShots(const RunSetup& run, std::int64_t pass, bool& f10Held) {
+    for (const ScriptShot& shot : run.shots)
+        if (shot.frame == pass && !WriteScreenPng(shot.file)) std::fprintf(stderr, "zav: cannot write %s\n", shot.file.c_str());
+    if (!run.headless) return;
+    const bool held = keyState[KEY_F10] != 0;
+    if (held && !f10Held) {
+        const std::string name = NextScreenshotName("zav");
+        if (WriteScreenPng(name))
+            std::fprintf(stderr, "zav: screenshot %s\n", name.c_str());
+        else
+            std::fprintf(stderr, "zav: cannot write %s\n", name.c_str());
+    }
+    f10Held = held;
+}
 
 // True when both name one file (a recording must not replace what the run reads).
 bool SameFile(const char* a, const char* b) {
@@ -113,6 +143,14 @@ bool PrepareRun(int argc, RunSetup& run) {
         return false;
     }
     run.headless = FindOptionFlag("-headless") != 0;
+    if (const char* watch = GetOptionString("-watch")) {
+        // A rebuilt zone would not replay as recorded.
+        if (GetOptionString("-record") || GetOptionString("-play") || GetOptionString("-timedemo")) {
+            std::fprintf(stderr, "zav: -watch cannot go with -record, -play or -timedemo\n");
+            return false;
+        }
+        run.watch = watch;
+    }
     run.frames = GetOptionInt("-frames");
     run.maxFps = GetOptionInt("-maxfps");
     if (std::int32_t f = GetOptionInt("-fps"); f > 0) run.virtualFps = f;
@@ -175,6 +213,7 @@ bool PrepareRun(int argc, RunSetup& run) {
         }
         run.feed.source = FEED_SCRIPT;
         run.feed.script = std::move(parsed.events);
+        run.shots = std::move(parsed.shots);
     }
     if (run.frames > 0) run.feed.escFrame = run.frames - 1;
     run.tour = argc <= 1;  // no zone, script or recording: the tour, if there is no display
@@ -240,6 +279,10 @@ void FrameRateLimit(std::int32_t maxFps, std::int64_t& nextDue) {
 
 // The fatal path: the documented teardown, the message, the code as exit status.
 int FatalShutdown(std::int32_t code, const std::string& message) {
+    try {
+        StopWatch();
+    } catch (...) {
+    }
     StopPlatformAndEngineAfterFatalError();
     FinishFrameHashes();
     ConsoleWrite(message);
@@ -249,6 +292,12 @@ int FatalShutdown(std::int32_t code, const std::string& message) {
 }
 
 }  // namespace
+
+static std::string UpperCaseName(std::string name) {
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
 
 bool MakeZoneName(const char* argument, char out[ZONE_NAME_SIZE]) {
     const char* name = argument ? argument : DEFAULT_ZONE;
@@ -308,6 +357,8 @@ struct ProgramRun {
     bool active = false;  // started and not yet ended
     std::int64_t loopStart = 0;
     std::int64_t nextDue = 0;
+    bool f10Held = false;
+    std::string firstArgument = " ";  // as given: one that starts with '-' is still the zone
     FrameHooks hooks;
 };
 ProgramRun program;
@@ -320,6 +371,9 @@ bool Guarded(F step, int* status) {
         step();
         return true;
     } catch (const FatalErrorException& e) {
+        if (program.firstArgument[0] == '-' && e.code() == ERR_OPEN && UpperCaseName(e.name()) == zoneName)
+            std::fprintf(stderr, "zav: the first argument is the zone; \"%s\" was read as a zone name\n",
+                         program.firstArgument.c_str());
         *status = FatalShutdown(e.code(), e.message());
     } catch (const std::bad_alloc&) {
         // The library's own allocations fail like the engine's.
@@ -350,6 +404,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
         return false;
     }
     SetCommandLine(argc, argv);
+    if (argc > 1 && argv[1][0] != '\0') program.firstArgument = argv[1];
     if (!PrepareRun(argc, program.run)) {
         *status = 2;
         return false;
@@ -380,10 +435,19 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             if (run.tour)
                 start.chooseFeed = [](FeedSetup& feed) { PrepareTour(program.run.virtualFps, feed); };
             StartPlatformAndEngine(start);
+            if (!run.watch.empty()) {
+                std::string error;
+                if (!StartWatch(WatchSetup{run.watch, start.archive, start.addOns, run.headless}, &error))
+                    std::fprintf(stderr, "zav: %s\n", error.c_str());
+                else
+                    std::fprintf(stderr, "zav: watching %s for changes\n", run.watch.c_str());
+            }
             program.loopStart = PlatformMonotonicNanos();
             program.nextDue = program.loopStart;
             program.hooks.after = [](std::int64_t pass) {
                 WriteFrameHash(pass);
+                FrameShots(program.run, pass, program.f10Held);
+                PollWatch(pass + 1);  // the frames drawn so far
                 // A host that cannot wait keeps its own pace (a page draws once per display frame).
                 if (!program.run.timedemo && program.hostCanWait) FrameRateLimit(program.run.maxFps, program.nextDue);
             };
@@ -408,6 +472,7 @@ int StopProgram() {
             const std::int64_t frames = FramesRun();
             const std::string picture = run.tour ? TOUR_PICTURE : run.shot;
             bool pictureWritten = false;
+            StopWatch();
             const RunEnd end = StopPlatformAndEngine([&] {
                 if (!FinishFrameHashes())
                     std::fprintf(stderr, "zav: cannot write the frame hashes %s\n", run.frameHashes.c_str());
