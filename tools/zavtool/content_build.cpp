@@ -99,7 +99,7 @@ public:
     ArchiveSourceMap sources;
     // For an add-on: the archive it goes over. Its palettes serve the add-on's pictures,
     // its names the add-on's zones; none of its entries is written again.
-    std::vector<ArchiveMember> base;
+    std::vector<ArchiveMember> baseMembers;
 
 private:
     // Adds an entry from the cache or from `make`; a ToolError becomes a reported problem.
@@ -197,7 +197,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         auto bytes = Entry(name, key, [&] { return WritePalFile(BuildPaletteSource(path, 0, 0)); });
         if (bytes) palettes[base] = WidenPalette(ReadPalFile(*bytes, name).colours.data());
     }
-    for (const ArchiveMember& m : this->base) {
+    for (const ArchiveMember& m : baseMembers) {
         const std::string name = UpperCase(m.name);
         if (name.size() <= 4 || name.substr(name.size() - 4) != ".PAL") continue;
         try {
@@ -315,7 +315,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         }
     }
 
-    if (this->base.empty()) members_.push_back({"MATH.DAT", MathFileBytes()});
+    if (baseMembers.empty()) members_.push_back({"MATH.DAT", MathFileBytes()});
     std::sort(members_.begin(), members_.end(), [](const ArchiveMember& a, const ArchiveMember& b) { return a.name < b.name; });
     return members_;
 }
@@ -365,12 +365,12 @@ ContentBuildReport BuildContent(const std::string& dir, const std::string& outpu
         throw ToolError(TOOL_USAGE, "cannot build " + output + ": " + error);
     ContentBuilder builder(dir, output);
     if (!base.empty()) {
-        ArchiveResult r = ReadArchiveFile(base, builder.base);
+        ArchiveResult r = ReadArchiveFile(base, builder.baseMembers);
         if (!r.ok()) throw ToolError(r.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, r.message);
-        if (builder.base.empty()) throw ToolError(TOOL_PROBLEMS, base + ": the base archive has no entries");
+        if (builder.baseMembers.empty()) throw ToolError(TOOL_PROBLEMS, base + ": the base archive has no entries");
     }
     std::vector<ArchiveMember> members = builder.Run();
-    if (builder.report.problems.empty()) CheckBuiltEntries(builder.base, members, builder.sources, builder.report);
+    if (builder.report.problems.empty()) CheckBuiltEntries(builder.baseMembers, members, builder.sources, builder.report);
     if (builder.report.problems.empty()) {
         ArchiveResult r = WriteArchiveFile(output, members);
         if (!r.ok()) throw ToolError(TOOL_USAGE, r.message);
