@@ -7,11 +7,11 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/debugscreen.h"
+#include "shell/level.h"
 #include "shell/timing.h"
 #include "world/memory.h"
 #include "world/palette.h"
 #include "world/pictures.h"
-#include "shell/level.h"
 #include "world/zone.h"
 
 std::int32_t quitRequested;

@@ -10,8 +10,10 @@
 #include <regex>
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 #include "run_zav.h"
+#include "zavtool/png_indexed.h"
 
 extern char** environ;
 
@@ -231,8 +233,8 @@ int LatestAngle(const std::string& text) {
 }  // namespace
 
 // Mouse motion turns the player at hundreds of frames a second as it would at a few dozen:
-// the motion is gathered over a span of timer ticks before the dead zone applies. 600
-// pixels to the left over a second, in small moves, turn the player well round.
+// the motion is gathered over a span of timer ticks before the dead zone applies. 300
+// pixels to the left in under a second, in small moves, turn the player well round.
 TEST(Window, MouseMotionTurnsThePlayerAtAHighFrameRate) {
     if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing: the window test is skipped";
     ScratchDir dir;
@@ -287,17 +289,88 @@ TEST(Window, MouseMotionTurnsThePlayerAtAHighFrameRate) {
     const int before = LatestAngle(ReadText(out));
     std::system((env + "xdotool key F2").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::string moves;
-    for (int i = 0; i < 60; ++i) moves += env + "xdotool mousemove_relative -- -10 0; sleep 0.016; ";
-    std::system((moves + "sleep 0.5; " + env + "xdotool key F2").c_str());
+    // 300 pixels in moves of 5, each below the dead zone: a frame sees one move at most.
+    std::string moves = env + "xdotool";
+    for (int i = 0; i < 60; ++i) moves += " mousemove_relative -- -5 0 sleep 0.012";
+    std::system((moves + "; sleep 0.5; " + env + "xdotool key F2").c_str());
     ASSERT_TRUE(WaitFor([&] { return pages() == 2; }, 20)) << ReadText(out);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const int after = LatestAngle(ReadText(out));
     ASSERT_NE(before, -9999);
     ASSERT_NE(after, -9999);
-    // Turning left makes the angle grow; 2048 units a turn, 30 degrees is about 170.
+    // Turning left makes the angle grow; 2048 units a turn, 10 degrees is about 57. Read a
+    // frame at a time, such moves never pass the dead zone and the player does not turn.
     const int turned = ((after - before) % 2048 + 2048) % 2048;
-    EXPECT_GT(turned, 170) << "from " << before << " to " << after;
+    EXPECT_GT(turned, 57) << "from " << before << " to " << after << "\n" << ReadText(out);
     EXPECT_LT(turned, 1024) << "from " << before << " to " << after;
     std::system((env + "xdotool key F2").c_str());
+}
+
+// In a window, -watch looks at the sources by the clock: an edited zone is reloaded while
+// the game runs at its own pace.
+TEST(Window, AnEditedSourceIsReloadedWhileTheGameRuns) {
+    if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb is missing: the window test is skipped";
+    ScratchDir dir;
+    const std::string fbdir = dir / "fb";
+    std::filesystem::create_directory(fbdir);
+    const std::string displayFile = dir / "display";
+    const pid_t xvfb = Spawn("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir '" + fbdir +
+                             "' -nolisten tcp 3>'" + displayFile + "' >/dev/null 2>&1");
+    ASSERT_GT(xvfb, 0);
+    struct StopX {
+        pid_t pid;
+        ~StopX() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stopX{xvfb};
+    std::string number;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            number = ReadText(displayFile);
+            return number.find('\n') != std::string::npos;
+        },
+        10));
+
+    // A tree of a palette, three pictures and a room, built once before the run.
+    for (const char* sub : {"content/palette", "content/pictures", "content/zones"})
+        std::filesystem::create_directories(dir.path / sub);
+    std::string list;
+    for (int i = 0; i < 256; ++i) {
+        char line[16];
+        std::snprintf(line, sizeof line, "#%02x%02x%02x\n", i, (i * 7) & 255, 255 - i);
+        list += line;
+    }
+    WriteText(dir / "content/palette/zav.txt", list);
+    for (const auto& [name, w, h] : {std::tuple{"sky", 256, 128}, {"flat", 64, 64}, {"wall", 64, 128}, {"gun", 32, 24}}) {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3), 150);
+        WriteBytes(dir / (std::string("content/pictures/") + name + ".png"), WriteRgbPng(w, h, rgb));
+    }
+    std::string room =
+        "[zone]\npalette = \"ZAV\"\nskyTexture = \"SKY\"\n"
+        "[[region]]\nname = \"room\"\nfloorTexture = \"FLAT\"\nceilingTexture = \"FLAT\"\nwallTexture = \"WALL\"\n"
+        "outline = [[0, 0], [512, 0], [512, 512], [0, 512]]\n"
+        "[[object]]\nname = \"player\"\nposition = [256, 48]\nangle = 90\nradius = 16\nheight = 56\nmass = 100\n"
+        "flags = [\"HIT_WALLS\", \"SOLID\"]\nhandler = \"OPLAY\"\n"
+        "[[view]]\nname = \"eyes\"\nobject = \"player\"\nhandler = \"VDEF\"\n";
+    WriteText(dir / "content/zones/zav.toml", room);
+    const ZavRun build = RunIn(dir.path.string(), ZAVTOOL_EXE, "build content -o ZAV.DAT");
+    ASSERT_EQ(build.status, 0) << build.out << build.err;
+
+    const std::string env = "DISPLAY=:" + number.substr(0, number.find('\n')) + " ";
+    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
+                            ZAV_EXE + "' ZAV -maxfps 60 -watch content >out.txt 2>err.txt");
+    ASSERT_GT(zav, 0);
+    const std::string err = dir / "err.txt";
+    const bool watching = WaitFor([&] { return Contains(ReadText(err), "watching content"); }, 15);
+    if (watching) {
+        room.insert(room.find("floorTexture = \"FLAT\""), "ceilingHeight = 129\n");  // one unit taller
+        WriteText(dir / "content/zones/zav.toml", room);
+    }
+    const bool reloaded = watching && WaitFor([&] { return Contains(ReadText(err), "reloaded ZAV.ZON from content"); }, 15);
+    kill(zav, SIGINT);  // ends the run as Esc does
+    EXPECT_EQ(Reap(zav, 10), 0) << ReadText(err);
+    EXPECT_TRUE(watching) << ReadText(err);
+    EXPECT_TRUE(reloaded) << ReadText(err);
+    EXPECT_TRUE(Contains(ReadText(err), "the player stays at (256, 48)")) << ReadText(err);
 }

@@ -18,6 +18,7 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
+#include "shell/level.h"
 #include "shell/program.h"
 #include "shell/timing.h"
 #include "sim/regionsearch.h"
@@ -25,13 +26,12 @@
 #include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
-#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 9912164390690721037u;
+constexpr std::uint64_t ARCHIVE_HASH = 14485987789725532687u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;

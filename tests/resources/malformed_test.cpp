@@ -7,8 +7,8 @@
 #include "base/fatal.h"
 #include "fixtures/case_names.h"
 #include "fixtures/zonefile.h"
-#include "world/handlers.h"
 #include "shell/level.h"
+#include "world/handlers.h"
 #include "world/zone.h"
 
 namespace {
@@ -230,6 +230,6 @@ TEST_P(MalformedEntry, EndsWithItsFatalError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, MalformedEntry, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Malformed>& info) { return fixture::CaseName(info.param.what); });
+                         [](const ::testing::TestParamInfo<Malformed>& test) { return fixture::CaseName(test.param.what); });
 
 }  // namespace

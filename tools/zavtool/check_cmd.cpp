@@ -8,12 +8,12 @@
 #include "archive/maintenance.h"
 #include "base/fatal.h"
 #include "render/views.h"
+#include "shell/level.h"
 #include "sim/behaviours.h"
 #include "world/fixmath.h"
 #include "world/frametime.h"
 #include "world/memory.h"
 #include "world/messages.h"
-#include "shell/level.h"
 #include "world/zone.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
@@ -109,7 +109,7 @@ void AddCheckCommand(CLI::App& app) {
         std::vector<Finding> findings;
         CheckResources(contents, findings);
         EngineSession engine(archivePath, addOns, findings);
-        HandlerNames handlers = engine.Handlers();
+        HandlerNames known = engine.Handlers();
 
         std::vector<std::string> names;
         for (const std::string& z : zones) names.push_back(UpperCase(z.find('.') == std::string::npos ? z + ".ZON" : z));
@@ -127,7 +127,7 @@ void AddCheckCommand(CLI::App& app) {
                 std::size_t extra = 0;
                 ZoneFile z = ReadZoneFile(*bytes, name, &extra);
                 if (extra) findings.push_back({true, name, "", std::to_string(extra) + " bytes after the trailer"});
-                CheckZone(name, z, contents, handlers, findings);
+                CheckZone(name, z, contents, known, findings);
             } catch (const ToolError& e) {
                 findings.push_back({false, name, "", e.what()});
                 continue;

@@ -70,9 +70,9 @@ std::string SizeProblem(const PicFile& p, Use use) {
 
 class ZoneChecker {
 public:
-    ZoneChecker(const std::string& entry, const ZoneFile& z, const ArchiveContents& archive, const HandlerNames& handlers,
+    ZoneChecker(const std::string& entry, const ZoneFile& z, const ArchiveContents& archive, const HandlerNames& known,
                 std::vector<Finding>& findings)
-        : entry_(entry), z_(z), archive_(archive), handlers_(handlers), findings_(findings) {}
+        : entry_(entry), z_(z), archive_(archive), handlers_(known), findings_(findings) {}
     void Run();
 
 private:
@@ -138,8 +138,8 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
     } else if (archive_.Find(n + ".PIC")) {
         pictures.push_back(n);
     } else {
-        std::vector<std::string> known = EntryBases(".TEX"), pictures = EntryBases(".PIC");
-        known.insert(known.end(), pictures.begin(), pictures.end());
+        std::vector<std::string> known = EntryBases(".TEX"), pictureEntries = EntryBases(".PIC");
+        known.insert(known.end(), pictureEntries.begin(), pictureEntries.end());
         Refused(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n + ".PIC)" +
                             DidYouMean(n, known));
         return;
@@ -315,8 +315,8 @@ void ZoneChecker::TurnValues() {
                                  (value < 0 ? std::string("-5760") : std::to_string(TURN_DEGREES_LIMIT)) + range);
         }
         // What a saturated doubling changes: the run key's turn limit, always; its turn
-        // acceleration only where running then takes more than a tenth of a second longer
-        // to reach its doubled limit than the two values would say.
+        // acceleration only where running then takes more than a tenth of a second to reach
+        // its doubled limit (180 and 4000 reach 360 in a sixteenth).
         const std::int32_t limit = std::abs(o.maxSpeed.v[3]), accel = std::abs(o.accel.v[3]);
         if (!runs || !fits(o.maxSpeed.v[3]) || !fits(o.accel.v[3])) continue;
         if (!doubles(limit))
@@ -629,8 +629,8 @@ const Bytes* ArchiveContents::Find(const std::string& name) const {
 }
 
 void CheckZone(const std::string& entry, const ZoneFile& zone, const ArchiveContents& archive,
-               const HandlerNames& handlers, std::vector<Finding>& findings) {
-    ZoneChecker(entry, zone, archive, handlers, findings).Run();
+               const HandlerNames& known, std::vector<Finding>& findings) {
+    ZoneChecker(entry, zone, archive, known, findings).Run();
     CheckRegionShapes(entry, zone, findings);
     CheckTriggers(entry, zone, findings);
 }

@@ -59,7 +59,15 @@ void Shapes::Closure() {
         }
         std::vector<std::string> open;
         for (const auto& [at, b] : balance)
-            if (b != 0) open.push_back("(" + std::to_string(long(at.first)) + ", " + std::to_string(long(at.second)) + ")");
+            if (b != 0) {
+                // Appended piece by piece: GCC 12 misreads "(" + std::string as an overlapping copy.
+                std::string point = "(";
+                point += std::to_string(long(at.first));
+                point += ", ";
+                point += std::to_string(long(at.second));
+                point += ")";
+                open.push_back(point);
+            }
         if (open.empty()) continue;
         std::string text = "its walls do not close around it: the ring breaks at ";
         for (std::size_t i = 0; i < open.size() && i < 4; ++i) text += (i ? ", " : "") + open[i];
@@ -106,6 +114,15 @@ bool Shapes::Inside(std::size_t r, double x, double y) const {
 
 void Shapes::Overlaps() {
     const std::size_t n = edges_.size();
+    // Each wall's probe is tested against every region's walls: bounded, so that a huge
+    // zone is checked in reasonable time (and says what it left out).
+    constexpr std::uint64_t PROBE_LIMIT = 400000000;
+    std::uint64_t sides = 0;
+    for (const std::vector<Edge>& e : edges_) sides += e.size();
+    if (sides * sides > PROBE_LIMIT) {
+        findings_.push_back({true, entry_, "", "too many walls to look for regions that overlap"});
+        return;
+    }
     std::set<std::pair<std::size_t, std::size_t>> reported;
     for (std::size_t r = 0; r < n; ++r) {
         const ZoneRegion& g = z_.regions[r];
