@@ -38,15 +38,14 @@ struct Session {
     std::int64_t pass = 0;
     std::int64_t startHundredths = 0;
     std::int64_t pauseEnd = 0;  // monotonic nanoseconds
-    EngineStart start;
+    EngineStart paused;         // the start-up still to come after the pause
 };
 Session session;
 
 bool RunEnded() { return quitRequested || InputFeedEnded(session.pass); }
 
 // Start-up from the archive on.
-void FinishStart() {
-    const EngineStart& start = session.start;
+void FinishStart(const EngineStart& start) {
     ArchiveOpen(start.archive.c_str());
     if (const char* problem = ArchiveOpenProblem())
         std::fprintf(stderr, "zav: the archive %s %s\n", start.archive.c_str(), problem);
@@ -69,10 +68,15 @@ void FinishStart() {
     const Fixed rate = start.settings.timerRate ? IntToFixed(start.settings.timerRate) : STANDARD_TICK_RATE;
     const std::int32_t check = start.settings.check < 1 || start.settings.check > 3 ? 1 : start.settings.check;
     SetRateMeasurement(rate, rate >> check);
-    FeedSetup feed = start.feed;
-    if (start.chooseFeed) start.chooseFeed(feed);
-    feed.waitMillis = start.hostCanWait ? WAIT_POLL_MILLIS : 0;
-    StartFrames(feed);
+    const std::int32_t waitMillis = start.hostCanWait ? WAIT_POLL_MILLIS : 0;
+    if (start.chooseFeed || start.feed.waitMillis != waitMillis) {
+        FeedSetup feed = start.feed;
+        if (start.chooseFeed) start.chooseFeed(feed);
+        feed.waitMillis = waitMillis;
+        StartFrames(feed);
+    } else {
+        StartFrames(start.feed);  // a recording is long: no copy on the way
+    }
     LoadZone(start.zone.c_str());
     StartFrameTiming();
     session.startHundredths = PlatformClockHundredths();
@@ -140,23 +144,24 @@ bool EndFrames() {
 
 void StartPlatformAndEngine(const EngineStart& start) {
     session = Session{};
-    session.start = start;
     if (start.pauseMillis > 0) {
         if (!start.hostCanWait) {
+            session.paused = start;
             session.pauseEnd = PlatformMonotonicNanos() + static_cast<std::int64_t>(start.pauseMillis) * 1000000;
             session.stage = STAGE_PAUSED;
             return;
         }
         PlatformSleepMillis(start.pauseMillis);
     }
-    FinishStart();
+    FinishStart(start);
 }
 
 bool RunFrame(const FrameHooks& hooks) {
     switch (session.stage) {
     case STAGE_PAUSED:
         if (PlatformMonotonicNanos() < session.pauseEnd) return true;
-        FinishStart();
+        FinishStart(session.paused);
+        session.paused = EngineStart{};
         return !RunEnded();
     case STAGE_WAITING:
         if (!AdvanceDebugScreen()) return true;

@@ -380,7 +380,7 @@ int RunProgram(int argc, char** argv) {
         if (const std::int32_t y = GetOptionInt("-mouty")) start.settings.deadZoneY = y;
         start.settings.timerRate = TimerOptionRate();
         start.settings.check = GetOptionInt("-check");
-        start.feed = run.feed;
+        start.feed = std::move(run.feed);
         start.addOns = GetOptionStrings("-file");
         if (run.tour) start.chooseFeed = [&run](FeedSetup& feed) { PrepareTour(run.virtualFps, feed); };
         StartPlatformAndEngine(start);

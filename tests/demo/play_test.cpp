@@ -25,6 +25,7 @@
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

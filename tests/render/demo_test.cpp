@@ -31,7 +31,7 @@
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 9912164390690721037u;
+constexpr std::uint64_t ARCHIVE_HASH = 14485987789725532687u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;

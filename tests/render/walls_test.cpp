@@ -165,6 +165,12 @@ TEST_F(Walls, SkyColumnsWrapInsideThePictureInAnyOrder) {
     };
     std::vector<std::uint8_t> forward = render(false);
     EXPECT_EQ(render(true), forward);
+    // Columns passed over (as under a queued column without holes) leave the others where
+    // they were: every third column drawn shows what it shows when all are drawn.
+    BeginFrameOf(view);
+    std::memset(view->pixels, UNWRITTEN, static_cast<std::size_t>(view->pixelsSize));
+    for (int k = 0; k < 320; k += 3) DrawSkyColumn(RC(), k, 0, 200);
+    for (int k = 0; k < 320; k += 3) ASSERT_EQ(view->rows[50][k], forward[static_cast<std::size_t>(50 * 320 + k)]) << k;
 
     // Column k shows sky column floor(start + k x step) mod 4.
     std::int32_t a = -100 - HALF_FIELD_OF_VIEW;

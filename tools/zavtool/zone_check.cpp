@@ -315,8 +315,8 @@ void ZoneChecker::TurnValues() {
                                  (value < 0 ? std::string("-5760") : std::to_string(TURN_DEGREES_LIMIT)) + range);
         }
         // What a saturated doubling changes: the run key's turn limit, always; its turn
-        // acceleration only where running then takes more than a tenth of a second longer
-        // to reach its doubled limit than the two values would say.
+        // acceleration only where running then takes more than a tenth of a second to reach
+        // its doubled limit (180 and 4000 reach 360 in a sixteenth).
         const std::int32_t limit = std::abs(o.maxSpeed.v[3]), accel = std::abs(o.accel.v[3]);
         if (!runs || !fits(o.maxSpeed.v[3]) || !fits(o.accel.v[3])) continue;
         if (!doubles(limit))
