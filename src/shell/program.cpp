@@ -8,6 +8,7 @@
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <utility>
 
 #include "archive/archive.h"
 #include "base/fatal.h"
@@ -347,98 +348,164 @@ std::string StatisticsText(Stamp frames, std::int64_t elapsed) {
     return out;
 }
 
-int RunProgram(int argc, char** argv) {
+namespace {
+
+// The run in progress between StartProgram and StopProgram.
+struct ProgramRun {
+    RunSetup run;
+    bool hostCanWait = true;
+    bool active = false;  // started and not yet ended
+    std::int64_t loopStart = 0;
+    std::int64_t nextDue = 0;
+    bool f10Held = false;
+    std::string firstArgument = " ";  // as given: one that starts with '-' is still the zone
+    FrameHooks hooks;
+};
+ProgramRun program;
+
+// Runs a step of the run; a fatal error ends the run with the documented shut-down, and
+// *status then holds its code.
+template <typename F>
+bool Guarded(F step, int* status) {
+    try {
+        step();
+        return true;
+    } catch (const FatalErrorException& e) {
+        if (program.firstArgument[0] == '-' && e.code() == ERR_OPEN && UpperCaseName(e.name()) == zoneName)
+            std::fprintf(stderr, "zav: the first argument is the zone; \"%s\" was read as a zone name\n",
+                         program.firstArgument.c_str());
+        *status = FatalShutdown(e.code(), e.message());
+    } catch (const std::bad_alloc&) {
+        // The library's own allocations fail like the engine's.
+        *status = FatalShutdown(ERR_NO_MEMORY, FatalMessage(ERR_NO_MEMORY, nullptr));
+    } catch (const std::exception& e) {
+        *status = FatalShutdown(ERR_CRASH, FatalMessage(ERR_CRASH, e.what()));
+    }
+    program.active = false;
+    return false;
+}
+
+}  // namespace
+
+bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
+    program = ProgramRun{};
+    *status = 0;
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(USAGE, stdout);
-        return 0;
+        return false;
     }
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("zav %s\n", ENGINE_VERSION);
-        return 0;
+        return false;
     }
     if (!MakeZoneName(argc > 1 ? argv[1] : nullptr, zoneName)) {
         std::fprintf(stderr, "zav: the zone name is longer than %zu characters\n", ZONE_NAME_SIZE - 1);
-        return 2;
+        *status = 2;
+        return false;
     }
     SetCommandLine(argc, argv);
-    RunSetup run;
-    if (!PrepareRun(argc, run)) return 2;
-    OpenBackend(run);
-    InstallInterruptSignal();
-
-    try {
-        ConsoleWrite(BannerText(ENGINE_VERSION));
-        std::uint32_t info[12];
-        QueryFreeMemory(info);
-        ConsoleWrite(MemoryReportText(info[0]));
-        ConsolePrintf("Loading %s...\n", zoneName);
-        EngineStart start;
-        start.archive = ArchivePath();
-        start.zone = zoneName;
-        start.pauseMillis = run.headless ? 0 : STARTUP_PAUSE_MILLIS;
-        if (const std::int32_t x = GetOptionInt("-moutx")) start.settings.deadZoneX = x;
-        if (const std::int32_t y = GetOptionInt("-mouty")) start.settings.deadZoneY = y;
-        start.settings.timerRate = TimerOptionRate();
-        start.settings.check = GetOptionInt("-check");
-        start.feed = std::move(run.feed);
-        start.addOns = GetOptionStrings("-file");
-        if (run.tour) start.chooseFeed = [&run](FeedSetup& feed) { PrepareTour(run.virtualFps, feed); };
-        StartPlatformAndEngine(start);
-        if (!run.watch.empty()) {
-            std::string error;
-            if (!StartWatch(WatchSetup{run.watch, start.archive, start.addOns, run.headless}, &error))
-                std::fprintf(stderr, "zav: %s\n", error.c_str());
-            else
-                std::fprintf(stderr, "zav: watching %s for changes\n", run.watch.c_str());
-        }
-        const std::int64_t loopStart = PlatformMonotonicNanos();
-        std::int64_t nextDue = loopStart;
-        bool f10Held = false;
-        FrameHooks hooks;
-        hooks.after = [&](std::int64_t pass) {
-            WriteFrameHash(pass);
-            FrameShots(run, pass, f10Held);
-            PollWatch(pass + 1);  // the frames drawn so far
-            if (!run.timedemo) FrameRateLimit(run.maxFps, nextDue);
-        };
-
-        while (RunFrame(hooks)) {
-        }
-        const std::int64_t loopNanos = PlatformMonotonicNanos() - loopStart;
-        const std::int64_t frames = FramesRun();
-        const std::string picture = run.tour ? TOUR_PICTURE : run.shot;
-        bool pictureWritten = false;
-        StopWatch();
-        const RunEnd end = StopPlatformAndEngine([&] {
-            if (!FinishFrameHashes())
-                std::fprintf(stderr, "zav: cannot write the frame hashes %s\n", run.frameHashes.c_str());
-            if (picture.empty()) return;
-            pictureWritten = WriteScreenPng(picture);
-            if (!pictureWritten) std::fprintf(stderr, "zav: cannot write %s\n", picture.c_str());
-        });
-        const bool incomplete = PlaybackIncomplete();
-        ConsoleWrite(StatisticsText(framesDrawn, end.elapsedHundredths));
-        ConsoleWrite("\n\nSee you later...\n");
-        if (incomplete)
-            std::fprintf(stderr, "zav: the recording %s is incomplete (it has no end line); it ended after %" PRId64
-                                 " frames\n", GetOptionString(run.timedemo ? "-timedemo" : "-play"), frames);
-        if (run.timedemo && !incomplete) {
-            const double seconds = static_cast<double>(loopNanos) / 1e9;
-            ConsolePrintf("timedemo: %" PRId64 " frames, %.2f s, %.1f fps\n", frames, seconds,
-                          seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
-        }
-        if (run.tour && pictureWritten) std::fprintf(stderr, "zav: the tour's last screen is in %s\n", TOUR_PICTURE);
-        CloseActiveBackend();
-        // Statistics and shut-down as always; then a failed output or a cut recording says so.
-        return end.recorded && (picture.empty() || pictureWritten) && !incomplete ? 0 : 2;
-    } catch (const FatalErrorException& e) {
-        if (argc > 1 && argv[1][0] == '-' && e.code() == ERR_OPEN && UpperCaseName(e.name()) == zoneName)
-            std::fprintf(stderr, "zav: the first argument is the zone; \"%s\" was read as a zone name\n", argv[1]);
-        return FatalShutdown(e.code(), e.message());
-    } catch (const std::bad_alloc&) {
-        // The library's own allocations fail like the engine's.
-        return FatalShutdown(ERR_NO_MEMORY, FatalMessage(ERR_NO_MEMORY, nullptr));
-    } catch (const std::exception& e) {
-        return FatalShutdown(ERR_CRASH, FatalMessage(ERR_CRASH, e.what()));
+    if (argc > 1 && argv[1][0] != '\0') program.firstArgument = argv[1];
+    if (!PrepareRun(argc, program.run)) {
+        *status = 2;
+        return false;
     }
+    OpenBackend(program.run);
+    InstallInterruptSignal();
+    program.hostCanWait = hostCanWait;
+    program.active = true;
+    return Guarded(
+        [hostCanWait] {
+            RunSetup& run = program.run;
+            ConsoleWrite(BannerText(ENGINE_VERSION));
+            std::uint32_t info[12];
+            QueryFreeMemory(info);
+            ConsoleWrite(MemoryReportText(info[0]));
+            ConsolePrintf("Loading %s...\n", zoneName);
+            EngineStart start;
+            start.archive = ArchivePath();
+            start.zone = zoneName;
+            start.pauseMillis = run.headless ? 0 : STARTUP_PAUSE_MILLIS;
+            start.hostCanWait = hostCanWait;
+            if (const std::int32_t x = GetOptionInt("-moutx")) start.settings.deadZoneX = x;
+            if (const std::int32_t y = GetOptionInt("-mouty")) start.settings.deadZoneY = y;
+            start.settings.timerRate = TimerOptionRate();
+            start.settings.check = GetOptionInt("-check");
+            start.feed = std::move(run.feed);
+            start.addOns = GetOptionStrings("-file");
+            if (run.tour)
+                start.chooseFeed = [](FeedSetup& feed) { PrepareTour(program.run.virtualFps, feed); };
+            StartPlatformAndEngine(start);
+            if (!run.watch.empty()) {
+                std::string error;
+                if (!StartWatch(WatchSetup{run.watch, start.archive, start.addOns, run.headless}, &error))
+                    std::fprintf(stderr, "zav: %s\n", error.c_str());
+                else
+                    std::fprintf(stderr, "zav: watching %s for changes\n", run.watch.c_str());
+            }
+            program.loopStart = PlatformMonotonicNanos();
+            program.nextDue = program.loopStart;
+            program.hooks.after = [](std::int64_t pass) {
+                WriteFrameHash(pass);
+                FrameShots(program.run, pass, program.f10Held);
+                PollWatch(pass + 1);  // the frames drawn so far
+                // A host that cannot wait keeps its own pace (a page draws once per display frame).
+                if (!program.run.timedemo && program.hostCanWait) FrameRateLimit(program.run.maxFps, program.nextDue);
+            };
+        },
+        status);
+}
+
+bool ProgramFrame(int* status) {
+    if (!program.active) return false;
+    bool more = false;
+    if (!Guarded([&more] { more = RunFrame(program.hooks); }, status)) return false;
+    return more;
+}
+
+int StopProgram() {
+    if (!program.active) return 0;
+    int status = 0;
+    Guarded(
+        [&status] {
+            const RunSetup& run = program.run;
+            const std::int64_t loopNanos = PlatformMonotonicNanos() - program.loopStart;
+            const std::int64_t frames = FramesRun();
+            const std::string picture = run.tour ? TOUR_PICTURE : run.shot;
+            bool pictureWritten = false;
+            StopWatch();
+            const RunEnd end = StopPlatformAndEngine([&] {
+                if (!FinishFrameHashes())
+                    std::fprintf(stderr, "zav: cannot write the frame hashes %s\n", run.frameHashes.c_str());
+                if (picture.empty()) return;
+                pictureWritten = WriteScreenPng(picture);
+                if (!pictureWritten) std::fprintf(stderr, "zav: cannot write %s\n", picture.c_str());
+            });
+            const bool incomplete = PlaybackIncomplete();
+            ConsoleWrite(StatisticsText(framesDrawn, end.elapsedHundredths));
+            ConsoleWrite("\n\nSee you later...\n");
+            if (incomplete)
+                std::fprintf(stderr, "zav: the recording %s is incomplete (it has no end line); it ended after %" PRId64
+                                     " frames\n", GetOptionString(run.timedemo ? "-timedemo" : "-play"), frames);
+            if (run.timedemo && !incomplete) {
+                const double seconds = static_cast<double>(loopNanos) / 1e9;
+                ConsolePrintf("timedemo: %" PRId64 " frames, %.2f s, %.1f fps\n", frames, seconds,
+                              seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+            }
+            if (run.tour && pictureWritten)
+                std::fprintf(stderr, "zav: the tour's last screen is in %s\n", TOUR_PICTURE);
+            CloseActiveBackend();
+            // Statistics and shut-down as always; then a failed output or a cut recording says so.
+            status = end.recorded && (picture.empty() || pictureWritten) && !incomplete ? 0 : 2;
+        },
+        &status);
+    program.active = false;
+    return status;
+}
+
+int RunProgram(int argc, char** argv) {
+    int status = 0;
+    if (!StartProgram(argc, argv, true, &status)) return status;
+    while (ProgramFrame(&status)) {
+    }
+    return program.active ? StopProgram() : status;
 }

@@ -169,7 +169,15 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
             SourceReader src(p.string());
             toml::table t = src.Parse(std::string(b.begin(), b.end()));
             if (const toml::node* n = t.get("swatch"))
-                if (n->is_string()) swatches.push_back(fs::weakly_canonical(p.parent_path() / n->as_string()->get(), ec));
+                if (n->is_string()) {
+                    const fs::path swatch = fs::weakly_canonical(p.parent_path() / n->as_string()->get(), ec);
+                    swatches.push_back(swatch);
+                    // What the palette is built from decides whether it is up to date.
+                    if (fs::is_regular_file(swatch, ec)) {
+                        Bytes sb = ReadFileBytes(swatch.string());
+                        paletteDirContent.insert(paletteDirContent.end(), sb.begin(), sb.end());
+                    }
+                }
         } catch (const ToolError&) {
             // reported when the palette is built
         }
@@ -263,7 +271,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
             key.Add(std::to_string(placement.originX.value_or(-99999)) + "," + std::to_string(placement.originY.value_or(-99999)) +
                     "," + std::to_string(placement.heightShift.value_or(-99999)));
             std::string path = p.string();
-            if (std::optional<Bytes> built = Entry(name, key, [&] { return WritePicFile(ImportPicture(ReadPng(png, path), *colours, placement, path)); }))
+            if (std::optional<Bytes> built = Entry(name, key, [&] { return WritePicFile(ImportPicture(ReadPicturePng(png, path), *colours, placement, path)); }))
                 sources[name] = EntrySources{path, EntryHash(*built), {}};
         } catch (const ToolError& e) {
             Problem(e.what());
