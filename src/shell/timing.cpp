@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/wrap.h"
 #include "platform/timer.h"
 #include "platform/video.h"
 #include "render/views.h"
@@ -89,14 +90,15 @@ void TickWorld() {
             // A widened view's rays go on along the same line beyond its 4:3 field.
             const std::int32_t margin = ViewMargin(*view);
             const Fixed width = IntToFixed(view->width - 2 * margin);
-            view->rayStepX = FixDiv(FixCos(a + EDGE_RAY_ANGLE) - view->leftRayX, width);
-            view->rayStepY = FixDiv(FixSin(a + EDGE_RAY_ANGLE) - view->leftRayY, width);
+            // 64-bit differences: whatever the maths tables hold, nothing overflows.
+            view->rayStepX = FixDivWide(std::int64_t{FixCos(a + EDGE_RAY_ANGLE)} - view->leftRayX, width);
+            view->rayStepY = FixDivWide(std::int64_t{FixSin(a + EDGE_RAY_ANGLE)} - view->leftRayY, width);
             if (margin > 0) {
                 view->leftRayX = FixSub(view->leftRayX, FixMul(IntToFixed(margin), view->rayStepX));
                 view->leftRayY = FixSub(view->leftRayY, FixMul(IntToFixed(margin), view->rayStepY));
             }
         }
-        view->eyeZ = view->object->z + view->eyeHeight;
+        view->eyeZ = Saturate(std::int64_t{view->object->z} + view->eyeHeight);
     }
 }
 
