@@ -2,6 +2,7 @@
 // console drawn with the bitmap font, keys as set-1 codes, the mouse in relative mode.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +134,8 @@ void PresentScreenInto(const SDL_Rect& rect) {
     if (SDL_LockTexture(win.texture, nullptr, &texels, &pitch) != 0) return;
     auto* base = static_cast<std::uint8_t*>(texels);
     const int* columns = cache.columns.data();
+    std::uint32_t colours[256];  // local: the stores below cannot touch it
+    std::memcpy(colours, cache.colours, sizeof colours);
     int lastRow = -1;
     for (int y = 0; y < rect.h; ++y) {
         auto* to = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * pitch);
@@ -144,9 +147,9 @@ void PresentScreenInto(const SDL_Rect& rect) {
         lastRow = row;
         const std::uint8_t* from = Screen.pixels + static_cast<std::ptrdiff_t>(row) * sw;
         if (rect.w == sw) {
-            for (int x = 0; x < rect.w; ++x) to[x] = cache.colours[from[x]];
+            for (int x = 0; x < rect.w; ++x) to[x] = colours[from[x]];
         } else {
-            for (int x = 0; x < rect.w; ++x) to[x] = cache.colours[from[columns[x]]];
+            for (int x = 0; x < rect.w; ++x) to[x] = colours[from[columns[x]]];
         }
     }
     SDL_UnlockTexture(win.texture);
@@ -156,7 +159,18 @@ void PresentScreenInto(const SDL_Rect& rect) {
     SDL_RenderPresent(win.renderer);
 }
 
+PresentFigures presentFigures{};
+
+void PresentTimed();
+
 void Present() {
+    const auto start = std::chrono::steady_clock::now();
+    PresentTimed();
+    presentFigures.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    presentFigures.frames += 1;
+}
+
+void PresentTimed() {
     if (!win.renderer) return;
     UpdateRelativeMouse();
     int ww = 0, wh = 0;
@@ -351,6 +365,8 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
     Present();
     return &sdlBackend;
 }
+
+PresentFigures WindowPresentFigures() { return presentFigures; }
 
 const Backend* OpenWindowBackend(const BackendOptions& options, const char** why) {
     return OpenSdlBackend(options, why);
