@@ -51,7 +51,8 @@ struct BlockAgreement {
 // ---- zones built by the tests ----
 
 struct HiResScene : RenderWorld {
-    static constexpr int N = 4;
+    int N = 4;
+    virtual int Scale() const { return 4; }
     Region* hall = nullptr;
     Region* yard = nullptr;
     Object* player = nullptr;
@@ -62,6 +63,7 @@ struct HiResScene : RenderWorld {
 
     void SetUp() override {
         RenderWorld::SetUp();
+        N = Scale();
         InitViewSystem(320 * N, 200 * N);
         // Colour ranges apart: walls 10..49, floor 200/210, ceiling 240/250, sky 100..140.
         Picture* brick = MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(10 + (x * 7 + y * 13 + x * y) % 40); });
@@ -143,7 +145,12 @@ struct Spot {
     Angle angle;
 };
 
-TEST_F(HiResScene, EachBlockHoldsTheSmallPicturesColourAndEveryPixelIsWritten) {
+// The same zone at N = 2, 4 and 8 (2560 columns, where the per-column steps keep fewest bits).
+struct HiResSceneAt : HiResScene, testing::WithParamInterface<int> {
+    int Scale() const override { return GetParam(); }
+};
+
+TEST_P(HiResSceneAt, EachBlockHoldsTheSmallPicturesColourAndEveryPixelIsWritten) {
     const Spot places[] = {
         {"very near a wall", 12, 128, 1024},
         {"down the hall, very far", 30, 128, 0},
@@ -165,6 +172,7 @@ TEST_F(HiResScene, EachBlockHoldsTheSmallPicturesColourAndEveryPixelIsWritten) {
     EXPECT_EQ(monitor->width, 64);
     EXPECT_EQ(monitor->focalLength, 32 * 90203);
 }
+INSTANTIATE_TEST_SUITE_P(Scales, HiResSceneAt, testing::Values(2, 4, 8));
 
 TEST_F(HiResScene, AWallFromAfarShowsDetailAndKeepsItsEdges) {
     Place(1000, 128, 0);  // the far wall 1048 units ahead, the hall's side walls beside it
