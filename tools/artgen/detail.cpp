@@ -412,10 +412,10 @@ std::vector<Art> DetailArt() {
     art.push_back({"BEAMS", Beams(), false});
     art.push_back({"GRID", Grid(), false});
     const std::vector<Art> walls = WallArt(), flats = FlatArt();
-    art.push_back({"STONED", Darker(*Find(walls, "STONE"), 4), false});
-    art.push_back({"BRICKD", Darker(*Find(walls, "BRICK"), 4), false});
-    art.push_back({"FLOORD", Darker(*Find(flats, "FLOOR"), 4), false});
-    art.push_back({"MARBLED", Darker(*Find(art, "MARBLE"), 3), false});
+    art.push_back({"STONED", Darker(*Find(walls, "STONE"), 6), false});
+    art.push_back({"BRICKD", Darker(*Find(walls, "BRICK"), 6), false});
+    art.push_back({"FLOORD", Darker(*Find(flats, "FLOOR"), 6), false});
+    art.push_back({"MARBLED", Darker(*Find(art, "MARBLE"), 5), false});
     art.push_back({"LAMP", Lamp(), true});
     art.push_back({"STATUE", Statue(), true});
     art.push_back({"CRATES", Crates(), true});
