@@ -30,7 +30,7 @@
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 18315722367076152450u;
+constexpr std::uint64_t ARCHIVE_HASH = 11920585783416668102u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;
@@ -131,23 +131,23 @@ struct DemoPicture {
 // well; a trigger panel's switch plate set into the wall.
 const DemoPicture tourPictures[] = {
     {"steps", 330, 170, 0, 180, 0, 1, false, 2352362560874651472u},
-    {"sky", 300, 440, 0, 90, 100, 1, false, 2057298557910167377u},
+    {"sky", 300, 440, 0, 90, 100, 1, false, 3893249154671359217u},
     {"pit-from-gallery", 560, 320, 128, 0, -60, 1, false, 9988597607015064249u},
-    {"bars-and-glass", 750, 760, 0, 260, 60, 1, false, 753837585884016988u},
-    {"walker-from-west", 440, 640, 0, 0, 0, 1, false, 16022017554491468170u},
-    {"walker-from-south", 600, 470, 0, 90, 0, 1, false, 7687668539450115489u},
-    {"help", 256, 64, 0, 90, 0, 1, true, 16328522701691810540u},
+    {"bars-and-glass", 750, 760, 0, 260, 60, 1, false, 9443342434701019100u},
+    {"walker-from-west", 440, 640, 0, 0, 0, 1, false, 9672807570432762274u},
+    {"walker-from-south", 600, 470, 0, 90, 0, 1, false, 2292477860834182737u},
+    {"help", 256, 64, 0, 90, 0, 1, true, 5943148406525173776u},
     {"pit-from-cellar", 656, 236, 0, 90, 110, 1, false, 8158705092368109013u},
-    {"entrance-hall", 360, 24, 0, 150, 0, 1, false, 15385876947936838641u},
-    {"panel", 232, 330, 0, 135, 0, 1, false, 13611751836902857984u},
+    {"entrance-hall", 360, 24, 0, 150, 0, 1, false, 3995159791259665289u},
+    {"panel", 232, 330, 0, 135, 0, 1, false, 11238683324366591064u},
 };
 
 // DOOR3: the monitor wall showing the lava room's camera and the rear camera screen in its
 // bezel; the screen's ceiling showing the west room's camera; the lava court's piers and
 // statue; the control room's lit ceiling and instrument walls.
 const DemoPicture monitorPictures[] = {
-    {"monitor-wall", 192, 110, 0, 270, 0, 2, false, 14379513242279693100u},
-    {"monitor-ceiling", 440, 160, 0, 0, 100, 2, false, 6889242012468953037u},
+    {"monitor-wall", 192, 110, 0, 270, 0, 2, false, 7663367169968523796u},
+    {"monitor-ceiling", 440, 160, 0, 0, 100, 2, false, 7924208112829605189u},
     {"lava-court", 180, 450, 0, 60, 0, 2, false, 2013797994586727364u},
     {"control-room", 420, 200, 0, 10, 0, 2, false, 11404667482181792051u},
 };

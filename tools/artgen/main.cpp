@@ -62,7 +62,7 @@ void WritePaletteSource(const fs::path& path, const std::array<Rgb, 256>& pal) {
     out << "# The demo's palette, written by tools/artgen: 256 colours as 6-bit [red, green, blue].\n"
            "# Colour 0 is transparent; the rest are ramps from dark to bright, one per material.\n"
            "# The shading maps are those computed from the colours, except that the trigger\n"
-           "# panels' colours (249-252, 255) darken to at most step " << SWITCH_DARKEST << "; the mix table is computed.\n"
+           "# panels' colours (247, 249-252) darken to at most step " << SWITCH_DARKEST << "; the mix table is computed.\n"
            "levels = " << levels << "\n"
            "shades = " << shades << "\n"
            "colors = [\n";
