@@ -2,9 +2,13 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 PIXEL_BUILD ?= build-pixels
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+# emcc finds its JavaScript packages (acorn) there whichever node runs it.
+export NODE_PATH := /usr/share/nodejs
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test test-asan asan test-pixels bench clean
+.PHONY: all setup build run test test-asan asan test-pixels bench clean setup-web web web-serve test-web
 
 all: build
 
@@ -22,6 +26,25 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@if [ -f $(WEB_BUILD)/zav.wasm ]; then $(MAKE) --no-print-directory test-web; fi
+
+# The browser build: the engine as WebAssembly beside the page, ZAV.DAT from the native zavtool.
+setup-web:
+	@scripts/setup web
+
+web: setup-web $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target zav zavtool
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DZAV_ZAVTOOL=$(abspath $(BUILD))/zavtool >/dev/null
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "ZAV in a browser: http://127.0.0.1:$(WEB_PORT)/zav.html (Ctrl+C stops the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+
+# The page in headless Chromium against the native build's own runs.
+test-web: web
+	cd tests/web && ZAV_WEB_BUILD=$(abspath $(WEB_BUILD)) ZAV_NATIVE_BUILD=$(abspath $(BUILD)) \
+	  ZAV_SOURCE_DIR=$(CURDIR) node --test --test-concurrency=1
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_SANITIZE=ON -DZAV_BENCH=OFF
@@ -42,4 +65,4 @@ test-pixels: setup $(PIXEL_BUILD)/CMakeCache.txt
 	cd $(PIXEL_BUILD) && ./test_render --gtest_filter='Tour.*'
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PIXEL_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PIXEL_BUILD) $(WEB_BUILD)

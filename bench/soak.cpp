@@ -25,14 +25,15 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "base/fatal.h"
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "platform/video.h"
+#include "render/testing.h"
 #include "render/views.h"
 #include "shell/controls.h"
-#include "shell/fatal.h"
 #include "shell/inputfeed.h"
 #include "shell/options.h"
 #include "shell/program.h"
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
         if (!StartInputFeed(feed, &error)) FatalError(ERR_OPEN, error.c_str());
         LoadZone("ZAV.ZON");
         framesDrawn = options.countersFrom;
-        renderStamp = options.countersFrom;
+        FrameRenderContext().renderStamp = options.countersFrom;
         StartFrameTiming();
         peakHeap = HeapInUse();
         Report(0, peakHeap);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -15,7 +16,6 @@
 #include "render/views.h"
 #include "scratch_archive.h"
 #include "shell/controls.h"
-#include "shell/fatal.h"
 #include "shell/program.h"
 #include "shell/timing.h"
 #include "world/memory.h"

@@ -1,9 +1,13 @@
 // The resource archive: its format, the name order and the reader every loader uses.
 #include "archive/archive.h"
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
-#include "world/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 
@@ -11,6 +15,7 @@ namespace {
 std::FILE* archiveFile = nullptr;
 ArchiveHeader archiveHeader{};
 std::vector<ArchiveEntry> archiveDirectory;
+std::string archiveProblem;  // what was wrong with the archive the last open was given
 
 void PutLe32(std::uint8_t* p, std::int32_t value) { WriteU32(p, static_cast<std::uint32_t>(value)); }
 
@@ -97,14 +102,14 @@ bool ArchiveEntryInDataArea(const ArchiveHeader& header, const ArchiveEntry& ent
 
 void ArchiveEncodeHeader(const ArchiveHeader& header, std::uint8_t out[ARCHIVE_HEADER_SIZE]) {
     std::memcpy(out, header.magic, 4);
-    PutLe32(out + 4, header.entryCount);
-    PutLe32(out + 8, header.directoryOffset);
+    PutLe32(out + ARCHIVE_ENTRY_COUNT, header.entryCount);
+    PutLe32(out + ARCHIVE_DIRECTORY_OFFSET, header.directoryOffset);
 }
 
 void ArchiveEncodeEntry(const ArchiveEntry& entry, std::uint8_t out[ARCHIVE_ENTRY_SIZE]) {
-    std::memcpy(out, entry.name, ARCHIVE_NAME_SIZE);
-    PutLe32(out + 16, entry.offset);
-    PutLe32(out + 20, entry.size);
+    std::memcpy(out + ARCHIVE_ENTRY_NAME, entry.name, ARCHIVE_NAME_SIZE);
+    PutLe32(out + ARCHIVE_ENTRY_OFFSET, entry.offset);
+    PutLe32(out + ARCHIVE_ENTRY_LENGTH, entry.size);
 }
 
 const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::vector<ArchiveEntry>& directory,
@@ -117,8 +122,8 @@ const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::ve
     std::uint8_t raw[ARCHIVE_HEADER_SIZE];
     if (std::fread(raw, 1, sizeof raw, file) != sizeof raw) return "is too short for an archive header";
     std::memcpy(header.magic, raw, 4);
-    header.entryCount = ReadI32(raw + 4);
-    header.directoryOffset = ReadI32(raw + 8);
+    header.entryCount = ReadI32(raw + ARCHIVE_ENTRY_COUNT);
+    header.directoryOffset = ReadI32(raw + ARCHIVE_DIRECTORY_OFFSET);
     if (std::memcmp(header.magic, ARCHIVE_MAGIC, 4) != 0) return "does not start with the archive magic DT1";
     if (header.entryCount < 0 || header.entryCount > maxEntries) return "has an impossible entry count";
     if (header.directoryOffset < ARCHIVE_HEADER_SIZE) return "has a directory inside its header";
@@ -131,9 +136,9 @@ const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::ve
     directory.resize(static_cast<std::size_t>(header.entryCount));
     for (std::size_t i = 0; i < directory.size(); ++i) {
         const std::uint8_t* p = bytes.data() + i * ARCHIVE_ENTRY_SIZE;
-        std::memcpy(directory[i].name, p, ARCHIVE_NAME_SIZE);
-        directory[i].offset = ReadI32(p + 16);
-        directory[i].size = ReadI32(p + 20);
+        std::memcpy(directory[i].name, p + ARCHIVE_ENTRY_NAME, ARCHIVE_NAME_SIZE);
+        directory[i].offset = ReadI32(p + ARCHIVE_ENTRY_OFFSET);
+        directory[i].size = ReadI32(p + ARCHIVE_ENTRY_LENGTH);
     }
     if (std::fseek(file, ARCHIVE_HEADER_SIZE, SEEK_SET) != 0) return "cannot be positioned";
     return nullptr;
@@ -141,17 +146,44 @@ const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::ve
 
 std::int32_t ArchiveOpen(const char* fileName) {
     ForgetArchive();
+    archiveProblem.clear();
     if (!fileName) return 0;
+    // Only a regular file: a FIFO or a device would block or never end.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        archiveProblem = std::filesystem::is_directory(status) ? "is a directory" : "is not a regular file";
+        return 0;
+    }
+    errno = 0;
     archiveFile = std::fopen(fileName, "rb");
-    if (!archiveFile) return 0;
-    bool sound = ArchiveLoadDirectory(archiveFile, archiveHeader, archiveDirectory, INT32_MAX) == nullptr;
-    for (const ArchiveEntry& entry : archiveDirectory) sound = sound && ArchiveEntryInDataArea(archiveHeader, entry);
-    if (!sound) {
+    if (!archiveFile) {
+        archiveProblem = std::string("cannot be opened: ") + (errno ? std::strerror(errno) : "unknown error");
+        return 0;
+    }
+    if (const char* problem = ArchiveLoadDirectory(archiveFile, archiveHeader, archiveDirectory, INT32_MAX)) {
+        archiveProblem = problem;
         ForgetArchive();
         return 0;
     }
+    for (const ArchiveEntry& entry : archiveDirectory)
+        if (!ArchiveEntryInDataArea(archiveHeader, entry)) {
+            archiveProblem = "has an entry " + std::string(entry.name, strnlen(entry.name, ARCHIVE_NAME_SIZE)) +
+                             " that lies outside its data area";
+            ForgetArchive();
+            return 0;
+        }
+    // Out of order, lookups miss entries that are there: the archive opens, but says so.
+    for (std::size_t i = 1; i < archiveDirectory.size(); ++i)
+        if (ArchiveCompareNames(archiveDirectory[i - 1].name, archiveDirectory[i].name) >= 0) {
+            archiveProblem = "has a directory out of name order (at entry " + std::to_string(i) +
+                             "): entries may not be found";
+            break;
+        }
     return 1;
 }
+
+const char* ArchiveOpenProblem() { return archiveProblem.empty() ? nullptr : archiveProblem.c_str(); }
 
 void ArchiveClose() { ForgetArchive(); }
 

@@ -4,6 +4,10 @@
 
 // 1 on success, 0 on failure (missing file, bad magic, a directory that does not fit).
 std::int32_t ArchiveOpen(const char* fileName);
+// What was wrong with the archive the last ArchiveOpen was given ("is too short for an
+// archive header", "cannot be opened: ..."), or null. Set also when the archive opened but
+// its directory is out of name order. The engine prints it; the reader never does.
+const char* ArchiveOpenProblem();
 void ArchiveClose();
 // The entry's size in bytes, or 0 when absent. Lookups ignore case.
 std::int32_t ArchiveEntrySize(const char* name);
@@ -11,18 +15,11 @@ std::int32_t ArchiveEntrySize(const char* name);
 // negative when the underlying read fails. Reads stop at the entry's end.
 std::int32_t ArchiveRead(const char* name, std::int32_t offset, std::int32_t length, void* destination);
 
-// ---- The file format, shared with the maintenance operations (archive/maintenance.h) ----
+// ---- The file format (base/formats.h), shared with the maintenance operations ----
 #include <cstdio>
 #include <vector>
 
-constexpr std::int32_t ARCHIVE_HEADER_SIZE = 12;
-constexpr std::int32_t ARCHIVE_ENTRY_SIZE = 24;
-constexpr std::int32_t ARCHIVE_NAME_SIZE = 16;  // at most 15 characters and a NUL
-constexpr std::int32_t ARCHIVE_NAME_MAX = ARCHIVE_NAME_SIZE - 1;
-// Every data byte is stored XOR-ed with this key.
-constexpr std::uint8_t ARCHIVE_KEY = 0x5A;
-// "DT1" and its terminating zero byte.
-inline constexpr char ARCHIVE_MAGIC[4] = {'D', 'T', '1', '\0'};
+#include "base/formats.h"
 
 struct ArchiveHeader {
     char magic[4];

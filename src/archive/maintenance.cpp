@@ -9,7 +9,7 @@
 #include <memory>
 #include <system_error>
 
-#include <unistd.h>
+#include "platform/host.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +20,7 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-ArchiveResult Fail(ArchiveFault fault, std::string message) { return {fault, std::move(message)}; }
+ArchiveResult Fail(ArchiveFault fault, std::string message) { return {fault, std::move(message), {}}; }
 
 std::string Reason() { return errno ? std::strerror(errno) : "unknown error"; }
 
@@ -30,7 +30,24 @@ std::string UpperCased(std::string s) {
     return s;
 }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+// A name or value as messages show it: control bytes and bytes past ASCII escaped, and a
+// long one cut, so that no message echoes raw or huge input.
+std::string Quoted(const std::string& name) {
+    constexpr std::size_t SHOWN = 64;
+    std::string out = "\"";
+    for (std::size_t i = 0; i < name.size() && i < SHOWN; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (name.size() > SHOWN) out += "...";
+    return out + "\"";
+}
 
 // The name as it can be stored, or why it cannot.
 const char* EntryNameProblem(const std::string& name) {
@@ -50,7 +67,7 @@ bool IsPlainFileName(const std::string& name) {
 // null when none can be made. The process id keeps working copies that killed runs left
 // behind from ever using up the names a later run can take.
 std::FILE* CreateWorkingCopy(const std::string& target, std::string& workPath) {
-    const std::string prefix = target + ".tmp" + std::to_string(::getpid()) + ".";
+    const std::string prefix = target + ".tmp" + std::to_string(PlatformProcessId()) + ".";
     for (int n = 0; n < 1000; ++n) {
         const std::string candidate = prefix + std::to_string(n);
         errno = 0;
@@ -61,6 +78,60 @@ std::FILE* CreateWorkingCopy(const std::string& target, std::string& workPath) {
         if (errno != EEXIST) return nullptr;
     }
     return nullptr;
+}
+
+// The file a change replaces: for a symbolic link, the file it names (the link stays).
+std::string ChangedFile(const std::string& archive) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(archive, ec))) return archive;
+    const fs::path target = fs::weakly_canonical(archive, ec);
+    return ec ? archive : target.string();
+}
+
+// Removes working copies of `target` ("TARGET.tmpPID.N") that processes which have ended
+// left behind, and says so.
+void RemoveStaleCopies(const std::string& target, std::vector<std::string>& notes) {
+    const fs::path path(target);
+    const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string prefix = path.filename().string() + ".tmp";
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string::npos || dot > 18 || dot + 1 == rest.size() ||
+            rest.find_first_not_of("0123456789.") != std::string::npos || rest.find('.', dot + 1) != std::string::npos)
+            continue;
+        const std::int64_t pid = std::stoll(rest.substr(0, dot));
+        if (pid == PlatformProcessId() || PlatformProcessAlive(pid)) continue;
+        std::error_code removed;
+        if (fs::remove(e.path(), removed))
+            notes.push_back("removed " + e.path().string() + ", a working copy left by process " + std::to_string(pid) +
+                            ", which has ended");
+    }
+}
+
+// Locks the directory of the file a change replaces, then clears what killed changes left.
+ArchiveResult LockForChange(ArchiveUpdate& update, const std::string& archive) {
+    update.path = ChangedFile(archive);
+    std::error_code ec;
+    const fs::file_status status = fs::status(update.path, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+        return Fail(ArchiveFault::REQUEST, archive + " is not a regular file; it is left as it is");
+    const fs::path dir = fs::path(update.path).parent_path();
+    std::string error;
+    if (!update.lock.Acquire(dir.empty() ? "." : dir.string(), ARCHIVE_LOCK_WAIT_MILLIS, &error))
+        return Fail(ArchiveFault::REQUEST, "cannot change " + archive + ": " + error);
+    RemoveStaleCopies(update.path, update.notes);
+    return {};
+}
+
+// The result with the notes the change collected.
+ArchiveResult WithNotes(ArchiveResult result, ArchiveUpdate& update) {
+    result.notes.insert(result.notes.begin(), update.notes.begin(), update.notes.end());
+    update.notes.clear();
+    return result;
 }
 
 // The working copy keeps the permissions of the file it replaces.
@@ -84,6 +155,8 @@ ArchiveResult OpenSound(const std::string& archive, FileHandle& file, ArchiveHea
     errno = 0;
     std::error_code ec;
     if (fs::is_directory(archive, ec)) return Fail(ArchiveFault::REQUEST, archive + " is a directory");
+    if (fs::exists(archive, ec) && !fs::is_regular_file(archive, ec))
+        return Fail(ArchiveFault::REQUEST, archive + " is not a regular file");
     file.reset(std::fopen(archive.c_str(), "rb"));
     if (!file) return Fail(ArchiveFault::REQUEST, "cannot open " + archive + ": " + Reason());
     if (const char* problem = ArchiveLoadDirectory(file.get(), header, directory, INT32_MAX))
@@ -143,7 +216,6 @@ std::vector<std::string> DirectoryProblems(const ArchiveHeader& header, const st
 
 // Starts a new, empty archive in a working copy.
 ArchiveResult BeginNew(ArchiveUpdate& update, const std::string& fileName) {
-    update.path = fileName;
     update.header = ArchiveHeader{};
     std::memcpy(update.header.magic, ARCHIVE_MAGIC, 4);
     update.header.entryCount = 0;
@@ -218,23 +290,45 @@ void ArchiveDiscard(ArchiveUpdate& update) {
     }
     update.workPath.clear();
     update.directory.clear();
+    update.lock.Release();
 }
 
-ArchiveResult ArchiveOpenForUpdate(ArchiveUpdate& update, const std::string& fileName) {
+ArchiveResult ArchiveOpenForUpdate(ArchiveUpdate& update, const std::string& archive) {
     ArchiveDiscard(update);
+    update.notes.clear();
+    if (ArchiveResult r = LockForChange(update, archive); !r.ok()) return r;
+    const std::string fileName = update.path;
     std::error_code ec;
     const bool exists = fs::exists(fileName, ec);
-    if (!exists || fs::file_size(fileName, ec) == 0) return BeginNew(update, fileName);
+    if (exists && !fs::is_regular_file(fileName, ec) && !fs::is_directory(fileName, ec)) {
+        ArchiveDiscard(update);
+        return Fail(ArchiveFault::REQUEST, archive + " is not a regular file");
+    }
+    if (!exists || (!fs::is_directory(fileName, ec) && fs::file_size(fileName, ec) == 0)) {
+        ArchiveResult r = BeginNew(update, fileName);
+        if (!r.ok()) ArchiveDiscard(update);
+        return r;
+    }
     FileHandle original;
     ArchiveHeader header{};
     std::vector<ArchiveEntry> directory;
-    if (ArchiveResult r = OpenSound(fileName, original, header, directory); !r.ok()) return r;
-    if (header.entryCount > ARCHIVE_UPDATE_ENTRIES)
+    if (ArchiveResult r = OpenSound(fileName, original, header, directory); !r.ok()) {
+        ArchiveDiscard(update);
+        return r;
+    }
+    if (header.entryCount > ARCHIVE_UPDATE_ENTRIES) {
+        ArchiveDiscard(update);
         return Fail(ArchiveFault::INPUT, fileName + " holds more than 8192 entries and cannot be changed");
+    }
     const std::vector<std::string> problems = DirectoryProblems(header, directory);
-    if (!problems.empty())
+    if (!problems.empty()) {
+        ArchiveDiscard(update);
         return Fail(ArchiveFault::INPUT, fileName + " is damaged and is left as it is: " + problems.front());
-    if (ArchiveResult r = BeginNew(update, fileName); !r.ok()) return r;
+    }
+    if (ArchiveResult r = BeginNew(update, fileName); !r.ok()) {
+        ArchiveDiscard(update);
+        return r;
+    }
     // The working copy starts with the archive's data area; the directory is written at the end.
     std::uint8_t buffer[ARCHIVE_COPY_CHUNK];
     for (std::int64_t at = ARCHIVE_HEADER_SIZE; at < header.directoryOffset;) {
@@ -262,6 +356,9 @@ ArchiveResult ArchiveAddFile(ArchiveUpdate& update, const std::string& fileName)
     if (!file) return Fail(ArchiveFault::REQUEST, "cannot open " + fileName + ": " + Reason());
     const std::uintmax_t size = fs::file_size(fileName, ec);
     if (ec) return Fail(ArchiveFault::REQUEST, "cannot read " + fileName);
+    // Files of the kernel's pseudo file systems say they are empty and yet hold bytes.
+    if (size == 0 && std::fgetc(file.get()) != EOF)
+        return Fail(ArchiveFault::REQUEST, "cannot add " + fileName + ": not a regular file (its size is not known)");
     const std::string name = fs::path(fileName).filename().string();
     return AppendEntry(update, name, static_cast<std::int64_t>(std::min<std::uintmax_t>(size, INT64_MAX)),
                        [&](std::uint8_t* buffer, std::size_t n) { return std::fread(buffer, 1, n, file.get()); });
@@ -336,28 +433,36 @@ ArchiveResult ArchiveCommit(ArchiveUpdate& update) {
 }
 
 ArchiveResult ArchiveCreateFile(const std::string& archive) {
+    ArchiveUpdate update;
+    if (ArchiveResult r = LockForChange(update, archive); !r.ok()) return r;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(archive, ec)))
-        return Fail(ArchiveFault::REQUEST, archive + " already exists; it is left as it is");
-    return WriteArchiveFile(archive, {});
+        return WithNotes(Fail(ArchiveFault::REQUEST, archive + " already exists; it is left as it is"), update);
+    if (ArchiveResult r = BeginNew(update, update.path); !r.ok()) return WithNotes(r, update);
+    return WithNotes(ArchiveCommit(update), update);
 }
 
 ArchiveResult ArchiveAddFiles(const std::string& archive, const std::vector<std::string>& files) {
     ArchiveUpdate update;
-    if (ArchiveResult r = ArchiveOpenForUpdate(update, archive); !r.ok()) return r;
+    if (ArchiveResult r = ArchiveOpenForUpdate(update, archive); !r.ok()) return WithNotes(r, update);
     for (const std::string& file : files)
-        if (ArchiveResult r = ArchiveAddFile(update, file); !r.ok()) return r;
-    return ArchiveCommit(update);
+        if (ArchiveResult r = ArchiveAddFile(update, file); !r.ok()) return WithNotes(r, update);
+    return WithNotes(ArchiveCommit(update), update);
 }
 
 ArchiveResult ArchiveDeleteEntries(const std::string& archive, const std::vector<std::string>& names) {
     ArchiveUpdate update;
     std::error_code ec;
     if (!fs::exists(archive, ec)) return Fail(ArchiveFault::REQUEST, "cannot open " + archive + ": no such file");
-    if (ArchiveResult r = ArchiveOpenForUpdate(update, archive); !r.ok()) return r;
-    for (const std::string& name : names)
-        if (ArchiveResult r = ArchiveDeleteEntry(update, name); !r.ok()) return r;
-    return ArchiveCommit(update);
+    if (ArchiveResult r = ArchiveOpenForUpdate(update, archive); !r.ok()) return WithNotes(r, update);
+    std::vector<std::string> done;  // a name given twice is deleted once
+    for (const std::string& name : names) {
+        const std::string upper = UpperCased(name);
+        if (std::find(done.begin(), done.end(), upper) != done.end()) continue;
+        if (ArchiveResult r = ArchiveDeleteEntry(update, name); !r.ok()) return WithNotes(r, update);
+        done.push_back(upper);
+    }
+    return WithNotes(ArchiveCommit(update), update);
 }
 
 ArchiveResult ArchiveListFile(const std::string& archive, std::vector<ArchiveEntry>& directory) {
@@ -423,10 +528,11 @@ ArchiveResult ArchiveVerifyFile(const std::string& archive, std::vector<std::str
 
 ArchiveResult WriteArchiveFile(const std::string& archive, const std::vector<ArchiveMember>& members) {
     ArchiveUpdate update;
-    if (ArchiveResult r = BeginNew(update, archive); !r.ok()) return r;
+    if (ArchiveResult r = LockForChange(update, archive); !r.ok()) return r;
+    if (ArchiveResult r = BeginNew(update, update.path); !r.ok()) return WithNotes(r, update);
     for (const ArchiveMember& member : members)
-        if (ArchiveResult r = ArchiveAddData(update, member.name, member.data); !r.ok()) return r;
-    return ArchiveCommit(update);
+        if (ArchiveResult r = ArchiveAddData(update, member.name, member.data); !r.ok()) return WithNotes(r, update);
+    return WithNotes(ArchiveCommit(update), update);
 }
 
 ArchiveResult ReadArchiveFile(const std::string& archive, std::vector<ArchiveMember>& members) {

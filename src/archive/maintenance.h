@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "platform/host.h"
 
 // An archive being changed holds at most this many entries.
 constexpr std::int32_t ARCHIVE_UPDATE_ENTRIES = 8192;
@@ -22,6 +23,7 @@ enum class ArchiveFault { NONE, INPUT, REQUEST };
 struct ArchiveResult {
     ArchiveFault fault = ArchiveFault::NONE;
     std::string message;
+    std::vector<std::string> notes;  // what was done besides, for the user (stale copies removed)
     bool ok() const { return fault == ArchiveFault::NONE; }
 };
 
@@ -31,12 +33,19 @@ struct ArchiveMember {
     std::vector<std::uint8_t> data;
 };
 
+// How long a change waits for another process's change of the same directory to end.
+constexpr std::int32_t ARCHIVE_LOCK_WAIT_MILLIS = 120000;
+
 // An archive under change. Its working copy is removed unless ArchiveCommit renamed it
-// into place; the archive itself is never written to.
+// into place; the archive itself is never written to. From the reading of the old archive
+// to the renaming of the new one the archive's directory is locked, so that changes by
+// several processes follow each other instead of losing one another's entries.
 struct ArchiveUpdate {
-    std::string path;      // the archive
+    std::string path;      // the archive (the file a symbolic link names, for a link)
     std::string workPath;  // the working copy, in the archive's directory
     std::FILE* work = nullptr;
+    PlatformDirectoryLock lock;
+    std::vector<std::string> notes;
     ArchiveHeader header{};
     std::vector<ArchiveEntry> directory;  // in name order
 

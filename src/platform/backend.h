@@ -1,5 +1,5 @@
-// The two ways the platform is shown and fed: an SDL2 window, or nothing at all
-// (headless). The rest of the platform layer talks to the active one through this record.
+// The ways the platform is shown and fed: an SDL2 window, a web page's canvas, or nothing
+// at all (headless). The rest of the platform layer talks to the active one through this record.
 #pragma once
 #include <cstdint>
 
@@ -33,6 +33,8 @@ struct BackendOptions {
 const Backend* OpenHeadlessBackend();
 // Null when no window can be opened; *why then says why.
 const Backend* OpenSdlBackend(const BackendOptions& options, const char** why);
+// The window of this build: the SDL2 window, or in a browser the page's canvas.
+const Backend* OpenWindowBackend(const BackendOptions& options, const char** why);
 
 // The backend in use (headless until another is chosen).
 const Backend& ActiveBackend();

@@ -1,13 +1,23 @@
-// Host services on Linux: memory figures, clocks, the executable's place, Ctrl+C.
+// Host services on Linux: memory figures, clocks, the executable's place, Ctrl+C. In a
+// browser (emscripten) the clock is the page's performance.now() and there is no terminal.
 #include "platform/host.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -33,13 +43,28 @@ std::int64_t PlatformClockHundredths() {
 }
 
 HeapFigures PlatformHeapFigures() {
+#ifdef __EMSCRIPTEN__
+    // The wasm allocator keeps the older record of the same figures.
+    struct mallinfo m = mallinfo();
+    struct {
+        std::uint64_t uordblks, hblkhd, fordblks, hblks, ordblks;
+    } mi{static_cast<std::uint64_t>(m.uordblks), static_cast<std::uint64_t>(m.hblkhd),
+         static_cast<std::uint64_t>(m.fordblks), static_cast<std::uint64_t>(m.hblks),
+         static_cast<std::uint64_t>(m.ordblks)};
+#else
     struct mallinfo2 mi = mallinfo2();
+#endif
     // Blocks in use are not counted by the allocator; the mapped chunks stand in for them.
     return HeapFigures{mi.uordblks + mi.hblkhd, mi.fordblks, static_cast<std::uint64_t>(mi.hblks),
                        mi.ordblks};
 }
 
 std::int64_t PlatformMonotonicNanos() {
+#ifdef __EMSCRIPTEN__
+    // performance.now(): milliseconds with a fraction, steady while the page lives.
+    static const double originMillis = emscripten_get_now();
+    return static_cast<std::int64_t>((emscripten_get_now() - originMillis) * 1e6);
+#else
     static const std::int64_t origin = [] {
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -48,6 +73,7 @@ std::int64_t PlatformMonotonicNanos() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec - origin;
+#endif
 }
 
 void PlatformSleepMillis(std::int32_t milliseconds) {
@@ -58,12 +84,16 @@ void PlatformSleepMillis(std::int32_t milliseconds) {
 }
 
 std::string PlatformExecutableDir() {
+#ifdef __EMSCRIPTEN__
+    return "";
+#else
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return "";
     std::string path(buffer, static_cast<std::size_t>(n));
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+#endif
 }
 
 bool PlatformFileExists(const std::string& path) {
@@ -71,7 +101,90 @@ bool PlatformFileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool PlatformHasTerminal() { return isatty(STDOUT_FILENO) || isatty(STDERR_FILENO); }
+std::int64_t PlatformProcessId() {
+#ifdef __EMSCRIPTEN__
+    return 0;  // a page has no process id of its own
+#else
+    return static_cast<std::int64_t>(getpid());
+#endif
+}
+
+bool PlatformProcessAlive(std::int64_t pid) {
+    if (pid <= 0 || pid > INT_MAX) return false;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+namespace {
+
+// One record per directory locked by this process: its identity, the descriptor holding
+// the lock and how many holders share it.
+struct DirectoryLockRecord {
+    dev_t device;
+    ino_t inode;
+    int fd;
+    int holders;
+};
+std::vector<DirectoryLockRecord> directoryLocks;
+
+}  // namespace
+
+bool PlatformDirectoryLock::Acquire(const std::string& directory, std::int32_t waitMillis, std::string* error) {
+    Release();
+    const std::string dir = directory.empty() ? "." : directory;
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st{};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        *error = "cannot open the directory " + dir + " to lock it: " + std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    for (std::size_t i = 0; i < directoryLocks.size(); ++i) {
+        DirectoryLockRecord& r = directoryLocks[i];
+        if (r.holders > 0 && r.device == st.st_dev && r.inode == st.st_ino) {
+            close(fd);
+            ++r.holders;
+            key_ = static_cast<std::int64_t>(i);
+            return true;
+        }
+    }
+    const std::int64_t deadline = PlatformMonotonicNanos() + static_cast<std::int64_t>(waitMillis) * 1000000;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || PlatformMonotonicNanos() >= deadline) {
+            *error = errno == EWOULDBLOCK ? "another process has been changing files in " + dir + " for too long"
+                                          : "cannot lock the directory " + dir + ": " + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        timespec pause{0, 10000000};
+        nanosleep(&pause, nullptr);
+    }
+    std::size_t slot = directoryLocks.size();
+    for (std::size_t i = 0; i < directoryLocks.size(); ++i)
+        if (directoryLocks[i].holders == 0) slot = i;
+    if (slot == directoryLocks.size()) directoryLocks.push_back({});
+    directoryLocks[slot] = {st.st_dev, st.st_ino, fd, 1};
+    key_ = static_cast<std::int64_t>(slot);
+    return true;
+}
+
+void PlatformDirectoryLock::Release() {
+    if (key_ < 0) return;
+    DirectoryLockRecord& r = directoryLocks[static_cast<std::size_t>(key_)];
+    if (--r.holders == 0) {
+        flock(r.fd, LOCK_UN);
+        close(r.fd);
+        r.fd = -1;
+    }
+    key_ = -1;
+}
+
+bool PlatformHasTerminal() {
+#ifdef __EMSCRIPTEN__
+    return false;  // the page shows what a terminal would
+#else
+    return isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
+#endif
+}
 
 void UseVirtualTime(std::int32_t framesPerSecond) {
     virtualTime = true;

@@ -28,9 +28,32 @@ void PlatformSleepMillis(std::int32_t milliseconds);
 // Directory of the running executable ("" when unknown), and whether a file exists.
 std::string PlatformExecutableDir();
 bool PlatformFileExists(const std::string& path);
+// This process's id, and whether a process of that id is running (a working copy named after a process that is
+// gone was left behind by a killed run).
+std::int64_t PlatformProcessId();
+bool PlatformProcessAlive(std::int64_t pid);
+
+// An advisory lock on a directory, shared by every process that asks for it: changes to
+// the files in it that read, then replace them are serialised through it. Within one
+// process the lock is counted, so nested holders of one directory's lock do not wait for
+// themselves. Released by its destructor.
+class PlatformDirectoryLock {
+public:
+    PlatformDirectoryLock() = default;
+    ~PlatformDirectoryLock() { Release(); }
+    PlatformDirectoryLock(const PlatformDirectoryLock&) = delete;
+    PlatformDirectoryLock& operator=(const PlatformDirectoryLock&) = delete;
+    // Waits up to `waitMillis` for the lock; false, with *error set, when it cannot be had.
+    bool Acquire(const std::string& directory, std::int32_t waitMillis, std::string* error);
+    void Release();
+    bool held() const { return key_ >= 0; }
+
+private:
+    std::int64_t key_ = -1;  // index of the process-wide lock record
+};
+
 // True when standard output or standard error is a terminal.
 bool PlatformHasTerminal();
-
 // Virtual time: frames at a fixed rate instead of the clock. Frame f lasts from
 // f / fps to (f + 1) / fps seconds; before the first frame the time is 0.
 void UseVirtualTime(std::int32_t framesPerSecond);

@@ -18,9 +18,37 @@ std::vector<std::uint8_t> ScreenRgb() {
     return rgb;
 }
 
+std::vector<std::uint8_t> ScreenPng() {
+    std::vector<std::uint8_t> rgb = ScreenRgb();
+    std::vector<std::uint8_t> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, Screen.width, Screen.height, 3, rgb.data(), Screen.width * 3))
+        png.clear();
+    return png;
+}
+
 bool WriteScreenPng(const std::string& path) {
     std::vector<std::uint8_t> rgb = ScreenRgb();
-    return stbi_write_png(path.c_str(), Screen.width, Screen.height, 3, rgb.data(), Screen.width * 3) != 0;
+    // Encoded in memory and written with every step checked: a full device or a missing
+    // directory is a failure, not a silently short file.
+    std::vector<std::uint8_t> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (stbi_write_png_to_func(append, &png, Screen.width, Screen.height, 3, rgb.data(), Screen.width * 3) == 0)
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
 }
 
 std::string NextScreenshotName(const std::string& prefix) {

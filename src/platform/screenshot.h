@@ -11,6 +11,8 @@ constexpr std::uint8_t Expand6(std::uint8_t v) {
 
 // The screen as 8-bit RGB triples, row by row.
 std::vector<std::uint8_t> ScreenRgb();
+// The screen as the bytes of an RGB PNG file (empty when it cannot be encoded).
+std::vector<std::uint8_t> ScreenPng();
 // Writes the screen as a 320 x 200 RGB PNG. False when the file cannot be written.
 bool WriteScreenPng(const std::string& path);
 // The next free name "<prefix>-NNNN.png" in the working directory.

@@ -6,12 +6,13 @@
 
 #include "platform/backend.h"
 #include "platform/console.h"
-#include "world/zone.h"
-
-constexpr std::int32_t SCREEN_WIDTH = 320;
-constexpr std::int32_t SCREEN_HEIGHT = 200;
 
 namespace {
+
+// The screen's size: defined here once; the rest of the engine asks ScreenWidth and
+// ScreenHeight.
+constexpr std::int32_t SCREEN_WIDTH = 320;
+constexpr std::int32_t SCREEN_HEIGHT = 200;
 
 std::uint8_t screenPixels[SCREEN_WIDTH * SCREEN_HEIGHT];
 
@@ -56,18 +57,6 @@ void SetPalette(const std::uint8_t* palette) {
     for (int i = 0; i < 768; ++i) screenPalette[i] = palette[i] & 63;
 }
 
-void PaintBackdrop() {
-    if (!graphicsMode) return;
-    const Picture* picture = backdropTexture.texture ? backdropTexture.picture : nullptr;
-    if (picture && picture->pixels) {
-        const std::int64_t held = static_cast<std::int64_t>(std::max<std::int16_t>(picture->width, 0)) *
-                                  std::max<std::int16_t>(picture->height, 0);
-        DrawBackdropPictureHeld(picture->pixels, held);
-    } else {
-        ClearScreen();
-    }
-}
-
 void DrawBackdropPicture(const std::uint8_t* pixels) {
     DrawBackdropPictureHeld(pixels, static_cast<std::int64_t>(Screen.width) * Screen.height);
 }
@@ -96,23 +85,23 @@ void DrawBackdropPictureHeld(const std::uint8_t* pixels, std::int64_t held) {
 
 void ClearScreen() { std::memset(Screen.pixels, 0, static_cast<std::size_t>(Screen.width) * Screen.height); }
 
-void BlitView(const View* view) {
-    // The view code keeps its views on the screen; a view that is not is cut to it.
-    const std::int32_t x0 = std::max<std::int32_t>(view->screenX, 0);
-    const std::int32_t y0 = std::max<std::int32_t>(view->screenY, 0);
-    const std::int32_t x1 = std::min<std::int32_t>(view->screenX + view->width, Screen.width);
-    const std::int32_t y1 = std::min<std::int32_t>(view->screenY + view->height, Screen.height);
-    if (!view->pixels || x1 <= x0 || y1 <= y0) return;
-    // A view as wide as the screen has its rows one after another in both: one copy.
-    if (x0 == view->screenX && x1 - x0 == view->width && x1 - x0 == Screen.width) {
+void BlitView(const PixelRect& rect) {
+    // The view code keeps its views on the screen; a rectangle that is not is cut to it.
+    const std::int32_t x0 = std::max<std::int32_t>(rect.x, 0);
+    const std::int32_t y0 = std::max<std::int32_t>(rect.y, 0);
+    const std::int32_t x1 = std::min<std::int32_t>(rect.x + rect.width, Screen.width);
+    const std::int32_t y1 = std::min<std::int32_t>(rect.y + rect.height, Screen.height);
+    if (!rect.pixels || x1 <= x0 || y1 <= y0) return;
+    // A rectangle as wide as the screen has its rows one after another in both: one copy.
+    if (x0 == rect.x && x1 - x0 == rect.width && x1 - x0 == Screen.width) {
         std::memcpy(Screen.pixels + y0 * Screen.width,
-                    view->pixels + static_cast<std::ptrdiff_t>(y0 - view->screenY) * view->width,
+                    rect.pixels + static_cast<std::ptrdiff_t>(y0 - rect.y) * rect.width,
                     static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(Screen.width));
         return;
     }
     for (std::int32_t y = y0; y < y1; ++y) {
-        const std::uint8_t* source = view->pixels + static_cast<std::ptrdiff_t>(y - view->screenY) * view->width +
-                                     (x0 - view->screenX);
+        const std::uint8_t* source =
+            rect.pixels + static_cast<std::ptrdiff_t>(y - rect.y) * rect.width + (x0 - rect.x);
         std::memcpy(Screen.pixels + y * Screen.width + x0, source, static_cast<std::size_t>(x1 - x0));
     }
 }

@@ -2,8 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "world/records.h"
-
 struct ScreenInfo {
     std::int32_t width;
     std::uint8_t* pixels;
@@ -14,14 +12,25 @@ extern std::int32_t graphicsMode;
 
 void SetGraphicsMode();
 void SetTextMode();
+// The screen's size, defined here and nowhere else: everything that needs it asks.
 std::int32_t ScreenWidth();
 std::int32_t ScreenHeight();
 // 768 bytes: 256 x (red, green, blue), 6-bit values.
 void SetPalette(const std::uint8_t* palette);
-void PaintBackdrop();
 void DrawBackdropPicture(const std::uint8_t* pixels);
 void ClearScreen();
-void BlitView(const View* view);
+
+// A rectangle of pixels for the screen: `height` rows of `width` bytes, one after the
+// other, placed with its top-left pixel at (x, y).
+struct PixelRect {
+    const std::uint8_t* pixels;
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t width;
+    std::int32_t height;
+};
+// Copies the rectangle onto the screen; what lies off the screen is cut.
+void BlitView(const PixelRect& rect);
 
 // The palette in effect (what SetPalette last loaded, or the adapter's default).
 extern std::uint8_t screenPalette[768];

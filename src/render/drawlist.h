@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "render/wrap.h"
+#include "base/wrap.h"
 #include "world/records.h"
 
 enum : std::uint32_t {
@@ -36,20 +36,16 @@ struct VDraw {
     Fixed rightDepth;
 };
 
-extern VDraw drawListHead;
-extern VDraw drawListTail;
-extern VDraw* vdrawPool;               // VDRAW_LIMIT nodes (a fixed buffer of InitEngineMemory)
-extern struct ColumnDraw* wlineQueue;  // WLINE_LIMIT entries: the masked-line queue (InitEngineMemory)
-extern std::int32_t vdrawCount;        // nodes taken in the current level
+struct RenderContext;
 
 // Empties the draw list (sentinels linked to each other, count 0).
-void ResetDrawList();
-void VisitRegion(Region* region);
-void TransformPoint(Point* point);
-void ProjectWall(Wall* wall, Region* fromRegion);
-void ProjectObject(Object* object);
+void ResetDrawList(RenderContext& rc);
+void VisitRegion(RenderContext& rc, Region* region);
+void TransformPoint(RenderContext& rc, Point* point);
+void ProjectWall(RenderContext& rc, Wall* wall, Region* fromRegion);
+void ProjectObject(RenderContext& rc, Object* object);
 // Removes and returns the next node to draw, or null when the list is empty.
-VDraw* PickNearestNode();
+VDraw* PickNearestNode(RenderContext& rc);
 // Removes a node from the list and returns its successor.
 VDraw* UnlinkNode(VDraw* node);
 // Depth of a wall node at view column k (an object node's depth at every column).

@@ -6,88 +6,60 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/fatal.h"
+#include "base/wrap.h"
+#include "render/context.h"
 #include "render/spans.h"
 #include "render/texels.h"
 #include "render/views.h"
-#include "render/wrap.h"
 #include "render/walls.h"
-#include "shell/fatal.h"
 #include "world/palette.h"
 
 namespace {
 
-ClipLevel* ceilingLinkLevel;
-ClipLevel* floorLinkLevel;
-
-// The depth of a row (and its depth shade) for the plane height it was last set up for.
-// Rows are set up again for every region whose spans they carry, and neighbouring
-// regions mostly share their floor and ceiling heights: their rows then have the same
-// depth, which is found here instead of being divided out again.
-struct RowDepth {
-    std::uint32_t generation;
-    bool shadeKnown;
-    Fixed height;
-    Fixed depth;
-    Fixed shade;
-};
-
-// What a row's depth and shade depend on besides its row and height.
-struct DepthKey {
-    Fixed eyeZ;
-    Fixed focalLengthY;
-    Fixed shadeDistance;
-    std::int32_t horizonRow;
-    bool operator==(const DepthKey&) const = default;
-};
-
-std::vector<RowDepth> rowDepths;
-std::uint32_t depthGeneration = 1;
-DepthKey depthKey{};
-
 // Starts afresh when the view's projection differs from the one the depths were found for.
-void CheckRowDepths() {
-    const View& v = *currentView;
-    const DepthKey key{v.eyeZ, v.focalLengthY, v.shadeDistance, v.horizonRow};
-    if (key == depthKey && rowDepths.size() >= static_cast<std::size_t>(std::max<std::int32_t>(v.height, 0))) return;
-    depthKey = key;
-    if (rowDepths.size() < static_cast<std::size_t>(std::max<std::int32_t>(v.height, 0)))
-        rowDepths.assign(static_cast<std::size_t>(v.height), RowDepth{});
-    depthGeneration += 1;
-    if (depthGeneration == 0) {
-        std::fill(rowDepths.begin(), rowDepths.end(), RowDepth{});
-        depthGeneration = 1;
+void CheckRowDepths(RowDepths& depths, const View& v) {
+    const RowDepthKey key{v.eyeZ, v.focalLengthY, v.shadeDistance, v.horizonRow};
+    const std::size_t height = static_cast<std::size_t>(std::max<std::int32_t>(v.height, 0));
+    if (key == depths.key && depths.rows.size() >= height) return;
+    depths.key = key;
+    if (depths.rows.size() < height) depths.rows.assign(height, RowDepth{});
+    depths.generation += 1;
+    if (depths.generation == 0) {
+        std::fill(depths.rows.begin(), depths.rows.end(), RowDepth{});
+        depths.generation = 1;
     }
 }
 
-RowDepth& DepthOfRow(std::int32_t y, Fixed h) {
-    RowDepth& row = rowDepths[static_cast<std::size_t>(y)];
-    if (row.generation != depthGeneration || row.height != h) {
-        row.generation = depthGeneration;
+RowDepth& DepthOfRow(RowDepths& depths, const View& v, std::int32_t y, Fixed h) {
+    RowDepth& row = depths.rows[static_cast<std::size_t>(y)];
+    if (row.generation != depths.generation || row.height != h) {
+        row.generation = depths.generation;
         row.shadeKnown = false;
         row.height = h;
-        row.depth = FlatRowDepth(y, h);
+        row.depth = FlatRowDepth(v, y, h);
     }
     return row;
 }
 
 // Sets row y up for drawing the given region's plane with picture p, a flat 2^k square.
-void SetUpRow(SpanDraw& span, std::int32_t y, const Picture& p, std::int32_t k, Region* region) {
-    const View& v = *currentView;
+void SetUpRow(RenderContext& rc, SpanDraw& span, std::int32_t y, const Picture& p, std::int32_t k, Region* region) {
+    const View& v = *rc.view;
     const Fixed h = y < v.horizonRow ? region->ceilingHeight : region->floorHeight;
     span.region = region;
     span.texture = p.pixels;
     span.shift = static_cast<std::int16_t>(k);
-    RowDepth& row = DepthOfRow(y, h);
+    RowDepth& row = DepthOfRow(rc.rowDepths, v, y, h);
     const Fixed d = row.depth;
     Fixed light = IntToFixed(region->lightAdjust);
     if (!(region->flags & FLAG_FULL_BRIGHT)) {
         if (!row.shadeKnown) {
-            row.shade = DepthShade(d);
+            row.shade = DepthShade(v, d);
             row.shadeKnown = true;
         }
         light = FixAdd(light, row.shade);
     }
-    span.shade = ShadeMap(WallShadeStep(light));
+    span.shade = ShadeMap(rc, WallShadeStep(light));
     const Fixed e = FixMul(d, EDGE_RAY_RATIO);
     const Point& eye = *v.object->position;
     const Fixed u = FixAdd(eye.x, FixMul(e, v.leftRayX));
@@ -96,23 +68,26 @@ void SetUpRow(SpanDraw& span, std::int32_t y, const Picture& p, std::int32_t k, 
     span.packedStep = PackTextureCoordinates(FixMul(e, v.rayStepX), FixMul(e, v.rayStepY), k);
 }
 
-void StartSpans(std::int32_t column, std::int32_t from, std::int32_t to, const Picture* picture, Region* region) {
+void StartSpans(RenderContext& rc, std::int32_t column, std::int32_t from, std::int32_t to, const Picture* picture,
+                Region* region) {
     if (from >= to) return;
-    CheckRowDepths();
+    const View& v = *rc.view;
+    CheckRowDepths(rc.rowDepths, v);
     const std::int32_t k = FlatShift(*picture);
     for (std::int32_t y = from; y < to; ++y) {
-        SpanDraw& span = rowSpans[y];
+        SpanDraw& span = rc.rowSpans[y];
         span.startColumn = static_cast<std::uint16_t>(column);
-        if (span.region == region || y == currentView->horizonRow) continue;
-        SetUpRow(span, y, *picture, k, region);
+        if (span.region == region || y == v.horizonRow) continue;
+        SetUpRow(rc, span, y, *picture, k, region);
     }
 }
 
-void EndSpans(std::int32_t column, std::int32_t from, std::int32_t to) {
+void EndSpans(RenderContext& rc, std::int32_t column, std::int32_t from, std::int32_t to) {
+    const View& v = *rc.view;
     for (std::int32_t y = from; y < to; ++y) {
-        SpanDraw& span = rowSpans[y];
-        if (y != currentView->horizonRow && column > span.startColumn && span.texture) {
-            span.dest = currentView->rows[y] + span.startColumn;
+        SpanDraw& span = rc.rowSpans[y];
+        if (y != v.horizonRow && column > span.startColumn && span.texture) {
+            span.dest = v.rows[y] + span.startColumn;
             span.count = static_cast<std::uint16_t>(column - span.startColumn);
             DrawSpan(span);
         }
@@ -120,29 +95,29 @@ void EndSpans(std::int32_t column, std::int32_t from, std::int32_t to) {
     }
 }
 
-void OpenLinkedRows(ClipLevel*& cache, Region* linked, std::int32_t column, std::int32_t top, std::int32_t bottom,
+void OpenLinkedRows(RenderContext& rc, ClipLevel*& cache, Region* linked, std::int32_t column, std::int32_t top, std::int32_t bottom,
                     Region* region) {
     if (top >= bottom || !linked) return;
     ClipLevel* level = nullptr;
     if (cache && cache->excludedRegion == region && cache->region == linked) {
         level = cache;
     } else {
-        const std::int32_t current = static_cast<std::int32_t>(currentLevel - clipLevels);
-        for (std::int32_t i = levelCount - 1; i > current; --i) {
-            if (clipLevels[i].excludedRegion == region && clipLevels[i].region == linked) {
-                level = &clipLevels[i];
+        const std::int32_t current = static_cast<std::int32_t>(rc.currentLevel - rc.levels);
+        for (std::int32_t i = rc.levelCount - 1; i > current; --i) {
+            if (rc.levels[i].excludedRegion == region && rc.levels[i].region == linked) {
+                level = &rc.levels[i];
                 break;
             }
         }
     }
     if (!level) {
-        level = &clipLevels[levelCount];
-        levelCount += 1;
-        if (levelCount >= CLIP_LEVEL_SLOTS) FatalError(ERR_OUT_OF, "Levels");
+        level = &rc.levels[rc.levelCount];
+        rc.levelCount += 1;
+        if (rc.levelCount >= CLIP_LEVEL_SLOTS) FatalError(ERR_OUT_OF, "Levels");
         level->excludedRegion = region;
         level->region = linked;
-        level->closedColumns = currentView->width;
-        for (std::int32_t x = 0; x < currentView->width; ++x) level->clip[x] = ColumnClip{0, 0};
+        level->closedColumns = rc.view->width;
+        for (std::int32_t x = 0; x < rc.view->width; ++x) level->clip[x] = ColumnClip{0, 0};
     }
     ColumnClip& clip = level->clip[column];
     if (clip.top >= clip.bottom) {
@@ -155,12 +130,11 @@ void OpenLinkedRows(ClipLevel*& cache, Region* linked, std::int32_t column, std:
 
 }  // namespace
 
-Fixed FlatRowDepth(std::int32_t y, Fixed h) {
-    return FixMul(FixDivWide(std::int64_t{currentView->eyeZ} - h, IntToFixed(y - currentView->horizonRow)),
-                  currentView->focalLengthY);
+Fixed FlatRowDepth(const View& view, std::int32_t y, Fixed h) {
+    return FixMul(FixDivWide(std::int64_t{view.eyeZ} - h, IntToFixed(y - view.horizonRow)), view.focalLengthY);
 }
 
-void EdgeSpans(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state, const Picture* picture,
+void EdgeSpans(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state, const Picture* picture,
                Region* region) {
     const bool hadRows = state.top < state.bottom;
     if (top < bottom) {
@@ -169,42 +143,43 @@ void EdgeSpans(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeS
         if (top == state.top && bottom == state.bottom) return;
         if (hadRows && (top >= state.bottom || bottom <= state.top)) {
             // The surface moved to rows it did not have in the previous column.
-            EndSpans(column, state.top, state.bottom);
-            StartSpans(column, top, bottom, picture, region);
+            EndSpans(rc, column, state.top, state.bottom);
+            StartSpans(rc, column, top, bottom, picture, region);
         } else if (hadRows) {
             if (top < state.top)
-                StartSpans(column, top, state.top, picture, region);
+                StartSpans(rc, column, top, state.top, picture, region);
             else
-                EndSpans(column, state.top, top);
+                EndSpans(rc, column, state.top, top);
             if (state.bottom < bottom)
-                StartSpans(column, state.bottom, bottom, picture, region);
+                StartSpans(rc, column, state.bottom, bottom, picture, region);
             else
-                EndSpans(column, bottom, state.bottom);
+                EndSpans(rc, column, bottom, state.bottom);
         } else {
-            StartSpans(column, top, bottom, picture, region);
+            StartSpans(rc, column, top, bottom, picture, region);
         }
         state.top = static_cast<std::int16_t>(top);
         state.bottom = static_cast<std::int16_t>(bottom);
         return;
     }
-    if (!hadRows || state.top < 0 || state.bottom > currentView->height) return;
-    EndSpans(column, state.top, state.bottom);
+    if (!hadRows || state.top < 0 || state.bottom > rc.view->height) return;
+    EndSpans(rc, column, state.top, state.bottom);
     state.top = static_cast<std::int16_t>(top);
     state.bottom = static_cast<std::int16_t>(bottom);
 }
 
-void EdgeSky(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState&, const Picture*, Region*) {
-    if (top < bottom) DrawSkyColumn(column, top, bottom);
+void EdgeSky(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState&, const Picture*,
+             Region*) {
+    if (top < bottom) DrawSkyColumn(rc, column, top, bottom);
 }
 
-void EdgeCeilingLink(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState&, const Picture*,
-                     Region* region) {
-    OpenLinkedRows(ceilingLinkLevel, region->above, column, top, bottom, region);
+void EdgeCeilingLink(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState&,
+                     const Picture*, Region* region) {
+    OpenLinkedRows(rc, rc.ceilingLinkLevel, region->above, column, top, bottom, region);
 }
 
-void EdgeFloorLink(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState&, const Picture*,
-                   Region* region) {
-    OpenLinkedRows(floorLinkLevel, region->below, column, top, bottom, region);
+void EdgeFloorLink(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState&,
+                   const Picture*, Region* region) {
+    OpenLinkedRows(rc, rc.floorLinkLevel, region->below, column, top, bottom, region);
 }
 
 SurfaceEdge ChooseCeilingEdge(const Region& region) {
@@ -219,7 +194,7 @@ SurfaceEdge ChooseFloorEdge(const Region& region) {
     return ref.texture && PictureDrawable(ref.picture) ? EdgeSpans : EdgeSky;
 }
 
-void ForgetLinkLevels() {
-    ceilingLinkLevel = nullptr;
-    floorLinkLevel = nullptr;
+void ForgetLinkLevels(RenderContext& rc) {
+    rc.ceilingLinkLevel = nullptr;
+    rc.floorLinkLevel = nullptr;
 }

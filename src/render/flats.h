@@ -12,18 +12,20 @@ struct EdgeState {
     std::int16_t bottom;
 };
 
-using SurfaceEdge = void (*)(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state,
+struct RenderContext;
+
+using SurfaceEdge = void (*)(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state,
                              const Picture* picture, Region* region);
 
 constexpr Fixed EDGE_RAY_RATIO = 81009;  // 1 / cos 36 degrees
 
-void EdgeSpans(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state,
+void EdgeSpans(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state,
                const Picture* picture, Region* region);
-void EdgeSky(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state,
+void EdgeSky(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state,
              const Picture* picture, Region* region);
-void EdgeCeilingLink(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state,
+void EdgeCeilingLink(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state,
                      const Picture* picture, Region* region);
-void EdgeFloorLink(std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state,
+void EdgeFloorLink(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state,
                    const Picture* picture, Region* region);
 
 // The handler for a region's ceiling or floor: a link, spans of its picture, or sky.
@@ -31,6 +33,6 @@ SurfaceEdge ChooseCeilingEdge(const Region& region);
 SurfaceEdge ChooseFloorEdge(const Region& region);
 
 // Forgets the two cached link levels (at the start of every clip level).
-void ForgetLinkLevels();
+void ForgetLinkLevels(RenderContext& rc);
 // Depth of the horizontal plane at height h seen on view row y (y is not the horizon row).
-Fixed FlatRowDepth(std::int32_t y, Fixed h);
+Fixed FlatRowDepth(const View& view, std::int32_t y, Fixed h);

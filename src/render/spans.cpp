@@ -215,14 +215,12 @@ std::uint32_t PackedTexelIndex(std::uint32_t packed, std::int32_t k) {
 
 namespace {
 
-// One span over a 2^K square flat; K fixed so that the texel index is two constant
-// shifts, a mask and an OR.
-template <int K>
-void SpanLoop(const std::uint8_t* texture, const std::uint8_t* shade, std::uint8_t* dest, std::uint32_t p,
-              std::uint32_t step, std::uint32_t n) {
-    auto texel = [texture](std::uint32_t q) {
-        return texture[((q >> (32 - K)) << K) | ((q & 0xFFFFu) >> (16 - K))];
-    };
+// The span loop, one for every way of finding a texel: `texel` turns a packed value into
+// the texel it selects. Inlined into each loop below, so that the index is worked out in
+// registers with the loop's own instructions.
+template <typename Texel>
+[[gnu::always_inline]] inline void SpanPixels(Texel texel, const std::uint8_t* shade, std::uint8_t* dest,
+                                              std::uint32_t p, std::uint32_t step, std::uint32_t n) {
     while (n >= 4) {
         std::uint8_t t0 = texel(p);
         std::uint8_t t1 = texel(p + step);
@@ -240,6 +238,15 @@ void SpanLoop(const std::uint8_t* texture, const std::uint8_t* shade, std::uint8
         *dest++ = shade[texel(p)];
         p += step;
     }
+}
+
+// One span over a 2^K square flat; K fixed so that the texel index is two constant
+// shifts, a mask and an OR.
+template <int K>
+void SpanLoop(const std::uint8_t* texture, const std::uint8_t* shade, std::uint8_t* dest, std::uint32_t p,
+              std::uint32_t step, std::uint32_t n) {
+    SpanPixels([texture](std::uint32_t q) { return texture[((q >> (32 - K)) << K) | ((q & 0xFFFFu) >> (16 - K))]; },
+               shade, dest, p, step, n);
 }
 
 using SpanFunction = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::uint32_t, std::uint32_t,
@@ -263,24 +270,8 @@ __attribute__((target("bmi2"))) void SpanLoopExtract(const std::uint8_t* texture
                                                      std::uint32_t n) {
     constexpr std::uint32_t bits = (1u << K) - 1;
     constexpr std::uint32_t fields = (bits << (16 - K)) | (bits << (32 - K));
-    auto texel = [texture](std::uint32_t q) __attribute__((target("bmi2"))) { return texture[ExtractBits(q, fields)]; };
-    while (n >= 4) {
-        std::uint8_t t0 = texel(p);
-        std::uint8_t t1 = texel(p + step);
-        std::uint8_t t2 = texel(p + 2 * step);
-        std::uint8_t t3 = texel(p + 3 * step);
-        dest[0] = shade[t0];
-        dest[1] = shade[t1];
-        dest[2] = shade[t2];
-        dest[3] = shade[t3];
-        dest += 4;
-        p += 4 * step;
-        n -= 4;
-    }
-    for (; n; --n) {
-        *dest++ = shade[texel(p)];
-        p += step;
-    }
+    SpanPixels([texture](std::uint32_t q) __attribute__((target("bmi2"))) { return texture[ExtractBits(q, fields)]; },
+               shade, dest, p, step, n);
 }
 
 template <int... K>

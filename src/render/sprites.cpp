@@ -6,29 +6,28 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/fatal.h"
+#include "base/wrap.h"
+#include "render/context.h"
 #include "render/spans.h"
 #include "render/texels.h"
 #include "render/views.h"
-#include "render/wrap.h"
 #include "render/walls.h"
-#include "shell/fatal.h"
 #include "world/palette.h"
 #include "world/textures.h"
 
-std::int32_t maskedLineCount;
-
-void QueueMaskedLine() {
-    maskedLineCount += 1;
-    if (maskedLineCount >= WLINE_LIMIT) FatalError(ERR_OUT_OF, "WLines");
+void QueueMaskedLine(RenderContext& rc) {
+    rc.maskedLineCount += 1;
+    if (rc.maskedLineCount >= WLINE_LIMIT) FatalError(ERR_OUT_OF, "WLines");
 }
 
-void DrawSprite(VDraw* node) {
+void DrawSprite(RenderContext& rc, VDraw* node) {
     Object* obj = static_cast<Object*>(node->item);
     TextureRef& ref = obj->texture;
     if (ref.texture) MarkTextureDrawn(&ref);
     const Picture* pic = ref.picture;
     if (!PictureDrawable(pic)) return;
-    const View& view = *currentView;
+    const View& view = *rc.view;
     const bool translucent = (obj->flags & OBJ_TRANSLUCENT) != 0;
     const Fixed depth = node->leftDepth;
     const Fixed scale = FixDiv(view.focalLengthY, depth);
@@ -51,14 +50,14 @@ void DrawSprite(VDraw* node) {
         map = mixTable;
     } else {
         std::int32_t s = obj->lightAdjust;
-        if (!(obj->flags & FLAG_FULL_BRIGHT)) s += static_cast<std::int16_t>(DepthShade(depth) >> 16);
-        map = ShadeMap(s);
+        if (!(obj->flags & FLAG_FULL_BRIGHT)) s += static_cast<std::int16_t>(DepthShade(view, depth) >> 16);
+        map = ShadeMap(rc, s);
     }
     const std::uint16_t mask = static_cast<std::uint16_t>((1 << std::clamp<std::int32_t>(pic->heightShift, 0, 8)) - 1);
-    const ColumnClip* clips = currentLevel->clip;
+    const ColumnClip* clips = rc.currentLevel->clip;
 
     for (std::int32_t c = node->firstColumn; c < node->endColumn;
-         ++c, u = static_cast<Fixed>(static_cast<std::uint32_t>(u) + static_cast<std::uint32_t>(uStep))) {
+         ++c, u = FixAdd(u, uStep)) {
         const std::int32_t y0 = std::max<std::int32_t>(static_cast<std::int16_t>(top >> 16), clips[c].top);
         const std::int32_t y1 = std::min<std::int32_t>(static_cast<std::int16_t>(bottom >> 16), clips[c].bottom);
         const std::int32_t n = y1 - y0;
@@ -66,7 +65,7 @@ void DrawSprite(VDraw* node) {
         std::int32_t pc = static_cast<std::int16_t>(u >> 16);
         if (ref.mirrored) pc = pic->width - 1 - pc;
         pc = std::clamp<std::int32_t>(pc, 0, pic->width - 1);
-        ColumnDraw& entry = wlineQueue[maskedLineCount];
+        ColumnDraw& entry = rc.maskedLines[rc.maskedLineCount];
         entry.source = pic->pixels + static_cast<std::int64_t>(pc) * pic->height;
         entry.v = FixMul(vStep, FixSub(IntToFixed(y0 + 1), top));
         entry.dest = view.rows[y0] + c;
@@ -77,16 +76,19 @@ void DrawSprite(VDraw* node) {
         entry.count = static_cast<std::uint16_t>(n);
         entry.translucent = translucent ? 1 : 0;
         KeepColumnInPicture(entry, *pic, pc);
-        QueueMaskedLine();
+        // Counted, but not drawn where a queued column without holes paints over it.
+        if (RowsHidden(rc, c, y0, y1)) entry.count = 0;
+        QueueMaskedLine(rc);
     }
 
-    if (probeActive && probeColumn >= node->firstColumn && probeColumn < node->endColumn) {
-        const Fixed row = IntToFixed(probeRow);
+    Probe& probe = rc.probe;
+    if (probe.active && probe.column >= node->firstColumn && probe.column < node->endColumn) {
+        const Fixed row = IntToFixed(probe.row);
         if (row >= top && row < bottom) {
-            probeActive = 0;
-            probeKind = PROBE_OBJECT;
-            probeEntity = obj;
-            probeDepth = depth;
+            probe.active = 0;
+            probe.kind = PROBE_OBJECT;
+            probe.entity = obj;
+            probe.depth = depth;
         }
     }
 }
@@ -192,9 +194,10 @@ void DrawMaskedSlowRows(const ColumnDraw& run) {
 
 }  // namespace
 
-void DrawQueuedSprites() {
-    for (std::int32_t i = maskedLineCount - 1; i >= 0; --i) {
-        const ColumnDraw& entry = wlineQueue[i];
+void DrawQueuedSprites(RenderContext& rc) {
+    for (std::int32_t i = rc.maskedLineCount - 1; i >= 0; --i) {
+        const ColumnDraw& entry = rc.maskedLines[i];
+        if (entry.count == 0) continue;
         if (entry.translucent) {
             DrawTranslucentColumn(entry);
         } else if (!ReadsRowsInRange(entry)) {
@@ -243,14 +246,20 @@ bool ReadsRowsInOrder(const ColumnDraw& run) {
     return run.vStep == FIX_ONE && (run.v & 0xFFFF) == 0 && ReadsRowsInRange(run);
 }
 
+// The shading map `shade` of the view's light level, clamped to the palette.
+const std::uint8_t* OverlayShadeMap(const View& view, std::int32_t shade) {
+    const ViewShading shading = ShadingOf(&view);
+    return shading.maps + 256 * std::clamp<std::int32_t>(shade, 0, shading.limit);
+}
+
 }  // namespace
 
-void DrawPictureRef(TextureRef* ref, std::int32_t x, std::int32_t y, std::int32_t shade) {
+void DrawPictureRef(View* target, TextureRef* ref, std::int32_t x, std::int32_t y, std::int32_t shade) {
     if (ref->texture) MarkTextureDrawn(ref);
     const Picture* pic = ref->picture;
-    if (!PictureDrawable(pic)) return;
-    const View& view = *currentView;
-    const std::uint8_t* map = shade < 0 ? mixTable : ShadeMap(shade);
+    if (!PictureDrawable(pic) || !target || !target->rows) return;
+    const View& view = *target;
+    const std::uint8_t* map = shade < 0 ? mixTable : OverlayShadeMap(view, shade);
     const Fixed sx = view.overlayScaleX;
     const Fixed sy = view.overlayScaleY;
     if (sx <= 0 || sy <= 0) return;

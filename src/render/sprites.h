@@ -6,12 +6,13 @@
 #include "render/drawlist.h"
 #include "world/records.h"
 
-extern std::int32_t maskedLineCount;  // entries of wlineQueue in use in this view
+struct RenderContext;
 
 // Takes the next masked-line entry into use; the 1280th of a view is fatal.
-void QueueMaskedLine();
-void DrawSprite(VDraw* node);
-void DrawQueuedSprites();
+void QueueMaskedLine(RenderContext& rc);
+void DrawSprite(RenderContext& rc, VDraw* node);
+void DrawQueuedSprites(RenderContext& rc);
 // The current picture of ref with its origin at (x, y) in full-screen coordinates,
-// scaled to the current view; shade >= 0 masked with that shade step, < 0 translucent.
-void DrawPictureRef(TextureRef* ref, std::int32_t x, std::int32_t y, std::int32_t shade);
+// scaled to the view (drawn into its buffer, once its picture is complete); shade >= 0
+// masked with that shade step of the view's light level, < 0 translucent.
+void DrawPictureRef(View* view, TextureRef* ref, std::int32_t x, std::int32_t y, std::int32_t shade);

@@ -7,12 +7,13 @@
 #include "render/drawlist.h"
 #include "render/flats.h"
 #include "render/sprites.h"
+#include "render/testing.h"
 #include "render/texels.h"
 #include "render/walls.h"
-#include "shell/timing.h"
-#include "sim/messages.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
 #include "world/zone.h"
@@ -20,37 +21,6 @@
 std::uint16_t maxViewWidth;
 std::uint16_t maxViewHeight;
 Fixed aspectCorrection;
-SpanDraw* rowSpans;
-ClipLevel clipLevels[CLIP_LEVEL_SLOTS];
-std::int32_t levelCount;
-ClipLevel* currentLevel;
-View* currentView;
-
-Fixed cameraX;
-Fixed cameraY;
-Fixed viewCos;
-Fixed viewSin;
-Fixed skyColumn;
-std::int32_t lastSkyColumn;
-ColumnDraw skyDraw;
-std::uint8_t skyBlack;
-
-const std::uint8_t* viewShadeMaps;
-std::int32_t viewShadeLimit;
-
-Stamp renderStamp;
-std::int32_t wallsVisited;
-std::int32_t regionsVisited;
-std::int32_t pointsTransformed;
-
-std::int16_t probeX = -1;
-std::int16_t probeY = -1;
-std::int32_t probeColumn;
-std::int32_t probeRow;
-std::int32_t probeActive;
-std::uint16_t probeKind;
-void* probeEntity;
-Fixed probeDepth;
 
 #if defined(ZAV_TEST_BUILD)
 std::int64_t unwrittenViewPixels;
@@ -59,7 +29,8 @@ Stamp firstUnwrittenFrame = -1;
 
 namespace {
 
-ColumnClip* clipStore;
+// The context the frame driver draws every view with.
+RenderContext* frameContext;
 
 #if defined(ZAV_TEST_BUILD)
 void CountUnwrittenPixels(const View* view) {
@@ -73,6 +44,13 @@ void CountUnwrittenPixels(const View* view) {
     unwrittenViewPixels += count;
 }
 #endif
+
+template <typename T>
+T* AllocateZeroed(std::int64_t entries) {
+    auto* block = static_cast<T*>(EngineAlloc(entries * static_cast<std::int64_t>(sizeof(T))));
+    std::memset(static_cast<void*>(block), 0, static_cast<std::size_t>(entries) * sizeof(T));
+    return block;
+}
 
 // The palette entry nearest to black: what a zone without a sky shows.
 std::uint8_t DarkestColour() {
@@ -96,12 +74,44 @@ const Picture* SkyPicture() {
     return PictureDrawable(picture) ? picture : nullptr;
 }
 
-void SelectViewShading() {
-    std::int32_t level = currentView ? currentView->lightLevel : 0;
+ViewShading ShadingOf(const View* view) {
+    std::int32_t level = view ? view->lightLevel : 0;
     level = std::clamp<std::int32_t>(level, 0, std::clamp<std::int32_t>(lightLevels, 1, 32) - 1);
-    viewShadeMaps = levelMaps[level];
-    viewShadeLimit = std::max<std::int32_t>(shadesPerLevel, 1) - 1;
+    return {levelMaps[level], std::max<std::int32_t>(shadesPerLevel, 1) - 1};
 }
+
+void SelectViewShading(RenderContext& rc) {
+    const ViewShading shading = ShadingOf(rc.view);
+    rc.shadeMaps = shading.maps;
+    rc.shadeLimit = shading.limit;
+}
+
+RenderContext* CreateRenderContext(std::int32_t columns, std::int32_t rows) {
+    auto* rc = new RenderContext{};
+    rc->columns = std::max<std::int32_t>(columns, 0);
+    rc->rows = std::max<std::int32_t>(rows, 0);
+    rc->rowSpans = AllocateZeroed<SpanDraw>(rc->rows);
+    rc->clipStore = AllocateZeroed<ColumnClip>(std::int64_t{CLIP_LEVEL_SLOTS} * rc->columns);
+    rc->hiddenRows = AllocateZeroed<ColumnClip>(rc->columns);
+    for (int i = 0; i < CLIP_LEVEL_SLOTS; ++i) rc->levels[i].clip = rc->clipStore + i * rc->columns;
+    rc->pool = AllocateZeroed<VDraw>(VDRAW_LIMIT);
+    rc->maskedLines = AllocateZeroed<ColumnDraw>(WLINE_LIMIT);
+    ResetDrawList(*rc);
+    return rc;
+}
+
+void FreeRenderContext(RenderContext* rc) {
+    if (!rc) return;
+    MemFree(rc->rowSpans);
+    MemFree(rc->clipStore);
+    MemFree(rc->hiddenRows);
+    MemFree(rc->pool);
+    MemFree(rc->maskedLines);
+    delete rc;
+}
+
+RenderContext& FrameRenderContext() { return *frameContext; }
+bool HasFrameRenderContext() { return frameContext != nullptr; }
 
 void InitViewSystem(std::int32_t maxWidth, std::int32_t maxHeight) {
     maxViewWidth = static_cast<std::uint16_t>(maxWidth);
@@ -110,20 +120,23 @@ void InitViewSystem(std::int32_t maxWidth, std::int32_t maxHeight) {
     Fixed s = FixDiv(IntToFixed(maxWidth), IntToFixed(maxHeight));
     aspectCorrection = FixDiv(t, s);
 
-    if (rowSpans) MemFree(rowSpans);
-    rowSpans = static_cast<SpanDraw*>(EngineAlloc(static_cast<std::int64_t>(maxViewHeight) * sizeof(SpanDraw)));
+    // Stamps only ever grow, also across a new context.
+    const Stamp stamp = frameContext ? frameContext->renderStamp : 0;
+    FreeRenderContext(frameContext);
+    frameContext = CreateRenderContext(maxViewWidth, maxViewHeight);
+    frameContext->renderStamp = stamp;
+}
 
-    if (clipStore) MemFree(clipStore);
-    clipStore = static_cast<ColumnClip*>(
-        EngineAlloc(static_cast<std::int64_t>(CLIP_LEVEL_SLOTS) * maxViewWidth * sizeof(ColumnClip)));
-    for (int i = 0; i < CLIP_LEVEL_SLOTS; ++i) clipLevels[i].clip = clipStore + i * maxViewWidth;
-
-    drawListHead.firstColumn = drawListHead.endColumn = DRAW_LIST_HEAD_COLUMN;
-    drawListTail.firstColumn = drawListTail.endColumn = DRAW_LIST_TAIL_COLUMN;
-    ResetDrawList();
-
-    probeX = -1;
-    probeY = -1;
+void PaintBackdrop() {
+    if (!graphicsMode) return;
+    const Picture* picture = backdropTexture.texture ? backdropTexture.picture : nullptr;
+    if (picture && picture->pixels) {
+        const std::int64_t held = static_cast<std::int64_t>(std::max<std::int16_t>(picture->width, 0)) *
+                                  std::max<std::int16_t>(picture->height, 0);
+        DrawBackdropPictureHeld(picture->pixels, held);
+    } else {
+        ClearScreen();
+    }
 }
 
 void ConfigureView(View* view) {
@@ -164,11 +177,11 @@ void ConfigureView(View* view) {
     view->horizonRow = static_cast<std::int16_t>((height * (view->pitch + 127)) >> 8);
 }
 
-void BeginViewFrame() {
-    View* v = currentView;
+void BeginViewFrame(RenderContext& rc) {
+    View* v = rc.view;
     Object* o = v->object;
-    maskedLineCount = 0;
-    SelectViewShading();
+    rc.maskedLineCount = 0;
+    SelectViewShading(rc);
 
     MarkTextureDrawn(&skyTexture);
     const Picture* sky = SkyPicture();
@@ -176,113 +189,124 @@ void BeginViewFrame() {
         std::int32_t a = -static_cast<std::int32_t>(o->angle) - v->angleOffset - HALF_FIELD_OF_VIEW;
         std::int32_t r = a % skyPeriod;
         if (r < 0) r += skyPeriod;
-        skyColumn = FixMul(IntToFixed(r), skyColumnsPerAngle);
-        skyDraw.shade = ShadeMap(skyShade[std::clamp<std::int32_t>(v->lightLevel, 0, 31)]);
-        skyDraw.mask = static_cast<std::uint16_t>((1 << WrapShift(*sky)) - 1);
-        skyDraw.vStep = v->skyRowStep;
+        rc.skyColumn = FixMul(IntToFixed(r), skyColumnsPerAngle);
+        rc.skyDraw.shade = ShadeMap(rc, skyShade[std::clamp<std::int32_t>(v->lightLevel, 0, 31)]);
+        rc.skyDraw.mask = static_cast<std::uint16_t>((1 << WrapShift(*sky)) - 1);
+        rc.skyDraw.vStep = v->skyRowStep;
     } else {
-        skyColumn = 0;
-        skyBlack = DarkestColour();
-        skyDraw.shade = nullptr;
-        skyDraw.mask = 0;
-        skyDraw.vStep = 0;
+        rc.skyColumn = 0;
+        rc.skyBlack = DarkestColour();
+        rc.skyDraw.shade = nullptr;
+        rc.skyDraw.mask = 0;
+        rc.skyDraw.vStep = 0;
     }
-    lastSkyColumn = 0;
-    skyDraw.stride = static_cast<std::uint16_t>(v->width);
-    skyDraw.translucent = 0;
+    rc.lastSkyColumn = 0;
+    rc.skyDraw.stride = static_cast<std::uint16_t>(v->width);
+    rc.skyDraw.translucent = 0;
 
-    for (std::int32_t y = 0; y < v->height; ++y) rowSpans[y].region = nullptr;
+    for (std::int32_t y = 0; y < v->height; ++y) rc.rowSpans[y].region = nullptr;
 
-    levelCount = 1;
-    currentLevel = &clipLevels[0];
-    currentLevel->closedColumns = 0;
-    currentLevel->region = o->region;
-    currentLevel->excludedRegion = nullptr;
+    rc.levelCount = 1;
+    ClipLevel& level = rc.levels[0];
+    rc.currentLevel = &level;
+    level.closedColumns = 0;
+    level.region = o->region;
+    level.excludedRegion = nullptr;
     for (std::int32_t x = 0; x < v->width; ++x) {
-        currentLevel->clip[x].top = 0;
-        currentLevel->clip[x].bottom = v->height;
+        level.clip[x] = ColumnClip{0, v->height};
+        rc.hiddenRows[x] = ColumnClip{0, 0};
     }
 
-    cameraX = o->position->x;
-    cameraY = o->position->y;
+    rc.cameraX = o->position->x;
+    rc.cameraY = o->position->y;
     Angle b = static_cast<Angle>(-o->angle - v->angleOffset);
-    viewCos = FixCos(b);
-    viewSin = FixSin(b);
+    rc.viewCos = FixCos(b);
+    rc.viewSin = FixSin(b);
 
-    probeColumn = probeX - v->screenX;
-    probeRow = probeY - v->screenY;
-    probeActive = (probeColumn > 0 && probeColumn < v->width && probeRow > 0 && probeRow < v->height) ? 1 : 0;
+    Probe& probe = rc.probe;
+    probe.column = probe.x - v->screenX;
+    probe.row = probe.y - v->screenY;
+    probe.active = (probe.column > 0 && probe.column < v->width && probe.row > 0 && probe.row < v->height) ? 1 : 0;
 }
 
-void RenderView(View* view) {
-    currentView = view;
+void RenderView(RenderContext& rc, View* view) {
+    rc.view = view;
 #if defined(ZAV_TEST_BUILD)
     std::memset(view->pixels, VIEW_TEST_FILL, static_cast<std::size_t>(view->pixelsSize));
 #endif
     if (view->object && view->object->position && view->object->region) {
-        BeginViewFrame();
-        for (std::int32_t i = 0; i < levelCount; ++i) {
-            currentLevel = &clipLevels[i];
-            renderStamp += 1;
-            ResetDrawList();
-            ForgetLinkLevels();
-            VisitRegion(currentLevel->region);
+        BeginViewFrame(rc);
+        for (std::int32_t i = 0; i < rc.levelCount; ++i) {
+            ClipLevel* level = &rc.levels[i];
+            rc.currentLevel = level;
+            rc.renderStamp += 1;
+            ResetDrawList(rc);
+            ForgetLinkLevels(rc);
+            VisitRegion(rc, level->region);
             for (;;) {
-                if (currentLevel->closedColumns >= view->width) break;
-                VDraw* node = PickNearestNode();
+                if (level->closedColumns >= view->width) break;
+                VDraw* node = PickNearestNode(rc);
                 if (!node) break;
                 if (node->flags & NODE_OBJECT)
-                    DrawSprite(node);
+                    DrawSprite(rc, node);
                 else if (node->flags & NODE_TWO_SIDED)
-                    DrawTwoSidedWall(node);
+                    DrawTwoSidedWall(rc, node);
                 else
-                    DrawSolidWall(node);
+                    DrawSolidWall(rc, node);
             }
         }
-        DrawQueuedSprites();
+        DrawQueuedSprites(rc);
     }
 #if defined(ZAV_TEST_BUILD)
     CountUnwrittenPixels(view);
 #endif
     SendMessage(view->handler, view, MSG_DRAW, nullptr);
-    if (view->screenX >= 0 && view->screenY >= 0) BlitView(view);
+    if (view->screenX >= 0 && view->screenY >= 0)
+        BlitView(PixelRect{view->pixels, view->screenX, view->screenY, view->width, view->height});
 }
 
 void RenderAllViews() {
-    pointsTransformed = 0;
-    regionsVisited = 0;
-    wallsVisited = 0;
-    probeEntity = nullptr;
-    probeKind = PROBE_NOTHING;
-    probeDepth = 0;
+    RenderContext& rc = *frameContext;
+    rc.pointsTransformed = 0;
+    rc.regionsVisited = 0;
+    rc.wallsVisited = 0;
+    rc.probe.entity = nullptr;
+    rc.probe.kind = PROBE_NOTHING;
+    rc.probe.depth = 0;
 
     // Stamps only ever grow: a frame's stamps start at framesDrawn x 128 unless the
     // previous frame (with more than eight views) already went past that.
-    renderStamp = std::max<Stamp>(renderStamp, framesDrawn << 7);
+    rc.renderStamp = std::max<Stamp>(rc.renderStamp, framesDrawn << 7);
     for (std::int32_t i = 0; i < views.count; ++i) {
         View* view = views.at<View>(i);
-        if (view->pixels) RenderView(view);
-        renderStamp += 16;
+        if (view->pixels) RenderView(rc, view);
+        rc.renderStamp += 16;
     }
     framesDrawn += 1;
     measuredFrames += FIX_ONE;
 }
 
 void SetProbePoint(std::int16_t x, std::int16_t y) {
-    probeX = x;
-    probeY = y;
+    if (!frameContext) return;
+    frameContext->probe.x = x;
+    frameContext->probe.y = y;
 }
 
 std::uint16_t GetProbeResult(void** entityOut, Fixed* depthOut) {
-    if (entityOut) *entityOut = probeEntity;
-    if (depthOut) *depthOut = probeDepth;
-    return probeKind;
+    const Probe empty{};
+    const Probe& probe = frameContext ? frameContext->probe : empty;
+    if (entityOut) *entityOut = probe.entity;
+    if (depthOut) *depthOut = probe.depth;
+    return probe.kind;
+}
+
+RenderFigures LastRenderFigures() {
+    if (!frameContext) return RenderFigures{};
+    const RenderContext& rc = *frameContext;
+    return {rc.vdrawCount, rc.maskedLineCount, rc.wallsVisited, rc.regionsVisited, rc.pointsTransformed};
 }
 
 void ReleaseViewSystem() {
-    MemFree(rowSpans);
-    rowSpans = nullptr;
-    MemFree(clipStore);
-    clipStore = nullptr;
-    for (int i = 0; i < CLIP_LEVEL_SLOTS; ++i) clipLevels[i].clip = nullptr;
+    FreeRenderContext(frameContext);
+    frameContext = nullptr;
 }

@@ -2,25 +2,20 @@
 // nodes, and the choice of the nearest node.
 #include <algorithm>
 
+#include "base/fatal.h"
+#include "base/wrap.h"
+#include "render/context.h"
 #include "render/drawlist.h"
 #include "render/views.h"
-#include "render/wrap.h"
-#include "shell/fatal.h"
 #include "world/fixmath.h"
 #include "world/textures.h"
 
-VDraw drawListHead;
-VDraw drawListTail;
-VDraw* vdrawPool;
-ColumnDraw* wlineQueue;
-std::int32_t vdrawCount;
-
 namespace {
 
-void TransformIfStale(Point* point) {
-    if (point->transformStamp < renderStamp) {
-        point->transformStamp = renderStamp;
-        TransformPoint(point);
+void TransformIfStale(RenderContext& rc, Point* point) {
+    if (point->transformStamp < rc.renderStamp) {
+        point->transformStamp = rc.renderStamp;
+        TransformPoint(rc, point);
     }
 }
 
@@ -30,16 +25,16 @@ Region* FarSide(const Wall* wall, const Region* fromRegion) {
 }
 
 // An opening too close to project still leads on: the region behind it is visited at once.
-void VisitThroughNearOpening(Wall* wall, Region* fromRegion, Fixed depth) {
-    if (wall->back && depth > 0) VisitRegion(FarSide(wall, fromRegion));
+void VisitThroughNearOpening(RenderContext& rc, Wall* wall, Region* fromRegion, Fixed depth) {
+    if (wall->back && depth > 0) VisitRegion(rc, FarSide(wall, fromRegion));
 }
 
 // The view column (with fraction) of a point inside the field of view: its distance
 // from the left edge over the offset step. Kept within [0, width] so that rounding never
 // yields a column outside the view. So near the eye that the step rounds to nothing,
 // the column is the distance's share of the field's width there.
-Fixed ColumnOf(std::int64_t distance, Fixed step, const Point* point) {
-    const Fixed limit = IntToFixed(currentView->width);
+Fixed ColumnOf(const View& view, std::int64_t distance, Fixed step, const Point* point) {
+    const Fixed limit = IntToFixed(view.width);
     std::int64_t t;
     if (step > 0) {
         t = (distance * 65536) / step;
@@ -50,22 +45,22 @@ Fixed ColumnOf(std::int64_t distance, Fixed step, const Point* point) {
     return static_cast<Fixed>(std::clamp<std::int64_t>(t, 0, limit));
 }
 
-void InsertNode(VDraw* node) {
-    VDraw* at = drawListHead.next;
+void InsertNode(RenderContext& rc, VDraw* node) {
+    VDraw* at = rc.head.next;
     while (at->firstColumn < node->firstColumn) at = at->next;
     node->prev = at->prev;
     node->next = at;
     at->prev->next = node;
     at->prev = node;
-    vdrawCount += 1;
-    if (vdrawCount >= VDRAW_LIMIT) FatalError(ERR_OUT_OF, "VDraws");
+    rc.vdrawCount += 1;
+    if (rc.vdrawCount >= VDRAW_LIMIT) FatalError(ERR_OUT_OF, "VDraws");
 }
 
 // 2 x (the point's frustum half-width at its depth) / view width: the change per column
 // of a sideways offset measured at that point's depth.
-Fixed OffsetStep(const Point* point) {
+Fixed OffsetStep(const View& view, const Point* point) {
     const std::int64_t halfWidth = std::int64_t{point->viewRightTest} - point->viewSide;
-    return Wrap((2 * halfWidth * 65536) / (std::int64_t{currentView->width} << 16));
+    return Wrap((2 * halfWidth * 65536) / (std::int64_t{view.width} << 16));
 }
 
 bool KeepsOpeningOpen(const VDraw& node) {
@@ -74,53 +69,54 @@ bool KeepsOpeningOpen(const VDraw& node) {
 
 }  // namespace
 
-void ResetDrawList() {
-    drawListHead.firstColumn = drawListHead.endColumn = DRAW_LIST_HEAD_COLUMN;
-    drawListTail.firstColumn = drawListTail.endColumn = DRAW_LIST_TAIL_COLUMN;
-    drawListHead.prev = nullptr;
-    drawListHead.next = &drawListTail;
-    drawListTail.prev = &drawListHead;
-    drawListTail.next = nullptr;
-    vdrawCount = 0;
+void ResetDrawList(RenderContext& rc) {
+    rc.head.firstColumn = rc.head.endColumn = DRAW_LIST_HEAD_COLUMN;
+    rc.tail.firstColumn = rc.tail.endColumn = DRAW_LIST_TAIL_COLUMN;
+    rc.head.prev = nullptr;
+    rc.head.next = &rc.tail;
+    rc.tail.prev = &rc.head;
+    rc.tail.next = nullptr;
+    rc.vdrawCount = 0;
 }
 
-void TransformPoint(Point* point) {
-    pointsTransformed += 1;
+void TransformPoint(RenderContext& rc, Point* point) {
+    rc.pointsTransformed += 1;
     // 32-bit fixed-point arithmetic that wraps, as the engine's arithmetic always has,
     // for points farther from the camera than the format can hold.
-    Fixed dx = FixSub(point->x, cameraX);
-    Fixed dy = FixSub(point->y, cameraY);
-    point->viewDepth = FixSub(FixMul(dx, viewCos), FixMul(dy, viewSin));
-    point->viewSide = FixAdd(FixMul(dx, viewSin), FixMul(dy, viewCos));
-    Fixed m = FixMul(currentView->frustumSlope, point->viewDepth);
+    Fixed dx = FixSub(point->x, rc.cameraX);
+    Fixed dy = FixSub(point->y, rc.cameraY);
+    point->viewDepth = FixSub(FixMul(dx, rc.viewCos), FixMul(dy, rc.viewSin));
+    point->viewSide = FixAdd(FixMul(dx, rc.viewSin), FixMul(dy, rc.viewCos));
+    Fixed m = FixMul(rc.view->frustumSlope, point->viewDepth);
     point->viewLeftTest = FixSub(point->viewSide, m);
     point->viewRightTest = FixAdd(point->viewSide, m);
     point->viewAngle = FixAtan2(point->viewDepth, point->viewSide);
 }
 
-void VisitRegion(Region* region) {
+void VisitRegion(RenderContext& rc, Region* region) {
     if (!region) return;
-    if (region->visitStamp >= renderStamp) return;
-    if (region == currentLevel->excludedRegion) return;
-    regionsVisited += 1;
-    region->visitStamp = renderStamp;
+    if (region->visitStamp >= rc.renderStamp) return;
+    if (region == rc.currentLevel->excludedRegion) return;
+    rc.regionsVisited += 1;
+    region->visitStamp = rc.renderStamp;
     for (std::int32_t i = 0; i < region->wallCount; ++i) {
         Wall* wall = region->walls[i];
-        if (wall->visitStamp < renderStamp) {
-            wall->visitStamp = renderStamp;
-            ProjectWall(wall, region);
-            wallsVisited += 1;
+        if (wall->visitStamp < rc.renderStamp) {
+            wall->visitStamp = rc.renderStamp;
+            ProjectWall(rc, wall, region);
+            rc.wallsVisited += 1;
         }
     }
-    for (Object* object = region->firstObject; object; object = object->nextInRegion) ProjectObject(object);
+    for (Object* object = region->firstObject; object; object = object->nextInRegion) ProjectObject(rc, object);
 }
 
-void ProjectWall(Wall* wall, Region* fromRegion) {
+void ProjectWall(RenderContext& rc, Wall* wall, Region* fromRegion) {
+    const View& view = *rc.view;
     Point* p = wall->start;
     Point* q = wall->end;
-    TransformIfStale(p);
-    TransformIfStale(q);
-    VDraw* n = &vdrawPool[vdrawCount];
+    TransformIfStale(rc, p);
+    TransformIfStale(rc, q);
+    VDraw* n = &rc.pool[rc.vdrawCount];
     // The wall's own flags, without the bits that say what kind of node it is.
     n->flags = wall->flags & ~NODE_KINDS;
     n->item = wall;
@@ -129,7 +125,7 @@ void ProjectWall(Wall* wall, Region* fromRegion) {
     if (p->viewRightTest < 0 && q->viewRightTest < 0) return;
 
     if (p->viewDepth < NEAR_DISTANCE && q->viewDepth < NEAR_DISTANCE) {
-        VisitThroughNearOpening(wall, fromRegion, std::max(p->viewDepth, q->viewDepth));
+        VisitThroughNearOpening(rc, wall, fromRegion, std::max(p->viewDepth, q->viewDepth));
         return;
     }
 
@@ -148,8 +144,8 @@ void ProjectWall(Wall* wall, Region* fromRegion) {
     if (s->viewDepth > 0 ? !(s->viewLeftTest < 0) : !(s->viewRightTest < 0)) return;
 
     const Fixed c = FixSub(s->viewDepth, f->viewDepth);
-    n->firstOffsetStep = OffsetStep(f);
-    n->secondOffsetStep = OffsetStep(s);
+    n->firstOffsetStep = OffsetStep(view, f);
+    n->secondOffsetStep = OffsetStep(view, s);
     n->leftDepth = f->viewDepth;
     n->rightDepth = s->viewDepth;
 
@@ -157,14 +153,14 @@ void ProjectWall(Wall* wall, Region* fromRegion) {
         const Fixed share = FixDivWide(f->viewLeftTest, std::int64_t{f->viewLeftTest} - s->viewLeftTest);
         n->leftDepth = FixAdd(f->viewDepth, FixMul(share, c));
         if (n->leftDepth < NEAR_DISTANCE) {
-            VisitThroughNearOpening(wall, fromRegion, n->leftDepth);
+            VisitThroughNearOpening(rc, wall, fromRegion, n->leftDepth);
             return;
         }
         n->firstColumn = 0;
         n->firstOffset = f->viewLeftTest;
         n->secondOffset = s->viewLeftTest;
     } else {
-        Fixed t = ColumnOf(-std::int64_t{f->viewLeftTest}, n->firstOffsetStep, f);
+        Fixed t = ColumnOf(view, -std::int64_t{f->viewLeftTest}, n->firstOffsetStep, f);
         n->firstColumn = static_cast<std::int16_t>(t >> 16);
         Fixed whole = t & ~0xFFFF;
         n->secondOffset = FixAdd(s->viewLeftTest, FixMul(whole, n->secondOffsetStep));
@@ -175,30 +171,31 @@ void ProjectWall(Wall* wall, Region* fromRegion) {
         const Fixed share = FixDivWide(f->viewRightTest, std::int64_t{f->viewRightTest} - s->viewRightTest);
         n->rightDepth = FixAdd(f->viewDepth, FixMul(share, c));
         if (n->rightDepth < NEAR_DISTANCE) {
-            VisitThroughNearOpening(wall, fromRegion, n->rightDepth);
+            VisitThroughNearOpening(rc, wall, fromRegion, n->rightDepth);
             return;
         }
-        n->endColumn = currentView->width;
+        n->endColumn = view.width;
     } else {
-        n->endColumn = static_cast<std::int16_t>(ColumnOf(-std::int64_t{s->viewLeftTest}, n->secondOffsetStep, s) >> 16);
+        n->endColumn = static_cast<std::int16_t>(ColumnOf(view, -std::int64_t{s->viewLeftTest}, n->secondOffsetStep, s) >> 16);
     }
 
     if (n->firstColumn >= n->endColumn) return;
     n->startDepth = f->viewDepth;
     n->depthChange = c;
     if (wall->back) n->flags |= NODE_TWO_SIDED;
-    InsertNode(n);
+    InsertNode(rc, n);
 }
 
-void ProjectObject(Object* object) {
+void ProjectObject(RenderContext& rc, Object* object) {
+    const View& view = *rc.view;
     TextureRef& ref = object->texture;
     if (!ref.texture) return;
     Point* point = object->position;
-    TransformIfStale(point);
+    TransformIfStale(rc, point);
     if (point->viewDepth < NEAR_DISTANCE) return;
 
-    const Object* camera = currentView->object;
-    std::int32_t e = -static_cast<std::int32_t>(camera->angle) - currentView->angleOffset + object->angle + 1024 -
+    const Object* camera = view.object;
+    std::int32_t e = -static_cast<std::int32_t>(camera->angle) - view.angleOffset + object->angle + 1024 -
                      (point->viewAngle >> 16);
     std::int32_t direction = ((e + 64) >> 7) & 15;
     if (ref.step && ref.step->frameSet) {
@@ -219,26 +216,26 @@ void ProjectObject(Object* object) {
     if (leftTest - right >= 0) return;
     if (rightTest + left <= 0) return;
 
-    VDraw* n = &vdrawPool[vdrawCount];
-    n->firstOffsetStep = OffsetStep(point);
+    VDraw* n = &rc.pool[rc.vdrawCount];
+    n->firstOffsetStep = OffsetStep(view, point);
     if (leftTest + left >= 0) {
         n->firstColumn = 0;
         n->firstOffset = Wrap(leftTest + left);
     } else {
-        n->firstColumn = static_cast<std::int16_t>(ColumnOf(-(leftTest + left), n->firstOffsetStep, point) >> 16);
+        n->firstColumn = static_cast<std::int16_t>(ColumnOf(view, -(leftTest + left), n->firstOffsetStep, point) >> 16);
         n->firstOffset = 0;
     }
     if (rightTest - right <= 0)
-        n->endColumn = currentView->width;
+        n->endColumn = view.width;
     else
-        n->endColumn = static_cast<std::int16_t>(ColumnOf(-(leftTest - right), n->firstOffsetStep, point) >> 16);
+        n->endColumn = static_cast<std::int16_t>(ColumnOf(view, -(leftTest - right), n->firstOffsetStep, point) >> 16);
 
-    if (n->firstColumn >= n->endColumn || n->firstColumn >= currentView->width || n->endColumn <= 0) return;
+    if (n->firstColumn >= n->endColumn || n->firstColumn >= view.width || n->endColumn <= 0) return;
     n->item = object;
     n->flags = (object->flags & ~NODE_KINDS) | NODE_OBJECT;
     n->leftDepth = n->rightDepth = n->startDepth = point->viewDepth;
     n->depthChange = 0;
-    InsertNode(n);
+    InsertNode(rc, n);
 }
 
 Fixed NodeDepthAt(const VDraw& node, std::int32_t column) {
@@ -256,9 +253,9 @@ VDraw* UnlinkNode(VDraw* node) {
     return next;
 }
 
-VDraw* PickNearestNode() {
-    VDraw* best = drawListHead.next;
-    if (best == &drawListTail) return nullptr;
+VDraw* PickNearestNode(RenderContext& rc) {
+    VDraw* best = rc.head.next;
+    if (best == &rc.tail) return nullptr;
     Fixed lo = std::min(best->leftDepth, best->rightDepth);
     Fixed hi = std::max(best->leftDepth, best->rightDepth);
     VDraw* cur = best->next;

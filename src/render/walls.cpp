@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <array>
 
+#include "base/wrap.h"
+#include "render/context.h"
 #include "render/flats.h"
 #include "render/sprites.h"
 #include "render/texels.h"
 #include "render/views.h"
-#include "render/wrap.h"
 #include "world/palette.h"
 #include "world/textures.h"
 #include "world/zone.h"
@@ -22,9 +23,9 @@ struct EdgeLine {
     Fixed step;
 };
 
-EdgeLine LineOf(Fixed scale, Fixed scaleStep, Fixed h) {
-    const Fixed above = FixSub(currentView->eyeZ, h);
-    return {FixAdd(IntToFixed(currentView->horizonRow), FixMul(scale, above)), FixMul(scaleStep, above)};
+EdgeLine LineOf(const View& view, Fixed scale, Fixed scaleStep, Fixed h) {
+    const Fixed above = FixSub(view.eyeZ, h);
+    return {FixAdd(IntToFixed(view.horizonRow), FixMul(scale, above)), FixMul(scaleStep, above)};
 }
 
 const std::array<std::uint8_t, 256>& IdentityMap() {
@@ -70,6 +71,7 @@ ColumnTexture TextureOf(const Wall& wall, const Region& nearRegion, Fixed floorY
 
 // What a wall column needs to draw its textured parts.
 struct WallColumn {
+    const View* view;
     const Wall* wall;
     std::int32_t column;
     const std::uint8_t* shade;
@@ -82,20 +84,22 @@ void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const PartPicture& part,
     draw.source = p.pixels + WrappedColumnOffset(p, wc.texture.textureColumn);
     draw.v = FixAdd(FixMul(FixSub(IntToFixed(r0 + 1), y), wc.texture.vStep), wc.wall->textureOffsetY);
     draw.vStep = wc.texture.vStep;
-    draw.dest = currentView->rows[r0] + wc.column;
-    draw.stride = static_cast<std::uint16_t>(currentView->width);
+    draw.dest = wc.view->rows[r0] + wc.column;
+    draw.stride = static_cast<std::uint16_t>(wc.view->width);
     draw.count = static_cast<std::uint16_t>(r1 - r0);
     draw.mask = part.mask;
     draw.shade = wc.shade;
 }
 
 // A wall part: its picture's texels, or the sky where it has no picture.
-void DrawWallPart(const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
+void DrawWallPart(RenderContext& rc, const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1,
+                  Fixed y) {
     if (r1 <= r0) return;
     if (!part.picture) {
-        DrawSkyColumn(wc.column, r0, r1);
+        DrawSkyColumn(rc, wc.column, r0, r1);
         return;
     }
+    if (RowsHidden(rc, wc.column, r0, r1)) return;
     ColumnDraw draw;
     PrepareRun(draw, wc, part, r0, r1, y);
     DrawColumnPixels(draw);
@@ -115,15 +119,15 @@ Surface FloorSurface(const Region& region) {
     return {ChooseFloorEdge(region), {0, 0}, DrawnPicture(region.floorTexture)};
 }
 
-void Pass(Surface& s, std::int32_t column, std::int32_t top, std::int32_t bottom, Region* region) {
+void Pass(RenderContext& rc, Surface& s, std::int32_t column, std::int32_t top, std::int32_t bottom, Region* region) {
     // A floor or ceiling whose rows are those of the previous column has nothing to do
     // (as EdgeSpans would find): the common case is settled without the call.
     if (s.edge == EdgeSpans && s.picture && top < bottom && top == s.state.top && bottom == s.state.bottom) return;
-    s.edge(column, top, bottom, s.state, s.picture, region);
+    s.edge(rc, column, top, bottom, s.state, s.picture, region);
 }
 
-void Flush(Surface& s, std::int32_t column, Region* region) {
-    if (s.state.top < s.state.bottom) s.edge(column, 0, 0, s.state, s.picture, region);
+void Flush(RenderContext& rc, Surface& s, std::int32_t column, Region* region) {
+    if (s.state.top < s.state.bottom) s.edge(rc, column, 0, 0, s.state, s.picture, region);
 }
 
 // A column's interval only ever narrows: the new rows are kept inside the old ones, so
@@ -135,10 +139,63 @@ void Narrow(ColumnClip& clip, std::int32_t top, std::int32_t bottom) {
     clip.bottom = static_cast<std::int16_t>(std::clamp(bottom, lo, hi));
 }
 
+// The rows of one wall column, as edge lines cut to the open rows: the near ceiling c and
+// floor f, and for a two-sided wall the far ceiling u and floor l.
+struct ColumnRows {
+    std::int32_t c, f, u, l;
+};
+
+// The ceiling and floor halves of a wall column's clip, for the solid and the two-sided
+// walls alike. The rows above the ceiling edge, within the open rows [top, bottom), go to
+// the ceiling's edge handler, those below the floor edge to the floor's; an edge at or
+// beyond the open rows ends its surface's spans instead. A two-sided wall's far lines
+// follow the near ones into the open rows. False when the whole wall lies below the open
+// rows with the camera above the near ceiling, or above them with the camera at or below
+// the near floor: the column is then skipped, with the rows as they were at that point.
+template <bool TWO_SIDED>
+bool ClipColumn(RenderContext& rc, Surface& ceiling, Surface& floor, Region* nearRegion, Fixed cameraZ, std::int32_t k,
+                std::int32_t top, std::int32_t bottom, ColumnRows& r) {
+    if (r.c <= top) {
+        Flush(rc, ceiling, k, nearRegion);
+        r.c = top;
+        if (TWO_SIDED && top >= r.u) {
+            r.u = top;
+            if (top >= r.l) r.l = top;
+        }
+    } else {
+        if (r.c > bottom) {
+            if (cameraZ > nearRegion->ceilingHeight) return false;
+            if (TWO_SIDED)
+                r.c = r.f = r.u = r.l = bottom;
+            else
+                r.c = bottom;
+        }
+        Pass(rc, ceiling, k, top, r.c, nearRegion);
+    }
+    if (r.f >= bottom) {
+        Flush(rc, floor, k, nearRegion);
+        r.f = bottom;
+        if (TWO_SIDED && bottom <= r.l) {
+            r.l = bottom;
+            if (bottom <= r.u) r.u = bottom;
+        }
+    } else {
+        if (r.f < top) {
+            if (cameraZ <= nearRegion->floorHeight) return false;
+            if (TWO_SIDED)
+                r.f = r.c = r.u = r.l = top;
+            else
+                r.f = top;
+        }
+        Pass(rc, floor, k, r.f, bottom, nearRegion);
+    }
+    return true;
+}
+
 // One column to the right. The additions wrap like the 32-bit registers they were
 // made for, whatever the geometry.
 void Step(Fixed& value, Fixed step) {
-    value = static_cast<Fixed>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(step));
+    value = FixAdd(value, step);
 }
 
 Fixed Stepped(Fixed value, Fixed step) {
@@ -167,28 +224,29 @@ void Advance(WallLines& lines, Fixed& a, Fixed& b, const VDraw& node) {
 
 }  // namespace
 
-WallLines SetUpWallLines(const VDraw& node, const Wall& wall, const Region& nearRegion, const Region* farRegion) {
+WallLines SetUpWallLines(const View& view, const VDraw& node, const Wall& wall, const Region& nearRegion,
+                         const Region* farRegion) {
     WallLines w{};
-    const Fixed focal = currentView->focalLengthY;
+    const Fixed focal = view.focalLengthY;
     const Fixed columns = IntToFixed(node.endColumn - node.firstColumn);
     w.scale = FixDiv(focal, node.leftDepth);
     w.scaleStep = FixDiv(FixSub(FixDiv(focal, node.rightDepth), w.scale), columns);
 
-    const EdgeLine fy = LineOf(w.scale, w.scaleStep, nearRegion.floorHeight);
-    const EdgeLine cy = LineOf(w.scale, w.scaleStep, nearRegion.ceilingHeight);
+    const EdgeLine fy = LineOf(view, w.scale, w.scaleStep, nearRegion.floorHeight);
+    const EdgeLine cy = LineOf(view, w.scale, w.scaleStep, nearRegion.ceilingHeight);
     EdgeLine ly = fy;
     EdgeLine uy = cy;
     if (farRegion) {
         if (farRegion->floorHeight <= nearRegion.floorHeight)
             ly = fy;
         else if (farRegion->floorHeight < nearRegion.ceilingHeight)
-            ly = LineOf(w.scale, w.scaleStep, farRegion->floorHeight);
+            ly = LineOf(view, w.scale, w.scaleStep, farRegion->floorHeight);
         else
             ly = cy;
         if (farRegion->ceilingHeight >= nearRegion.ceilingHeight)
             uy = cy;
         else if (farRegion->ceilingHeight > nearRegion.floorHeight)
-            uy = LineOf(w.scale, w.scaleStep, farRegion->ceilingHeight);
+            uy = LineOf(view, w.scale, w.scaleStep, farRegion->ceilingHeight);
         else
             uy = fy;
     }
@@ -204,27 +262,32 @@ WallLines SetUpWallLines(const VDraw& node, const Wall& wall, const Region& near
     w.light = IntToFixed(wall.lightAdjust);
     w.lightStep = 0;
     if (!(wall.flags & FLAG_FULL_BRIGHT)) {
-        w.light = FixAdd(w.light, DepthShade(node.leftDepth));
-        w.lightStep = DepthShade(FixDivWide(std::int64_t{node.rightDepth} - node.leftDepth, columns));
+        w.light = FixAdd(w.light, DepthShade(view, node.leftDepth));
+        w.lightStep = DepthShade(view, FixDivWide(std::int64_t{node.rightDepth} - node.leftDepth, columns));
     }
     return w;
 }
 
-void DrawSkyColumn(std::int32_t column, std::int32_t top, std::int32_t bottom) {
+void DrawSkyColumn(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom) {
     if (bottom - top <= 0) return;
+    const View& view = *rc.view;
     MarkTextureDrawn(&skyTexture);
     const Picture* sky = SkyPicture();
-    if (!sky || !skyDraw.shade) {
+    const bool hidden = RowsHidden(rc, column, top, bottom);
+    if (!sky || !rc.skyDraw.shade) {
+        if (hidden) return;
         ColumnDraw black{};
-        black.source = &skyBlack;
+        black.source = &rc.skyBlack;
         black.shade = IdentityMap().data();
-        black.dest = currentView->rows[top] + column;
-        black.stride = static_cast<std::uint16_t>(currentView->width);
+        black.dest = view.rows[top] + column;
+        black.stride = static_cast<std::uint16_t>(view.width);
         black.count = static_cast<std::uint16_t>(bottom - top);
         DrawColumn(black);
         return;
     }
-    if (column != lastSkyColumn) skyColumn = FixAdd(skyColumn, FixMul(IntToFixed(column - lastSkyColumn), currentView->skyStep));
+    Fixed skyColumn = rc.skyColumn;
+    if (column != rc.lastSkyColumn)
+        skyColumn = FixAdd(skyColumn, FixMul(IntToFixed(column - rc.lastSkyColumn), view.skyStep));
     // Every column is brought into the picture, however far the running column has moved.
     const std::int64_t span = static_cast<std::int64_t>(sky->width) << 16;
     std::int64_t wrapped = skyColumn;
@@ -234,17 +297,18 @@ void DrawSkyColumn(std::int32_t column, std::int32_t top, std::int32_t bottom) {
         wrapped = wrapped >= -span ? wrapped + span : (wrapped % span + span) % span;
     skyColumn = static_cast<Fixed>(wrapped);
 
-    skyDraw.source = sky->pixels + static_cast<std::int64_t>(skyColumn >> 16) * sky->height;
-    skyDraw.v = FixMul(FixSub(IntToFixed(top + 1), IntToFixed(currentView->horizonRow - currentView->height)),
-                       currentView->skyRowStep);
-    skyDraw.dest = currentView->rows[top] + column;
-    skyDraw.count = static_cast<std::uint16_t>(bottom - top);
-    DrawColumnPixels(skyDraw);
-    skyColumn = FixAdd(skyColumn, currentView->skyStep);
-    lastSkyColumn = column + 1;
+    ColumnDraw& draw = rc.skyDraw;
+    draw.source = sky->pixels + static_cast<std::int64_t>(skyColumn >> 16) * sky->height;
+    draw.v = FixMul(FixSub(IntToFixed(top + 1), IntToFixed(view.horizonRow - view.height)), view.skyRowStep);
+    draw.dest = view.rows[top] + column;
+    draw.count = static_cast<std::uint16_t>(bottom - top);
+    if (!hidden) DrawColumnPixels(draw);
+    rc.skyColumn = FixAdd(skyColumn, view.skyStep);
+    rc.lastSkyColumn = column + 1;
 }
 
-void DrawSolidWall(VDraw* node) {
+void DrawSolidWall(RenderContext& rc, VDraw* node) {
+    const View& view = *rc.view;
     Wall* wall = static_cast<Wall*>(node->item);
     Region* nearRegion = wall->front;
     MarkTextureDrawn(&wall->middleTexture);
@@ -253,13 +317,15 @@ void DrawSolidWall(VDraw* node) {
     Surface ceiling = CeilingSurface(*nearRegion);
     Surface floor = FloorSurface(*nearRegion);
     const PartPicture picture = PartOf(wall->middleTexture);
-    WallLines lines = SetUpWallLines(*node, *wall, *nearRegion, nullptr);
+    WallLines lines = SetUpWallLines(view, *node, *wall, *nearRegion, nullptr);
     Fixed a = node->firstOffset;
     Fixed b = node->secondOffset;
-    const Fixed cameraZ = currentView->object->z;
-    ColumnClip* clips = currentLevel->clip;
+    const Fixed cameraZ = view.object->z;
+    ClipLevel& level = *rc.currentLevel;
+    ColumnClip* clips = level.clip;
 
-    const ColumnClip probeBefore = probeActive ? clips[probeColumn] : ColumnClip{0, 0};
+    Probe& probe = rc.probe;
+    const ColumnClip probeBefore = probe.active ? clips[probe.column] : ColumnClip{0, 0};
 
     ColumnTexture next = TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b);
     for (std::int32_t k = node->firstColumn; k < node->endColumn; ++k, Advance(lines, a, b, *node)) {
@@ -269,59 +335,36 @@ void DrawSolidWall(VDraw* node) {
         const std::int32_t top = clip.top;
         const std::int32_t bottom = clip.bottom;
         if (top >= bottom) {
-            Flush(ceiling, k, nearRegion);
-            Flush(floor, k, nearRegion);
+            Flush(rc, ceiling, k, nearRegion);
+            Flush(rc, floor, k, nearRegion);
             continue;
         }
-        std::int32_t c = lines.ceilingY >> 16;
-        std::int32_t f = lines.floorY >> 16;
-        bool skipped = false;
-        if (c <= top) {
-            Flush(ceiling, k, nearRegion);
-            c = top;
-        } else {
-            if (c > bottom) {
-                if (cameraZ > nearRegion->ceilingHeight) skipped = true;
-                c = bottom;
+        ColumnRows r{lines.ceilingY >> 16, lines.floorY >> 16, 0, 0};
+        if (ClipColumn<false>(rc, ceiling, floor, nearRegion, cameraZ, k, top, bottom, r)) {
+            if (r.f > r.c) {
+                const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
+                DrawWallPart(rc, wc, picture, r.c, r.f, lines.ceilingY);
             }
-            if (!skipped) Pass(ceiling, k, top, c, nearRegion);
+            Narrow(clip, r.f, r.c);
         }
-        if (!skipped) {
-            if (f >= bottom) {
-                Flush(floor, k, nearRegion);
-                f = bottom;
-            } else {
-                if (f < top) {
-                    if (cameraZ <= nearRegion->floorHeight) skipped = true;
-                    f = top;
-                }
-                if (!skipped) Pass(floor, k, f, bottom, nearRegion);
-            }
-        }
-        if (!skipped) {
-            if (f > c) {
-                const WallColumn wc{wall, k, ShadeMap(lines.light >> 16), texture};
-                DrawWallPart(wc, picture, c, f, lines.ceilingY);
-            }
-            Narrow(clip, f, c);
-        }
-        currentLevel->closedColumns += 1;
+        level.closedColumns += 1;
     }
-    Flush(ceiling, node->endColumn, nearRegion);
-    Flush(floor, node->endColumn, nearRegion);
+    Flush(rc, ceiling, node->endColumn, nearRegion);
+    Flush(rc, floor, node->endColumn, nearRegion);
 
-    if (probeActive && probeBefore.top < probeBefore.bottom) {
-        const ColumnClip& now = clips[probeColumn];
-        if (now.top >= now.bottom && now.top >= probeRow && now.bottom < probeRow) {
-            probeKind = PROBE_WALL;
-            probeEntity = wall;
-            probeDepth = NodeDepthAt(*node, probeColumn);
-            probeActive = 0;
+    if (probe.active && probeBefore.top < probeBefore.bottom) {
+        const ColumnClip& now = clips[probe.column];
+        if (now.top >= now.bottom && now.top >= probe.row && now.bottom < probe.row) {
+            probe.kind = PROBE_WALL;
+            probe.entity = wall;
+            probe.depth = NodeDepthAt(*node, probe.column);
+            probe.active = 0;
         }
     }
 }
 
-void DrawTwoSidedWall(VDraw* node) {
+void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
+    const View& view = *rc.view;
     Wall* wall = static_cast<Wall*>(node->item);
     const bool reversed = (node->flags & NODE_REVERSED) != 0;
     Region* nearRegion = reversed ? wall->back : wall->front;
@@ -336,11 +379,12 @@ void DrawTwoSidedWall(VDraw* node) {
     const PartPicture upper = PartOf(wall->upperTexture);
     const PartPicture middle = PartOf(wall->middleTexture);
     const PartPicture lower = PartOf(wall->lowerTexture);
-    WallLines lines = SetUpWallLines(*node, *wall, *nearRegion, farRegion);
+    WallLines lines = SetUpWallLines(view, *node, *wall, *nearRegion, farRegion);
     Fixed a = FixAdd(node->firstOffset, node->firstOffsetStep);
     Fixed b = FixAdd(node->secondOffset, node->secondOffsetStep);
-    const Fixed cameraZ = currentView->object->z;
-    ColumnClip* clips = currentLevel->clip;
+    const Fixed cameraZ = view.object->z;
+    ClipLevel& level = *rc.currentLevel;
+    ColumnClip* clips = level.clip;
     const bool seeThrough = (wall->flags & (WALL_MASKED | WALL_TRANSLUCENT)) != 0;
     const bool translucent = (wall->flags & WALL_TRANSLUCENT) != 0;
     bool openingSeen = false;
@@ -369,81 +413,48 @@ void DrawTwoSidedWall(VDraw* node) {
         const std::int32_t top = clip.top;
         const std::int32_t bottom = clip.bottom;
         if (top >= bottom) {
-            Flush(ceiling, k, nearRegion);
-            Flush(floor, k, nearRegion);
+            Flush(rc, ceiling, k, nearRegion);
+            Flush(rc, floor, k, nearRegion);
             continue;
         }
-        std::int32_t c = lines.ceilingY >> 16;
-        std::int32_t f = lines.floorY >> 16;
-        std::int32_t u = lines.upperY >> 16;
-        std::int32_t l = lines.lowerY >> 16;
-        bool skipped = false;
+        ColumnRows r{lines.ceilingY >> 16, lines.floorY >> 16, lines.upperY >> 16, lines.lowerY >> 16};
         bool closes = !seeThrough;
-
-        if (top >= c) {
-            Flush(ceiling, k, nearRegion);
-            c = top;
-            if (top >= u) {
-                u = top;
-                if (top >= l) l = top;
-            }
-        } else {
-            if (bottom < c) {
-                if (cameraZ > nearRegion->ceilingHeight) {
-                    u = top;
-                    l = bottom;
-                    skipped = true;
-                    openingSeen = true;
-                } else {
-                    c = f = u = l = bottom;
-                }
-            }
-            if (!skipped) Pass(ceiling, k, top, c, nearRegion);
-        }
-        if (!skipped) {
-            if (bottom <= f) {
-                Flush(floor, k, nearRegion);
-                f = bottom;
-                if (bottom <= l) {
-                    l = bottom;
-                    if (bottom <= u) u = bottom;
-                }
-            } else {
-                if (top > f) {
-                    if (cameraZ <= nearRegion->floorHeight) {
-                        u = top;
-                        l = bottom;
-                        skipped = true;
-                        openingSeen = true;
-                    } else {
-                        f = c = u = l = top;
-                    }
-                }
-                if (!skipped) Pass(floor, k, f, bottom, nearRegion);
-            }
+        const bool skipped = !ClipColumn<true>(rc, ceiling, floor, nearRegion, cameraZ, k, top, bottom, r);
+        if (skipped) {
+            r.u = top;
+            r.l = bottom;
+            openingSeen = true;
         }
         if (!skipped) {
             // Sound geometry already keeps the far lines inside the open rows; an inverted
             // region or a scale out of range must not take them outside.
-            u = std::clamp(u, top, bottom);
-            l = std::clamp(l, top, bottom);
-            const WallColumn wc{wall, k, ShadeMap(lines.light >> 16), texture};
-            if (u > c) DrawWallPart(wc, upper, c, u, lines.ceilingY);
-            if (f > l) DrawWallPart(wc, lower, l, f, lines.lowerY);
-            if (l > u) {
+            r.u = std::clamp(r.u, top, bottom);
+            r.l = std::clamp(r.l, top, bottom);
+            const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
+            if (r.u > r.c) DrawWallPart(rc, wc, upper, r.c, r.u, lines.ceilingY);
+            if (r.f > r.l) DrawWallPart(rc, wc, lower, r.l, r.f, lines.lowerY);
+            if (r.l > r.u) {
                 if (middle.picture) {
-                    ColumnDraw& entry = wlineQueue[maskedLineCount];
-                    PrepareRun(entry, wc, middle, u, l, lines.upperY);
+                    ColumnDraw& entry = rc.maskedLines[rc.maskedLineCount];
+                    PrepareRun(entry, wc, middle, r.u, r.l, lines.upperY);
                     entry.translucent = translucent ? 1 : 0;
                     if (translucent) entry.shade = mixTable;
-                    // A see-through picture column without holes (a grate's upright bar)
-                    // hides what lies behind it as a solid wall would: it is drawn now
-                    // and closes the column, so nothing behind is drawn there at all.
-                    if (seeThrough && (translucent || !holeless(entry.source))) {
-                        QueueMaskedLine();
+                    if (seeThrough) {
+                        // Queued, and the column stays open for what lies behind. A
+                        // picture column without holes (a grate's upright bar) paints
+                        // over all of that when the queue is drawn: it is still visited
+                        // and counted, but no longer drawn in these rows.
+                        if (RowsHidden(rc, k, r.u, r.l)) {
+                            entry.count = 0;
+                        } else if (!translucent && holeless(entry.source)) {
+                            ColumnClip& hidden = rc.hiddenRows[k];
+                            if (r.l - r.u > hidden.bottom - hidden.top) hidden = ColumnClip{static_cast<std::int16_t>(r.u),
+                                                                                          static_cast<std::int16_t>(r.l)};
+                        }
+                        QueueMaskedLine(rc);
                         openingSeen = true;
                     } else {
-                        DrawColumnPixels(entry);
+                        if (!RowsHidden(rc, k, r.u, r.l)) DrawColumnPixels(entry);
                         closes = true;
                     }
                 } else {
@@ -452,15 +463,15 @@ void DrawTwoSidedWall(VDraw* node) {
             }
         }
         if (closes)
-            Narrow(clip, f, c);
+            Narrow(clip, r.f, r.c);
         else
-            Narrow(clip, u, l);
-        if (clip.top >= clip.bottom) currentLevel->closedColumns += 1;
+            Narrow(clip, r.u, r.l);
+        if (clip.top >= clip.bottom) level.closedColumns += 1;
     }
-    Flush(ceiling, node->endColumn, nearRegion);
-    Flush(floor, node->endColumn, nearRegion);
+    Flush(rc, ceiling, node->endColumn, nearRegion);
+    Flush(rc, floor, node->endColumn, nearRegion);
     // What lies behind shows through the opening, and also through the columns skipped
     // because the camera is above the near ceiling or below the near floor (as when
     // looking down through a floor link): those rows stay open for it.
-    if (openingSeen && farRegion) VisitRegion(farRegion);
+    if (openingSeen && farRegion) VisitRegion(rc, farRegion);
 }

@@ -19,7 +19,9 @@ struct WallLines {
 
 // Sets up the lines of a wall node drawn with the given near region (and far region,
 // or null for a solid wall).
-WallLines SetUpWallLines(const VDraw& node, const Wall& wall, const Region& nearRegion, const Region* farRegion);
+struct RenderContext;
+
+WallLines SetUpWallLines(const View& view, const VDraw& node, const Wall& wall, const Region& nearRegion, const Region* farRegion);
 // The shade step of a wall column for the given light, clamped to the palette.
 inline std::int32_t WallShadeStep(Fixed light) {
     const std::int32_t last = (shadesPerLevel > 1 ? shadesPerLevel : 1) - 1;
@@ -27,7 +29,7 @@ inline std::int32_t WallShadeStep(Fixed light) {
     return step < 0 ? 0 : step > last ? last : step;
 }
 
-void DrawSolidWall(VDraw* node);
-void DrawTwoSidedWall(VDraw* node);
+void DrawSolidWall(RenderContext& rc, VDraw* node);
+void DrawTwoSidedWall(RenderContext& rc, VDraw* node);
 // Sky (or black without a sky) in rows [top, bottom) of a view column.
-void DrawSkyColumn(std::int32_t column, std::int32_t top, std::int32_t bottom);
+void DrawSkyColumn(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom);

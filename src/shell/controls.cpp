@@ -2,6 +2,7 @@
 #include "shell/controls.h"
 
 #include "platform/keyboard.h"
+#include "platform/timer.h"
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/debugscreen.h"
@@ -12,7 +13,6 @@
 #include "world/zone.h"
 
 std::int32_t quitRequested;
-std::int32_t showHelp;
 
 namespace {
 
@@ -24,7 +24,89 @@ constexpr Fixed SHADE_STEP = 16 * FIX_ONE;
 constexpr Fixed SHADE_MIN = 2 * FIX_ONE;
 constexpr Fixed SHADE_MAX = 1024 * FIX_ONE;
 
+constexpr std::int32_t REPEATS_PER_SECOND = 10;  // window and shade keys held down
+constexpr std::int32_t REPEATS_PER_FRAME_LIMIT = 64;
+constexpr std::int32_t REPEAT_DELAY_HUNDREDTHS = 25;  // from the press to the first repeat
+constexpr Fixed PITCH_PER_SECOND = 140 * FIX_ONE;  // look keys: 4 a frame at 35 frames a second
+constexpr Fixed TURN_LOOK_PER_SECOND = 560 * FIX_ONE;  // 16 a frame at 35 frames a second
+constexpr std::int32_t MOUSE_SPAN_HUNDREDTHS = 5;   // the span mouse motion is gathered over
+
 bool Held(std::uint8_t code) { return keyState[code] != 0; }
+
+// The tick count the frame loop last read: steady within a frame, and replayed exactly.
+std::uint32_t Now() { return tickCount; }
+
+// Timer ticks (at least one) in `hundredths` of a second at the measured tick rate.
+std::uint32_t TicksIn(std::int32_t hundredths) {
+    const std::int64_t ticks = (std::int64_t{tickRate} * hundredths / 100) >> 16;
+    return ticks < 1 ? 1u : static_cast<std::uint32_t>(ticks);
+}
+
+// Keys that act once per press: true on the first frame the key is held.
+struct PressLatch {
+    bool held = false;
+    bool Pressed(bool down) {
+        const bool pressed = down && !held;
+        held = down;
+        return pressed;
+    }
+};
+
+// Keys that act on the press and, held past a short delay, repeat at REPEATS_PER_SECOND,
+// counted in timer ticks from the press: the number of steps due in this frame.
+struct RepeatKey {
+    bool held = false;
+    std::uint32_t pressTick = 0;
+    std::int64_t done = 0;
+    std::int32_t Steps(bool down) {
+        if (!down) {
+            held = false;
+            return 0;
+        }
+        if (!held) {
+            held = true;
+            pressTick = Now();
+            done = 0;
+            return 1;
+        }
+        // After a short delay, so that a tap is one step: one repeat, then REPEATS_PER_SECOND.
+        const std::uint32_t elapsed = Now() - pressTick;
+        const std::uint32_t delay = TicksIn(REPEAT_DELAY_HUNDREDTHS);
+        const std::int64_t due =
+            elapsed < delay || tickRate <= 0 ? 0 : 1 + (std::int64_t{elapsed - delay} * REPEATS_PER_SECOND << 16) / tickRate;
+        const std::int64_t steps = due - done;
+        done = due;
+        return steps <= 0 ? 0 : steps > REPEATS_PER_FRAME_LIMIT ? REPEATS_PER_FRAME_LIMIT : static_cast<std::int32_t>(steps);
+    }
+};
+
+// Keys that move at a rate per second: each frame's share, with the fractions carried.
+struct RateKey {
+    Fixed carry = 0;
+    std::int32_t Units(bool down, Fixed perSecond) {
+        if (!down) {
+            carry = 0;
+            return 0;
+        }
+        carry += ScaleToFrame(perSecond);
+        const std::int32_t whole = carry >> 16;
+        carry -= IntToFixed(whole);
+        return whole;
+    }
+};
+
+PressLatch zoneOneLatch, zoneTwoLatch, mouseModeLatch, lightLatch, flyLatch;
+RepeatKey kp5Repeat, kp4Repeat, kp6Repeat, kp8Repeat, kp2Repeat, shadeDownRepeat, shadeUpRepeat;
+RateKey lookUpRate, lookDownRate, lookLeftRate, lookRightRate;
+
+// Mouse motion gathered over a span of timer ticks; the dead zone applies to the span's
+// whole motion, and its result steers every frame until the next span is complete.
+struct MouseGather {
+    std::uint32_t spanStart = 0;
+    std::int32_t x = 0, y = 0;          // gathered in the current span
+    std::int32_t steerX = 0, steerY = 0;  // the last complete span's motion, past the dead zone
+    void Reset() { *this = MouseGather{Now()}; }
+} mouseGather;
 
 void SwitchZone(const char* name) {
     StopFrameTiming();
@@ -33,8 +115,8 @@ void SwitchZone(const char* name) {
 }
 
 void ProgramKeys() {
-    if (Held(KEY_1)) SwitchZone("ZAV.ZON");
-    if (Held(KEY_2)) SwitchZone("DOOR3.ZON");
+    if (zoneOneLatch.Pressed(Held(KEY_1))) SwitchZone("ZAV.ZON");
+    if (zoneTwoLatch.Pressed(Held(KEY_2))) SwitchZone("DOOR3.ZON");
     if (Held(KEY_F12)) EvictCaches(1000000);
     if (Held(KEY_F2)) ShowDebugScreen();
     if (Held(KEY_ESC)) quitRequested = 1;
@@ -44,14 +126,17 @@ void ProgramKeys() {
     } else {
         helpLatch = 1;
     }
-    if (Held(KEY_M)) {
+    if (mouseModeLatch.Pressed(Held(KEY_M))) {
         mouseMode = !mouseMode;
         if (!mousePresent) mouseMode = 0;
     }
 }
 
 void WindowKeys(View* view) {
-    if (views.count != 1) return;
+    if (views.count != 1) {
+        for (RepeatKey* k : {&kp5Repeat, &kp4Repeat, &kp6Repeat, &kp8Repeat, &kp2Repeat}) k->Steps(false);
+        return;
+    }
     const std::int32_t maxW = maxViewWidth;
     const std::int32_t maxH = maxViewHeight;
     auto apply = [view](std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
@@ -61,23 +146,23 @@ void WindowKeys(View* view) {
         view->height = static_cast<std::int16_t>(h);
         ConfigureView(view);
     };
-    if (Held(KEY_KP5)) apply(0, 0, maxW, maxH);
-    if (Held(KEY_KP4)) {
+    if (kp5Repeat.Steps(Held(KEY_KP5)) > 0) apply(0, 0, maxW, maxH);
+    for (std::int32_t n = kp4Repeat.Steps(Held(KEY_KP4)); n > 0; --n) {
         std::int32_t w = view->width - WIDTH_STEP;
         if (w < (maxW >> 1)) w = maxW >> 1;
         apply((maxW - w) / 2, view->screenY, w, view->height);
     }
-    if (Held(KEY_KP6)) {
+    for (std::int32_t n = kp6Repeat.Steps(Held(KEY_KP6)); n > 0; --n) {
         std::int32_t w = view->width + WIDTH_STEP;
         if (w > maxW) w = maxW;
         apply((maxW - w) / 2, view->screenY, w, view->height);
     }
-    if (Held(KEY_KP8)) {
+    for (std::int32_t n = kp8Repeat.Steps(Held(KEY_KP8)); n > 0; --n) {
         std::int32_t h = view->height - HEIGHT_STEP;
         if (h < (maxH >> 1)) h = maxH >> 1;
         apply(view->screenX, (maxH - h) / 2, view->width, h);
     }
-    if (Held(KEY_KP2)) {
+    for (std::int32_t n = kp2Repeat.Steps(Held(KEY_KP2)); n > 0; --n) {
         std::int32_t h = view->height + HEIGHT_STEP;
         if (h > maxH) h = maxH;
         apply(view->screenX, (maxH - h) / 2, view->width, h);
@@ -85,15 +170,15 @@ void WindowKeys(View* view) {
 }
 
 void ShadeKeys(View* view) {
-    if (Held(KEY_KPSLASH)) {
+    for (std::int32_t n = shadeDownRepeat.Steps(Held(KEY_KPSLASH)); n > 0; --n) {
         view->shadeDistance -= SHADE_STEP;
         if (view->shadeDistance < SHADE_MIN) view->shadeDistance = SHADE_MIN;
     }
-    if (Held(KEY_KPSTAR)) {
+    for (std::int32_t n = shadeUpRepeat.Steps(Held(KEY_KPSTAR)); n > 0; --n) {
         view->shadeDistance += SHADE_STEP;
         if (view->shadeDistance > SHADE_MAX) view->shadeDistance = SHADE_MAX;
     }
-    if (Held(KEY_KPDOT)) {
+    if (lightLatch.Pressed(Held(KEY_KPDOT))) {
         if (view->lightLevel >= static_cast<std::int32_t>(lightLevels) - 1)
             view->lightLevel = 0;
         else
@@ -122,11 +207,24 @@ void MouseLook(View* view, std::int32_t buttons, std::int32_t& x, std::int32_t& 
         view->angleOffset = static_cast<Angle>(((maxX / 2) - x) * 1024 / maxX);
         ConfigureView(view);
         x = y = 0;
+        mouseGather.Reset();  // motion while looking does not steer afterwards
         return;
     }
-    if (mouseMode) ReadMouseMotion(&x, &y);
-    if ((x < 0 ? -x : x) < MouseDeadX()) x = 0;
-    if ((y < 0 ? -y : y) < MouseDeadY()) y = 0;
+    if (mouseMode) {
+        std::int32_t dx = 0, dy = 0;
+        ReadMouseMotion(&dx, &dy);
+        mouseGather.x += dx;
+        mouseGather.y += dy;
+    }
+    if (Now() - mouseGather.spanStart >= TicksIn(MOUSE_SPAN_HUNDREDTHS)) {
+        // The span is complete: its whole motion, past the dead zone, steers until the next.
+        mouseGather.steerX = (mouseGather.x < 0 ? -mouseGather.x : mouseGather.x) < MouseDeadX() ? 0 : mouseGather.x;
+        mouseGather.steerY = (mouseGather.y < 0 ? -mouseGather.y : mouseGather.y) < MouseDeadY() ? 0 : mouseGather.y;
+        mouseGather.x = mouseGather.y = 0;
+        mouseGather.spanStart = Now();
+    }
+    x = mouseGather.steerX;
+    y = mouseGather.steerY;
     if (mouseLook) {
         LookStraight(view);
         mouseLook = 0;
@@ -135,20 +233,24 @@ void MouseLook(View* view, std::int32_t buttons, std::int32_t& x, std::int32_t& 
 }
 
 void LookKeys(View* view) {
+    const std::int32_t up = lookUpRate.Units(Held(KEY_W), PITCH_PER_SECOND);
+    const std::int32_t down = lookDownRate.Units(Held(KEY_X), PITCH_PER_SECOND);
     if (Held(KEY_W)) {
-        view->pitch = static_cast<std::int16_t>(view->pitch + 4);
+        view->pitch = static_cast<std::int16_t>(view->pitch + up);
         ConfigureView(view);
     }
     if (Held(KEY_X)) {
-        view->pitch = static_cast<std::int16_t>(view->pitch - 4);
+        view->pitch = static_cast<std::int16_t>(view->pitch - down);
         ConfigureView(view);
     }
+    const std::int32_t left = lookLeftRate.Units(Held(KEY_A), TURN_LOOK_PER_SECOND);
+    const std::int32_t right = lookRightRate.Units(Held(KEY_D), TURN_LOOK_PER_SECOND);
     if (Held(KEY_A)) {
-        std::int32_t a = view->angleOffset + 16;
+        std::int32_t a = view->angleOffset + left;
         view->angleOffset = static_cast<Angle>(a > 512 ? 512 : a);
     }
     if (Held(KEY_D)) {
-        std::int32_t a = view->angleOffset - 16;
+        std::int32_t a = view->angleOffset - right;
         view->angleOffset = static_cast<Angle>(a < -512 ? -512 : a);
     }
     if (Held(KEY_S)) LookStraight(view);
@@ -166,13 +268,21 @@ void MovementKeys(Object* player, std::int32_t x, std::int32_t y, std::int32_t b
     if (Held(KEY_CTRL) || Held(KEY_RCTRL) || (buttons & 1)) bits |= CMD_FIRE;
     if (Held(KEY_RSHIFT)) bits |= CMD_RUN;
     player->controls |= bits;
-    if (Held(KEY_LSHIFT)) {
+    if (flyLatch.Pressed(Held(KEY_LSHIFT))) {
         player->velocity.vertical = 0;
         player->flags ^= OBJ_FLYING;
     }
 }
 
 }  // namespace
+
+void ResetControlState() {
+    for (PressLatch* l : {&zoneOneLatch, &zoneTwoLatch, &mouseModeLatch, &lightLatch, &flyLatch}) *l = PressLatch{};
+    for (RepeatKey* k : {&kp5Repeat, &kp4Repeat, &kp6Repeat, &kp8Repeat, &kp2Repeat, &shadeDownRepeat, &shadeUpRepeat})
+        *k = RepeatKey{};
+    for (RateKey* k : {&lookUpRate, &lookDownRate, &lookLeftRate, &lookRightRate}) *k = RateKey{};
+    mouseGather.Reset();
+}
 
 void ReadControls() {
     if (playerView && playerView->object) playerView->object->controls = 0;

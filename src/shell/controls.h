@@ -4,7 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "sim/view_behaviours.h"  // showHelp, which F1 toggles
+
 extern std::int32_t quitRequested;  // set by Esc; the frame loop ends
-extern std::int32_t showHelp;       // F1 toggles; the default view draws the help overlay
 
 void ReadControls();
+// Forgets which keys were held and the mouse motion gathered (as at start-up): a key held
+// now acts again as if just pressed.
+void ResetControlState();

@@ -7,8 +7,6 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
-#include "render/drawlist.h"
-#include "render/sprites.h"
 #include "render/views.h"
 #include "shell/inputfeed.h"
 #include "shell/timing.h"
@@ -45,7 +43,8 @@ std::string DebugScreenText() {
     text += Format("    TU:  %lld\n", tu);
     text += Format("    RTE: %lld\n", rteCount);
     text += "\nLast frame data:\n";
-    text += Format("    NumVDraws: %lld, NumMLines: %lld\n", vdrawCount, maskedLineCount);
+    const RenderFigures figures = LastRenderFigures();
+    text += Format("    NumVDraws: %lld, NumMLines: %lld\n", figures.vdraws, figures.maskedLines);
     text += "\nPlayer's data:\n";
     const Object* player = playerView ? playerView->object : nullptr;
     if (player && player->position) {
@@ -57,7 +56,7 @@ std::string DebugScreenText() {
     text += Format("Walls: %lld\n", walls.count);
     text += Format("Objs:  %lld\n", objects.count);
     text += Format("Total PICs: %lld\n", pictures.count);
-    text += Format("Count: W=%lld, R=%lld, P=%lld\n", wallsVisited, regionsVisited, pointsTransformed);
+    text += Format("Count: W=%lld, R=%lld, P=%lld\n", figures.walls, figures.regions, figures.points);
     return text;
 }
 

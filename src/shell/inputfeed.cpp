@@ -18,6 +18,7 @@ struct Feed {
     std::size_t playIndex = 0;        // next recorded frame
     std::deque<std::vector<InputEvent>> playWaits;
     std::FILE* record = nullptr;
+    std::string recordWork;           // the file being written, renamed at the end
     RecordedFrame current;            // the frame being recorded
     std::deque<InputEvent> heldOver;  // live events for the next poll
     bool started = false;
@@ -106,7 +107,8 @@ bool StartInputFeed(const FeedSetup& setup, std::string* error) {
     feed.setup = setup;
     feed.pending.assign(setup.script.begin(), setup.script.end());
     if (!setup.recordPath.empty()) {
-        feed.record = std::fopen(setup.recordPath.c_str(), "w");
+        feed.recordWork = RecordingWorkPath(setup.recordPath);
+        feed.record = std::fopen(feed.recordWork.c_str(), feed.recordWork == setup.recordPath ? "a" : "w");
         if (!feed.record) {
             *error = "cannot write the recording " + setup.recordPath;
             return false;
@@ -207,18 +209,26 @@ bool InputFeedEnded(std::int64_t frame) {
     return r.frames.empty() || frame > r.frames.back().frame;
 }
 
-void FinishInputFeed(std::int64_t endFrame) {
-    if (!feed.started) return;
+bool FinishInputFeed(std::int64_t endFrame) {
+    if (!feed.started) return true;
     FlushFrame();
     SetTickLog(nullptr);
+    bool written = true;
     if (feed.record) {
         std::fprintf(feed.record, "end %lld\n", static_cast<long long>(endFrame));
-        const bool failed = std::ferror(feed.record) != 0;
-        if (std::fclose(feed.record) != 0 || failed)
-            std::fprintf(stderr, "zav: the recording %s could not be written completely\n",
-                         feed.setup.recordPath.c_str());
+        written = std::fflush(feed.record) == 0 && std::ferror(feed.record) == 0;
+        written = std::fclose(feed.record) == 0 && written;
         feed.record = nullptr;
+        const bool direct = feed.recordWork == feed.setup.recordPath;
+        written = written && (direct || std::rename(feed.recordWork.c_str(), feed.setup.recordPath.c_str()) == 0);
+        if (!written) {
+            if (!direct) std::remove(feed.recordWork.c_str());
+            std::fprintf(stderr, "zav: the recording %s could not be written\n", feed.setup.recordPath.c_str());
+        }
     }
     if (feed.setup.source == FEED_PLAYBACK) SetTickReplay(false);
     feed.started = false;
+    return written;
 }
+
+bool PlaybackIncomplete() { return feed.setup.source == FEED_PLAYBACK && feed.setup.recording.endFrame < 0; }

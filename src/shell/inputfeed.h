@@ -29,7 +29,10 @@ void BeginFrameInput(std::int64_t frame);
 bool WaitInput();
 // True when a played-back recording has ended before this frame.
 bool InputFeedEnded(std::int64_t frame);
-// Ends the recording with the frame at which the run ended.
-void FinishInputFeed(std::int64_t endFrame);
+// Ends the recording with the frame at which the run ended and puts it in place. False,
+// after saying so on standard error, when the recording could not be written whole.
+bool FinishInputFeed(std::int64_t endFrame);
+// True when the recording being played has no end line (a run that was cut short).
+bool PlaybackIncomplete();
 // The last event frame of the script (-1 for none).
 std::int64_t LastScriptFrame(const std::vector<ScriptEvent>& script);

@@ -1,8 +1,11 @@
 // Option lookups over the remembered command line.
 #include "shell/options.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -59,3 +62,50 @@ const char* GetOptionString(const char* name) {
 }
 
 std::int32_t FindOptionFlag(const char* name) { return Find(name, argCount - 1) ? 1 : 0; }
+
+// The '-moutx', '-mouty', '-timer' and '-check' values keep their old lenient reading.
+const OptionRange ENGINE_OPTION_RANGES[] = {
+    {"-frames", 1, INT32_MAX},
+    {"-fps", 1, 1000},
+    {"-maxfps", 0, 1000},
+    {"-scale", 1, 16},
+};
+const std::size_t ENGINE_OPTION_RANGE_COUNT = sizeof ENGINE_OPTION_RANGES / sizeof ENGINE_OPTION_RANGES[0];
+
+namespace {
+
+// A value as a message shows it: at most 40 characters, control bytes as '?'.
+std::string Shown(const char* value) {
+    std::string out;
+    for (const char* p = value; *p && out.size() < 40; ++p)
+        out += (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) ? '?' : *p;
+    if (std::strlen(value) > 40) out += "...";
+    return out;
+}
+
+}  // namespace
+
+bool CheckOptionValues(const OptionRange* ranges, std::size_t count, std::string* error) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const OptionRange& r = ranges[i];
+        const std::string range = std::to_string(r.lo) + " to " + std::to_string(r.hi);
+        const char* value = GetOptionString(r.name);
+        if (!value) {
+            if (FindOptionFlag(r.name)) {
+                *error = std::string(r.name) + " needs a whole number from " + range + " after it";
+                return false;
+            }
+            continue;
+        }
+        const char* digits = value + ((*value == '-' || *value == '+') ? 1 : 0);
+        bool number = *digits != '\0';
+        for (const char* p = digits; *p; ++p) number = number && *p >= '0' && *p <= '9';
+        errno = 0;
+        const long long v = number ? std::strtoll(value, nullptr, 10) : 0;
+        if (!number || errno == ERANGE || v < r.lo || v > r.hi) {
+            *error = std::string(r.name) + " takes a whole number from " + range + ", not \"" + Shown(value) + "\"";
+            return false;
+        }
+    }
+    return true;
+}

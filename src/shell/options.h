@@ -1,7 +1,9 @@
 // The command line: remembered once, then looked up by option name ("-timer"),
 // ignoring the case of ASCII letters. The first match decides.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 void SetCommandLine(std::int32_t argc, char** argv);
 // The decimal value after the option (white space, a sign, digits up to the first
@@ -12,3 +14,17 @@ std::int32_t GetOptionInt(const char* name);
 const char* GetOptionString(const char* name);
 // 1 when the option appears anywhere after the program name, else 0.
 std::int32_t FindOptionFlag(const char* name);
+
+// The options added to the engine's own that take whole numbers, with their ranges. A
+// value outside its range, a value that is not a whole decimal number, and an option
+// with no value after it are usage errors.
+struct OptionRange {
+    const char* name;
+    std::int64_t lo;
+    std::int64_t hi;
+};
+extern const OptionRange ENGINE_OPTION_RANGES[];
+extern const std::size_t ENGINE_OPTION_RANGE_COUNT;
+// Checks every option of the table that is given; false, with *error set to what is
+// wrong with the first one that is not usable.
+bool CheckOptionValues(const OptionRange* ranges, std::size_t count, std::string* error);

@@ -4,11 +4,13 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <sstream>
 
 #include "archive/archive.h"
+#include "base/fatal.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/host.h"
@@ -16,16 +18,16 @@
 #include "platform/screenshot.h"
 #include "platform/timer.h"
 #include "platform/video.h"
-#include "render/drawlist.h"
 #include "render/views.h"
 #include "shell/controls.h"
-#include "shell/fatal.h"
+#include "shell/framehashes.h"
 #include "shell/inputfeed.h"
 #include "shell/options.h"
 #include "shell/timing.h"
-#include "sim/messages.h"
+#include "sim/behaviours.h"
 #include "world/fixmath.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/zone.h"
 
 char zoneName[ZONE_NAME_SIZE];
@@ -64,6 +66,7 @@ const char* const USAGE =
     "  -shot FILE           write the last screen as a PNG\n"
     "  -scale N             window scale factor\n"
     "  -data DIR            where ZAV.DAT is\n"
+    "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
     "  --help, --version    (as the first argument) print this or the version\n";
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
@@ -96,23 +99,52 @@ struct RunSetup {
     std::int32_t maxFps = 0;
     std::int32_t virtualFps = DEFAULT_VIRTUAL_FPS;
     std::string shot;
+    std::string frameHashes;
     FeedSetup feed;
 };
 
+// True when both name one file (a recording must not replace what the run reads).
+bool SameFile(const char* a, const char* b) {
+    std::error_code ec;
+    return a && b && (std::strcmp(a, b) == 0 || std::filesystem::equivalent(a, b, ec));
+}
+
 bool PrepareRun(int argc, RunSetup& run) {
+    std::string optionError;
+    if (!CheckOptionValues(ENGINE_OPTION_RANGES, ENGINE_OPTION_RANGE_COUNT, &optionError)) {
+        std::fprintf(stderr, "zav: %s\n", optionError.c_str());
+        return false;
+    }
     run.headless = FindOptionFlag("-headless") != 0;
     run.frames = GetOptionInt("-frames");
     run.maxFps = GetOptionInt("-maxfps");
     if (std::int32_t f = GetOptionInt("-fps"); f > 0) run.virtualFps = f;
     if (const char* shot = GetOptionString("-shot")) run.shot = shot;
+    if (const char* hashes = GetOptionString("-framehashes")) {
+        run.frameHashes = hashes;
+        if (!StartFrameHashes(hashes)) {
+            std::fprintf(stderr, "zav: cannot write the frame hashes %s\n", hashes);
+            return false;
+        }
+    }
     if (const char* record = GetOptionString("-record")) {
         run.feed.recordPath = record;
-        std::FILE* probe = std::fopen(record, "w");
+        for (const char* read : {"-play", "-timedemo", "-script"})
+            if (SameFile(record, GetOptionString(read))) {
+                std::fprintf(stderr, "zav: refusing to record onto %s, which the run reads (%s)\n", record, read);
+                return false;
+            }
+        // The recording is written beside its file and renamed at the end: probe that place
+        // without touching the file itself.
+        const std::string work = RecordingWorkPath(record);
+        const bool direct = work == record;
+        std::FILE* probe = std::fopen(work.c_str(), direct ? "a" : "w");
         if (!probe) {
             std::fprintf(stderr, "zav: cannot write the recording %s\n", record);
             return false;
         }
         std::fclose(probe);
+        if (!direct) std::remove(work.c_str());
     }
     const char* script = GetOptionString("-script");
     const char* play = GetOptionString("-play");
@@ -156,7 +188,7 @@ void OpenBackend(RunSetup& run) {
     if (!run.headless) {
         const char* why = "";
         BackendOptions options{GetOptionInt("-scale")};
-        if (const Backend* sdl = OpenSdlBackend(options, &why)) {
+        if (const Backend* sdl = OpenWindowBackend(options, &why)) {
             SetActiveBackend(sdl);
         } else {
             std::fprintf(stderr, "zav: no display (%s); running headless\n", why);
@@ -221,6 +253,7 @@ void Quietly(F step) {
 // The fatal path: the documented teardown, the message, the code as exit status.
 int FatalShutdown(std::int32_t code, const std::string& message, std::int64_t pass) {
     Quietly([&] { FinishInputFeed(pass); });
+    Quietly(FinishFrameHashes);
     Quietly(StopFrameTiming);
     Quietly(ShutdownEngine);
     Quietly(RemoveTimer);
@@ -252,8 +285,6 @@ void InitEngine() {
     RegisterBehaviours();
     LoadMathTables();
     SetFrameRate(12 * FIX_ONE);
-    drawListHead.firstColumn = drawListHead.endColumn = -10000;
-    drawListTail.firstColumn = drawListTail.endColumn = 10000;
     framesDrawn = 0;
     timingActive = 0;
 }
@@ -337,7 +368,9 @@ int RunProgram(int argc, char** argv) {
         ConsoleWrite(MemoryReportText(info[0]));
         ConsolePrintf("Loading %s...\n", zoneName);
         if (!run.headless) PlatformSleepMillis(1000);
-        ArchiveOpen(ArchivePath().c_str());
+        const std::string archive = ArchivePath();
+        ArchiveOpen(archive.c_str());
+        if (const char* problem = ArchiveOpenProblem()) std::fprintf(stderr, "zav: the archive %s %s\n", archive.c_str(), problem);
         StartSettings settings;
         if (const std::int32_t x = GetOptionInt("-moutx")) settings.deadZoneX = x;
         if (const std::int32_t y = GetOptionInt("-mouty")) settings.deadZoneY = y;
@@ -363,13 +396,16 @@ int RunProgram(int argc, char** argv) {
             RenderAllViews();
             DrawFpsBar();
             PresentScreen();
+            WriteFrameHash(pass);
             ++pass;
             if (!run.timedemo) FrameRateLimit(run.maxFps, nextDue);
         }
         const std::int64_t loopNanos = PlatformMonotonicNanos() - loopStart;
         if (VirtualTimeInUse()) SetVirtualFrame(pass);
         const std::int64_t elapsed = PlatformClockHundredths() - start;
-        FinishInputFeed(pass);
+        const bool recorded = FinishInputFeed(pass);
+        const bool incomplete = PlaybackIncomplete();
+        if (!FinishFrameHashes()) std::fprintf(stderr, "zav: cannot write the frame hashes %s\n", run.frameHashes.c_str());
         const std::string picture = run.tour ? TOUR_PICTURE : run.shot;
         bool pictureWritten = false;
         if (!picture.empty()) {
@@ -385,14 +421,18 @@ int RunProgram(int argc, char** argv) {
         ArchiveClose();
         ConsoleWrite(StatisticsText(framesDrawn, elapsed));
         ConsoleWrite("\n\nSee you later...\n");
-        if (run.timedemo) {
+        if (incomplete)
+            std::fprintf(stderr, "zav: the recording %s is incomplete (it has no end line); it ended after %" PRId64
+                                 " frames\n", GetOptionString(run.timedemo ? "-timedemo" : "-play"), pass);
+        if (run.timedemo && !incomplete) {
             const double seconds = static_cast<double>(loopNanos) / 1e9;
             ConsolePrintf("timedemo: %" PRId64 " frames, %.2f s, %.1f fps\n", pass, seconds,
                           seconds > 0 ? static_cast<double>(pass) / seconds : 0.0);
         }
         if (run.tour && pictureWritten) std::fprintf(stderr, "zav: the tour's last screen is in %s\n", TOUR_PICTURE);
         CloseActiveBackend();
-        return 0;
+        // Statistics and shut-down as always; then a failed output or a cut recording says so.
+        return recorded && (picture.empty() || pictureWritten) && !incomplete ? 0 : 2;
     } catch (const FatalErrorException& e) {
         return FatalShutdown(e.code(), e.message(), pass);
     } catch (const std::bad_alloc&) {

@@ -1,9 +1,20 @@
 // Writing and reading recordings.
 #include "shell/recording.h"
 
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
+#include "platform/host.h"
 #include "shell/script.h"
+
+std::string RecordingWorkPath(const std::string& path) {
+    // A device or a pipe is written directly: nothing may be renamed over it.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return path;
+    return path + ".tmp" + std::to_string(PlatformProcessId());
+}
 
 std::string FormatInputEvent(const InputEvent& event) {
     if (event.kind == InputEvent::MOUSE)

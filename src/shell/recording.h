@@ -35,6 +35,12 @@ struct RecordingParse {
 
 constexpr const char* RECORDING_HEADER = "# zav recording 1\n";
 
+// The file a recording is written to while its run goes on ("FILE.tmpPID"); it is renamed
+// to FILE when the run ends, so that the file a recording replaces stays whole until then
+// and a killed run leaves only this file, which reads as an incomplete recording. For a
+// FILE that exists and is not a regular file (a device, a pipe) it is FILE itself.
+std::string RecordingWorkPath(const std::string& path);
+
 std::string FormatRecordedFrame(const RecordedFrame& frame);
 std::string FormatInputEvent(const InputEvent& event);
 RecordingParse ParseRecording(const std::string& text);

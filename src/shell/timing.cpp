@@ -6,17 +6,11 @@
 
 #include "platform/timer.h"
 #include "platform/video.h"
+#include "render/views.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
 #include "world/palette.h"
-
-Fixed fps = 12 * FIX_ONE;
-Fixed secondsPerFrame = 5461;
-Fixed tu = 546133;
-Fixed* frameScaleTable;
-Fixed measuredFrames;
-Stamp framesDrawn;
 
 Fixed tickRate = 1192755;
 Fixed minMeasureTicks = 1192755 >> 1;
@@ -26,7 +20,6 @@ std::int32_t fpsBarLength;
 
 namespace {
 
-constexpr int FRAME_SCALE_ENTRIES = 1024;
 constexpr Fixed HALF_FRAME_PER_SECOND = 32768;
 constexpr Angle EDGE_RAY_ANGLE = 205;
 
@@ -36,27 +29,6 @@ void RestartMeasurement(std::int32_t now) {
 }
 
 }  // namespace
-
-void SetFrameRate(Fixed f) {
-    fps = f;
-    secondsPerFrame = FixDiv(FIX_ONE, f);
-    tu = FixDiv(100 * FIX_ONE, f);
-    if (!frameScaleTable) return;
-    Fixed entry = 0;
-    for (int i = 0; i < FRAME_SCALE_ENTRIES; ++i) {
-        frameScaleTable[i] = entry;
-        entry = static_cast<Fixed>(static_cast<std::uint32_t>(entry) + static_cast<std::uint32_t>(secondsPerFrame));
-    }
-}
-
-Fixed ScaleToFrame(Fixed v) {
-    constexpr Fixed limit = FRAME_SCALE_ENTRIES * FIX_ONE;
-    if (frameScaleTable) {
-        if (v >= 0 && v < limit) return frameScaleTable[v >> 16];
-        if (v < 0 && v > -limit) return -frameScaleTable[(-v) >> 16];
-    }
-    return FixMul(v, secondsPerFrame);
-}
 
 void SetRateMeasurement(Fixed rate, Fixed window) {
     tickRate = rate;

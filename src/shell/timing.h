@@ -1,19 +1,10 @@
-// Frame timing: the measured frame rate, the time unit of one frame, the world tick.
+// Frame timing: the measurement of the frame rate (which sets world/frametime.h), the
+// world tick and the frame-rate bar.
 #pragma once
 #include <cstdint>
 
-#include "world/records.h"
+#include "world/frametime.h"
 
-extern Fixed fps;              // frames per second currently assumed
-extern Fixed secondsPerFrame;  // 1 / fps
-extern Fixed tu;               // hundredths of a second per frame: 100 / fps
-extern Fixed* frameScaleTable;  // 1024 entries, i * secondsPerFrame (a fixed buffer)
-extern Fixed measuredFrames;   // RenderAllViews adds 1.0 per frame
-extern Stamp framesDrawn;      // frames rendered; RenderAllViews adds 1
-
-void SetFrameRate(Fixed f);
-// The share of a per-second quantity that falls into one frame.
-Fixed ScaleToFrame(Fixed v);
 void SetRateMeasurement(Fixed rate, Fixed window);
 void StartFrameTiming();
 void StopFrameTiming();

@@ -27,3 +27,6 @@ std::int32_t BehaviourRTDOR2(void* entity, std::uint32_t message, void* extra);
 // Views
 std::int32_t BehaviourVDEF(void* entity, std::uint32_t message, void* extra);
 std::int32_t BehaviourVROT(void* entity, std::uint32_t message, void* extra);
+
+// Registers the seventeen built-in behaviours in their fixed order.
+void RegisterBehaviours();

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
-#include "sim/messages.h"
+#include "base/wrap.h"
 #include "sim/tracks.h"
-#include "shell/timing.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/textures.h"
 #include "world/zone.h"
 
@@ -25,10 +28,6 @@ std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 
 // The value `magnitude` with the sign of v (0 when v is 0).
 Fixed WithSignOf(Fixed magnitude, Fixed v) { return v > 0 ? magnitude : v < 0 ? -magnitude : 0; }
-
-// 32-bit result of a sum that is computed without overflow and wrapped as the engine's
-// 32-bit registers would wrap it.
-Fixed Wrap(std::int64_t v) { return static_cast<Fixed>(static_cast<std::uint32_t>(v)); }
 
 bool HasFlag(std::uint32_t flags, std::uint32_t bit) { return (flags & bit) != 0; }
 
@@ -229,6 +228,8 @@ WallPassEnd WallPass(Mover& mv) {
     return WallPassEnd::Done;
 }
 
+Region* NeighbourHolding(const Object* o, Region* R, Fixed X, Fixed Y);
+
 void ObjectPass(Mover& mv) {
     Object* o = mv.o;
     for (Object* O = o->nextInRegion; O; O = O->nextInRegion) {
@@ -255,10 +256,12 @@ void ObjectPass(Mover& mv) {
         ux = FixDiv(ux, Wrap(M));
         uy = FixDiv(uy, Wrap(M));
         const Fixed ox = FixMul(ux, o->mass), oy = FixMul(uy, o->mass);
-        if (!O->position->track && O->region &&
-            !RegionHoldsPoint(O->region, Wrap(std::int64_t{O->position->x} + ox), Wrap(std::int64_t{O->position->y} + oy))) {
-            // The other object cannot be pushed out of its region (through a wall): this
-            // one takes the whole push.
+        const Fixed toX = Wrap(std::int64_t{O->position->x} + ox), toY = Wrap(std::int64_t{O->position->y} + oy);
+        if (!O->position->track && O->region && !RegionHoldsPoint(O->region, toX, toY) &&
+            !NeighbourHolding(O, O->region, toX, toY)) {
+            // The other object cannot be pushed out of its region through a wall it could
+            // not pass: this one takes the whole push. Through an opening it fits, the push
+            // carries it, and its next move finds it in the region it was pushed into.
             mv.X = Wrap(std::int64_t{mv.X} - ox - FixMul(ux, O->mass));
             mv.Y = Wrap(std::int64_t{mv.Y} - oy - FixMul(uy, O->mass));
         } else {
@@ -279,10 +282,12 @@ bool FloorAndCeiling(Object* o) {
     const bool stopOnHit = HasFlag(o->flags, OBJ_STOP_ON_HIT);
     MotionVector& v = o->velocity;
 
+    bool fellThrough = false;
     if (o->z < Fl) {
         if (OpenFloor(R)) {
             Relink(o, R->below);
             R = R->below;
+            fellThrough = true;
         } else {
             o->z = Fl;
             if (HasFlag(o->flags, OBJ_FLYING))
@@ -298,7 +303,9 @@ bool FloorAndCeiling(Object* o) {
         if (OpenCeiling(R)) {
             if (o->z > Ce) Relink(o, R->above);
         } else {
-            o->z = Wrap(std::int64_t{Ce} - o->height);
+            // Pressed down by the ceiling, but never below a closed floor.
+            const std::int64_t pressed = std::int64_t{Ce} - o->height;
+            o->z = Wrap(!fellThrough && !OpenFloor(R) && pressed < Fl ? Fl : pressed);
             if (v.vertical > 0) v.vertical = -v.vertical;
             SendMessage(o->handler, o, MSG_HIT_CEILING, R);
             SendMessage(R->handler, R, MSG_CONTACT, o);
@@ -451,7 +458,137 @@ void KeepInsideRegion(Object* o, Region* startRegion, bool startHeld, Fixed star
     }
 }
 
+// Whether the segments a-b and c-d meet (touching counts), in 1/256 units.
+bool SegmentsMeet(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, std::int64_t cx, std::int64_t cy,
+                  std::int64_t dx, std::int64_t dy) {
+    auto side = [](std::int64_t px, std::int64_t py, std::int64_t qx, std::int64_t qy, std::int64_t rx, std::int64_t ry) {
+        const __int128 c = static_cast<__int128>(qx - px) * (ry - py) - static_cast<__int128>(qy - py) * (rx - px);
+        return c > 0 ? 1 : c < 0 ? -1 : 0;
+    };
+    const int s1 = side(ax, ay, bx, by, cx, cy), s2 = side(ax, ay, bx, by, dx, dy);
+    const int s3 = side(cx, cy, dx, dy, ax, ay), s4 = side(cx, cy, dx, dy, bx, by);
+    if (s1 != s2 && s3 != s4 && s1 * s2 <= 0 && s3 * s4 <= 0) {
+        if (s1 != 0 || s2 != 0) return true;
+    }
+    if (s1 == 0 && s2 == 0) {  // on one line: whether their extents overlap
+        const bool alongX = ax != bx || cx != dx;
+        const std::int64_t a0 = alongX ? std::min(ax, bx) : std::min(ay, by), a1 = alongX ? std::max(ax, bx) : std::max(ay, by);
+        const std::int64_t c0 = alongX ? std::min(cx, dx) : std::min(cy, dy), c1 = alongX ? std::max(cx, dx) : std::max(cy, dy);
+        return a0 <= c1 && c0 <= a1;
+    }
+    auto on = [](std::int64_t px, std::int64_t py, std::int64_t qx, std::int64_t qy, std::int64_t rx, std::int64_t ry) {
+        return rx >= std::min(px, qx) && rx <= std::max(px, qx) && ry >= std::min(py, qy) && ry <= std::max(py, qy);
+    };
+    return (s1 == 0 && on(ax, ay, bx, by, cx, cy)) || (s2 == 0 && on(ax, ay, bx, by, dx, dy)) ||
+           (s3 == 0 && on(cx, cy, dx, dy, ax, ay)) || (s4 == 0 && on(cx, cy, dx, dy, bx, by));
+}
+
+// Where a point of a free group goes when the group is moved by (dx, dy) (MovePoint's
+// rule), in 1/256 units.
+void MovedPosition(const Point* p, bool moves, Fixed dx, Fixed dy, std::int64_t& x, std::int64_t& y) {
+    const bool alone = p->nextLinked == nullptr;
+    x = std::int64_t{moves && (alone || HasFlag(p->flags, POINT_FREE_X)) ? Wrap(std::int64_t{p->x} + dx) : p->x} >> 8;
+    y = std::int64_t{moves && (alone || HasFlag(p->flags, POINT_FREE_Y)) ? Wrap(std::int64_t{p->y} + dy) : p->y} >> 8;
+}
+
+// A free group's walls (those with a point in the group) and the walls they must stay
+// clear of (every other wall that shares no point with them and does not meet them as
+// they stand: a group placed against a wall may still move along it or away).
+struct GroupWalls {
+    std::vector<Point*> points;
+    std::vector<const Wall*> own;
+    std::vector<std::pair<const Wall*, const Wall*>> pairs;  // (own, other) to keep apart
+    bool Moves(const Point* p) const { return std::find(points.begin(), points.end(), p) != points.end(); }
+};
+
+bool PairMeets(const GroupWalls& g, const Wall* own, const Wall* other, Fixed dx, Fixed dy) {
+    std::int64_t ax, ay, bx, by;
+    MovedPosition(own->start, g.Moves(own->start), dx, dy, ax, ay);
+    MovedPosition(own->end, g.Moves(own->end), dx, dy, bx, by);
+    return SegmentsMeet(ax, ay, bx, by, std::int64_t{other->start->x} >> 8, std::int64_t{other->start->y} >> 8,
+                        std::int64_t{other->end->x} >> 8, std::int64_t{other->end->y} >> 8);
+}
+
+void CollectGroupWalls(Point* group, GroupWalls& g) {
+    g.points.clear();
+    g.own.clear();
+    g.pairs.clear();
+    ForEachPointInGroup(group, [&g](Point* p) { g.points.push_back(p); });
+    for (std::int32_t i = 0; i < walls.count; ++i) {
+        const Wall* w = walls.at<Wall>(i);
+        if (w->start && w->end && (g.Moves(w->start) || g.Moves(w->end))) g.own.push_back(w);
+    }
+    for (std::int32_t j = 0; j < walls.count; ++j) {
+        const Wall* other = walls.at<Wall>(j);
+        if (!other->start || !other->end || g.Moves(other->start) || g.Moves(other->end)) continue;
+        for (const Wall* own : g.own) {
+            if (other->start == own->start || other->start == own->end || other->end == own->start || other->end == own->end)
+                continue;
+            if (!PairMeets(g, own, other, 0, 0)) g.pairs.emplace_back(own, other);
+        }
+    }
+}
+
+// Clear: no wall of the group meets another wall where it ends up, and no point of the
+// group crosses one on its way there.
+bool GroupMoveIsClear(const GroupWalls& g, Fixed dx, Fixed dy) {
+    for (const auto& [own, other] : g.pairs) {
+        if (PairMeets(g, own, other, dx, dy)) return false;
+        const std::int64_t ox0 = std::int64_t{other->start->x} >> 8, oy0 = std::int64_t{other->start->y} >> 8;
+        const std::int64_t ox1 = std::int64_t{other->end->x} >> 8, oy1 = std::int64_t{other->end->y} >> 8;
+        for (const Point* p : {own->start, own->end}) {
+            if (!g.Moves(p)) continue;
+            std::int64_t x, y;
+            MovedPosition(p, true, dx, dy, x, y);
+            if (SegmentsMeet(std::int64_t{p->x} >> 8, std::int64_t{p->y} >> 8, x, y, ox0, oy0, ox1, oy1)) return false;
+        }
+    }
+    return true;
+}
+
+// The share (0 to 1.0) of the push (dx, dy) a free group can take and keep its walls
+// clear of the others: the whole push when that is clear, otherwise found by halving.
+Fixed ClearShareOfPush(Point* group, Fixed dx, Fixed dy) {
+    static GroupWalls kept;  // no allocation once grown
+    GroupWalls& g = kept;
+    CollectGroupWalls(group, g);
+    if (GroupMoveIsClear(g, dx, dy)) return FIX_ONE;
+    Fixed lo = 0, hi = FIX_ONE;
+    for (int i = 0; i < 12; ++i) {
+        const Fixed mid = (lo + hi) >> 1;
+        if (GroupMoveIsClear(g, FixMul(dx, mid), FixMul(dy, mid)))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 }  // namespace
+
+bool PathCrossesSolidWall(const Object* o, Fixed x0, Fixed y0, Fixed x1, Fixed y1) {
+    for (std::int32_t i = 0; i < walls.count; ++i) {
+        const Wall* W = walls.at<Wall>(i);
+        if (!W->start || !W->end || !W->front) continue;
+        if (HasFlag(o->flags, OBJ_IGNORE_MOVABLE) && HasFlag(W->flags, WALL_MOVABLE)) continue;
+        if (FitsOpening(o, W) && !HasFlag(o->flags, OBJ_IGNORE_MOVABLE)) continue;  // it could pass
+        const std::int64_t ex = std::int64_t{W->end->x} - W->start->x, ey = std::int64_t{W->end->y} - W->start->y;
+        const __int128 s0 = static_cast<__int128>(ex) * (std::int64_t{y0} - W->start->y) -
+                            static_cast<__int128>(ey) * (std::int64_t{x0} - W->start->x);
+        const __int128 s1 = static_cast<__int128>(ex) * (std::int64_t{y1} - W->start->y) -
+                            static_cast<__int128>(ey) * (std::int64_t{x1} - W->start->x);
+        if ((s0 > 0 && s1 > 0) || (s0 < 0 && s1 < 0) || s0 == s1) continue;
+        // The wall's ends on either side of the path's line (or on it).
+        const std::int64_t px = std::int64_t{x1} - x0, py = std::int64_t{y1} - y0;
+        const __int128 t0 = static_cast<__int128>(px) * (std::int64_t{W->start->y} - y0) -
+                            static_cast<__int128>(py) * (std::int64_t{W->start->x} - x0);
+        const __int128 t1 = static_cast<__int128>(px) * (std::int64_t{W->end->y} - y0) -
+                            static_cast<__int128>(py) * (std::int64_t{W->end->x} - x0);
+        if ((t0 > 0 && t1 > 0) || (t0 < 0 && t1 < 0)) continue;
+        return true;
+    }
+    return false;
+}
 
 bool RegionHoldsPoint(const Region* region, Fixed x, Fixed y) {
     // As the region search decides, within this region's walls: the nearest wall that a
@@ -555,8 +692,13 @@ void MovePoint(Point* point, Fixed dx, Fixed dy) {
 
 void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fixed& pushX, Fixed& pushY) {
     if (!start->track) {
-        MovePoint(start, pushX, pushY);
-        pushX = pushY = 0;
+        // A free group moves only as far as its walls stay clear of every other wall; the
+        // part of the push it cannot take goes back to the pusher.
+        const Fixed fraction = ClearShareOfPush(start, pushX, pushY);
+        const Fixed dx = FixMul(pushX, fraction), dy = FixMul(pushY, fraction);
+        MovePoint(start, dx, dy);
+        pushX = Wrap(std::int64_t{pushX} - dx);
+        pushY = Wrap(std::int64_t{pushY} - dy);
         return;
     }
     // The end point whose track reaches farther takes the step (the end point on a tie).

@@ -1,16 +1,20 @@
 // Object behaviours: the player, projectiles and the two walkers.
 #include "sim/object_behaviours.h"
 
-#include "shell/fatal.h"
-#include "shell/timing.h"
+#include <algorithm>
+#include <cstdint>
+
+#include "base/fatal.h"
+#include "world/frametime.h"
 #include "sim/behaviours.h"
-#include "sim/messages.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
 #include "sim/view_behaviours.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/textures.h"
 #include "world/zone.h"
 
@@ -29,12 +33,31 @@ constexpr Fixed SPAWN_AHEAD = IntToFixed(16);  // beyond the shooter's radius
 constexpr Fixed LAUNCH_BASE = 45875;           // 0.7 of the shooter's height ...
 constexpr Fixed LAUNCH_PER_PITCH = 13107;      // ... plus 0.2 per 128 of pitch
 
-// Doubles or halves the limits and accelerations of forward, side and turn.
-void ScaleRunAxes(Object* o, bool doubling) {
-    std::int32_t* values[6] = {&o->maxSpeed.forward, &o->maxSpeed.side, &o->maxSpeed.turn,
-                               &o->accel.forward,    &o->accel.side,    &o->accel.turn};
-    for (std::int32_t* v : values)
-        *v = doubling ? static_cast<std::int32_t>(static_cast<std::uint32_t>(*v) << 1) : (*v >> 1);
+// Doubles a value, saturating at the ends of the 32-bit range instead of wrapping.
+Fixed DoubleSaturated(Fixed v) {
+    const std::int64_t d = std::int64_t{v} * 2;
+    return static_cast<Fixed>(std::clamp<std::int64_t>(d, INT32_MIN, INT32_MAX));
+}
+
+// The run key: doubles the limits and accelerations of forward, side and turn, keeping
+// the values held before so that releasing it restores them exactly.
+void StartRunning(Object* o) {
+    o->walkMaxSpeed = o->maxSpeed;
+    o->walkAccel = o->accel;
+    for (MotionVector* m : {&o->maxSpeed, &o->accel}) {
+        m->forward = DoubleSaturated(m->forward);
+        m->side = DoubleSaturated(m->side);
+        m->turn = DoubleSaturated(m->turn);
+    }
+}
+
+void StopRunning(Object* o) {
+    o->maxSpeed.forward = o->walkMaxSpeed.forward;
+    o->maxSpeed.side = o->walkMaxSpeed.side;
+    o->maxSpeed.turn = o->walkMaxSpeed.turn;
+    o->accel.forward = o->walkAccel.forward;
+    o->accel.side = o->walkAccel.side;
+    o->accel.turn = o->walkAccel.turn;
 }
 
 // Changes the light of a region and of all its walls by `delta` shade steps.
@@ -59,18 +82,25 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
     const Fixed x = shooter->position->x + FixMul(FixCos(-angle), d);
     const Fixed y = shooter->position->y - FixMul(FixSin(-angle), d);
 
-    // The spawn point can lie beyond the line of a wall the shooter stands against; if
-    // it lies in no region at all, the shot makes no projectile.
-    Region* region = nullptr;
-    try {
-        region = FindRegionAt(x, y, z, 0);
-    } catch (const FatalErrorException& e) {
-        if (e.code() != ERR_NOT_FOUND) throw;
-        return nullptr;
+    // A shot that finds no room in the tick list is lost, as is one whose spawn point lies
+    // beyond a wall the shooter could not pass (glass, bars, a closed door, the outer wall).
+    if (rteCount >= RTE_LIMIT) return nullptr;
+    if (shooter->position && PathCrossesSolidWall(shooter, shooter->position->x, shooter->position->y, x, y)) return nullptr;
+
+    // In the shooter's own region the projectile is placed there, whatever the ray search
+    // (which gives up 1000 units from the point) would say; elsewhere the search decides.
+    Region* region = shooter->region;
+    if (!region || !RegionHoldsPoint(region, x, y) || z < region->floorHeight || z >= region->ceilingHeight) {
+        try {
+            region = FindRegionAt(x, y, z, 0);
+        } catch (const FatalErrorException& e) {
+            if (e.code() != ERR_NOT_FOUND) throw;
+            return nullptr;  // the spawn point lies in no region at all
+        }
+        // Past a closed door, the search answers with a region beyond it that does not hold
+        // the point; a projectile there would never meet a wall. Such a shot is lost too.
+        if (!RegionHoldsPoint(region, x, y)) return nullptr;
     }
-    // Past a closed door, the search answers with a region beyond it that does not hold
-    // the point; a projectile there would never meet a wall. Such a shot is lost too.
-    if (!RegionHoldsPoint(region, x, y)) return nullptr;
 
     Object* p = NewObject();
     *p = Object{};
@@ -121,10 +151,10 @@ std::int32_t BehaviourOPLAY(void* entity, std::uint32_t message, void*) {
             }
         }
         if ((o->controls & CMD_RUN) && o->handlerState2 == 0) {
-            ScaleRunAxes(o, true);
+            StartRunning(o);
             o->handlerState2 = 1;
         } else if (!(o->controls & CMD_RUN) && o->handlerState2 == 1) {
-            ScaleRunAxes(o, false);
+            StopRunning(o);
             o->handlerState2 = 0;
         }
         MoveObject(o);

@@ -1,9 +1,10 @@
 // Region behaviours: animated flats, a ceiling monitor, the lift and two kinds of door.
+#include <algorithm>
 #include <cstdint>
 
-#include "shell/timing.h"
 #include "sim/behaviours.h"
 #include "sim/wall_behaviours.h"
+#include "world/frametime.h"
 #include "world/textures.h"
 
 namespace {
@@ -16,6 +17,37 @@ Picture regionMonitor;
 Fixed Speed(BlockWord param) { return static_cast<Fixed>(param); }
 BlockWord Up(BlockWord param) { return param < 0 ? -param : param; }
 BlockWord Down(BlockWord param) { return param < 0 ? param : -param; }
+
+constexpr Fixed STEP_UP = IntToFixed(32);  // as in movement: how far below an opening's edge a base may pass
+
+// Whether an object at height z fits the opening of a passable wall of `door`, with the
+// door's floor and ceiling at the given heights (the movement's rule).
+bool FitsDoorway(const Object* o, const Wall* w, const Region* door, Fixed z, Fixed floor, Fixed ceiling) {
+    if ((w->flags & WALL_NO_PASSAGE) || !w->back || !w->front) return false;
+    const Region* other = w->front == door ? w->back : w->front;
+    std::int64_t lo = std::max<std::int64_t>(floor, other->floorHeight);
+    const std::int64_t hi = std::min<std::int64_t>(ceiling, other->ceilingHeight);
+    if (!(o->flags & OBJ_STOP_ON_HIT)) lo -= STEP_UP;
+    return z >= lo && std::int64_t{z} + o->height < hi;
+}
+
+// Whether moving the door's floor and ceiling to the given heights would press a solid
+// object standing in it (not a projectile), or leave it unable to walk out through an
+// opening it fits now. A closing door holds its height while that is so.
+bool DoorWouldTrap(const Region* door, Fixed floor, Fixed ceiling) {
+    for (const Object* o = door->firstObject; o; o = o->nextInRegion) {
+        if (!(o->flags & OBJ_SOLID) || (o->flags & OBJ_STOP_ON_HIT)) continue;
+        const Fixed z = std::max(o->z, floor);  // a rising floor lifts it
+        if (std::int64_t{z} + o->height >= ceiling) return true;
+        for (std::int32_t i = 0; i < door->wallCount; ++i) {
+            const Wall* w = door->walls[i];
+            if (FitsDoorway(o, w, door, o->z, door->floorHeight, door->ceilingHeight) &&
+                !FitsDoorway(o, w, door, z, floor, ceiling))
+                return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -68,7 +100,11 @@ std::int32_t BehaviourRTCDOR1(void* entity, std::uint32_t message, void*) {
         break;
     case MSG_TICK:
         if (r->handlerState2 == 0) break;
-        r->ceilingHeight += ScaleToFrame(Speed(r->handlerParam));
+        {
+            const Fixed step = ScaleToFrame(Speed(r->handlerParam));
+            if (step < 0 && DoorWouldTrap(r, r->floorHeight, r->ceilingHeight + step)) break;  // held
+            r->ceilingHeight += step;
+        }
         if (r->ceilingHeight >= r->handlerState1) {
             r->ceilingHeight = static_cast<Fixed>(r->handlerState1);
             r->handlerParam = Down(r->handlerParam);
@@ -102,6 +138,7 @@ std::int32_t BehaviourRTDOR2(void* entity, std::uint32_t message, void*) {
     case MSG_TICK: {
         if (r->handlerState2 == 0) break;
         const Fixed step = ScaleToFrame(Speed(r->handlerParam));
+        if (step > 0 && DoorWouldTrap(r, r->floorHeight + step, r->ceilingHeight - step)) break;  // held
         r->floorHeight += step;
         r->ceilingHeight -= step;
         if (r->floorHeight <= r->handlerState1) {

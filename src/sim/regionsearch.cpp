@@ -1,15 +1,12 @@
 #include "sim/regionsearch.h"
 
-#include "shell/fatal.h"
+#include "base/fatal.h"
+#include "base/wrap.h"
 #include "world/memory.h"
 
 namespace {
 
 constexpr Fixed SEARCH_LIMIT = 1000 * FIX_ONE;
-
-// Differences of coordinates wrap as the engine's 32-bit arithmetic always has.
-Fixed Sub(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)); }
-Fixed Add(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
 
 bool Spans(const Region* region, Fixed z) { return region->floorHeight <= z && z < region->ceilingHeight; }
 
@@ -25,11 +22,11 @@ Region* Search(std::int32_t count, WallAt wallAt, Fixed x, Fixed y, Fixed z, std
     for (std::int32_t i = 0; i < count; ++i) {
         const WallSegment w = wallAt(i);
         if ((w.flags & WALL_MOVABLE) && skipMovable) continue;
-        const Fixed ax = Sub(w.startX, x);
-        const Fixed bx = Sub(w.endX, x);
+        const Fixed ax = FixSub(w.startX, x);
+        const Fixed bx = FixSub(w.endX, x);
         if (ax < 0 && bx < 0) continue;
-        const Fixed ay = Sub(w.startY, y);
-        const Fixed by = Sub(w.endY, y);
+        const Fixed ay = FixSub(w.startY, y);
+        const Fixed by = FixSub(w.endY, y);
         Region* side;
         if (ay >= 0 && by < 0)
             side = w.front;  // crosses toward smaller y: the front faces the point
@@ -37,7 +34,7 @@ Region* Search(std::int32_t count, WallAt wallAt, Fixed x, Fixed y, Fixed z, std
             side = w.back;
         else
             continue;
-        const Fixed c = Add(ax, FixMul(Sub(bx, ax), FixDiv(Sub(0, ay), Sub(by, ay))));
+        const Fixed c = FixAdd(ax, FixMul(FixSub(bx, ax), FixDiv(FixSub(0, ay), FixSub(by, ay))));
         if (c > 0 && c < best && Spans(side, z)) {
             found = side;
             best = c;

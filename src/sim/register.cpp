@@ -1,6 +1,6 @@
 #include "sim/behaviours.h"
-#include "sim/messages.h"
 #include "world/handlers.h"
+#include "world/messages.h"
 
 void RegisterBehaviours() {
     struct Entry {

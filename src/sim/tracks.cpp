@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/fatal.h"
-#include "shell/timing.h"
+#include "base/fatal.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 
 namespace {
@@ -91,6 +91,18 @@ std::int32_t StepPointTracks(Point* point) {
         ApplyOffset(p);
     });
     return result;
+}
+
+bool NextTrackPosition(const Point* p, Fixed& x, Fixed& y) {
+    x = p->x;
+    y = p->y;
+    if (!p->track || !(p->flags & POINT_MOVING) || p->stepTimer - std::int64_t{tu} > 0) return false;
+    const std::int32_t last = TrackLength(*p->track) - 1;
+    const std::int32_t step = std::min(std::max(p->trackStep + 1, -last), last);
+    const std::int32_t from = OffsetIndex(*p->track, p->trackStep), to = OffsetIndex(*p->track, step);
+    x = p->x - IntToFixed(p->track->stepDx[from]) + IntToFixed(p->track->stepDx[to]);
+    y = p->y - IntToFixed(p->track->stepDy[from]) + IntToFixed(p->track->stepDy[to]);
+    return true;
 }
 
 bool PushPointTracks(Point* point, Fixed dx, Fixed dy) {

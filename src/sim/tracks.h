@@ -16,6 +16,11 @@ void StartPointTracks(Point* point, std::int32_t mode);
 // point walked decides). A point without a track is fatal (ERR_CRASH).
 std::int32_t StepPointTracks(Point* point);
 
+// Where the point will be after the next StepPointTracks of its group: its next step's
+// position if it travels and its step falls due in this tick (returns true), otherwise
+// where it is (returns false).
+bool NextTrackPosition(const Point* point, Fixed& x, Fixed& y);
+
 // Moves the group one position along its tracks toward the point's current offset plus
 // (dx, dy): to the neighbouring step nearer to that target (the next one on a tie), and
 // only if that step lies in the direction of the push. Every tracked point of the group

@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "render/sprites.h"
-#include "shell/controls.h"
-#include "shell/timing.h"
 #include "sim/behaviours.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/textures.h"
 
 TextureRef gunOverlay;
 TextureRef helpOverlay;
 TextureRef logoOverlay;
+std::int32_t showHelp;
 Fixed bobPhase;
 
 namespace {
@@ -73,7 +73,7 @@ std::int32_t BehaviourVDEF(void* entity, std::uint32_t message, void*) {
     case MSG_DRAW: {
         const GunPlacement gun = BobView(view);
         AnimateTextureRef(&gunOverlay);
-        DrawPictureRef(&gunOverlay, gun.x, gun.y, 0);
+        DrawPictureRef(view, &gunOverlay, gun.x, gun.y, 0);
         if (showHelp) {
             if (!helpOverlay.texture) {
                 BindTextureRef(&helpOverlay, "HELP");
@@ -82,8 +82,8 @@ std::int32_t BehaviourVDEF(void* entity, std::uint32_t message, void*) {
                 AnimateTextureRef(&helpOverlay);
                 AnimateTextureRef(&logoOverlay);
             }
-            DrawPictureRef(&helpOverlay, HELP_X, HELP_Y, 0);
-            DrawPictureRef(&logoOverlay, LOGO_X, LOGO_Y, -1);  // translucent
+            DrawPictureRef(view, &helpOverlay, HELP_X, HELP_Y, 0);
+            DrawPictureRef(view, &logoOverlay, LOGO_X, LOGO_Y, -1);  // translucent
         }
         break;
     }

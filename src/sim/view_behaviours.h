@@ -10,6 +10,9 @@ extern TextureRef helpOverlay;  // "HELP": bound the first time help is drawn
 extern TextureRef logoOverlay;  // "ZAV": bound with helpOverlay
 extern Fixed bobPhase;          // bobbing phase; its whole part is the Angle used
 
+// What the view behaviours take from the player's controls, set by the shell every frame.
+extern std::int32_t showHelp;  // F1 toggles; the default view draws the help overlay
+
 // Where the gun picture's origin goes, in full-screen overlay coordinates.
 struct GunPlacement {
     std::int16_t x;

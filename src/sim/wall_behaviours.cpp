@@ -5,19 +5,23 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
-#include "shell/timing.h"
 #include "sim/behaviours.h"
-#include "sim/messages.h"
 #include "sim/tracks.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
 
 namespace {
 
 constexpr Fixed PULSE_TIME = IntToFixed(10);  // TU per shade step of a pulsing wall
+// Above the lowest byte of a panel's handlerState2 (its pulsing switch): a contact was
+// made since the panel's last tick. handlerState1 holds the toucher while it stays.
+constexpr BlockWord PANEL_TOUCHED = 0x100;
 
 // The one picture every wall monitor shares; its pixels are the view's buffer.
 Picture wallMonitor;
@@ -31,6 +35,89 @@ void AnimateWallTextures(Wall* w) {
 std::int64_t Span(Fixed a, Fixed b) {
     const std::int64_t d = std::int64_t{b} - a;
     return d < 0 ? -d : d;
+}
+
+constexpr Fixed WALL_CONTACT = IntToFixed(8);  // as in movement: added to the radius
+
+struct Spot {
+    std::int64_t x, y;  // in 1/256 units
+};
+
+Spot SpotOf(Fixed x, Fixed y) { return {std::int64_t{x} >> 8, std::int64_t{y} >> 8}; }
+
+// Squared distance from p to the segment a-b, as a fraction num / den (1/256 units squared).
+void SegmentDistance2(Spot a, Spot b, Spot p, __int128& num, __int128& den) {
+    const __int128 ex = b.x - a.x, ey = b.y - a.y, px = p.x - a.x, py = p.y - a.y;
+    const __int128 len2 = ex * ex + ey * ey, dot = px * ex + py * ey;
+    den = 1;
+    if (len2 == 0 || dot <= 0) {
+        num = px * px + py * py;
+    } else if (dot >= len2) {
+        const __int128 qx = p.x - b.x, qy = p.y - b.y;
+        num = qx * qx + qy * qy;
+    } else {
+        const __int128 cross = ex * py - ey * px;
+        num = cross * cross;
+        den = len2;
+    }
+}
+
+// Which side of the line a-b the point p lies on (-1, 0, 1), and whether its foot lies
+// between the ends.
+int SideOf(Spot a, Spot b, Spot p, bool& between) {
+    const __int128 ex = b.x - a.x, ey = b.y - a.y, px = p.x - a.x, py = p.y - a.y;
+    const __int128 dot = px * ex + py * ey;
+    between = dot >= 0 && dot <= ex * ex + ey * ey;
+    const __int128 cross = ex * py - ey * px;
+    return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+}
+
+// Whether the track door's next step would move one of the walls on its points onto a
+// solid object (not a projectile) in a region that wall bounds: nearer than the object's
+// contact distance and nearer than before, or across it. The door then holds that step,
+// so that it never pushes anyone into a wall.
+bool DoorStepBlocked(Wall* door) {
+    struct Moved {
+        const Point* point;
+        Fixed x, y;
+    };
+    static std::vector<Moved> kept;  // kept from tick to tick: no allocation once grown
+    std::vector<Moved>& moved = kept;
+    moved.clear();
+    ForEachPointInGroup(door->start, [&moved](Point* p) {
+        Fixed x, y;
+        if (NextTrackPosition(p, x, y) && (x != p->x || y != p->y)) moved.push_back({p, x, y});
+    });
+    if (moved.empty()) return false;
+    auto after = [&moved](const Point* p) {
+        for (const Moved& m : moved)
+            if (m.point == p) return SpotOf(m.x, m.y);
+        return SpotOf(p->x, p->y);
+    };
+    auto moves = [&moved](const Point* p) {
+        return std::any_of(moved.begin(), moved.end(), [p](const Moved& m) { return m.point == p; });
+    };
+    for (std::int32_t i = 0; i < walls.count; ++i) {
+        const Wall* w = walls.at<Wall>(i);
+        if (!w->start || !w->end || (!moves(w->start) && !moves(w->end))) continue;
+        const Spot a0 = SpotOf(w->start->x, w->start->y), b0 = SpotOf(w->end->x, w->end->y);
+        const Spot a1 = after(w->start), b1 = after(w->end);
+        for (std::int32_t j = 0; j < objects.count; ++j) {
+            const Object* o = objects.at<Object>(j);
+            if (!(o->flags & OBJ_SOLID) || (o->flags & OBJ_STOP_ON_HIT) || !o->position) continue;
+            if (!o->region || (o->region != w->front && o->region != w->back)) continue;
+            const Spot c = SpotOf(o->position->x, o->position->y);
+            const __int128 reach = (std::int64_t{o->radius} + WALL_CONTACT) >> 8;
+            __int128 n0, d0, n1, d1;
+            SegmentDistance2(a0, b0, c, n0, d0);
+            SegmentDistance2(a1, b1, c, n1, d1);
+            if (n1 < reach * reach * d1 && n1 * d0 < n0 * d1) return true;
+            bool between0, between1;
+            const int side0 = SideOf(a0, b0, c, between0), side1 = SideOf(a1, b1, c, between1);
+            if (side0 != 0 && side1 != 0 && side0 != side1 && (between0 || between1)) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -62,16 +149,21 @@ std::int32_t BehaviourWTXVER(void* entity, std::uint32_t message, void*) {
     return 0;
 }
 
-std::int32_t BehaviourWTAGLI(void* entity, std::uint32_t message, void*) {
+std::int32_t BehaviourWTAGLI(void* entity, std::uint32_t message, void* extra) {
     auto* w = static_cast<Wall*>(entity);
     switch (message) {
     case MSG_INIT:
         w->handlerParam = 0;
+        w->handlerState1 = 0;
         w->handlerState2 = 0;
         break;
     case MSG_TICK:
+        // A toucher that made no contact since the last tick has left: the next contact
+        // triggers again.
+        if (!(w->handlerState2 & PANEL_TOUCHED)) w->handlerState1 = 0;
+        w->handlerState2 &= ~PANEL_TOUCHED;
         AnimateWallTextures(w);
-        if (w->handlerState2 != 0) break;  // stopped
+        if ((w->handlerState2 & 0xFF) != 0) break;  // stopped
         if (w->handlerParam > 0) {
             w->handlerParam -= tu;
         } else {
@@ -84,6 +176,13 @@ std::int32_t BehaviourWTAGLI(void* entity, std::uint32_t message, void*) {
         }
         break;
     case MSG_CONTACT: {
+        // One contact triggers once: while its toucher stays in contact (the push-back
+        // leaves it exactly at the contact distance, touching on every move), nothing more.
+        const BlockWord toucher = reinterpret_cast<BlockWord>(extra);
+        const bool touching = w->handlerState1 != 0;
+        w->handlerState2 |= PANEL_TOUCHED;
+        if (touching) break;
+        w->handlerState1 = toucher;
         TriggerTag(w->tag);
         const BlockWord low = (w->handlerState2 & 0xFF) == 0 ? 1 : 0;
         w->handlerState2 = (w->handlerState2 & ~BlockWord{0xFF}) | low;
@@ -146,7 +245,8 @@ std::int32_t BehaviourWTDOR2(void* entity, std::uint32_t message, void*) {
         }
         break;
     case MSG_TICK:
-        if (w->handlerState2 != 0 && StepPointTracks(w->start) != 0) w->handlerState2 = 0;
+        if (w->handlerState2 == 0 || DoorStepBlocked(w)) break;  // idle, or held while the step would push someone
+        if (StepPointTracks(w->start) != 0) w->handlerState2 = 0;
         break;
     default:
         break;

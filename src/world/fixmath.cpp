@@ -7,7 +7,8 @@
 #include <numbers>
 
 #include "archive/archive.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
+#include "base/wrap.h"
 
 // "MATH.DAT" holds little-endian words that are read straight into the tables.
 static_assert(std::endian::native == std::endian::little);
@@ -27,9 +28,6 @@ std::int32_t AtanIndex(Fixed t) {
     const std::int32_t k = (t * 512 + 0x2000000 + 0x8000) >> 16;
     return k >= ATAN_ENTRIES - 1 ? ATAN_ENTRIES - 1 : (k < 0 ? 0 : k);
 }
-
-// Table sums wrap like the 32-bit arithmetic they are, whatever the table holds.
-Fixed Wrap(std::int64_t v) { return static_cast<Fixed>(static_cast<std::uint32_t>(v)); }
 
 }  // namespace
 
@@ -74,7 +72,8 @@ void LoadMathTables() {
     if (ArchiveRead("MATH.DAT", 0, SINE_ENTRIES * 4, sineTable) <= 0) FatalError(ERR_OPEN, "MATH.DAT");
     if (ArchiveRead("MATH.DAT", SINE_ENTRIES * 4, SINE_ENTRIES * 4, cosineTable) <= 0)
         FatalError(ERR_FORMAT, "MATH.DAT");
-    if (ArchiveRead("MATH.DAT", SINE_ENTRIES * 8, ATAN_ENTRIES * 4, atanTable) <= 0)
+    // The arctangent table must be whole: a shorter entry would leave part of it unset.
+    if (ArchiveRead("MATH.DAT", SINE_ENTRIES * 8, ATAN_ENTRIES * 4, atanTable) != ATAN_ENTRIES * 4)
         FatalError(ERR_FORMAT, "MATH.DAT");
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "world/fixed.h"
+#include "base/fixed.h"
 
 constexpr int SINE_ENTRIES = 2048;
 constexpr int ATAN_ENTRIES = 1024;

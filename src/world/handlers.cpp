@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "shell/fatal.h"
-#include "world/bytes.h"
+#include "base/bytes.h"
+#include "base/fatal.h"
 #include "world/memory.h"
 
 RteEntry* rteList;

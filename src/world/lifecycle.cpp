@@ -1,23 +1,19 @@
 // Engine memory over the run: the fixed buffers of start-up, the teardown of a zone,
 // and the release of everything at exit.
 
-#include "render/drawlist.h"
-#include "render/spans.h"
+#include "base/fatal.h"
 #include "render/views.h"
-#include "shell/fatal.h"
-#include "shell/timing.h"
-#include "sim/messages.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/palette.h"
 #include "world/pictures.h"
 #include "world/textures.h"
 #include "world/zone.h"
 
 namespace {
-
-constexpr std::int32_t FRAME_SCALE_ENTRIES = 1024;
 
 template <typename T>
 void Allocate(T*& buffer, std::int64_t entries, bool zeroed) {
@@ -55,8 +51,6 @@ void InitEngineMemory() {
     Allocate(cosineTable, SINE_ENTRIES, false);
     Allocate(atanTable, ATAN_ENTRIES, false);
     Allocate(rteList, RTE_LIMIT, true);
-    Allocate(vdrawPool, VDRAW_LIMIT, true);
-    Allocate(wlineQueue, WLINE_LIMIT, true);
     Allocate(frameScaleTable, FRAME_SCALE_ENTRIES, true);
     nothingToEvict = 1;
 }
@@ -97,8 +91,6 @@ void FreeEngineMemory() {
     Release(cosineTable);
     Release(atanTable);
     Release(rteList);
-    Release(vdrawPool);
-    Release(wlineQueue);
     Release(frameScaleTable);
     rteCount = 0;
     ReleaseViewSystem();

@@ -4,7 +4,7 @@
 #include <cstring>
 
 
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "platform/host.h"
 #include "world/pictures.h"
 

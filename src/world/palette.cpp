@@ -5,23 +5,22 @@
 #include <memory>
 
 #include "archive/archive.h"
-#include "shell/fatal.h"
-#include "world/bytes.h"
+#include "base/bytes.h"
+#include "base/fatal.h"
+#include "base/formats.h"
 #include "world/memory.h"
 
 std::uint16_t lightLevels;
 std::uint16_t shadesPerLevel;
 std::uint8_t palette[768];
 std::uint8_t skyShade[32];
+static_assert(sizeof skyShade == PAL_MAX_LEVELS && sizeof palette == PAL_SKY_SHADE - PAL_COLOURS);
 std::uint8_t* levelMaps[32];
 std::uint8_t* mixTable;
 std::uint8_t* shadingBlock;
 
 namespace {
 
-constexpr std::int64_t PAL_MAPS_AT = 808;
-constexpr std::int64_t MIX_TABLE_SIZE = 65536;
-constexpr std::int32_t MAX_LEVELS = 32;
 
 struct BufferFree {
     void operator()(void* block) const { MemFree(block); }
@@ -38,31 +37,31 @@ void LoadPalette(const char* name) {
     if (!buffer) FatalError(ERR_NO_MEMORY, "pal buffer");
     const std::uint8_t* data = buffer.get();
     if (ArchiveRead(entry, 0, size, buffer.get()) != size) FatalError(ERR_FORMAT, entry);
-    if (size < PAL_MAPS_AT || std::memcmp(data, "PL3", 3) != 0) FatalError(ERR_FORMAT, entry);
+    if (size < PAL_HEADER_SIZE || std::memcmp(data, PAL_MAGIC, ENTRY_MAGIC_SIZE) != 0) FatalError(ERR_FORMAT, entry);
 
     // The maps, the sky's map numbers and the mix table must all be there: the renderers
     // index them without further checks.
-    const std::uint16_t levels = ReadU16(data + 4);
-    const std::uint16_t shades = ReadU16(data + 6);
-    const std::int64_t tablesSize = static_cast<std::int64_t>(shades) * 256 * levels + MIX_TABLE_SIZE;
-    if (levels < 1 || levels > MAX_LEVELS || shades < 1 || size < PAL_MAPS_AT + tablesSize)
+    const std::uint16_t levels = ReadU16(data + PAL_LEVELS);
+    const std::uint16_t shades = ReadU16(data + PAL_SHADES);
+    const std::int64_t tablesSize = static_cast<std::int64_t>(shades) * PAL_MAP_SIZE * levels + PAL_MIX_SIZE;
+    if (levels < 1 || levels > PAL_MAX_LEVELS || shades < 1 || size < PAL_HEADER_SIZE + tablesSize)
         FatalError(ERR_FORMAT, entry);
     for (int k = 0; k < levels; ++k)
-        if (data[776 + k] >= shades) FatalError(ERR_FORMAT, entry);
+        if (data[PAL_SKY_SHADE + k] >= shades) FatalError(ERR_FORMAT, entry);
 
     lightLevels = levels;
     shadesPerLevel = shades;
-    std::memcpy(palette, data + 8, sizeof palette);
-    std::memcpy(skyShade, data + 776, sizeof skyShade);
+    std::memcpy(palette, data + PAL_COLOURS, sizeof palette);
+    std::memcpy(skyShade, data + PAL_SKY_SHADE, sizeof skyShade);
 
     MemFree(shadingBlock);
     shadingBlock = nullptr;
     shadingBlock = static_cast<std::uint8_t*>(EngineAlloc(tablesSize + 256));
     const auto address = reinterpret_cast<std::uintptr_t>(shadingBlock);
     std::uint8_t* base = shadingBlock + ((256 - (address & 255)) & 255);
-    std::memcpy(base, data + PAL_MAPS_AT, static_cast<std::size_t>(tablesSize));
+    std::memcpy(base, data + PAL_HEADER_SIZE, static_cast<std::size_t>(tablesSize));
 
-    const std::size_t levelBytes = static_cast<std::size_t>(shades) * 256;
+    const std::size_t levelBytes = static_cast<std::size_t>(shades) * PAL_MAP_SIZE;
     for (auto& map : levelMaps) map = nullptr;
     levelMaps[0] = base;
     for (int k = 1; k < levels; ++k) levelMaps[k] = levelMaps[k - 1] + levelBytes;

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "archive/archive.h"
-#include "shell/fatal.h"
-#include "shell/timing.h"
-#include "world/bytes.h"
+#include "base/bytes.h"
+#include "base/fatal.h"
+#include "base/formats.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/nameindex.h"
 
@@ -40,22 +41,22 @@ Picture* FindPicture(const char* name) {
     if (Picture* cached = NameIndexFind<Picture>(pictureIndex, pictures, name)) return cached;
 
     const EntryName entry = PictureEntry(name);
-    std::uint8_t header[PICTURE_HEADER_SIZE];
-    const std::int32_t got = ArchiveRead(entry.text, 0, PICTURE_HEADER_SIZE, header);
+    std::uint8_t header[PIC_HEADER_SIZE];
+    const std::int32_t got = ArchiveRead(entry.text, 0, PIC_HEADER_SIZE, header);
     if (got <= 0) FatalError(ERR_OPEN, entry.text);
-    if (got < PICTURE_HEADER_SIZE || std::memcmp(header, "PC2", 3) != 0) FatalError(ERR_FORMAT, entry.text);
+    if (got < PIC_HEADER_SIZE || std::memcmp(header, PIC_MAGIC, ENTRY_MAGIC_SIZE) != 0) FatalError(ERR_FORMAT, entry.text);
 
     Picture probe{};
-    probe.height = ReadI16(header + 4);
-    probe.width = ReadI16(header + 6);
-    probe.originY = ReadI16(header + 8);
-    probe.originX = ReadI16(header + 10);
-    probe.heightShift = ReadI16(header + 12);
+    probe.height = ReadI16(header + PIC_HEIGHT);
+    probe.width = ReadI16(header + PIC_WIDTH);
+    probe.originY = ReadI16(header + PIC_ORIGIN_Y);
+    probe.originX = ReadI16(header + PIC_ORIGIN_X);
+    probe.heightShift = ReadI16(header + PIC_HEIGHT_SHIFT);
     // The entry must hold every pixel it announces, and the row mask must fit the
     // renderers' wrap (at most 256 rows).
     if (probe.height <= 0 || probe.width <= 0 || probe.heightShift < 0 ||
         probe.heightShift > PICTURE_MAX_HEIGHT_SHIFT ||
-        ArchiveEntrySize(entry.text) - PICTURE_HEADER_SIZE < PixelBytes(&probe))
+        ArchiveEntrySize(entry.text) - PIC_HEADER_SIZE < PixelBytes(&probe))
         FatalError(ERR_FORMAT, entry.text);
 
     auto* picture = static_cast<Picture*>(TableNewEntry(pictures));
@@ -72,7 +73,7 @@ void LoadPicturePixels(Picture* picture) {
         const std::int64_t size = PixelBytes(picture);
         auto* pixels = static_cast<std::uint8_t*>(EngineAlloc(size));
         const EntryName entry = PictureEntry(picture->name);
-        if (ArchiveRead(entry.text, PICTURE_HEADER_SIZE, static_cast<std::int32_t>(size), pixels) < size) {
+        if (ArchiveRead(entry.text, PIC_HEADER_SIZE, static_cast<std::int32_t>(size), pixels) < size) {
             MemFree(pixels);
             FatalError(ERR_FORMAT, entry.text);
         }

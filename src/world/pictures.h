@@ -5,7 +5,6 @@
 
 #include "world/records.h"
 
-constexpr std::int32_t PICTURE_HEADER_SIZE = 14;
 constexpr std::int16_t PICTURE_MAX_HEIGHT_SHIFT = 8;
 
 // "NO_NAME" gives null; otherwise the cached picture or a new one with its header read

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "world/fixed.h"
+#include "base/fixed.h"
 
 struct Texture;
 struct TextureStep;
@@ -190,6 +190,10 @@ struct Object {
     BlockWord handlerState0;
     BlockWord handlerState1;
     BlockWord handlerState2;
+    // The limits and accelerations of forward, side and turn as they were before the run
+    // key doubled them (the player's behaviour restores them exactly on release).
+    MotionVector walkMaxSpeed;
+    MotionVector walkAccel;
     Handler* handler;
     Object* nextInRegion;
 };

@@ -6,9 +6,10 @@
 #include <memory>
 
 #include "archive/archive.h"
-#include "shell/fatal.h"
-#include "shell/timing.h"
-#include "world/bytes.h"
+#include "base/bytes.h"
+#include "base/fatal.h"
+#include "base/formats.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/nameindex.h"
 #include "world/pictures.h"
@@ -17,11 +18,7 @@ namespace {
 
 NameIndex textureIndex;
 
-constexpr std::int32_t TEX_HEADER = 8;
-constexpr std::int32_t TEX_FRAME_SET = 176;
-constexpr std::int32_t TEX_STEP = 6;
-constexpr std::int32_t TEX_ACTION = 14;
-constexpr std::int32_t TEX_NAME = 10;
+static_assert(TEX_DIRECTIONS == TEXTURE_DIRECTIONS && TEX_ACTIONS == TEXTURE_ACTIONS);
 
 struct BufferFree {
     void operator()(void* block) const { MemFree(block); }
@@ -59,47 +56,50 @@ void LoadTextureEntry(Texture* texture, const char* entry, std::int32_t size) {
     if (!buffer) FatalError(ERR_NO_MEMORY, "TEX buffer");
     const std::uint8_t* data = buffer.get();
     if (ArchiveRead(entry, 0, size, buffer.get()) != size) FatalError(ERR_FORMAT, entry);
-    if (size < TEX_HEADER || std::memcmp(data, "TX6", 3) != 0) FatalError(ERR_FORMAT, entry);
+    if (size < TEX_HEADER_SIZE || std::memcmp(data, TEX_MAGIC, ENTRY_MAGIC_SIZE) != 0) FatalError(ERR_FORMAT, entry);
 
-    const std::int32_t frameSetCount = ReadU16(data + 4);
-    const std::int32_t stepCount = ReadU16(data + 6);
-    const std::int64_t stepsAt = TEX_HEADER + static_cast<std::int64_t>(TEX_FRAME_SET) * frameSetCount;
-    const std::int64_t actionsAt = stepsAt + static_cast<std::int64_t>(TEX_STEP) * stepCount;
+    const std::int32_t frameSetCount = ReadU16(data + TEX_FRAME_SET_COUNT);
+    const std::int32_t stepCount = ReadU16(data + TEX_STEP_COUNT);
+    const std::int64_t stepsAt = TEX_HEADER_SIZE + static_cast<std::int64_t>(TEX_FRAMESET_SIZE) * frameSetCount;
+    const std::int64_t actionsAt = stepsAt + static_cast<std::int64_t>(TEX_STEP_SIZE) * stepCount;
     if (frameSetCount < 1 || stepCount < 1 || frameSetCount > std::numeric_limits<std::int16_t>::max() ||
         stepCount > std::numeric_limits<std::int16_t>::max() ||
-        size < actionsAt + TEX_ACTION * TEXTURE_ACTIONS)
+        size < actionsAt + TEX_ACTION_SIZE * TEX_ACTIONS)
         FatalError(ERR_FORMAT, entry);
 
     // Everything is checked before anything is built.
     for (std::int32_t i = 0; i < frameSetCount; ++i)
         for (int j = 0; j < TEXTURE_DIRECTIONS; ++j)
-            if (!NameFieldTerminated(data + TEX_HEADER + TEX_FRAME_SET * i + TEX_NAME * j, TEX_NAME))
+            if (!NameFieldTerminated(data + TEX_HEADER_SIZE + TEX_FRAMESET_SIZE * i + TEX_FRAMESET_PICTURES + TEX_NAME_FIELD * j,
+                                     TEX_NAME_FIELD))
                 FatalError(ERR_FORMAT, entry);
     for (std::int32_t i = 0; i < stepCount; ++i) {
-        const std::uint8_t* record = data + stepsAt + TEX_STEP * i;
-        if (ReadU16(record) >= frameSetCount || ReadU16(record + 4) >= stepCount) FatalError(ERR_FORMAT, entry);
+        const std::uint8_t* record = data + stepsAt + TEX_STEP_SIZE * i;
+        if (ReadU16(record + TEX_STEP_FRAME_SET) >= frameSetCount || ReadU16(record + TEX_STEP_NEXT) >= stepCount)
+            FatalError(ERR_FORMAT, entry);
     }
     for (int j = 0; j < TEXTURE_ACTIONS; ++j)
-        if (ReadU16(data + actionsAt + TEX_ACTION * j) >= stepCount) FatalError(ERR_FORMAT, entry);
+        if (ReadU16(data + actionsAt + TEX_ACTION_SIZE * j + TEX_ACTION_FIRST_STEP) >= stepCount)
+            FatalError(ERR_FORMAT, entry);
 
     AllocateSteps(texture, stepCount, frameSetCount);
     for (std::int32_t i = 0; i < frameSetCount; ++i) {
-        const std::uint8_t* record = data + TEX_HEADER + TEX_FRAME_SET * i;
+        const std::uint8_t* record = data + TEX_HEADER_SIZE + TEX_FRAMESET_SIZE * i;
         FrameSet* set = &texture->frameSets[i];
         for (int j = 0; j < TEXTURE_DIRECTIONS; ++j) {
-            set->mirrored[j] = record[160 + j];
-            set->pictures[j] = FindPicture(NameFieldText(record + TEX_NAME * j));
+            set->mirrored[j] = record[TEX_FRAMESET_MIRRORED + j];
+            set->pictures[j] = FindPicture(NameFieldText(record + TEX_FRAMESET_PICTURES + TEX_NAME_FIELD * j));
         }
     }
     for (std::int32_t i = 0; i < stepCount; ++i) {
-        const std::uint8_t* record = data + stepsAt + TEX_STEP * i;
+        const std::uint8_t* record = data + stepsAt + TEX_STEP_SIZE * i;
         TextureStep* step = &texture->steps[i];
-        step->frameSet = &texture->frameSets[ReadU16(record)];
-        step->duration = IntToFixed(ReadU16(record + 2));
-        step->next = &texture->steps[ReadU16(record + 4)];
+        step->frameSet = &texture->frameSets[ReadU16(record + TEX_STEP_FRAME_SET)];
+        step->duration = IntToFixed(ReadU16(record + TEX_STEP_DURATION));
+        step->next = &texture->steps[ReadU16(record + TEX_STEP_NEXT)];
     }
     for (int j = 0; j < TEXTURE_ACTIONS; ++j)
-        texture->actions[j] = &texture->steps[ReadU16(data + actionsAt + TEX_ACTION * j)];
+        texture->actions[j] = &texture->steps[ReadU16(data + actionsAt + TEX_ACTION_SIZE * j + TEX_ACTION_FIRST_STEP)];
 }
 
 // timer - tu, held at the lowest value instead of wrapping: a run of zero-length steps

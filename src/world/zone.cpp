@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "base/bytes.h"
+#include "base/fatal.h"
+#include "base/formats.h"
+#include "base/wrap.h"
+#include "platform/video.h"
 #include "render/views.h"
-#include "shell/fatal.h"
-#include "sim/messages.h"
 #include "sim/regionsearch.h"
-#include "world/bytes.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
 
@@ -30,20 +33,6 @@ bool zoneLoaded;
 
 namespace {
 
-// Record sizes of the zone entry.
-constexpr std::int64_t HEADER_SIZE = 16;
-constexpr std::int64_t TRACK_SIZE = 132;
-constexpr std::int64_t POINT_SIZE = 16;
-constexpr std::int64_t REGION_SIZE = 43;
-constexpr std::int64_t WALL_SIZE = 58;
-constexpr std::int64_t OBJECT_SIZE = 54;
-constexpr std::int64_t VIEW_SIZE = 27;
-constexpr std::int64_t TRAILER_SIZE = 72;
-constexpr int ZONE_NAME = 9;
-
-// The screen the views are shown on.
-constexpr std::int32_t SCREEN_WIDTH = 320;
-constexpr std::int32_t SCREEN_HEIGHT = 200;
 
 constexpr Fixed EYE_FRACTION = 52428;  // 0.8
 
@@ -62,12 +51,12 @@ struct ZoneLayout {
     const std::uint8_t* views;
     const std::uint8_t* trailer;
 
-    const std::uint8_t* Track(std::int32_t i) const { return tracks + TRACK_SIZE * i; }
-    const std::uint8_t* Point(std::int32_t i) const { return points + POINT_SIZE * i; }
-    const std::uint8_t* Region(std::int32_t i) const { return regions + REGION_SIZE * i; }
-    const std::uint8_t* Wall(std::int32_t i) const { return walls + WALL_SIZE * i; }
-    const std::uint8_t* Object(std::int32_t i) const { return objects + OBJECT_SIZE * i; }
-    const std::uint8_t* View(std::int32_t i) const { return views + VIEW_SIZE * i; }
+    const std::uint8_t* Track(std::int32_t i) const { return tracks + std::int64_t{ZONE_TRACK_SIZE} * i; }
+    const std::uint8_t* Point(std::int32_t i) const { return points + std::int64_t{ZONE_POINT_SIZE} * i; }
+    const std::uint8_t* Region(std::int32_t i) const { return regions + std::int64_t{ZONE_REGION_SIZE} * i; }
+    const std::uint8_t* Wall(std::int32_t i) const { return walls + std::int64_t{ZONE_WALL_SIZE} * i; }
+    const std::uint8_t* Object(std::int32_t i) const { return objects + std::int64_t{ZONE_OBJECT_SIZE} * i; }
+    const std::uint8_t* View(std::int32_t i) const { return views + std::int64_t{ZONE_VIEW_SIZE} * i; }
 };
 
 std::int32_t Count(const std::uint8_t* p) {
@@ -77,7 +66,13 @@ std::int32_t Count(const std::uint8_t* p) {
 
 Fixed Whole(const std::uint8_t* p) { return IntToFixed(ReadI16(p)); }
 Angle Degrees(const std::uint8_t* p) { return static_cast<Angle>(DegreesToAngle(ReadI16(p))); }
-Fixed FixedDegrees(const std::uint8_t* p) { return IntToFixed(DegreesToAngle(ReadI16(p))); }
+Fixed FixedDegrees(const std::uint8_t* p) { return TurnFromDegrees(ReadI16(p)); }
+
+// Stored motion values: whole units, the turn in degrees.
+MotionVector ReadMotion(const std::uint8_t* p) {
+    return {Whole(p + ZONE_MOTION_FORWARD), Whole(p + ZONE_MOTION_SIDE), Whole(p + ZONE_MOTION_VERTICAL),
+            FixedDegrees(p + ZONE_MOTION_TURN)};
+}
 
 template <typename T>
 T* Resolve(EntityTable& table, std::int16_t index) {
@@ -99,22 +94,22 @@ public:
 
     void Run() {
         for (std::int32_t i = 0; i < zone_.trackCount; ++i) {
-            const std::int16_t steps = ReadI16(zone_.Track(i));
+            const std::int16_t steps = ReadI16(zone_.Track(i) + ZONE_TRACK_STEP_COUNT);
             Require(steps >= 2 && steps <= TRACK_MAX_STEPS);
         }
         for (std::int32_t i = 0; i < zone_.pointCount; ++i) {
             const std::uint8_t* p = zone_.Point(i);
-            Optional(ReadI16(p + 12), zone_.trackCount);
-            Optional(ReadI16(p + 14), zone_.pointCount);
+            Optional(ReadI16(p + ZONE_POINT_TRACK), zone_.trackCount);
+            Optional(ReadI16(p + ZONE_POINT_NEXT_LINKED), zone_.pointCount);
         }
         CheckRings();
         for (std::int32_t i = 0; i < zone_.regionCount; ++i) CheckRegion(zone_.Region(i));
         for (std::int32_t i = 0; i < zone_.wallCount; ++i) CheckWall(zone_.Wall(i));
         for (std::int32_t i = 0; i < zone_.objectCount; ++i) {
             const std::uint8_t* o = zone_.Object(i);
-            Required(ReadI16(o + 4), zone_.pointCount);
-            Name(o + 16);
-            Handler(o + 25, 'O');
+            Required(ReadI16(o + ZONE_OBJECT_POSITION), zone_.pointCount);
+            Name(o + ZONE_OBJECT_TEXTURE);
+            Handler(o + ZONE_OBJECT_HANDLER, 'O');
         }
         for (std::int32_t i = 0; i < zone_.viewCount; ++i) CheckView(zone_.View(i));
         CheckTrailer(zone_.trailer);
@@ -126,7 +121,7 @@ private:
     }
     void Required(std::int16_t index, std::int32_t count) const { Require(index >= 0 && index < count); }
     void Optional(std::int16_t index, std::int32_t count) const { Require(index < count); }
-    void Name(const std::uint8_t* field) const { Require(NameFieldTerminated(field, ZONE_NAME)); }
+    void Name(const std::uint8_t* field) const { Require(NameFieldTerminated(field, ZONE_NAME_FIELD)); }
 
     // A handler assumes the record kind its name begins with; the zone's handler has no
     // record at all, so it must not be one of those. Unregistered names are left to the
@@ -147,8 +142,8 @@ private:
         if (std::strcmp(name, "WMTXV") != 0 && std::strcmp(name, "RCTXV") != 0) return;
         Required(viewIndex, zone_.viewCount);
         const std::uint8_t* v = zone_.View(viewIndex);
-        if (ReadI16(v + 4) == -1 || ReadI16(v + 6) == -1) {
-            const std::int16_t width = ReadI16(v + 8);
+        if (ReadI16(v + ZONE_VIEW_SCREEN_X) == -1 || ReadI16(v + ZONE_VIEW_SCREEN_Y) == -1) {
+            const std::int16_t width = ReadI16(v + ZONE_VIEW_WIDTH);
             Require(width == 64 || width == 128 || width == 256);
         }
     }
@@ -166,7 +161,7 @@ private:
             while (at >= 0 && state[at] == UNSEEN) {
                 state[at] = ON_PATH;
                 path.push_back(at);
-                at = ReadI16(zone_.Point(at) + 14);
+                at = ReadI16(zone_.Point(at) + ZONE_POINT_NEXT_LINKED);
             }
             std::uint8_t outcome = ENDS;
             if (at >= 0 && state[at] == ON_PATH) {
@@ -180,39 +175,39 @@ private:
     }
 
     void CheckRegion(const std::uint8_t* r) const {
-        const std::uint32_t flags = ReadU32(r);
-        const std::int16_t below = ReadI16(r + 8);
-        const std::int16_t above = ReadI16(r + 10);
+        const std::uint32_t flags = ReadU32(r + ZONE_REGION_FLAGS);
+        const std::int16_t below = ReadI16(r + ZONE_REGION_BELOW);
+        const std::int16_t above = ReadI16(r + ZONE_REGION_ABOVE);
         Optional(below, zone_.regionCount);
         Optional(above, zone_.regionCount);
         if (flags & REGION_OPEN_FLOOR) Require(below >= 0);
         if (flags & REGION_OPEN_CEILING) Require(above >= 0);
-        Name(r + 12);
-        Name(r + 21);
-        Handler(r + 30, 'R');
-        Monitor(r + 30, ReadI16(r + 39));
+        Name(r + ZONE_REGION_FLOOR_TEXTURE);
+        Name(r + ZONE_REGION_CEILING_TEXTURE);
+        Handler(r + ZONE_REGION_HANDLER, 'R');
+        Monitor(r + ZONE_REGION_HANDLER, ReadI16(r + ZONE_REGION_HANDLER_PARAM));
     }
 
     void CheckWall(const std::uint8_t* w) const {
-        const std::uint32_t flags = ReadU32(w);
-        const std::int16_t start = ReadI16(w + 4);
-        const std::int16_t end = ReadI16(w + 6);
+        const std::uint32_t flags = ReadU32(w + ZONE_WALL_FLAGS);
+        const std::int16_t start = ReadI16(w + ZONE_WALL_START);
+        const std::int16_t end = ReadI16(w + ZONE_WALL_END);
         Required(start, zone_.pointCount);
         Required(end, zone_.pointCount);
-        Required(ReadI16(w + 8), zone_.regionCount);
-        const std::int16_t back = ReadI16(w + 10);
+        Required(ReadI16(w + ZONE_WALL_FRONT), zone_.regionCount);
+        const std::int16_t back = ReadI16(w + ZONE_WALL_BACK);
         Optional(back, zone_.regionCount);
         if (back < 0) Require(flags & WALL_NO_PASSAGE);
         // The length as the loader computes it: it divides the collision normals.
-        const std::int64_t dx = WholeDifference(zone_.Point(start) + 4, zone_.Point(end) + 4);
-        const std::int64_t dy = WholeDifference(zone_.Point(start) + 8, zone_.Point(end) + 8);
+        const std::int64_t dx = WholeDifference(zone_.Point(start) + ZONE_POINT_X, zone_.Point(end) + ZONE_POINT_X);
+        const std::int64_t dy = WholeDifference(zone_.Point(start) + ZONE_POINT_Y, zone_.Point(end) + ZONE_POINT_Y);
         const std::int64_t squared = dx * dx + dy * dy;
         Require(squared > 0 && squared <= INT32_MAX);
-        Name(w + 12);
-        Name(w + 21);
-        Name(w + 30);
-        Handler(w + 39, 'W');
-        Monitor(w + 39, ReadI16(w + 48));
+        Name(w + ZONE_WALL_UPPER_TEXTURE);
+        Name(w + ZONE_WALL_MIDDLE_TEXTURE);
+        Name(w + ZONE_WALL_LOWER_TEXTURE);
+        Handler(w + ZONE_WALL_HANDLER, 'W');
+        Monitor(w + ZONE_WALL_HANDLER, ReadI16(w + ZONE_WALL_HANDLER_PARAM));
     }
 
     static std::int64_t WholeDifference(const std::uint8_t* from, const std::uint8_t* to) {
@@ -222,25 +217,28 @@ private:
     }
 
     void CheckView(const std::uint8_t* v) const {
-        Required(ReadI16(v), zone_.objectCount);
-        Require(ReadI16(v + 2) != 0);  // shadeDistance divides every depth
-        const std::int16_t screenX = ReadI16(v + 4);
-        const std::int16_t screenY = ReadI16(v + 6);
-        const std::int16_t width = ReadI16(v + 8);
-        const std::int16_t height = ReadI16(v + 10);
-        Require(width > 0 && height > 0 && width <= SCREEN_WIDTH && height <= SCREEN_HEIGHT && width % 4 == 0);
-        if (screenX >= 0 && screenY >= 0) Require(screenX + width <= SCREEN_WIDTH && screenY + height <= SCREEN_HEIGHT);
-        Handler(v + 16, 'V');
-        if (std::strcmp(NameFieldText(v + 16), "VROT") == 0) Require(height >= width);
+        Required(ReadI16(v + ZONE_VIEW_OBJECT), zone_.objectCount);
+        Require(ReadI16(v + ZONE_VIEW_SHADE_DISTANCE) != 0);  // shadeDistance divides every depth
+        const std::int16_t screenX = ReadI16(v + ZONE_VIEW_SCREEN_X);
+        const std::int16_t screenY = ReadI16(v + ZONE_VIEW_SCREEN_Y);
+        const std::int16_t width = ReadI16(v + ZONE_VIEW_WIDTH);
+        const std::int16_t height = ReadI16(v + ZONE_VIEW_HEIGHT);
+        // The screen the views are shown on.
+        const std::int32_t screenWidth = ScreenWidth();
+        const std::int32_t screenHeight = ScreenHeight();
+        Require(width > 0 && height > 0 && width <= screenWidth && height <= screenHeight && width % 4 == 0);
+        if (screenX >= 0 && screenY >= 0) Require(screenX + width <= screenWidth && screenY + height <= screenHeight);
+        Handler(v + ZONE_VIEW_HANDLER, 'V');
+        if (std::strcmp(NameFieldText(v + ZONE_VIEW_HANDLER), "VROT") == 0) Require(height >= width);
     }
 
     void CheckTrailer(const std::uint8_t* t) const {
-        Name(t + 24);
-        Name(t + 33);
-        Name(t + 42);
-        Handler(t + 51, 0);
-        Require(Degrees(t + 60) >= 0);  // a period of 0 means no sky
-        Required(ReadI16(t + 62), zone_.viewCount);
+        Name(t + ZONE_TRAILER_PALETTE);
+        Name(t + ZONE_TRAILER_BACKDROP);
+        Name(t + ZONE_TRAILER_SKY);
+        Handler(t + ZONE_TRAILER_HANDLER, 0);
+        Require(Degrees(t + ZONE_TRAILER_SKY_PERIOD) >= 0);  // a period of 0 means no sky
+        Required(ReadI16(t + ZONE_TRAILER_PLAYER_VIEW), zone_.viewCount);
     }
 
     const ZoneLayout& zone_;
@@ -253,11 +251,11 @@ void LoadTracks(const ZoneLayout& zone) {
     for (std::int32_t i = 0; i < zone.trackCount; ++i) {
         const std::uint8_t* r = zone.Track(i);
         auto* track = NewRecord<Track>(tracks);
-        track->stepCount = ReadI16(r);
-        track->stepTime = Whole(r + 2);
+        track->stepCount = ReadI16(r + ZONE_TRACK_STEP_COUNT);
+        track->stepTime = Whole(r + ZONE_TRACK_STEP_TIME);
         for (int s = 0; s < TRACK_MAX_STEPS; ++s) {
-            track->stepDx[s] = ReadI16(r + 4 + 2 * s);
-            track->stepDy[s] = ReadI16(r + 68 + 2 * s);
+            track->stepDx[s] = ReadI16(r + ZONE_TRACK_STEP_DX + 2 * s);
+            track->stepDy[s] = ReadI16(r + ZONE_TRACK_STEP_DY + 2 * s);
         }
     }
 }
@@ -266,11 +264,11 @@ void LoadPoints(const ZoneLayout& zone) {
     for (std::int32_t i = 0; i < zone.pointCount; ++i) {
         const std::uint8_t* r = zone.Point(i);
         auto* point = NewRecord<Point>(points);
-        point->flags = ReadU32(r);
-        point->x = static_cast<Fixed>(ReadU32(r + 4) << 16);
-        point->y = static_cast<Fixed>(ReadU32(r + 8) << 16);
-        point->track = Resolve<Track>(tracks, ReadI16(r + 12));
-        point->viewDepth = ReadI16(r + 14);  // the linked point, resolved below
+        point->flags = ReadU32(r + ZONE_POINT_FLAGS);
+        point->x = static_cast<Fixed>(ReadU32(r + ZONE_POINT_X) << 16);
+        point->y = static_cast<Fixed>(ReadU32(r + ZONE_POINT_Y) << 16);
+        point->track = Resolve<Track>(tracks, ReadI16(r + ZONE_POINT_TRACK));
+        point->viewDepth = ReadI16(r + ZONE_POINT_NEXT_LINKED);  // the linked point, resolved below
         point->trackStep = 0;
         point->stepTimer = 0;
         point->transformStamp = -1;
@@ -285,24 +283,24 @@ void LoadRegions(const ZoneLayout& zone) {
     for (std::int32_t i = 0; i < zone.regionCount; ++i) {
         const std::uint8_t* r = zone.Region(i);
         auto* region = NewRecord<Region>(regions);
-        region->flags = ReadU32(r);
-        region->floorHeight = Whole(r + 4);
-        region->ceilingHeight = Whole(r + 6);
-        BindTextureRef(&region->floorTexture, NameFieldText(r + 12));
-        BindTextureRef(&region->ceilingTexture, NameFieldText(r + 21));
+        region->flags = ReadU32(r + ZONE_REGION_FLAGS);
+        region->floorHeight = Whole(r + ZONE_REGION_FLOOR_HEIGHT);
+        region->ceilingHeight = Whole(r + ZONE_REGION_CEILING_HEIGHT);
+        BindTextureRef(&region->floorTexture, NameFieldText(r + ZONE_REGION_FLOOR_TEXTURE));
+        BindTextureRef(&region->ceilingTexture, NameFieldText(r + ZONE_REGION_CEILING_TEXTURE));
         region->firstObject = nullptr;
         region->lightAdjust = 0;
-        region->tag = ReadI16(r + 41);
-        region->handler = BindHandler(NameFieldText(r + 30), region);
-        region->handlerParam = ReadI16(r + 39);
+        region->tag = ReadI16(r + ZONE_REGION_TAG);
+        region->handler = BindHandler(NameFieldText(r + ZONE_REGION_HANDLER), region);
+        region->handlerParam = ReadI16(r + ZONE_REGION_HANDLER_PARAM);
         region->visitStamp = -1;
     }
     // Below and above may name regions later in the file.
     for (std::int32_t i = 0; i < zone.regionCount; ++i) {
         const std::uint8_t* r = zone.Region(i);
         Region* region = regions.at<Region>(i);
-        region->below = Resolve<Region>(regions, ReadI16(r + 8));
-        region->above = Resolve<Region>(regions, ReadI16(r + 10));
+        region->below = Resolve<Region>(regions, ReadI16(r + ZONE_REGION_BELOW));
+        region->above = Resolve<Region>(regions, ReadI16(r + ZONE_REGION_ABOVE));
     }
 }
 
@@ -310,26 +308,24 @@ void LoadWalls(const ZoneLayout& zone) {
     for (std::int32_t i = 0; i < zone.wallCount; ++i) {
         const std::uint8_t* r = zone.Wall(i);
         auto* wall = NewRecord<Wall>(walls);
-        wall->flags = ReadU32(r);
+        wall->flags = ReadU32(r + ZONE_WALL_FLAGS);
         wall->lightAdjust = 0;
-        wall->start = points.at<Point>(ReadI16(r + 4));
-        wall->end = points.at<Point>(ReadI16(r + 6));
-        wall->mass = Whole(r + 54);
-        const auto dx = static_cast<std::int16_t>(
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(wall->end->x) - static_cast<std::uint32_t>(wall->start->x)) >> 16);
-        const auto dy = static_cast<std::int16_t>(
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(wall->end->y) - static_cast<std::uint32_t>(wall->start->y)) >> 16);
+        wall->start = points.at<Point>(ReadI16(r + ZONE_WALL_START));
+        wall->end = points.at<Point>(ReadI16(r + ZONE_WALL_END));
+        wall->mass = Whole(r + ZONE_WALL_MASS);
+        const auto dx = static_cast<std::int16_t>(FixSub(wall->end->x, wall->start->x) >> 16);
+        const auto dy = static_cast<std::int16_t>(FixSub(wall->end->y, wall->start->y) >> 16);
         wall->length = IntToFixed(ISqrt(dx * dx + dy * dy));
-        wall->front = regions.at<Region>(ReadI16(r + 8));
-        wall->back = Resolve<Region>(regions, ReadI16(r + 10));
-        wall->textureOffsetX = Whole(r + 50);
-        wall->textureOffsetY = Whole(r + 52);
-        BindTextureRef(&wall->upperTexture, NameFieldText(r + 12));
-        BindTextureRef(&wall->middleTexture, NameFieldText(r + 21));
-        BindTextureRef(&wall->lowerTexture, NameFieldText(r + 30));
-        wall->tag = ReadI16(r + 56);
-        wall->handler = BindHandler(NameFieldText(r + 39), wall);
-        wall->handlerParam = ReadI16(r + 48);
+        wall->front = regions.at<Region>(ReadI16(r + ZONE_WALL_FRONT));
+        wall->back = Resolve<Region>(regions, ReadI16(r + ZONE_WALL_BACK));
+        wall->textureOffsetX = Whole(r + ZONE_WALL_TEXTURE_OFFSET_X);
+        wall->textureOffsetY = Whole(r + ZONE_WALL_TEXTURE_OFFSET_Y);
+        BindTextureRef(&wall->upperTexture, NameFieldText(r + ZONE_WALL_UPPER_TEXTURE));
+        BindTextureRef(&wall->middleTexture, NameFieldText(r + ZONE_WALL_MIDDLE_TEXTURE));
+        BindTextureRef(&wall->lowerTexture, NameFieldText(r + ZONE_WALL_LOWER_TEXTURE));
+        wall->tag = ReadI16(r + ZONE_WALL_TAG);
+        wall->handler = BindHandler(NameFieldText(r + ZONE_WALL_HANDLER), wall);
+        wall->handlerParam = ReadI16(r + ZONE_WALL_HANDLER_PARAM);
         wall->visitStamp = -1;
     }
 }
@@ -340,22 +336,22 @@ void LoadObjects(const ZoneLayout& zone) {
     for (std::int32_t i = 0; i < zone.objectCount; ++i) {
         const std::uint8_t* r = zone.Object(i);
         auto* object = NewRecord<Object>(objects);
-        object->flags = ReadU32(r);
-        object->position = points.at<Point>(ReadI16(r + 4));
-        object->angle = Degrees(r + 6);
-        object->z = Whole(r + 8);
-        object->radius = Whole(r + 10);
-        object->height = Whole(r + 12);
-        object->mass = Whole(r + 14);
-        BindTextureRef(&object->texture, NameFieldText(r + 16));
-        object->maxSpeed = {Whole(r + 36), Whole(r + 38), Whole(r + 40), FixedDegrees(r + 42)};
-        object->accel = {Whole(r + 44), Whole(r + 46), Whole(r + 48), FixedDegrees(r + 50)};
+        object->flags = ReadU32(r + ZONE_OBJECT_FLAGS);
+        object->position = points.at<Point>(ReadI16(r + ZONE_OBJECT_POSITION));
+        object->angle = Degrees(r + ZONE_OBJECT_ANGLE);
+        object->z = Whole(r + ZONE_OBJECT_Z);
+        object->radius = Whole(r + ZONE_OBJECT_RADIUS);
+        object->height = Whole(r + ZONE_OBJECT_HEIGHT);
+        object->mass = Whole(r + ZONE_OBJECT_MASS);
+        BindTextureRef(&object->texture, NameFieldText(r + ZONE_OBJECT_TEXTURE));
+        object->maxSpeed = ReadMotion(r + ZONE_OBJECT_MAX_SPEED);
+        object->accel = ReadMotion(r + ZONE_OBJECT_ACCEL);
         object->velocity = {0, 0, 0, 0};
         object->lightAdjust = 0;
         object->controls = 0;
-        object->tag = ReadI16(r + 52);
-        object->handler = BindHandler(NameFieldText(r + 25), object);
-        object->handlerParam = ReadI16(r + 34);
+        object->tag = ReadI16(r + ZONE_OBJECT_TAG);
+        object->handler = BindHandler(NameFieldText(r + ZONE_OBJECT_HANDLER), object);
+        object->handlerParam = ReadI16(r + ZONE_OBJECT_HANDLER_PARAM);
         Region* region = FindRegionAmong(segments, object->position->x, object->position->y, object->z,
                                          static_cast<std::int32_t>(object->flags & OBJ_IGNORE_MOVABLE));
         LinkObject(object, region);
@@ -366,18 +362,18 @@ void LoadViews(const ZoneLayout& zone) {
     for (std::int32_t i = 0; i < zone.viewCount; ++i) {
         const std::uint8_t* r = zone.View(i);
         auto* view = NewRecord<View>(views);
-        view->screenX = ReadI16(r + 4);
-        view->screenY = ReadI16(r + 6);
-        view->width = ReadI16(r + 8);
-        view->height = ReadI16(r + 10);
-        view->object = objects.at<Object>(ReadI16(r));
+        view->screenX = ReadI16(r + ZONE_VIEW_SCREEN_X);
+        view->screenY = ReadI16(r + ZONE_VIEW_SCREEN_Y);
+        view->width = ReadI16(r + ZONE_VIEW_WIDTH);
+        view->height = ReadI16(r + ZONE_VIEW_HEIGHT);
+        view->object = objects.at<Object>(ReadI16(r + ZONE_VIEW_OBJECT));
         view->eyeHeight = FixMul(view->object->height, EYE_FRACTION);
-        view->pitch = ReadI16(r + 14);
-        view->angleOffset = Degrees(r + 12);
-        view->shadeDistance = Whole(r + 2);
+        view->pitch = ReadI16(r + ZONE_VIEW_PITCH);
+        view->angleOffset = Degrees(r + ZONE_VIEW_ANGLE_OFFSET);
+        view->shadeDistance = Whole(r + ZONE_VIEW_SHADE_DISTANCE);
         view->lightLevel = 0;
-        view->handler = BindHandler(NameFieldText(r + 16), view);
-        view->handlerParam = ReadI16(r + 25);
+        view->handler = BindHandler(NameFieldText(r + ZONE_VIEW_HANDLER), view);
+        view->handlerParam = ReadI16(r + ZONE_VIEW_HANDLER_PARAM);
         view->pixels = nullptr;
         view->rows = nullptr;
     }
@@ -388,20 +384,20 @@ void BindShownTexture(TextureRef* ref, const char* name) {
     MarkTextureDrawn(ref);
 }
 
+static_assert(sizeof zoneTitle == ZONE_TITLE_FIELD);
+static_assert(TRACK_MAX_STEPS == ZONE_TRACK_STEPS);
+
 void LoadTrailer(const ZoneLayout& zone) {
     const std::uint8_t* t = zone.trailer;
-    std::memcpy(zoneTitle, t, sizeof zoneTitle);
+    std::memcpy(zoneTitle, t + ZONE_TRAILER_TITLE, sizeof zoneTitle);
     zoneTitle[sizeof zoneTitle - 1] = '\0';
-    BindShownTexture(&skyTexture, NameFieldText(t + 42));
-    BindShownTexture(&backdropTexture, NameFieldText(t + 33));
-    skyPeriod = Degrees(t + 60);
-    zoneHandler = BindHandler(NameFieldText(t + 51), nullptr);
-    zoneMotion.forward = Whole(t + 64);
-    zoneMotion.side = Whole(t + 66);
-    zoneMotion.vertical = Whole(t + 68);
-    zoneMotion.turn = FixedDegrees(t + 70);
-    playerView = views.at<View>(ReadI16(t + 62));
-    LoadPalette(NameFieldText(t + 24));
+    BindShownTexture(&skyTexture, NameFieldText(t + ZONE_TRAILER_SKY));
+    BindShownTexture(&backdropTexture, NameFieldText(t + ZONE_TRAILER_BACKDROP));
+    skyPeriod = Degrees(t + ZONE_TRAILER_SKY_PERIOD);
+    zoneHandler = BindHandler(NameFieldText(t + ZONE_TRAILER_HANDLER), nullptr);
+    zoneMotion = ReadMotion(t + ZONE_TRAILER_MOTION);
+    playerView = views.at<View>(ReadI16(t + ZONE_TRAILER_PLAYER_VIEW));
+    LoadPalette(NameFieldText(t + ZONE_TRAILER_PALETTE));
 }
 
 // Each region's slice lists the walls that have it on either side, in wall-table order.
@@ -439,24 +435,24 @@ void LoadZone(const char* name) {
     if (!buffer) FatalError(ERR_NO_MEMORY, "zone buffer");
     const std::int32_t got = ArchiveRead(name, 0, size, buffer.get());
     if (got < 0) FatalError(ERR_OPEN, name);
-    if (got != size || size < HEADER_SIZE || std::memcmp(buffer.get(), "ZF6", 3) != 0) FatalError(ERR_FORMAT, name);
+    if (got != size || size < ZONE_HEADER_SIZE || std::memcmp(buffer.get(), ZONE_MAGIC, ENTRY_MAGIC_SIZE) != 0) FatalError(ERR_FORMAT, name);
 
     const std::uint8_t* data = buffer.get();
     ZoneLayout zone{};
-    zone.trackCount = Count(data + 4);
-    zone.pointCount = Count(data + 6);
-    zone.regionCount = Count(data + 8);
-    zone.wallCount = Count(data + 10);
-    zone.objectCount = Count(data + 12);
-    zone.viewCount = Count(data + 14);
-    zone.tracks = data + HEADER_SIZE;
-    zone.points = zone.tracks + TRACK_SIZE * zone.trackCount;
-    zone.regions = zone.points + POINT_SIZE * zone.pointCount;
-    zone.walls = zone.regions + REGION_SIZE * zone.regionCount;
-    zone.objects = zone.walls + WALL_SIZE * zone.wallCount;
-    zone.views = zone.objects + OBJECT_SIZE * zone.objectCount;
-    zone.trailer = zone.views + VIEW_SIZE * zone.viewCount;
-    if (zone.trailer + TRAILER_SIZE > data + size) FatalError(ERR_FORMAT, name);
+    zone.trackCount = Count(data + ZONE_TRACK_COUNT);
+    zone.pointCount = Count(data + ZONE_POINT_COUNT);
+    zone.regionCount = Count(data + ZONE_REGION_COUNT);
+    zone.wallCount = Count(data + ZONE_WALL_COUNT);
+    zone.objectCount = Count(data + ZONE_OBJECT_COUNT);
+    zone.viewCount = Count(data + ZONE_VIEW_COUNT);
+    zone.tracks = data + ZONE_HEADER_SIZE;
+    zone.points = zone.tracks + std::int64_t{ZONE_TRACK_SIZE} * zone.trackCount;
+    zone.regions = zone.points + std::int64_t{ZONE_POINT_SIZE} * zone.pointCount;
+    zone.walls = zone.regions + std::int64_t{ZONE_REGION_SIZE} * zone.regionCount;
+    zone.objects = zone.walls + std::int64_t{ZONE_WALL_SIZE} * zone.wallCount;
+    zone.views = zone.objects + std::int64_t{ZONE_OBJECT_SIZE} * zone.objectCount;
+    zone.trailer = zone.views + std::int64_t{ZONE_VIEW_SIZE} * zone.viewCount;
+    if (zone.trailer + ZONE_TRAILER_SIZE > data + size) FatalError(ERR_FORMAT, name);
     ZoneChecks(zone, name).Run();
 
     LoadTracks(zone);

@@ -24,6 +24,15 @@ extern std::int32_t regionWallFill;
 // True from the end of LoadZone (just before MSG_INIT) until UnloadZone sends MSG_DONE.
 extern bool zoneLoaded;
 
+// A turn rate or turn acceleration from whole degrees a second, as a Fixed angle:
+// degrees * 512 / 90 shifted by 16, saturated at the ends of the 32-bit range (values
+// beyond TURN_DEGREES_LIMIT in magnitude do not fit and load as the largest that does).
+constexpr std::int32_t TURN_DEGREES_LIMIT = 5759;
+constexpr Fixed TurnFromDegrees(std::int32_t degrees) {
+    const std::int64_t v = (std::int64_t{degrees} * 512 / 90) * 65536;
+    return static_cast<Fixed>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
 // Unloads the current zone, then loads the named zone entry ("ZAV.ZON").
 // Every failure is fatal; a malformed entry ends with ERR_FORMAT and its name.
 void LoadZone(const char* name);

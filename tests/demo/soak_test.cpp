@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "fixtures/world_checks.h"
 #include "archive/maintenance.h"
+#include "base/fatal.h"
+#include "fixtures/world_checks.h"
 #include "render/views.h"
-#include "shell/fatal.h"
 #include "shell/program.h"
 #include "shell/timing.h"
-#include "sim/messages.h"
 #include "sim/regionsearch.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/zone.h"
 #include "zavtool/zone_file.h"
 

@@ -109,10 +109,10 @@ TEST_F(ScriptedRun, TheArrowsMoveThePlayer) {
     EXPECT_EQ(std::stoi(m[2]), 128);
 }
 
-// The player's angle on the debug screen after 30 frames of mouse motion dx a frame.
+// The player's angle on the debug screen after one frame's mouse motion dx (the dead zone
+// applies to the motion of a span of ticks; this span has no other).
 int AngleAfterMouseMotion(ScriptedRun& run, int dx) {
-    std::string script;
-    for (int f = 1; f <= 30; ++f) script += std::to_string(f) + " mouse " + std::to_string(dx) + " 0 0\n";
+    std::string script = "1 mouse " + std::to_string(dx) + " 0 0\n";
     script += "31 down f2\n32 up f2\n33 down f2\n34 up f2\n36 down esc\n";
     const ZavRun r = run.Run(script, "");
     std::smatch m;
@@ -131,7 +131,8 @@ TEST_F(ScriptedRun, MouseMotionBelowTheDeadZoneIsIgnored) {
 }
 
 TEST_F(ScriptedRun, KeypadFourNarrowsTheWindowToHalf) {
-    ASSERT_EQ(Run("1 down kp4\n40 up kp4\n41 down esc\n", "-shot shot.png").status, 0);
+    // Held for 2.3 seconds: the press, then ten steps a second after a quarter of a second.
+    ASSERT_EQ(Run("1 down kp4\n80 up kp4\n81 down esc\n", "-shot shot.png").status, 0);
     int w = 0, h = 0, channels = 0;
     stbi_uc* p = stbi_load((dir / "shot.png").c_str(), &w, &h, &channels, 3);
     ASSERT_NE(p, nullptr);

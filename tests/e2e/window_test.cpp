@@ -218,3 +218,86 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
     }
     EXPECT_EQ(different, 0);
 }
+
+namespace {
+
+// The player's angle on the latest debug screen page of the run's output, or -9999.
+int LatestAngle(const std::string& text) {
+    const std::size_t at = text.rfind("Angle=");
+    if (at == std::string::npos) return -9999;
+    return std::stoi(text.substr(at + 6));
+}
+
+}  // namespace
+
+// Mouse motion turns the player at hundreds of frames a second as it would at a few dozen:
+// the motion is gathered over a span of timer ticks before the dead zone applies. 600
+// pixels to the left over a second, in small moves, turn the player well round.
+TEST(Window, MouseMotionTurnsThePlayerAtAHighFrameRate) {
+    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing: the window test is skipped";
+    ScratchDir dir;
+    WriteRoomArchive(dir.path.string());
+    const std::string fbdir = dir / "fb";
+    std::filesystem::create_directory(fbdir);
+    const std::string displayFile = dir / "display";
+    const pid_t xvfb = Spawn("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir '" + fbdir +
+                             "' -nolisten tcp 3>'" + displayFile + "' >/dev/null 2>&1");
+    ASSERT_GT(xvfb, 0);
+    struct StopX {
+        pid_t pid;
+        ~StopX() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stopX{xvfb};
+    std::string number;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            number = ReadText(displayFile);
+            return number.find('\n') != std::string::npos;
+        },
+        10))
+        << "Xvfb did not start";
+    const std::string env = "DISPLAY=:" + number.substr(0, number.find('\n')) + " ";
+    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
+                            ZAV_EXE + "' ZAV -scale 2 -maxfps 500 >out.txt 2>err.txt");
+    ASSERT_GT(zav, 0);
+    struct StopZav {
+        pid_t pid;
+        ~StopZav() {
+            kill(pid, SIGKILL);
+            Reap(pid, 5);
+        }
+    } stopZav{zav};
+    std::string window;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            window = Output(env + "xdotool search --name '^ZAV$' 2>/dev/null");
+            return !window.empty();
+        },
+        10))
+        << "no window: " << ReadText(dir / "err.txt");
+    window = window.substr(0, window.find('\n'));
+    const std::string out = dir / "out.txt";
+    ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(out), "Loading ZAV.ZON..."); }, 10));
+    const std::string title = "ZAV Debug screen. Press [F2] to go back.";
+    auto pages = [&] { return CountOf(ReadText(out), title); };
+    std::system((env + "xdotool windowfocus --sync " + window + " 2>/dev/null; " + env + "xdotool key F2").c_str());
+    ASSERT_TRUE(WaitFor([&] { return pages() == 1; }, 20)) << ReadText(out);
+    const int before = LatestAngle(ReadText(out));
+    std::system((env + "xdotool key F2").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string moves;
+    for (int i = 0; i < 60; ++i) moves += env + "xdotool mousemove_relative -- -10 0; sleep 0.016; ";
+    std::system((moves + "sleep 0.5; " + env + "xdotool key F2").c_str());
+    ASSERT_TRUE(WaitFor([&] { return pages() == 2; }, 20)) << ReadText(out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int after = LatestAngle(ReadText(out));
+    ASSERT_NE(before, -9999);
+    ASSERT_NE(after, -9999);
+    // Turning left makes the angle grow; 2048 units a turn, 30 degrees is about 170.
+    const int turned = ((after - before) % 2048 + 2048) % 2048;
+    EXPECT_GT(turned, 170) << "from " << before << " to " << after;
+    EXPECT_LT(turned, 1024) << "from " << before << " to " << after;
+    std::system((env + "xdotool key F2").c_str());
+}

@@ -5,7 +5,7 @@
 
 #include "archive/archive.h"
 #include "archive/scratch.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "world/fixmath.h"
 
 namespace {
@@ -133,14 +133,21 @@ TEST_F(LoadTest, ErrorsNameTheMissingOrShortEntry) {
     EXPECT_EQ(FatalText(ERR_OPEN), "\nFatal error: Cannot open file MATH.DAT!\n\n");
 }
 
-TEST_F(LoadTest, ShortArctangentTableIsAcceptedAndKeepsItsTail) {
-    OpenArchiveWithMath(16384 + 40);
-    atan[10] = 12345;
+TEST_F(LoadTest, ShortArctangentTableIsAFormatError) {
+    // 16385 to 20479 bytes would leave part of the arctangent table unset.
+    for (const std::int32_t size : {16384 + 1, 16384 + 40, 20480 - 1}) {
+        OpenArchiveWithMath(size);
+        try {
+            LoadMathTables();
+            ADD_FAILURE() << size;
+        } catch (const FatalErrorException& e) {
+            EXPECT_EQ(e.code(), ERR_FORMAT) << size;
+            EXPECT_EQ(e.message(), "\nFatal error: Bad format in file MATH.DAT!\n\n") << size;
+        }
+    }
+    OpenArchiveWithMath(20480);
     LoadMathTables();
-    EXPECT_EQ(std::memcmp(sine, expected.data(), 8192), 0);
-    EXPECT_EQ(std::memcmp(cosine, expected.data() + 8192, 8192), 0);
-    EXPECT_EQ(std::memcmp(atan, expected.data() + 16384, 40), 0);
-    EXPECT_EQ(atan[10], 12345);
+    EXPECT_EQ(std::memcmp(atan, expected.data() + 16384, 4096), 0);
 }
 
 }  // namespace

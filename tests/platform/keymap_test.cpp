@@ -3,6 +3,7 @@
 #include "platform/keyboard.h"
 #include "platform/sdl/console_font.h"
 #include "platform/sdl/keymap.h"
+#include "platform/web/keycodes.h"
 
 TEST(KeyMap, EveryKeyTheControlsRead) {
     const struct {
@@ -43,4 +44,42 @@ TEST(ConsoleFont, BoxStrokesMeetAtTheCellEdges) {
     for (std::uint8_t row : letter.rows) lit += row != 0;
     EXPECT_GT(lit, 8);
     EXPECT_EQ(ConsoleGlyph(0x9B).rows[0], ConsoleGlyph('?').rows[0]);
+}
+
+// The page names keys by KeyboardEvent.code; each must reach the same code as in the window.
+TEST(KeyMap, PageKeysMatchTheWindowKeys) {
+    const struct {
+        const char* code;
+        SDL_Scancode scancode;
+    } cases[] = {
+        {"Escape", SDL_SCANCODE_ESCAPE}, {"Digit1", SDL_SCANCODE_1}, {"Digit2", SDL_SCANCODE_2},
+        {"Digit9", SDL_SCANCODE_9}, {"Digit0", SDL_SCANCODE_0}, {"Minus", SDL_SCANCODE_MINUS},
+        {"Equal", SDL_SCANCODE_EQUALS}, {"Backspace", SDL_SCANCODE_BACKSPACE}, {"Tab", SDL_SCANCODE_TAB},
+        {"KeyA", SDL_SCANCODE_A}, {"KeyD", SDL_SCANCODE_D}, {"KeyM", SDL_SCANCODE_M}, {"KeyQ", SDL_SCANCODE_Q},
+        {"KeyS", SDL_SCANCODE_S}, {"KeyW", SDL_SCANCODE_W}, {"KeyX", SDL_SCANCODE_X}, {"KeyZ", SDL_SCANCODE_Z},
+        {"BracketLeft", SDL_SCANCODE_LEFTBRACKET}, {"BracketRight", SDL_SCANCODE_RIGHTBRACKET},
+        {"Enter", SDL_SCANCODE_RETURN}, {"Semicolon", SDL_SCANCODE_SEMICOLON}, {"Quote", SDL_SCANCODE_APOSTROPHE},
+        {"Backquote", SDL_SCANCODE_GRAVE}, {"Backslash", SDL_SCANCODE_BACKSLASH}, {"Comma", SDL_SCANCODE_COMMA},
+        {"Period", SDL_SCANCODE_PERIOD}, {"Slash", SDL_SCANCODE_SLASH}, {"Space", SDL_SCANCODE_SPACE},
+        {"CapsLock", SDL_SCANCODE_CAPSLOCK}, {"F1", SDL_SCANCODE_F1}, {"F2", SDL_SCANCODE_F2},
+        {"F10", SDL_SCANCODE_F10}, {"F11", SDL_SCANCODE_F11}, {"F12", SDL_SCANCODE_F12},
+        {"NumLock", SDL_SCANCODE_NUMLOCKCLEAR}, {"ScrollLock", SDL_SCANCODE_SCROLLLOCK},
+        {"PrintScreen", SDL_SCANCODE_PRINTSCREEN}, {"ControlLeft", SDL_SCANCODE_LCTRL},
+        {"ControlRight", SDL_SCANCODE_RCTRL}, {"ShiftLeft", SDL_SCANCODE_LSHIFT},
+        {"ShiftRight", SDL_SCANCODE_RSHIFT}, {"AltLeft", SDL_SCANCODE_LALT}, {"AltRight", SDL_SCANCODE_RALT},
+        {"MetaLeft", SDL_SCANCODE_LGUI}, {"MetaRight", SDL_SCANCODE_RGUI}, {"ContextMenu", SDL_SCANCODE_APPLICATION},
+        {"ArrowUp", SDL_SCANCODE_UP}, {"ArrowDown", SDL_SCANCODE_DOWN}, {"ArrowLeft", SDL_SCANCODE_LEFT},
+        {"ArrowRight", SDL_SCANCODE_RIGHT}, {"Home", SDL_SCANCODE_HOME}, {"End", SDL_SCANCODE_END},
+        {"PageUp", SDL_SCANCODE_PAGEUP}, {"PageDown", SDL_SCANCODE_PAGEDOWN}, {"Insert", SDL_SCANCODE_INSERT},
+        {"Delete", SDL_SCANCODE_DELETE}, {"Numpad0", SDL_SCANCODE_KP_0}, {"Numpad2", SDL_SCANCODE_KP_2},
+        {"Numpad4", SDL_SCANCODE_KP_4}, {"Numpad5", SDL_SCANCODE_KP_5}, {"Numpad6", SDL_SCANCODE_KP_6},
+        {"Numpad8", SDL_SCANCODE_KP_8}, {"NumpadDecimal", SDL_SCANCODE_KP_PERIOD},
+        {"NumpadDivide", SDL_SCANCODE_KP_DIVIDE}, {"NumpadMultiply", SDL_SCANCODE_KP_MULTIPLY},
+        {"NumpadSubtract", SDL_SCANCODE_KP_MINUS}, {"NumpadAdd", SDL_SCANCODE_KP_PLUS},
+        {"NumpadEnter", SDL_SCANCODE_KP_ENTER},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WebKeyCode(c.code), SdlKeyCode(c.scancode)) << c.code;
+    EXPECT_EQ(WebKeyCode("IntlRo"), 0);
+    EXPECT_EQ(WebKeyCode(""), 0);
+    EXPECT_EQ(WebKeyCode(nullptr), 0);
 }

@@ -6,13 +6,11 @@
 #include "platform/console.h"
 #include "platform/screenshot.h"
 #include "platform/video.h"
-#include "world/zone.h"
 
 namespace {
 
 struct Video : ::testing::Test {
     void SetUp() override { SetGraphicsMode(); }
-    void TearDown() override { backdropTexture = TextureRef{}; }
     int CountColour(std::uint8_t c) {
         int n = 0;
         for (int i = 0; i < 64000; ++i) n += Screen.pixels[i] == c;
@@ -40,48 +38,18 @@ TEST_F(Video, BackdropColumnOrder) {
     for (int y = 0; y < 200; ++y) EXPECT_EQ(Screen.pixels[y * 320], 5);
 }
 
-TEST_F(Video, PaintBackdrop) {
-    std::memset(Screen.pixels, 9, 64000);
-    PaintBackdrop();  // no backdrop: colour 0 everywhere
-    EXPECT_EQ(CountColour(0), 64000);
-
-    // A picture smaller than the screen paints its columns and clears the rest.
-    Texture texture{};
-    std::vector<std::uint8_t> pixels(100 * 200, 3);
-    Picture picture{};
-    picture.width = 100;
-    picture.height = 200;
-    picture.pixels = pixels.data();
-    backdropTexture.texture = &texture;
-    backdropTexture.picture = &picture;
-    std::memset(Screen.pixels, 9, 64000);
-    PaintBackdrop();
-    EXPECT_EQ(CountColour(3), 100 * 200);
-    EXPECT_EQ(CountColour(0), 220 * 200);
-
-    SetTextMode();
-    std::memset(Screen.pixels, 9, 64000);
-    PaintBackdrop();  // in text mode: untouched
-    EXPECT_EQ(CountColour(9), 64000);
-}
-
 TEST_F(Video, BlitViewCoversItsRectangle) {
     std::vector<std::uint8_t> pixels(160 * 100, 4);
-    View view{};
-    view.screenX = 80;
-    view.screenY = 50;
-    view.width = 160;
-    view.height = 100;
-    view.pixels = pixels.data();
-    BlitView(&view);
+    PixelRect view{pixels.data(), 80, 50, 160, 100};
+    BlitView(view);
     EXPECT_EQ(CountColour(4), 160 * 100);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
             ASSERT_EQ(Screen.pixels[y * 320 + x] == 4, x >= 80 && x < 240 && y >= 50 && y < 150) << x << "," << y;
     // A view that is not on the screen is cut to it.
-    view.screenX = 300;
-    view.screenY = 190;
-    BlitView(&view);
+    view.x = 300;
+    view.y = 190;
+    BlitView(view);
     EXPECT_EQ(Screen.pixels[199 * 320 + 319], 4);
 }
 

@@ -20,9 +20,9 @@
 #include "shell/controls.h"
 #include "shell/program.h"
 #include "shell/timing.h"
-#include "sim/messages.h"
 #include "sim/regionsearch.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
 #include "world/zone.h"
@@ -30,7 +30,7 @@
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 11920585783416668102u;
+constexpr std::uint64_t ARCHIVE_HASH = 549128908545682678u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;

@@ -31,7 +31,7 @@ struct Flats : RenderWorld {
 
     // Feeds columns [from, to) the rows [top, bottom) of one surface, then flushes.
     void Surface(EdgeState& state, std::int32_t from, std::int32_t to, std::int32_t top, std::int32_t bottom) {
-        for (std::int32_t k = from; k < to; ++k) EdgeSpans(k, top, bottom, state, flat, room);
+        for (std::int32_t k = from; k < to; ++k) EdgeSpans(RC(), k, top, bottom, state, flat, room);
     }
 
     int WrittenInRow(int y, int from, int to) const {
@@ -42,14 +42,14 @@ struct Flats : RenderWorld {
 }  // namespace
 
 TEST_F(Flats, FloorRow157IsSetUpAtDepth101) {
-    EXPECT_EQ(FlatRowDepth(157, 0), 6635436);
-    EXPECT_EQ(FlatRowDepth(40, U(64)), FlatRowDepth(158, 0));  // 59 rows from the horizon either way
+    EXPECT_EQ(FlatRowDepth(*view, 157, 0), 6635436);
+    EXPECT_EQ(FlatRowDepth(*view, 40, U(64)), FlatRowDepth(*view, 158, 0));  // 59 rows from the horizon either way
 }
 
 TEST_F(Flats, SpansCoverTheirRowsExceptTheHorizonRow) {
     EdgeState state{0, 0};
     Surface(state, 0, 10, 90, 110);
-    EdgeSpans(10, 0, 0, state, flat, room);
+    EdgeSpans(RC(), 10, 0, 0, state, flat, room);
     for (int y = 85; y < 115; ++y) {
         const bool inside = y >= 90 && y < 110 && y != view->horizonRow;
         EXPECT_EQ(WrittenInRow(y, 0, 320), inside ? 10 : 0) << "row " << y;
@@ -59,17 +59,17 @@ TEST_F(Flats, SpansCoverTheirRowsExceptTheHorizonRow) {
 TEST_F(Flats, TextureLinesUpAcrossTwoWallsOfOneRegion) {
     EdgeState first{0, 0};
     Surface(first, 0, 10, 150, 160);
-    EdgeSpans(10, 0, 0, first, flat, room);
+    EdgeSpans(RC(), 10, 0, 0, first, flat, room);
     EdgeState second{0, 0};
     Surface(second, 10, 20, 150, 160);
-    EdgeSpans(20, 0, 0, second, flat, room);
+    EdgeSpans(RC(), 20, 0, 0, second, flat, room);
     std::vector<std::uint8_t> split(view->rows[150], view->rows[160]);
 
     BeginFrameOf(view);
     std::memset(view->pixels, UNWRITTEN, static_cast<std::size_t>(view->pixelsSize));
     EdgeState whole{0, 0};
     Surface(whole, 0, 20, 150, 160);
-    EdgeSpans(20, 0, 0, whole, flat, room);
+    EdgeSpans(RC(), 20, 0, 0, whole, flat, room);
     EXPECT_EQ(std::vector<std::uint8_t>(view->rows[150], view->rows[160]), split);
 }
 
@@ -77,12 +77,12 @@ TEST_F(Flats, SurfaceJumpingToRowsItDidNotHaveEndsAndStartsWholeIntervals) {
     // Rows 110..149 carry a finished span of another wall, ended at column 5.
     EdgeState earlier{0, 0};
     Surface(earlier, 0, 5, 110, 150);
-    EdgeSpans(5, 0, 0, earlier, flat, room);
+    EdgeSpans(RC(), 5, 0, 0, earlier, flat, room);
     // This surface has rows 100..109 in column 10 and rows 150..159 in column 11.
     EdgeState state{0, 0};
-    EdgeSpans(10, 100, 110, state, flat, room);
-    EdgeSpans(11, 150, 160, state, flat, room);
-    EdgeSpans(12, 0, 0, state, flat, room);
+    EdgeSpans(RC(), 10, 100, 110, state, flat, room);
+    EdgeSpans(RC(), 11, 150, 160, state, flat, room);
+    EdgeSpans(RC(), 12, 0, 0, state, flat, room);
     for (int y = 100; y < 110; ++y) EXPECT_EQ(WrittenInRow(y, 0, 320), 1) << y;
     for (int y = 110; y < 150; ++y) EXPECT_EQ(WrittenInRow(y, 5, 320), 0) << y;
     for (int y = 150; y < 160; ++y) EXPECT_EQ(WrittenInRow(y, 0, 320), 1) << y;
@@ -105,12 +105,12 @@ TEST_F(Flats, LinkLevelsAreSharedPerRegionAndTheFirstIntervalWins) {
     a->above = upstairs;
     b->above = upstairs;
     EdgeState unused{0, 0};
-    EdgeCeilingLink(3, 0, 40, unused, nullptr, a);
-    ForgetLinkLevels();  // as at a new wall's level start: the search finds the level again
-    EdgeCeilingLink(4, 0, 30, unused, nullptr, a);
-    EdgeCeilingLink(4, 0, 10, unused, nullptr, a);
-    ASSERT_EQ(levelCount, 2);
-    const ClipLevel& shared = clipLevels[1];
+    EdgeCeilingLink(RC(), 3, 0, 40, unused, nullptr, a);
+    ForgetLinkLevels(RC());  // as at a new wall's level start: the search finds the level again
+    EdgeCeilingLink(RC(), 4, 0, 30, unused, nullptr, a);
+    EdgeCeilingLink(RC(), 4, 0, 10, unused, nullptr, a);
+    ASSERT_EQ(RC().levelCount, 2);
+    const ClipLevel& shared = RC().levels[1];
     EXPECT_EQ(shared.region, upstairs);
     EXPECT_EQ(shared.excludedRegion, a);
     EXPECT_EQ(shared.closedColumns, 318);
@@ -118,11 +118,11 @@ TEST_F(Flats, LinkLevelsAreSharedPerRegionAndTheFirstIntervalWins) {
     EXPECT_EQ(shared.clip[4].bottom, 30);
     EXPECT_EQ(shared.clip[5].bottom, 0);
 
-    EdgeCeilingLink(3, 0, 40, unused, nullptr, b);
-    EXPECT_EQ(levelCount, 3);
-    EXPECT_EQ(clipLevels[2].excludedRegion, b);
-    EdgeCeilingLink(5, 0, 0, unused, nullptr, b);  // a flush opens nothing
-    EXPECT_EQ(clipLevels[2].closedColumns, 319);
+    EdgeCeilingLink(RC(), 3, 0, 40, unused, nullptr, b);
+    EXPECT_EQ(RC().levelCount, 3);
+    EXPECT_EQ(RC().levels[2].excludedRegion, b);
+    EdgeCeilingLink(RC(), 5, 0, 0, unused, nullptr, b);  // a flush opens nothing
+    EXPECT_EQ(RC().levels[2].closedColumns, 319);
 }
 
 TEST_F(Flats, FifteenthLinkLevelIsFatal) {
@@ -133,10 +133,10 @@ TEST_F(Flats, FifteenthLinkLevelIsFatal) {
             Region* r = AddRegion(0, 64);
             r->above = upstairs;
             EdgeState unused{0, 0};
-            EdgeCeilingLink(0, 0, 10, unused, nullptr, r);
+            EdgeCeilingLink(RC(), 0, 0, 10, unused, nullptr, r);
         }
     };
     EXPECT_EQ(FatalTextOf([&] { open(14); }), "");
-    EXPECT_EQ(levelCount, 15);
+    EXPECT_EQ(RC().levelCount, 15);
     EXPECT_EQ(FatalTextOf([&] { open(15); }), "\nFatal error: Out of Levels!\n\n");
 }

@@ -9,9 +9,10 @@
 #include <functional>
 #include <vector>
 
+#include "base/fatal.h"
 #include "render/drawlist.h"
-#include "shell/fatal.h"
 #include "render/sprites.h"
+#include "render/testing.h"
 #include "render/views.h"
 #include "sim/world_builder.h"
 #include "world/palette.h"
@@ -46,16 +47,18 @@ struct RenderWorld : SimWorld {
         skyPeriod = 0;
         skyColumnsPerAngle = 0;
         framesDrawn = 0;
-        maskedLineCount = 0;
-        ResetDrawList();
+        RC().maskedLineCount = 0;
+        ResetDrawList(RC());
     }
+
+    // The frame driver's render context, which the tests draw with.
+    static RenderContext& RC() { return FrameRenderContext(); }
 
     void TearDown() override {
         skyTexture = TextureRef{};
         for (auto& map : levelMaps) map = nullptr;
         mixTable = nullptr;
         SimWorld::TearDown();
-        currentView = nullptr;
     }
 
     // Map s of level l darkens colour c to c x (32 - s - l) / 32; colour 0 stays 0.
@@ -147,12 +150,14 @@ struct RenderWorld : SimWorld {
     }
 
     // Makes `view` the current view and sets up its frame, as RenderView does first.
-    void BeginFrameOf(View* view) {
+    RenderContext& BeginFrameOf(View* view) {
         TickWorld();
-        currentView = view;
-        BeginViewFrame();
-        renderStamp += 1;
-        ResetDrawList();
+        RenderContext& rc = RC();
+        rc.view = view;
+        BeginViewFrame(rc);
+        rc.renderStamp += 1;
+        ResetDrawList(rc);
+        return rc;
     }
 };
 

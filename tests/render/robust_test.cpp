@@ -74,8 +74,7 @@ TEST_F(Chaos, RandomZonesRenderWithinTheirBuffers) {
         std::string fatal = FatalTextOf([&] { RenderFrame(); });
         EXPECT_TRUE(fatal.empty() || fatal.find("Out of") != std::string::npos) << fatal;
         TextureRef overlay = texture();
-        currentView = v;
-        DrawPictureRef(&overlay, pick(-400, 400), pick(-300, 300), pick(-1, 20));
+        DrawPictureRef(v, &overlay, pick(-400, 400), pick(-300, 300), pick(-1, 20));
         MemFree(v->pixels);  // the next scene brings its own view
         MemFree(v->rows);
         views.count = 0;

@@ -85,6 +85,6 @@ TEST_F(Scene, LookingThroughTheOpeningMatchesTheGoldenPicture) {
     RenderFrame();
     ASSERT_EQ(Unwritten(), 0);
     // The sky shows above the yard, the sprite stands in the hall.
-    EXPECT_GT(regionsVisited, 1);
+    EXPECT_GT(LastRenderFigures().regions, 1);
     EXPECT_EQ(Fnv1a(view->pixels, static_cast<std::size_t>(view->pixelsSize)), 5063706434312354995u);
 }

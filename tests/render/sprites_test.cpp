@@ -37,13 +37,13 @@ struct Sprites : RenderWorld {
 
     // Projects and queues one object; returns the queued entries.
     std::vector<ColumnDraw> Queue(Object* o) {
-        renderStamp += 1;
-        ResetDrawList();
-        maskedLineCount = 0;
-        ProjectObject(o);
-        VDraw* n = PickNearestNode();
-        if (n) DrawSprite(n);
-        return std::vector<ColumnDraw>(wlineQueue, wlineQueue + maskedLineCount);
+        RC().renderStamp += 1;
+        ResetDrawList(RC());
+        RC().maskedLineCount = 0;
+        ProjectObject(RC(), o);
+        VDraw* n = PickNearestNode(RC());
+        if (n) DrawSprite(RC(), n);
+        return std::vector<ColumnDraw>(RC().maskedLines, RC().maskedLines + RC().maskedLineCount);
     }
 };
 
@@ -74,7 +74,7 @@ TEST_F(Sprites, ClosedColumnsQueueNothingButTheColumnsAfterThemStayAligned) {
     ASSERT_FALSE(open.empty());
     std::uint8_t* firstDest = open.front().dest;
     const std::int32_t firstColumn = static_cast<std::int32_t>(firstDest - view->rows[0]) % 320;
-    for (int x = firstColumn; x < firstColumn + 5; ++x) currentLevel->clip[x] = ColumnClip{0, 0};
+    for (int x = firstColumn; x < firstColumn + 5; ++x) RC().currentLevel->clip[x] = ColumnClip{0, 0};
     std::vector<ColumnDraw> clipped = Queue(o);
     ASSERT_EQ(clipped.size(), open.size() - 5);
     for (std::size_t i = 0; i < clipped.size(); ++i) EXPECT_EQ(clipped[i].source, open[i + 5].source);
@@ -98,25 +98,25 @@ TEST_F(Sprites, ShadeIsClampedToThePalette) {
 }
 
 TEST_F(Sprites, QueueIsDrawnFarthestFirstAndAnEmptyQueueDrawsNothing) {
-    maskedLineCount = 0;
-    DrawQueuedSprites();
+    RC().maskedLineCount = 0;
+    DrawQueuedSprites(RC());
     EXPECT_EQ(std::count(view->pixels, view->pixels + view->pixelsSize, UNWRITTEN), view->pixelsSize);
 
     // Two entries on the same pixel: entry 0 (nearest, queued first) must end on top.
     static const std::uint8_t nearTexel = 5, farTexel = 9;
     ColumnDraw nearEntry{&nearTexel, levelMaps[0], view->rows[10] + 10, 0, 0, 320, 1, 0, 0};
     ColumnDraw farEntry{&farTexel, levelMaps[0], view->rows[10] + 10, 0, 0, 320, 1, 0, 0};
-    wlineQueue[0] = nearEntry;
-    wlineQueue[1] = farEntry;
-    maskedLineCount = 2;
-    DrawQueuedSprites();
+    RC().maskedLines[0] = nearEntry;
+    RC().maskedLines[1] = farEntry;
+    RC().maskedLineCount = 2;
+    DrawQueuedSprites(RC());
     EXPECT_EQ(view->rows[10][10], levelMaps[0][nearTexel]);
 }
 
 TEST_F(Sprites, OverlayPartlyOffTheViewStartsAtTheMatchingPictureTexel) {
     Picture* panel = MakePicture(16, 16, 4, [](int x, int y) { return static_cast<std::uint8_t>(1 + x * 8 + y); });
     TextureRef ref = MakeRef(panel);
-    DrawPictureRef(&ref, -3, -2, 0);
+    DrawPictureRef(RC().view, &ref, -3, -2, 0);
     EXPECT_EQ(view->rows[0][0], levelMaps[0][1 + 3 * 8 + 2]);
     EXPECT_EQ(view->rows[13][12], levelMaps[0][1 + 15 * 8 + 15]);
     EXPECT_EQ(view->rows[14][0], UNWRITTEN);
@@ -126,7 +126,7 @@ TEST_F(Sprites, OverlayPartlyOffTheViewStartsAtTheMatchingPictureTexel) {
     View* small = AddCamera(eye, 160, 100);
     BeginFrameOf(small);
     std::memset(small->pixels, UNWRITTEN, static_cast<std::size_t>(small->pixelsSize));
-    DrawPictureRef(&ref, 100, 50, 0);
+    DrawPictureRef(RC().view, &ref, 100, 50, 0);
     EXPECT_EQ(small->rows[25][50], levelMaps[0][1]);
     EXPECT_EQ(small->rows[32][57], levelMaps[0][1 + 14 * 8 + 14]);
     EXPECT_EQ(small->rows[33][57], UNWRITTEN);
@@ -136,19 +136,19 @@ TEST_F(Sprites, TranslucentOverlayBlendsEveryPixelIncludingColourZero) {
     Picture* logo = MakePicture(4, 4, 2, [](int x, int) { return static_cast<std::uint8_t>(x == 0 ? 0 : 100); });
     TextureRef ref = MakeRef(logo);
     std::memset(view->pixels, 50, static_cast<std::size_t>(view->pixelsSize));
-    DrawPictureRef(&ref, 10, 10, -1);
+    DrawPictureRef(RC().view, &ref, 10, 10, -1);
     EXPECT_EQ(view->rows[10][10], mixTable[0 * 256 + 50]);
     EXPECT_EQ(view->rows[10][11], mixTable[100 * 256 + 50]);
     EXPECT_EQ(view->rows[10][14], 50);
 
     std::memset(view->pixels, 50, static_cast<std::size_t>(view->pixelsSize));
-    DrawPictureRef(&ref, 10, 10, 0);
+    DrawPictureRef(RC().view, &ref, 10, 10, 0);
     EXPECT_EQ(view->rows[10][10], 50);  // masked: colour 0 leaves the pixel
 }
 
 TEST_F(Sprites, OverlayEntirelyOutsideTheViewDrawsNothing) {
     Picture* panel = MakePicture(16, 16, 4, [](int, int) { return 7; });
     TextureRef ref = MakeRef(panel);
-    for (auto [x, y] : {std::pair{0, 200}, {320, 0}, {-16, 0}, {0, -16}, {400, 300}}) DrawPictureRef(&ref, x, y, 0);
+    for (auto [x, y] : {std::pair{0, 200}, {320, 0}, {-16, 0}, {0, -16}, {400, 300}}) DrawPictureRef(RC().view, &ref, x, y, 0);
     EXPECT_EQ(std::count(view->pixels, view->pixels + view->pixelsSize, UNWRITTEN), view->pixelsSize);
 }

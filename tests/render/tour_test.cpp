@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/testing.h"
 #include "render/views.h"
 #include "shell/program.h"
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
+#include "platform/video.h"
 #include "render/views.h"
 #include "render_world.h"
 #include "shell/timing.h"
@@ -123,4 +126,37 @@ TEST_F(ViewConfig, LaterViewsProbeHitReplacesTheEarlierOne) {
     Fixed depth = 0;
     ASSERT_EQ(GetProbeResult(&entity, &depth), PROBE_WALL);
     EXPECT_EQ(static_cast<Wall*>(entity)->start->x, U(-100));  // the wall behind, seen by the later view
+}
+
+// The screen behind the views: the zone's backdrop picture, colour 0 without one, and
+// nothing at all in text mode.
+TEST(Backdrop, PaintsThePictureOrClears) {
+    SetGraphicsMode();
+    const auto countColour = [](std::uint8_t c) {
+        return std::count(Screen.pixels, Screen.pixels + ScreenWidth() * ScreenHeight(), c);
+    };
+    const std::int64_t screen = std::int64_t{ScreenWidth()} * ScreenHeight();
+    std::memset(Screen.pixels, 9, static_cast<std::size_t>(screen));
+    PaintBackdrop();
+    EXPECT_EQ(countColour(0), screen);
+
+    // A picture smaller than the screen paints its columns and clears the rest.
+    Texture texture{};
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(100 * ScreenHeight()), 3);
+    Picture picture{};
+    picture.width = 100;
+    picture.height = static_cast<std::int16_t>(ScreenHeight());
+    picture.pixels = pixels.data();
+    backdropTexture.texture = &texture;
+    backdropTexture.picture = &picture;
+    std::memset(Screen.pixels, 9, static_cast<std::size_t>(screen));
+    PaintBackdrop();
+    EXPECT_EQ(countColour(3), 100 * ScreenHeight());
+    EXPECT_EQ(countColour(0), (ScreenWidth() - 100) * ScreenHeight());
+
+    SetTextMode();
+    std::memset(Screen.pixels, 9, static_cast<std::size_t>(screen));
+    PaintBackdrop();
+    EXPECT_EQ(countColour(9), screen);
+    backdropTexture = TextureRef{};
 }

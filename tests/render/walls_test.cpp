@@ -49,7 +49,7 @@ struct Walls : RenderWorld {
 TEST_F(Walls, EdgeLinesAndShadeOfAWallAtDepth100) {
     Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), room, nullptr, WALL_NO_PASSAGE);
     VDraw n = NodeAt100(w);
-    WallLines lines = SetUpWallLines(n, *w, *room, nullptr);
+    WallLines lines = SetUpWallLines(*view, n, *w, *room, nullptr);
     EXPECT_EQ(lines.floorY, 10336672);  // 157.73
     EXPECT_EQ(lines.floorY >> 16, 157);
     EXPECT_EQ(lines.ceilingY >> 16, 40);
@@ -61,7 +61,7 @@ TEST_F(Walls, FullBrightWallUsesItsLightAdjustClamped) {
     for (auto [adjust, step] : {std::pair{3, 3}, {40, SHADES - 1}, {-2, 0}}) {
         w->lightAdjust = static_cast<std::int16_t>(adjust);
         VDraw n = NodeAt100(w);
-        WallLines lines = SetUpWallLines(n, *w, *room, nullptr);
+        WallLines lines = SetUpWallLines(*view, n, *w, *room, nullptr);
         EXPECT_EQ(lines.lightStep, 0);
         EXPECT_EQ(WallShadeStep(lines.light), step) << "lightAdjust " << adjust;
     }
@@ -71,11 +71,11 @@ TEST_F(Walls, SolidWallClosesEveryOpenColumnAndCountsSkippedOnes) {
     Picture* p = MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(1 + (x + y) % 200); });
     Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), room, nullptr, WALL_NO_PASSAGE);
     w->middleTexture = MakeRef(p);
-    for (int x = 100; x < 110; ++x) currentLevel->clip[x] = ColumnClip{5, 5};
+    for (int x = 100; x < 110; ++x) RC().currentLevel->clip[x] = ColumnClip{5, 5};
     VDraw n = NodeAt100(w);
-    DrawSolidWall(&n);
-    EXPECT_EQ(currentLevel->closedColumns, 310);
-    for (int x = 0; x < 320; ++x) EXPECT_GE(currentLevel->clip[x].top, currentLevel->clip[x].bottom) << x;
+    DrawSolidWall(RC(), &n);
+    EXPECT_EQ(RC().currentLevel->closedColumns, 310);
+    for (int x = 0; x < 320; ++x) EXPECT_GE(RC().currentLevel->clip[x].top, RC().currentLevel->clip[x].bottom) << x;
 
     // A region whose ceiling lies below the camera's base: where its ceiling edge falls
     // below the open rows, the column is skipped (drawn nothing, interval kept) but counted.
@@ -85,11 +85,11 @@ TEST_F(Walls, SolidWallClosesEveryOpenColumnAndCountsSkippedOnes) {
     lowWall->middleTexture = MakeRef(p);
     BeginFrameOf(view);
     std::memset(view->pixels, UNWRITTEN, static_cast<std::size_t>(view->pixelsSize));
-    for (int x = 0; x < 320; ++x) currentLevel->clip[x] = ColumnClip{0, 120};
+    for (int x = 0; x < 320; ++x) RC().currentLevel->clip[x] = ColumnClip{0, 120};
     VDraw m = NodeAt100(lowWall);
-    DrawSolidWall(&m);
-    EXPECT_EQ(currentLevel->closedColumns, 320);
-    for (int x = 0; x < 320; ++x) EXPECT_EQ(currentLevel->clip[x].bottom, 120);
+    DrawSolidWall(RC(), &m);
+    EXPECT_EQ(RC().currentLevel->closedColumns, 320);
+    for (int x = 0; x < 320; ++x) EXPECT_EQ(RC().currentLevel->clip[x].bottom, 120);
     EXPECT_EQ(Unwritten(), view->pixelsSize);
 }
 
@@ -109,9 +109,9 @@ TEST_F(Walls, OpeningBetweenEqualRegions) {
         {"plain, middle picture: drawn opaque", 0, solid, 320, 0, true, false},
         {"plain, no middle: closed, rows untouched", 0, nullptr, 320, 0, false, true},
         {"masked, no middle: stays open", WALL_MASKED, nullptr, 0, 0, false, true},
-        // Picture columns without holes hide what is behind as a plain wall does.
-        {"masked, no holes: drawn now and closed", WALL_MASKED, solid, 320, 0, true, false},
-        {"masked, bars: the holed columns queued and open", WALL_MASKED, bars, 0, 0, false, true},
+        // Every column of a see-through wall is queued and stays open, with or without holes.
+        {"masked, no holes: queued and open", WALL_MASKED, solid, 0, 320, false, true},
+        {"masked, bars: queued and open", WALL_MASKED, bars, 0, 320, false, true},
     };
     for (const Case& c : cases) {
         Region* beyond = AddRegion(0, 64);
@@ -120,26 +120,11 @@ TEST_F(Walls, OpeningBetweenEqualRegions) {
         BeginFrameOf(view);
         std::memset(view->pixels, UNWRITTEN, static_cast<std::size_t>(view->pixelsSize));
         VDraw n = NodeAt100(w, NODE_TWO_SIDED);
-        DrawTwoSidedWall(&n);
-        if (c.middle == bars) {
-            // A bar's columns are drawn at once and closed; the others wait in the queue, open.
-            int queued = 0;
-            for (int k = 0; k < 320; ++k) {
-                const ColumnClip& clip = currentLevel->clip[k];
-                const bool closed = clip.top >= clip.bottom;
-                EXPECT_EQ(view->rows[99][k] != UNWRITTEN, closed) << c.what << ", column " << k;
-                queued += closed ? 0 : 1;
-            }
-            EXPECT_GT(queued, 0) << c.what;
-            EXPECT_LT(queued, 320) << c.what;
-            EXPECT_EQ(maskedLineCount, queued) << c.what;
-            EXPECT_EQ(currentLevel->closedColumns, 320 - queued) << c.what;
-        } else {
-            EXPECT_EQ(currentLevel->closedColumns, c.closed) << c.what;
-            EXPECT_EQ(maskedLineCount, c.queued) << c.what;
-        }
+        DrawTwoSidedWall(RC(), &n);
+        EXPECT_EQ(RC().currentLevel->closedColumns, c.closed) << c.what;
+        EXPECT_EQ(RC().maskedLineCount, c.queued) << c.what;
         EXPECT_EQ(view->rows[99][160] != UNWRITTEN, c.openingDrawn) << c.what;
-        EXPECT_EQ(beyond->visitStamp == renderStamp, c.beyondVisited) << c.what;
+        EXPECT_EQ(beyond->visitStamp == RC().renderStamp, c.beyondVisited) << c.what;
     }
 }
 
@@ -154,11 +139,11 @@ TEST_F(Walls, MaskedLineLimitIs1279ColumnsAView) {
         for (int done = 0; done < columns; done += 320) {
             VDraw n = NodeAt100(w, NODE_TWO_SIDED);
             n.endColumn = static_cast<std::int16_t>(std::min(320, columns - done));
-            DrawTwoSidedWall(&n);
+            DrawTwoSidedWall(RC(), &n);
         }
     };
     EXPECT_EQ(FatalTextOf([&] { queue(1279); }), "");
-    EXPECT_EQ(maskedLineCount, 1279);
+    EXPECT_EQ(RC().maskedLineCount, 1279);
     EXPECT_EQ(FatalTextOf([&] { queue(1280); }), "\nFatal error: Out of WLines!\n\n");
 }
 
@@ -175,7 +160,7 @@ TEST_F(Walls, SkyColumnsWrapInsideThePictureInAnyOrder) {
 
     auto render = [&](bool reversed) {
         BeginFrameOf(view);
-        for (int i = 0; i < 320; ++i) DrawSkyColumn(reversed ? 319 - i : i, 0, 200);
+        for (int i = 0; i < 320; ++i) DrawSkyColumn(RC(), reversed ? 319 - i : i, 0, 200);
         return std::vector<std::uint8_t>(view->pixels, view->pixels + view->pixelsSize);
     };
     std::vector<std::uint8_t> forward = render(false);
@@ -195,7 +180,7 @@ TEST_F(Walls, ZoneWithoutSkyShowsBlack) {
     for (int i = 0; i < 256; ++i) palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = 63;
     palette[17 * 3] = palette[17 * 3 + 1] = palette[17 * 3 + 2] = 0;
     BeginFrameOf(view);
-    DrawSkyColumn(5, 10, 20);
+    DrawSkyColumn(RC(), 5, 10, 20);
     for (int y = 10; y < 20; ++y) EXPECT_EQ(view->rows[y][5], 17);
     EXPECT_EQ(view->rows[9][5], UNWRITTEN);
     EXPECT_EQ(view->rows[20][5], UNWRITTEN);
@@ -208,7 +193,7 @@ TEST_F(Walls, PictureShorterThanItsShiftIsReadOnlyInsideItsPixels) {
     w->middleTexture = MakeRef(p);
     w->lightAdjust = -10;  // shade step 0: the map keeps 40..76 apart
     VDraw n = NodeAt100(w);
-    DrawSolidWall(&n);
+    DrawSolidWall(RC(), &n);
     std::set<int> seen;
     for (int y = 41; y < 157; ++y) seen.insert(view->rows[y][160]);
     std::set<int> firstEight;
@@ -225,9 +210,46 @@ TEST_F(Walls, ColumnsSkippedBelowTheCameraStillLeadToTheRegionBehind) {
     eye->z = U(20);
     Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), low, beyond, WALL_MASKED);
     BeginFrameOf(view);
-    for (int x = 0; x < 320; ++x) currentLevel->clip[x] = ColumnClip{0, 120};
+    for (int x = 0; x < 320; ++x) RC().currentLevel->clip[x] = ColumnClip{0, 120};
     VDraw n = NodeAt100(w, NODE_TWO_SIDED);
-    DrawTwoSidedWall(&n);
-    EXPECT_EQ(currentLevel->clip[160].bottom, 120);
-    EXPECT_EQ(beyond->visitStamp, renderStamp);
+    DrawTwoSidedWall(RC(), &n);
+    EXPECT_EQ(RC().currentLevel->clip[160].bottom, 120);
+    EXPECT_EQ(beyond->visitStamp, RC().renderStamp);
+}
+
+// Inverted geometry (a region whose ceiling lies below its floor, seen from either side)
+// never opens rows: every column's new interval lies inside its old one.
+TEST_F(Walls, NewIntervalStaysInsideTheOldOne) {
+    Picture* p = MakePicture(64, 64, 6, [](int, int) { return 100; });
+    Region* inverted = AddRegion(90, -40);
+    struct Case {
+        const char* what;
+        Region* nearRegion;
+        Region* farRegion;
+        std::uint32_t flags;
+    } cases[] = {
+        {"solid wall of an inverted region", inverted, nullptr, WALL_NO_PASSAGE},
+        {"opening into an inverted region", room, inverted, WALL_MASKED},
+        {"opening out of an inverted region", inverted, room, WALL_MASKED},
+        {"plain opening out of an inverted region", inverted, room, 0},
+    };
+    for (const Case& c : cases) {
+        Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), c.nearRegion, c.farRegion, c.flags);
+        w->middleTexture = MakeRef(p);
+        w->upperTexture = MakeRef(p);
+        w->lowerTexture = MakeRef(p);
+        BeginFrameOf(view);
+        for (int x = 0; x < 320; ++x) RC().currentLevel->clip[x] = ColumnClip{50, 120};
+        VDraw n = NodeAt100(w, c.farRegion ? NODE_TWO_SIDED : 0);
+        if (c.farRegion)
+            DrawTwoSidedWall(RC(), &n);
+        else
+            DrawSolidWall(RC(), &n);
+        for (int x = 0; x < 320; ++x) {
+            const ColumnClip& clip = RC().currentLevel->clip[x];
+            if (clip.top >= clip.bottom) continue;
+            EXPECT_GE(clip.top, 50) << c.what << ", column " << x;
+            EXPECT_LE(clip.bottom, 120) << c.what << ", column " << x;
+        }
+    }
 }

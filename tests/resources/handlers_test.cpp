@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "fixtures/zonefile.h"
+#include "base/fatal.h"
 #include "fixtures/recorder.h"
-#include "shell/fatal.h"
+#include "fixtures/zonefile.h"
 #include "sim/behaviours.h"
 #include "world/handlers.h"
 

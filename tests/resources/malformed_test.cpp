@@ -4,9 +4,9 @@
 #include <cstring>
 #include <functional>
 
+#include "base/fatal.h"
 #include "fixtures/case_names.h"
 #include "fixtures/zonefile.h"
-#include "shell/fatal.h"
 #include "world/handlers.h"
 #include "world/zone.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "fixtures/zonefile.h"
+#include "base/fatal.h"
 #include "fixtures/recorder.h"
-#include "shell/fatal.h"
+#include "fixtures/zonefile.h"
 #include "world/handlers.h"
 #include "world/zone.h"
 

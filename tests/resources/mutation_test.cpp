@@ -4,8 +4,8 @@
 
 #include <random>
 
+#include "base/fatal.h"
 #include "fixtures/zonefile.h"
-#include "shell/fatal.h"
 #include "world/zone.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/fatal.h"
 #include "fixtures/zonefile.h"
-#include "shell/fatal.h"
 #include "shell/timing.h"
 #include "world/pictures.h"
 #include "world/textures.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/fatal.h"
 #include "fixtures/zonefile.h"
-#include "shell/fatal.h"
 #include "zavtool/content_build.h"
 
 namespace {

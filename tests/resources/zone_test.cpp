@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/fatal.h"
 #include "fixtures/recorder.h"
 #include "fixtures/zonefile.h"
-#include "shell/fatal.h"
 #include "shell/timing.h"
 #include "world/handlers.h"
 #include "world/palette.h"
@@ -240,6 +240,22 @@ TEST_F(ZoneTest, NegativeCountsLoadNoRecords) {
     LoadZone("NEG.ZON");
     EXPECT_EQ(tracks.count, 0);
     EXPECT_EQ(walls.count, 4);
+}
+
+// Turn values beyond what a Fixed angle holds (above 5759 or below -5760 degrees a second)
+// load saturated, keeping their sign; the rest convert exactly.
+TEST_F(ZoneTest, TurnValuesThatDoNotFitLoadSaturated) {
+    ZoneFile zone = fixture::RoomZone();
+    zone.objects[0].maxSpeed.v[3] = 5759;
+    zone.objects[0].accel.v[3] = 8000;
+    zone.trailer.motion.v[3] = -6000;
+    archive.AddZone("TURN.ZON", zone);
+    fixture::Engine engine(archive);
+    LoadZone("TURN.ZON");
+    const Object* o = objects.at<Object>(0);
+    EXPECT_EQ(o->maxSpeed.turn, IntToFixed(5759 * 512 / 90));
+    EXPECT_EQ(o->accel.turn, INT32_MAX);  // 8000 once loaded as about -3520
+    EXPECT_EQ(zoneMotion.turn, INT32_MIN);
 }
 
 }  // namespace

@@ -11,6 +11,15 @@ struct Controls : EngineFixture {
     void Frames(int frames) {
         for (int i = 0; i < frames; ++i) ReadControls();
     }
+    // `frames` frames at `rate` frames a second: the tick count advances as virtual time
+    // does at the standard timer rate.
+    void FramesAt(int frames, int rate) {
+        const std::uint32_t start = tickCount;
+        for (int i = 1; i <= frames; ++i) {
+            tickCount = start + static_cast<std::uint32_t>(std::int64_t{i} * 1193182 / (65536LL * rate));
+            ReadControls();
+        }
+    }
 };
 
 }  // namespace
@@ -37,12 +46,18 @@ TEST_F(Controls, F1TogglesOncePerPress) {
     ReadControls();
 }
 
+// The window keys act on the press, then ten times a second while held, counted in
+// timer ticks: the same at any frame rate.
 TEST_F(Controls, KeypadWindowSizes) {
     Hold(KEY_KP4);
     ReadControls();
     EXPECT_EQ(view->width, 312);
     EXPECT_EQ(view->screenX, 4);
-    Frames(30);
+    Frames(30);  // no time passes: no repeat
+    EXPECT_EQ(view->width, 312);
+    FramesAt(70, 35);  // two seconds: 18 repeats more (the first after a quarter of a second)
+    EXPECT_EQ(view->width, 168);
+    FramesAt(35, 35);
     EXPECT_EQ(view->width, 160);
     EXPECT_EQ(view->screenX, 80);
     Hold(KEY_KP4, false);
@@ -50,9 +65,9 @@ TEST_F(Controls, KeypadWindowSizes) {
     ReadControls();
     EXPECT_EQ(view->height, 194);
     EXPECT_EQ(view->screenY, 3);
-    Frames(15);
-    EXPECT_EQ(view->height, 104);
-    Frames(5);
+    FramesAt(35, 35);  // one second: 8 repeats
+    EXPECT_EQ(view->height, 146);
+    FramesAt(70, 35);
     EXPECT_EQ(view->height, 100);
     EXPECT_EQ(view->screenY, 50);
     Hold(KEY_KP8, false);
@@ -74,6 +89,26 @@ TEST_F(Controls, KeypadWindowSizes) {
     EXPECT_EQ(view->screenY, 0);
 }
 
+// A tap of a tenth of a second is one step, and a held key steps as often at 35 frames
+// a second as at 700.
+TEST_F(Controls, WindowKeysRepeatAtTheSameRateAtAnyFrameRate) {
+    struct Case {
+        int frames, rate;
+        std::int16_t width;
+    };
+    const Case cases[] = {{4, 35, 312}, {70, 700, 312}, {35, 35, 248}, {700, 700, 248}, {5, 4, 248}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames at " << c.rate);
+        TearDown();
+        SetUp();
+        Hold(KEY_KP4);
+        FramesAt(c.frames, c.rate);
+        EXPECT_EQ(view->width, c.width);
+        Hold(KEY_KP4, false);
+        ReadControls();
+    }
+}
+
 TEST_F(Controls, TwoViewsKeepTheirWindowsButShadeAndLightStillAct) {
     AddView(0, 0, 160, 100);
     lightLevels = 4;
@@ -89,19 +124,22 @@ TEST_F(Controls, TwoViewsKeepTheirWindowsButShadeAndLightStillAct) {
 
 TEST_F(Controls, ShadeDistanceAndLightLevelLimits) {
     lightLevels = 4;
-    Hold(KEY_KPDOT);
     const std::int16_t expected[] = {1, 2, 3, 0, 1};
     for (std::int16_t level : expected) {
-        ReadControls();
+        Hold(KEY_KPDOT);
+        Frames(5);  // once per press, however long it is held
         EXPECT_EQ(view->lightLevel, level);
+        Hold(KEY_KPDOT, false);
+        ReadControls();
     }
-    Hold(KEY_KPDOT, false);
     Hold(KEY_KPSLASH);
-    Frames(40);
+    FramesAt(140, 35);
     EXPECT_EQ(view->shadeDistance, 2 * FIX_ONE);
     Hold(KEY_KPSLASH, false);
     Hold(KEY_KPSTAR);
-    Frames(80);
+    ReadControls();
+    EXPECT_EQ(view->shadeDistance, 18 * FIX_ONE);
+    FramesAt(35 * 7, 35);
     EXPECT_EQ(view->shadeDistance, 1024 * FIX_ONE);
 }
 
@@ -132,45 +170,93 @@ TEST_F(Controls, AltTurnsArrowsIntoStrafes) {
     EXPECT_EQ(player->controls, 0u);
 }
 
-TEST_F(Controls, LeftShiftFlipsFlyingEveryFrame) {
+// Left Shift, M, keypad . and the zone keys act once per press, as F1 does.
+TEST_F(Controls, LeftShiftFlipsFlyingOncePerPress) {
     player->velocity.vertical = 1234;
     Hold(KEY_LSHIFT);
     ReadControls();
     EXPECT_EQ(player->flags & OBJ_FLYING, OBJ_FLYING);
     EXPECT_EQ(player->velocity.vertical, 0);
+    Frames(10);
+    EXPECT_EQ(player->flags & OBJ_FLYING, OBJ_FLYING);
+    Hold(KEY_LSHIFT, false);
+    ReadControls();
+    Hold(KEY_LSHIFT);
     ReadControls();
     EXPECT_EQ(player->flags & OBJ_FLYING, 0u);
 }
 
-TEST_F(Controls, LookKeys) {
-    Hold(KEY_W);
-    Frames(2);
-    EXPECT_EQ(view->pitch, 8);
-    Hold(KEY_W, false);
-    Hold(KEY_A);
-    Frames(40);
-    EXPECT_EQ(view->angleOffset, 512);
-    Hold(KEY_A, false);
-    Hold(KEY_S);
-    ReadControls();
-    EXPECT_EQ(view->pitch, 0);
-    EXPECT_EQ(view->angleOffset, 0);
+// The look keys move by a rate per second: the same look after half a second at 12 frames
+// a second as at 120.
+TEST_F(Controls, LookKeysMoveAtARatePerSecond) {
+    for (const int rate : {12, 120}) {
+        SCOPED_TRACE(rate);
+        TearDown();
+        SetUp();
+        SetFrameRate(rate * FIX_ONE);
+        Hold(KEY_W);
+        Frames(rate / 2);
+        EXPECT_NEAR(view->pitch, 70, 1);
+        Hold(KEY_W, false);
+        Hold(KEY_A);
+        Frames(rate / 2);
+        EXPECT_NEAR(view->angleOffset, 280, 1);
+        Frames(rate);
+        EXPECT_EQ(view->angleOffset, 512);
+        Hold(KEY_A, false);
+        Hold(KEY_S);
+        ReadControls();
+        EXPECT_EQ(view->pitch, 0);
+        EXPECT_EQ(view->angleOffset, 0);
+    }
 }
 
+// The dead zone applies to the motion gathered over a span of ticks (one tick at the
+// standard rate), and that span's motion steers every frame until the next is complete.
 TEST_F(Controls, MouseDeadZone) {
     mousePresent = mouseMode = 1;
     InitMouse(320, 200, 8, 8);
     MouseMotion(7, -7);
     ReadControls();
+    ++tickCount;
+    ReadControls();
     EXPECT_EQ(player->controls, 0u);
-    MouseMotion(8, -8);
+    for (int i = 0; i < 4; ++i) {  // 2 a frame: 8 over the span
+        MouseMotion(2, -2);
+        ReadControls();
+    }
+    ++tickCount;
     ReadControls();
     EXPECT_EQ(player->controls, CMD_TURN_RIGHT | CMD_FORWARD);
-    ReadControls();  // the motion was read
+    ReadControls();  // the span's motion still steers
+    EXPECT_EQ(player->controls, CMD_TURN_RIGHT | CMD_FORWARD);
+    ++tickCount;
+    ReadControls();  // a span without motion
     EXPECT_EQ(player->controls, 0u);
     MouseButtons(1);
     ReadControls();
     EXPECT_EQ(player->controls, CMD_FIRE);
+}
+
+// The same motion turns the player for the same time at 35 frames a second and at 700.
+TEST_F(Controls, MouseMotionSteersAsLongAtAnyFrameRate) {
+    std::int64_t turningAt[2] = {};
+    const int rates[2] = {35, 700};
+    for (int k = 0; k < 2; ++k) {
+        TearDown();
+        SetUp();
+        mousePresent = mouseMode = 1;
+        InitMouse(320, 200, 8, 8);
+        const int frames = rates[k];  // one second, 600 units of motion
+        for (int f = 0; f < frames; ++f) {
+            MouseMotion(600 / frames + (f < 600 % frames ? 1 : 0), 0);
+            tickCount = static_cast<std::uint32_t>(std::int64_t{f} * 1193182 / (65536LL * rates[k]));
+            ReadControls();
+            if (player->controls & CMD_TURN_RIGHT) turningAt[k] += 700 / rates[k];  // in 1/700 s
+        }
+    }
+    EXPECT_GT(turningAt[0], 600);
+    EXPECT_NEAR(turningAt[0], turningAt[1], 60);
 }
 
 TEST_F(Controls, RightButtonLooksFromTheCentre) {
@@ -199,13 +285,19 @@ TEST_F(Controls, RightButtonLooksFromTheCentre) {
     EXPECT_EQ(view->angleOffset, 0);
 }
 
-TEST_F(Controls, MouseModeNeedsAMouse) {
+TEST_F(Controls, MouseModeNeedsAMouseAndFlipsOncePerPress) {
     Hold(KEY_M);
     ReadControls();
     EXPECT_EQ(mouseMode, 0);
     mousePresent = 1;
+    Hold(KEY_M, false);
     ReadControls();
+    Hold(KEY_M);
+    Frames(5);
     EXPECT_EQ(mouseMode, 1);
+    Hold(KEY_M, false);
+    ReadControls();
+    Hold(KEY_M);
     ReadControls();
     EXPECT_EQ(mouseMode, 0);
 }

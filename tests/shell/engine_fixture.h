@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
+#include "platform/timer.h"
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
@@ -33,6 +34,8 @@ struct EngineFixture : ::testing::Test {
         mouseMode = 0;
         mousePresent = 0;
         mouseLook = 0;
+        tickCount = 0;
+        ResetControlState();
     }
 
     void TearDown() override {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "shell/program.h"
 
 TEST(ZoneName, Rules) {

@@ -1,12 +1,12 @@
-// Keys 1 and 2 switch zones while held, with frame timing stopped around each load.
+// Keys 1 and 2 switch zones once per press, with frame timing stopped around each load.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "base/fatal.h"
 #include "fixtures/zonefile.h"
 #include "platform/keyboard.h"
 #include "shell/controls.h"
-#include "shell/fatal.h"
 #include "shell/timing.h"
 #include "world/handlers.h"
 #include "world/zone.h"
@@ -22,7 +22,7 @@ std::int32_t CountLoads(void*, std::uint32_t message, void*) {
 
 }  // namespace
 
-TEST(ZoneSwitch, HoldingOneLoadsOncePerFrame) {
+TEST(ZoneSwitch, OnePressLoadsOnceHoweverLongItIsHeld) {
     fixture::Archive archive;
     ZoneFile zone = fixture::RoomZone();
     zone.trailer.zoneHandler = ZoneName::from("ZCOUNT");
@@ -34,9 +34,15 @@ TEST(ZoneSwitch, HoldingOneLoadsOncePerFrame) {
     loads = 0;
     LoadZone("ZAV.ZON");
     ASSERT_EQ(loads, 1);
+    ResetControlState();
     keyState[KEY_1] = 1;
     for (int i = 0; i < 3; ++i) ReadControls();
-    EXPECT_EQ(loads, 4);
+    EXPECT_EQ(loads, 2);
+    keyState[KEY_1] = 0;
+    ReadControls();
+    keyState[KEY_1] = 1;
+    ReadControls();
+    EXPECT_EQ(loads, 3);
     EXPECT_EQ(timingActive, 1);
     ASSERT_NE(playerView, nullptr);
     keyState[KEY_1] = 0;

@@ -8,17 +8,17 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "base/fatal.h"
 #include "fixtures/world_checks.h"
 #include "render/views.h"
-#include "shell/fatal.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
-#include "sim/messages.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/zone.h"
 
 namespace {

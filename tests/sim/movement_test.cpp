@@ -330,3 +330,68 @@ TEST_F(MovementEdges, WalkerLeavingAPondNearTheOuterWallStaysInside) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PushMends : SimWorld {};
+
+// A free movable wall (no track) pushed toward the room's wall moves only as far as it
+// stays clear of it; the rest of the push goes back to the pusher.
+TEST_F(PushMends, FreeMovableWallStopsShortOfTheRoomWall) {
+    Region* r = AddRegion(0, 100);
+    AddRoom(r, 0, 0, 400, 100);
+    Point* top = AddPoint(380, 60);
+    Point* bottom = AddPoint(380, 40);
+    top->nextLinked = bottom;
+    bottom->nextLinked = top;
+    top->flags = bottom->flags = POINT_FREE_X | POINT_FREE_Y;
+    AddWall(top, bottom, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
+    LinkWalls();
+    Fixed px = U(50), py = 0;
+    PushWallPoints(top, bottom, U(380), U(50), px, py);
+    EXPECT_LT(top->x, U(400));
+    EXPECT_GT(top->x, U(399));
+    EXPECT_EQ(bottom->x, top->x);
+    EXPECT_EQ(std::int64_t{px} + (top->x - U(380)), U(50));  // what it did not take comes back
+    EXPECT_EQ(py, 0);
+
+    px = 0, py = U(-10);  // along the wall, then away from it: it moves freely
+    PushWallPoints(top, bottom, top->x, U(50), px, py);
+    EXPECT_EQ(py, 0);
+    EXPECT_EQ(top->y, U(50));
+    px = U(-10), py = 0;
+    const Fixed before = top->x;
+    PushWallPoints(top, bottom, top->x, U(50), px, py);
+    EXPECT_EQ(px, 0);
+    EXPECT_EQ(top->x, before - U(10));
+}
+
+// A push carries an object through an opening it fits into the next region (its next
+// move finds it there), but never through a wall it could not pass.
+TEST_F(PushMends, PushCarriesAnObjectThroughAnOpeningItFits) {
+    for (const std::uint32_t wallFlags : {std::uint32_t{0}, std::uint32_t{WALL_NO_PASSAGE}}) {
+        SCOPED_TRACE(wallFlags);
+        TearDown();
+        SetUp();
+        Region* left = AddRegion(0, 100);
+        Region* right = AddRegion(0, 100);
+        AddTwoRooms(left, right);
+        LinkWalls();
+        walls.at<Wall>(2)->flags = wallFlags;  // the wall at x = 100
+        Object* pushed = AddObject(left, 98, 50, 0, OBJ_SOLID | OBJ_HIT_WALLS | OBJ_NO_MOTION, 16, 56, 1);
+        Object* pusher = AddObject(left, 70, 50, 0, OBJ_SOLID | OBJ_NO_MOTION, 16, 56, 3);
+        MoveObject(pusher);
+        MoveObject(pushed);
+        if (wallFlags == 0) {
+            EXPECT_EQ(pushed->position->x, U(101));
+            EXPECT_EQ(pusher->position->x, U(69));
+            EXPECT_EQ(pushed->region, right);
+        } else {
+            EXPECT_EQ(pusher->position->x, U(66));  // it took the whole push
+            EXPECT_LE(pushed->position->x, U(98));
+            EXPECT_EQ(pushed->region, left);
+        }
+    }
+}
+
+}  // namespace

@@ -244,3 +244,93 @@ TEST_F(ObjectBehaviours, TriggeredWalkerStartsAndStopsOnEachTrigger) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ShotMends : ObjectBehaviours {};
+
+// The demo player's turn values: 180 and 4000 degrees a second. Doubled, the acceleration
+// no longer fits a Fixed angle: it saturates, so running still turns the right way, and
+// releasing restores exactly the values held before.
+TEST_F(ShotMends, RunKeySaturatesTheTurnAndKeepsTurningTheRightWay) {
+    MakePlayer();
+    zoneMotion.turn = TurnFromDegrees(1800);
+    const MotionVector limits{U(250), U(200), U(300), TurnFromDegrees(180)};
+    const MotionVector accel{U(2000), U(2000), U(1600), TurnFromDegrees(4000)};
+    for (const std::uint32_t turn : {std::uint32_t{CMD_TURN_LEFT}, std::uint32_t{CMD_TURN_RIGHT}}) {
+        SCOPED_TRACE(turn);
+        player->maxSpeed = limits;
+        player->accel = accel;
+        player->angle = 512;
+        player->velocity = MotionVector{};
+        player->controls = CMD_RUN | turn;
+        Tick(BehaviourOPLAY, player, 6);
+        EXPECT_EQ(player->accel.turn, INT32_MAX);
+        EXPECT_EQ(player->maxSpeed.turn, 2 * limits.turn);
+        const std::int32_t turned = player->angle - 512;
+        if (turn == CMD_TURN_LEFT)
+            EXPECT_GT(turned, 0);
+        else
+            EXPECT_LT(turned, 0);
+        player->controls = 0;
+        Tick(BehaviourOPLAY, player);
+        EXPECT_EQ(std::memcmp(&player->maxSpeed, &limits, sizeof limits), 0);
+        EXPECT_EQ(std::memcmp(&player->accel, &accel, sizeof accel), 0);
+    }
+}
+
+// Glass and bars are two-sided walls without passage: a shooter pressed against one must
+// not fire into the region behind it.
+TEST_F(ShotMends, ShotAgainstGlassMakesNoProjectile) {
+    OpenTestArchive(3);
+    room = AddRegion(0, 100);
+    Region* behind = AddRegion(0, 100);
+    Point* a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
+    Point* e = AddPoint(200, 100), *f = AddPoint(200, 0);
+    AddWall(a, b, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(b, c, room, nullptr, WALL_NO_PASSAGE);
+    Wall* glass = AddWall(c, d, room, behind, WALL_NO_PASSAGE | WALL_TRANSLUCENT);
+    AddWall(d, a, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(c, e, behind, nullptr, WALL_NO_PASSAGE);
+    AddWall(e, f, behind, nullptr, WALL_NO_PASSAGE);
+    AddWall(f, d, behind, nullptr, WALL_NO_PASSAGE);
+    LinkWalls();
+    player = AddObject(room, 76, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);
+    EXPECT_EQ(SpawnProjectile(player, 0, 0), nullptr);
+    EXPECT_EQ(behind->firstObject, nullptr);
+    glass->flags = 0;  // an open doorway: the shot flies through
+    Object* p = SpawnProjectile(player, 0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->region, behind);
+}
+
+// Far from the walls of a room wider than the region search reaches, the projectile is
+// placed in the shooter's own region.
+TEST_F(ShotMends, ShotInARoomWiderThanTheSearchIsPlacedInTheShootersRegion) {
+    OpenTestArchive(3);
+    room = AddRegion(0, 200);
+    AddRoom(room, 0, 0, 3000, 400);
+    LinkWalls();
+    player = AddObject(room, 200, 200, 0, OBJ_HIT_WALLS | OBJ_SOLID);
+    Object* p = SpawnProjectile(player, 0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->region, room);
+    EXPECT_EQ(p->position->x, U(232));
+}
+
+// With every entry of the tick list taken, a shot finds no room and makes no projectile
+// instead of ending the program.
+TEST_F(ShotMends, ShotWithTheTickListFullMakesNoProjectile) {
+    OpenTestArchive(3);
+    MakePlayer();
+    const std::int32_t ticking = rteCount;
+    while (rteCount < RTE_LIMIT) BindHandler("OWALK", AddObject(room, 100, 100, 0, 0));
+    const std::int32_t objectsBefore = objects.count;
+    player->controls = CMD_FIRE;
+    EXPECT_NO_THROW(Tick(BehaviourOPLAY, player));
+    EXPECT_EQ(objects.count, objectsBefore);
+    EXPECT_EQ(player->handlerParam, U(40));  // it reloads as after any shot
+    EXPECT_GT(rteCount, ticking);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/behaviours.h"
+#include "sim/movement.h"
 #include "world_builder.h"
 
 namespace {
@@ -79,6 +80,120 @@ TEST_F(RegionBehaviours, LiftTravelsBetweenItsFloorAndSixtyFourBelowTheCeiling) 
     EXPECT_EQ(highest, U(136));
     EXPECT_GE(turnsAtTop, 2);
     EXPECT_GE(turnsAtBottom, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Three rooms in a row along x: left [0, 100], the door [100, 164] and right [164, 264],
+// all 100 deep, joined by openings; the door region has the given behaviour.
+struct DoorTraps : SimWorld {
+    Region* left = nullptr;
+    Region* door = nullptr;
+    Region* right = nullptr;
+
+    void Build(const char* behaviour) {
+        zoneMotion = {U(600), U(600), U(800), 0};
+        left = AddRegion(0, 100);
+        door = AddRegion(0, 100);
+        right = AddRegion(0, 100);
+        Point* a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
+        Point* e = AddPoint(164, 100), *f = AddPoint(164, 0), *g = AddPoint(264, 100), *h = AddPoint(264, 0);
+        AddWall(a, b, left, nullptr, WALL_NO_PASSAGE);
+        AddWall(b, c, left, nullptr, WALL_NO_PASSAGE);
+        AddWall(c, d, left, door, 0);
+        AddWall(d, a, left, nullptr, WALL_NO_PASSAGE);
+        AddWall(c, e, door, nullptr, WALL_NO_PASSAGE);
+        AddWall(e, f, door, right, 0);
+        AddWall(f, d, door, nullptr, WALL_NO_PASSAGE);
+        AddWall(e, g, right, nullptr, WALL_NO_PASSAGE);
+        AddWall(g, h, right, nullptr, WALL_NO_PASSAGE);
+        AddWall(h, f, right, nullptr, WALL_NO_PASSAGE);
+        LinkWalls();
+        door->handlerParam = 100;
+        door->handler = BindHandler(behaviour, door);
+        door->handler->function(door, MSG_INIT, nullptr);
+    }
+
+    void TickDoor(int times = 1) {
+        for (int i = 0; i < times; ++i) door->handler->function(door, MSG_TICK, nullptr);
+    }
+};
+
+// A closing door holds its height over a player standing in it, who can always walk out
+// to either side; then it closes. Without the hold the ceiling (or the rising floor) presses
+// the player below the door's floor, where no opening fits.
+TEST_F(DoorTraps, ClosingDoorHoldsOverAnObjectInItThatThenWalksOut) {
+    struct Case {
+        const char* behaviour;
+        Angle heading;  // 0: out to the right, 1024: out to the left
+    };
+    for (const Case c : {Case{"RTCDOR1", 0}, Case{"RTCDOR1", 1024}, Case{"RTDOR2", 0}, Case{"RTDOR2", 1024}}) {
+        SCOPED_TRACE(testing::Message() << c.behaviour << " heading " << c.heading);
+        TearDown();
+        SetUp();
+        Build(c.behaviour);
+        door->handler->function(door, MSG_TRIGGER, nullptr);
+        for (int i = 0; i < 100 && door->handlerState2 != 0; ++i) TickDoor();
+        ASSERT_EQ(door->handlerState2, 0);
+
+        Object* o = AddObject(door, 132, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);
+        o->z = door->floorHeight;
+        door->handler->function(door, MSG_TRIGGER, nullptr);  // it closes
+        for (int tick = 0; tick < 60; ++tick) {
+            TickDoor();
+            MoveObject(o);
+            ASSERT_EQ(o->region, door) << tick;
+            ASSERT_GE(o->z, door->floorHeight) << tick;
+            ASSERT_LT(std::int64_t{o->z} + o->height, door->ceilingHeight) << tick;
+        }
+        EXPECT_EQ(door->handlerState2, 1) << "held, still closing";
+
+        o->angle = c.heading;
+        o->maxSpeed.forward = U(200);
+        o->accel.forward = U(2000);
+        o->controls = CMD_FORWARD;
+        for (int tick = 0; tick < 60 && o->region == door; ++tick) {
+            TickDoor();
+            MoveObject(o);
+        }
+        EXPECT_EQ(o->region, c.heading == 0 ? right : left);
+        o->controls = 0;
+        for (int i = 0; i < 100 && door->handlerState2 != 0; ++i) {
+            TickDoor();
+            MoveObject(o);
+        }
+        EXPECT_EQ(door->handlerState2, 0);
+        EXPECT_EQ(door->floorHeight, door->ceilingHeight) << "closed once the player had gone";
+    }
+}
+
+// Projectiles and objects that are not solid do not hold a door.
+TEST_F(DoorTraps, ProjectilesAndObjectsThatAreNotSolidDoNotHoldADoor) {
+    for (const std::uint32_t flags : {std::uint32_t{OBJ_FLYING | OBJ_STOP_ON_HIT | OBJ_SOLID}, std::uint32_t{0}}) {
+        SCOPED_TRACE(flags);
+        TearDown();
+        SetUp();
+        Build("RTCDOR1");
+        door->handler->function(door, MSG_TRIGGER, nullptr);
+        for (int i = 0; i < 100 && door->handlerState2 != 0; ++i) TickDoor();
+        AddObject(door, 132, 50, 0, flags, 8, 16);
+        door->handler->function(door, MSG_TRIGGER, nullptr);
+        for (int i = 0; i < 100 && door->handlerState2 != 0; ++i) TickDoor();
+        EXPECT_EQ(door->ceilingHeight, door->floorHeight);
+    }
+}
+
+// A ceiling that comes down on an object never presses it below its floor.
+TEST_F(DoorTraps, ACeilingLowerThanAnObjectPressesItOnlyDownToItsFloor) {
+    Region* r = AddRegion(0, 40);
+    AddRoom(r, 0, 0, 200, 200);
+    LinkWalls();
+    Object* o = AddObject(r, 100, 100, 0, OBJ_HIT_WALLS | OBJ_SOLID);  // 56 tall
+    zoneMotion.vertical = U(800);
+    for (int i = 0; i < 5; ++i) MoveObject(o);
+    EXPECT_EQ(o->z, 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "sim/movement.h"
 #include "sim/tracks.h"
 #include "world_builder.h"

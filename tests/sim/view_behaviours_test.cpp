@@ -82,7 +82,6 @@ TEST_F(ViewBehaviours, GunIsBoundAtInitAndHelpOnItsFirstFrameUntilTheZoneEnds) {
     std::vector<std::uint8_t> maps(256 * 8), mix(256 * 256);
     levelMaps[0] = maps.data();
     mixTable = mix.data();
-    currentView = view;
     view->overlayScaleX = view->overlayScaleY = U(5);
 
     BehaviourVDEF(view, MSG_INIT, nullptr);
@@ -102,7 +101,6 @@ TEST_F(ViewBehaviours, GunIsBoundAtInitAndHelpOnItsFirstFrameUntilTheZoneEnds) {
     EXPECT_EQ(helpOverlay.texture, nullptr);
     EXPECT_EQ(logoOverlay.texture, nullptr);
 
-    currentView = nullptr;
     levelMaps[0] = nullptr;
     mixTable = nullptr;
 }

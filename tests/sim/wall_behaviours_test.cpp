@@ -162,3 +162,74 @@ TEST_F(WallBehaviours, MonitorsShowOffScreenViewsWhoseBuffersLineUp) {
 }
 
 }  // namespace
+
+namespace {
+
+struct WallMends : SimWorld {};
+
+// An object standing still against a panel touches it on every move: that is one contact,
+// which triggers once. Leaving contact and coming back triggers again.
+TEST_F(WallMends, PanelTriggersOncePerContact) {
+    Region* room = AddRegion(0, 100);
+    AddRoom(room, 0, 0, 400, 400);
+    Region* tagged = AddRegion(0, 100);
+    tagged->tag = 5;
+    tagged->handler = &recorder;
+    LinkWalls();
+    Wall* w = room->walls[0];  // x = 0
+    w->tag = 5;
+    w->handler = BindHandler("WTAGLI", w);
+    BehaviourWTAGLI(w, MSG_INIT, nullptr);
+    Object* o = AddObject(room, 24, 200, 0, OBJ_NO_MOTION | OBJ_HIT_WALLS);  // at its contact distance
+    auto triggers = [tagged] { return CountDeliveries(tagged, MSG_TRIGGER); };
+    for (int tick = 0; tick < 240; ++tick) {
+        MoveObject(o);
+        Tick(BehaviourWTAGLI, w);
+    }
+    EXPECT_EQ(triggers(), 1);
+    EXPECT_EQ(w->handlerState2 & 0xFF, 1);  // the touch stopped the pulsing once
+
+    o->position->x = U(100);  // away for one tick
+    MoveObject(o);
+    Tick(BehaviourWTAGLI, w);
+    o->position->x = U(24);
+    for (int tick = 0; tick < 20; ++tick) {
+        MoveObject(o);
+        Tick(BehaviourWTAGLI, w);
+    }
+    EXPECT_EQ(triggers(), 2);
+    EXPECT_EQ(w->handlerState2 & 0xFF, 0);
+}
+
+// A sliding panel closing across a doorway toward a player who stands in its way holds
+// its step rather than push him into the wall behind; it goes on once he has moved.
+TEST_F(WallMends, SlidingDoorHoldsItsStepWhileItWouldPushSomeone) {
+    Region* r = AddRegion(0, 100);
+    AddRoom(r, 0, 0, 300, 100);
+    Point* a = AddPoint(240, 40);
+    Point* b = AddPoint(240, 60);
+    a->track = AddTrack({0, -16, -32, -48, -64, -80, -96, -112, -128}, 5);
+    b->track = AddTrack({0, -16, -32, -48, -64, -80, -96, -112, -128}, 5);
+    a->nextLinked = b;
+    b->nextLinked = a;
+    Wall* w = AddWall(a, b, r, nullptr, WALL_NO_PASSAGE);
+    w->handler = BindHandler("WTDOR2", w);
+    LinkWalls();
+    BehaviourWTDOR2(w, MSG_INIT, nullptr);
+    Object* o = AddObject(r, 140, 50, 0, OBJ_NO_MOTION | OBJ_HIT_WALLS | OBJ_SOLID);
+    BehaviourWTDOR2(w, MSG_TRIGGER, nullptr);
+    for (int tick = 0; tick < 60; ++tick) {
+        Tick(BehaviourWTDOR2, w);
+        MoveObject(o);
+        ASSERT_GE(a->x - o->position->x, o->radius + U(8)) << tick;
+        ASSERT_EQ(o->position->x, U(140)) << tick;
+    }
+    EXPECT_EQ(w->handlerState2, 1);
+    o->position->y = U(90);  // out of the panel's way
+    o->position->x = U(40);
+    for (int tick = 0; tick < 60 && w->handlerState2 != 0; ++tick) Tick(BehaviourWTDOR2, w);
+    EXPECT_EQ(w->handlerState2, 0);
+    EXPECT_EQ(a->x, U(112));
+}
+
+}  // namespace

@@ -11,13 +11,14 @@
 
 #include "archive/archive.h"
 #include "archive/maintenance.h"
-#include "fixtures/zonefile.h"
 #include "fixtures/recorder.h"
+#include "fixtures/zonefile.h"
 #include "shell/timing.h"
-#include "sim/messages.h"
+#include "sim/behaviours.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/palette.h"
 #include "world/zone.h"
 

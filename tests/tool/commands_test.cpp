@@ -1,6 +1,7 @@
 // zavtool's commands end to end: a content tree built into an archive (only changed entries
 // rebuilt), checked as the engine loads it, drawn as a map; dumps that build back to the
 // same bytes; exit statuses 0, 1 and 2.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,6 +26,12 @@ struct ToolScratch : ScratchDir {
         fs::create_directories(path);
     }
 };
+
+// The 1-based line of `text` that holds `part`.
+int LineOf(const std::string& text, const std::string& part) {
+    const std::size_t at = text.find(part);
+    return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
 
 const char* SOUND_ZONE =
     "[zone]\ntitle = \"Test\"\npalette = \"ZAV\"\nskyTexture = \"SKY\"\n"
@@ -135,9 +142,19 @@ TEST(ZavtoolCommands, CheckReportsEngineAndRuleProblemsAtOnce) {
     ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + archive).status, 0);
     RunResult check = Zavtool("check " + archive + " zav");
     EXPECT_EQ(check.status, 1) << check.output;
+    // The source map beside the archive names the lines; the object and the wall have no name.
+    EXPECT_NE(check.output.find("zones/zav.toml:" + std::to_string(LineOf(zone, "[[object]]\nposition = [900, 900]")) +
+                                " (object 1): at (900, 900) height 0 lies in no region"),
+              std::string::npos) << check.output;
+    EXPECT_NE(check.output.find("zones/zav.toml:" + std::to_string(LineOf(zone, "[[wall]]\nstart = [300, 0]")) +
+                                " (wall 7): one-sided wall without NO_PASSAGE"),
+              std::string::npos) << check.output;
+    EXPECT_NE(check.output.find("the engine stops loading it"), std::string::npos) << check.output;
+    // Without it, check names entry and record.
+    fs::remove(dir.path / "ZAV.DAT.srcmap");
+    check = Zavtool("check " + archive + " zav");
     EXPECT_NE(check.output.find("ZAV.ZON: object 1: at (900, 900) height 0 lies in no region"), std::string::npos) << check.output;
     EXPECT_NE(check.output.find("ZAV.ZON: wall 7: one-sided wall without NO_PASSAGE"), std::string::npos) << check.output;
-    EXPECT_NE(check.output.find("the engine stops loading it"), std::string::npos) << check.output;
 }
 
 TEST(ZavtoolCommands, ExitStatusesAndErrorsNameTheirSource) {
@@ -175,3 +192,86 @@ TEST(ZavtoolCommands, DumpsWrittenByTheCommandsBuildBackToTheSameBytes) {
 }
 
 }  // namespace
+
+// A name the engine cannot find stops the build with check's own words, at the source
+// line; check's other findings are printed as warnings and the archive is written.
+TEST(ZavtoolCommands, BuildRefusesWhatTheEngineRefusesAndOnlyWarnsOfTheRest) {
+    struct Case {
+        std::string from, to, message;
+    };
+    const Case cases[] = {
+        {"floorTexture = \"FLAT\"\nceilingTexture", "floorTexture = \"FLT\"\nceilingTexture",
+         " (region a): floor texture \"FLT\" names no texture or picture (no FLT.TEX or FLT.PIC) (did you mean FLAT?)"},
+        {"handler = \"OPLAY\"", "handler = \"OPLAYY\"", " (object me): behaviour \"OPLAYY\" is not registered (did you mean OPLAY?)"},
+        {"palette = \"ZAV\"", "palette = \"ZAW\"", " ([zone]): palette \"ZAW\" has no entry ZAW.PAL (did you mean ZAV?)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        ToolScratch dir;
+        std::string zone = SOUND_ZONE;
+        const std::size_t at = zone.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        zone.replace(at, c.from.size(), c.to);
+        MakeContent(dir, zone);
+        RunResult build = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
+        EXPECT_EQ(build.status, 1) << build.output;
+        const std::string table = c.to.rfind("palette", 0) == 0 ? "[zone]" : c.to.rfind("handler", 0) == 0 ? "[[object]]" : "[[region]]";
+        const std::string where = "zones/zav.toml:" + std::to_string(LineOf(zone, table));
+        EXPECT_NE(build.output.find(where + c.message), std::string::npos) << build.output;
+        EXPECT_FALSE(fs::exists(dir.path / "ZAV.DAT"));
+    }
+
+    ToolScratch dir;
+    MakeContent(dir, std::string(SOUND_ZONE) + "[[wall]]\nstart = [300, 0]\nend = [300, 40]\nfront = \"a\"\nflags = []\n");
+    RunResult build = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
+    EXPECT_EQ(build.status, 0) << build.output;
+    EXPECT_NE(build.output.find("warning: "), std::string::npos) << build.output;
+    EXPECT_NE(build.output.find("(wall 7): one-sided wall without NO_PASSAGE"), std::string::npos) << build.output;
+    EXPECT_TRUE(fs::exists(dir.path / "ZAV.DAT"));
+}
+
+// Walls made from an outline are found at the corner their edge starts from, or at the
+// edge change that changed them; one finding of many walls is one line with its places.
+TEST(ZavtoolCommands, SourceLinesOfOutlineWallsAndFoldedRepeats) {
+    ToolScratch dir;
+    std::string zone = SOUND_ZONE;
+    const std::string outline = "outline = [[128,0],[128,128],[256,128],[256,0]]";
+    zone.replace(zone.find(outline), outline.size(),
+                 "outline = [[128,0],\n           [128,128],\n           [256,128],\n           [256,0]]\n"
+                 "[[region.edge]]\nindex = 2\nflags = []");
+    zone.replace(zone.find("wallTexture = \"WALL\"\noutline = [[128"), 20, "wallTexture = \"WALX\"");
+    MakeContent(dir, zone);
+    RunResult build = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
+    EXPECT_EQ(build.status, 1) << build.output;
+    auto at = [&](const std::string& part) { return dir / "content/zones/zav.toml" + ":" + std::to_string(LineOf(zone, part)); };
+    // Edges 1, 2 and 3 of region b are its own walls (edge 0 is shared with a).
+    const std::string folded = "ZAV.ZON: middle texture \"WALX\" names no texture or picture (no WALX.TEX or WALX.PIC) "
+                               "(did you mean WALL?) (3 times: " +
+                               at("[128,128],\n") + " (region b, edge 1); " + at("[[region.edge]]") + " (region b, edge 2); " +
+                               at("[256,0]]") + " (region b, edge 3))";
+    EXPECT_NE(build.output.find(folded), std::string::npos) << build.output << "\n" << folded;
+}
+
+TEST(ZavtoolCommands, ABooleanIsNoNumber) {
+    ToolScratch dir;
+    const std::string zone = std::string(SOUND_ZONE) + "[[object]]\nposition = [32, 32]\ntag = true\n";
+    Text(dir / "t.toml", zone);
+    RunResult build = Zavtool("zone build " + Quote(dir / "t.toml") + " -o " + Quote(dir / "T.ZON"));
+    EXPECT_EQ(build.status, 1) << build.output;
+    EXPECT_NE(build.output.find("t.toml:" + std::to_string(LineOf(zone, "tag = true")) + ": expected a whole number, not true"),
+              std::string::npos) << build.output;
+}
+
+TEST(ZavtoolCommands, APictureOfTheWrongSizeIsFoundAtItsPng) {
+    ToolScratch dir;
+    std::string zone = SOUND_ZONE;
+    zone.replace(zone.find("floorTexture = \"FLAT\""), 21, "floorTexture = \"WALL\"");  // 64 x 128 is no floor
+    MakeContent(dir, zone);
+    RunResult build = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
+    EXPECT_EQ(build.status, 0) << build.output;
+    const std::string png = "picture WALL (" + dir / "content/pictures/wall.png" + ") is 64 x 128";
+    EXPECT_NE(build.output.find(png), std::string::npos) << build.output;
+    RunResult check = Zavtool("check " + Quote(dir / "ZAV.DAT"));
+    EXPECT_EQ(check.status, 1) << check.output;
+    EXPECT_NE(check.output.find(png), std::string::npos) << check.output;
+}

@@ -7,6 +7,10 @@
 #include "tool/palette_maker.h"
 #include "zavtool/zone_check.h"
 #include "zavtool/zone_source.h"
+#include "world/messages.h"
+#include "sim/behaviours.h"
+#include "world/handlers.h"
+#include "world/memory.h"
 
 namespace {
 
@@ -28,10 +32,11 @@ ArchiveContents Resources() {
     return a;
 }
 
-const HandlerNames HANDLERS = {"OPLAY", "OWALK", "WTDOR2", "WMTXV", "WANIM", "RCTXV", "RANIM", "VDEF", "VROT"};
+const HandlerNames HANDLERS = {"OPLAY", "OWALK", "OTWALK", "WTDOR2", "WTAGLI", "WMTXV", "WANIM",
+                               "RCTXV", "RANIM", "RFUP1", "RTCDOR1", "VDEF", "VROT"};
 
 std::string Zone(const std::string& zoneKeys, const std::string& extra) {
-    return "[zone]\npalette = \"PAL\"\nskyTexture = \"SKY\"\nmotion = { forward = 600, side = 600, vertical = 800, turn = 1800 }\n" +
+    return "[zone]\npalette = \"PAL\"\nskyTexture = \"SKY\"\nmotion = { forward = 600, side = 600, vertical = 800, turn = 1400 }\n" +
            zoneKeys +
            "[[region]]\nname = \"a\"\nfloorTexture = \"FLAT\"\nceilingTexture = \"FLAT\"\nwallTexture = \"WALL\"\n"
            "outline = [[0,0],[0,128],[128,128],[128,0]]\n"
@@ -40,7 +45,7 @@ std::string Zone(const std::string& zoneKeys, const std::string& extra) {
            "[[object]]\nname = \"me\"\nposition = [64, 64]\nradius = 16\nheight = 56\nmass = 100\ntexture = \"GUY\"\n"
            "handler = \"OPLAY\"\nflags = [\"HIT_WALLS\", \"SOLID\"]\n"
            "maxSpeed = { forward = 250, side = 200, vertical = 300, turn = 180 }\n"
-           "accel = { forward = 2000, side = 2000, vertical = 0, turn = 4000 }\n"
+           "accel = { forward = 2000, side = 2000, vertical = 0, turn = 2800 }\n"
            "[[view]]\nname = \"eyes\"\nobject = \"me\"\nhandler = \"VDEF\"\n" +
            extra;
 }
@@ -106,6 +111,31 @@ const RuleCase RULE_CASES[] = {
      "overlaps wall 7 of region 2 along part of its length"},
     {"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { forward = 100 }\naccel = { forward = 1000 }\n",
      true, "object 1", "forward acceleration 1000 is below twice the zone's deceleration 600"},
+    // Shapes: a room inside another with no walls of its own around it, a region whose
+    // walls leave a gap, a wall written twice.
+    {"", "[[region]]\nname = \"c\"\noutline = [[64,32],[64,96],[100,96],[100,32]]\n", false, "region 0",
+     "overlaps region 2"},
+    {"", "[[region]]\nname = \"c\"\n[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"c\"\n", false, "region 2",
+     "its walls do not close around it: the ring breaks at (300, 0), (300, 50)"},
+    {"", "[[wall]]\nstart = [0, 128]\nend = [0, 0]\nfront = \"a\"\n", false, "wall 7", "lies on the same edge as wall 0"},
+    // Triggers and speeds.
+    {"", "[[region]]\nname = \"c\"\nhandler = \"RTCDOR1\"\nhandlerParam = 64\n", false, "region 2",
+     "\"RTCDOR1\" waits for a trigger but has no tag"},
+    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OTWALK\"\ntag = 5\n", false, "object 1",
+     "answers tag 5, which no trigger panel (\"WTAGLI\") sends"},
+    {"", "[[region.edge]]\nindex = 0\nhandler = \"WTAGLI\"\ntag = 7\n", true, "wall 2", "sends tag 7, which nothing answers"},
+    {"", "[[region]]\nname = \"c\"\nhandler = \"RFUP1\"\n", false, "region 2", "\"RFUP1\" with speed 0"},
+    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\naccel = { turn = 8000 }\n", false, "object 1",
+     "turn acceleration 8000 degrees a second does not fit and loads as 5759"},
+    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { turn = -6000 }\n", false, "object 1",
+     "turn speed limit -6000 degrees a second does not fit and loads as -5760"},
+    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OPLAY\"\nmaxSpeed = { turn = 180 }\naccel = { turn = 2880 }\n", true,
+     "object 1", "turn acceleration 2880 degrees a second: the run key's doubling saturates"},
+    {"", "[[region]]\nname = \"c\"\noutline = [[300,0],[300,50],[1301,50],[1301,0]]\n", true, "region 2",
+     "1001 units wide along x"},
+    {"", "[[view]]\nname = \"mon\"\nobject = \"me\"\nscreenX = -1\nwidth = 128\nheight = 64\n"
+         "[[region]]\nname = \"c\"\nhandler = \"RCTXV\"\nhandlerParam = \"mon\"\n",
+     false, "region 2", "ceiling monitor view 1 has fewer rows (64) than columns (128)"},
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.record << ": " << c.text; }
@@ -128,6 +158,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, Rules, ::testing::ValuesIn(RULE_CASES),
                          fixture::NamesFrom(RULE_CASES, [](const RuleCase& c) {
                              return std::string(c.record) + " " + c.text;
                          }));
+
+// The check counts tick-list entries by the behaviours the engine registers with MSG_TICK.
+TEST(ZoneCheck, TickingBehavioursAreThoseRegisteredForTicks) {
+    InitEngineMemory();
+    RegisterBehaviours();
+    for (std::int32_t i = 0; i < handlers.count; ++i) {
+        const Handler* h = handlers.at<Handler>(i);
+        EXPECT_EQ(BehaviourTicks(h->name), (h->mask & MSG_TICK) != 0) << h->name;
+    }
+    FreeEngineMemory();
+}
+
+// Regions that exactly fill the tick list but for 64 entries pass; one more is warned.
+TEST(ZoneCheck, FewerThanSixtyFourFreeTickEntriesAreWarned) {
+    for (const int animated : {1983, 1984}) {
+        SCOPED_TRACE(animated);
+        std::string extra;
+        for (int i = 0; i < animated; ++i) extra += "[[region]]\nname = \"r" + std::to_string(i) + "\"\nhandler = \"RANIM\"\n";
+        std::vector<Finding> findings;
+        CheckZone("T.ZON", BuildZoneSource(Zone("", extra), "t.toml"), Resources(), HANDLERS, findings);
+        bool warned = false;
+        for (const Finding& f : findings) warned = warned || (f.warning && f.text.find("tick list") != std::string::npos);
+        EXPECT_EQ(warned, animated == 1984);  // with the player: 1985 of 2048
+    }
+}
+
+TEST(ZoneCheck, ATurnDecelerationThatDoesNotFitIsAProblem) {
+    ZoneFile z = BuildZoneSource(Zone("", ""), "t.toml");
+    z.trailer.motion.v[3] = 7000;
+    std::vector<Finding> findings;
+    CheckZone("T.ZON", z, Resources(), HANDLERS, findings);
+    bool found = false;
+    for (const Finding& f : findings)
+        found = found || (!f.warning && f.record == "trailer" &&
+                          f.text.find("turn deceleration 7000 degrees a second does not fit") != std::string::npos);
+    EXPECT_TRUE(found);
+}
 
 TEST(ZoneCheck, NameFieldsWithoutTheirZeroAreProblems) {
     ZoneFile z = BuildZoneSource(Zone("", ""), "t.toml");

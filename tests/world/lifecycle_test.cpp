@@ -2,6 +2,7 @@
 
 #include "render/drawlist.h"
 #include "render/spans.h"
+#include "render/testing.h"
 #include "render/views.h"
 #include "shell/timing.h"
 #include "world/fixmath.h"
@@ -16,12 +17,8 @@ TEST(LifecycleTest, StartUpCreatesTheFixedBuffersAndShutDownReleasesThem) {
     EXPECT_NE(cosineTable, nullptr);
     EXPECT_NE(atanTable, nullptr);
     ASSERT_NE(rteList, nullptr);
-    ASSERT_NE(vdrawPool, nullptr);
-    ASSERT_NE(wlineQueue, nullptr);
     ASSERT_NE(frameScaleTable, nullptr);
     EXPECT_EQ(rteList[RTE_LIMIT - 1].handler, nullptr);
-    EXPECT_EQ(vdrawPool[VDRAW_LIMIT - 1].item, nullptr);
-    EXPECT_EQ(wlineQueue[WLINE_LIMIT - 1].count, 0);
     EXPECT_EQ(frameScaleTable[1023], 0);
     EXPECT_EQ(nothingToEvict, 1);
     EXPECT_EQ(chunkCount, 0);
@@ -45,8 +42,6 @@ TEST(LifecycleTest, StartUpCreatesTheFixedBuffersAndShutDownReleasesThem) {
     EXPECT_EQ(points.capacity, 0);
     EXPECT_EQ(sineTable, nullptr);
     EXPECT_EQ(rteList, nullptr);
-    EXPECT_EQ(vdrawPool, nullptr);
-    EXPECT_EQ(wlineQueue, nullptr);
     EXPECT_EQ(frameScaleTable, nullptr);
 }
 
@@ -54,15 +49,20 @@ TEST(LifecycleTest, ShutDownReleasesTheViewSystemAndAStartUpAfterItSetsItUpAgain
     for (int run = 0; run < 2; ++run) {
         InitEngineMemory();
         InitViewSystem(320, 200);
-        ASSERT_NE(rowSpans, nullptr);
-        for (const ClipLevel& level : clipLevels) ASSERT_NE(level.clip, nullptr);
+        ASSERT_TRUE(HasFrameRenderContext());
+        RenderContext& rc = FrameRenderContext();
+        ASSERT_NE(rc.rowSpans, nullptr);
+        ASSERT_NE(rc.pool, nullptr);
+        ASSERT_NE(rc.maskedLines, nullptr);
+        EXPECT_EQ(rc.pool[VDRAW_LIMIT - 1].item, nullptr);
+        EXPECT_EQ(rc.maskedLines[WLINE_LIMIT - 1].count, 0);
+        for (const ClipLevel& level : rc.levels) ASSERT_NE(level.clip, nullptr);
         // Every slot's columns lie in one store, one view width apart.
-        EXPECT_EQ(clipLevels[CLIP_LEVEL_SLOTS - 1].clip - clipLevels[0].clip, (CLIP_LEVEL_SLOTS - 1) * 320);
-        rowSpans[199].region = nullptr;
-        clipLevels[CLIP_LEVEL_SLOTS - 1].clip[319] = ColumnClip{0, 200};
+        EXPECT_EQ(rc.levels[CLIP_LEVEL_SLOTS - 1].clip - rc.levels[0].clip, (CLIP_LEVEL_SLOTS - 1) * 320);
+        rc.rowSpans[199].region = nullptr;
+        rc.levels[CLIP_LEVEL_SLOTS - 1].clip[319] = ColumnClip{0, 200};
         FreeEngineMemory();
-        EXPECT_EQ(rowSpans, nullptr);
-        for (const ClipLevel& level : clipLevels) EXPECT_EQ(level.clip, nullptr);
+        EXPECT_FALSE(HasFrameRenderContext());
     }
 }
 

@@ -12,6 +12,7 @@ void AddBuildCommand(CLI::App& app) {
     build->add_option("-o,--output", output, "archive to write (ZAV.DAT)")->required();
     build->callback([] {
         ContentBuildReport report = BuildContent(dir, output);
+        for (const std::string& w : report.warnings) std::fprintf(stderr, "zavtool: %s%s\n", w.rfind("warning: ", 0) == 0 ? "" : "warning: ", w.c_str());
         for (const std::string& p : report.problems) std::fprintf(stderr, "zavtool: %s\n", p.c_str());
         if (!report.problems.empty())
             throw ToolError(TOOL_PROBLEMS, std::to_string(report.problems.size()) + " problem(s); " + output + " not written");

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "world/bytes.h"
+#include "base/bytes.h"
+#include "base/formats.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -43,8 +44,8 @@ struct FixedText {
     bool operator==(const FixedText&) const = default;
 };
 
-using ZoneName = FixedText<9>;      // names in zone records: at most 8 characters
-using PictureName = FixedText<10>;  // picture names in textures: at most 9 characters
+using ZoneName = FixedText<ZONE_NAME_FIELD>;      // names in zone records: at most 8 characters
+using PictureName = FixedText<TEX_NAME_FIELD>;  // picture names in textures: at most 9 characters
 
 class ByteWriter {
 public:

@@ -6,14 +6,16 @@
 
 #include "archive/archive.h"
 #include "archive/maintenance.h"
+#include "base/fatal.h"
 #include "render/views.h"
-#include "shell/fatal.h"
-#include "sim/messages.h"
+#include "sim/behaviours.h"
 #include "world/fixmath.h"
 #include "world/memory.h"
+#include "world/messages.h"
 #include "world/zone.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
+#include "zavtool/finding_report.h"
 #include "zavtool/zone_check.h"
 #include "zavtool/zone_file.h"
 
@@ -84,6 +86,8 @@ void AddCheckCommand(CLI::App& app) {
         if (!read.ok()) throw ToolError(read.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, read.message);
         ArchiveContents contents;
         for (ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = std::move(m.data);
+        const ArchiveSourceMap sourceMap = ReadSourceMap(archivePath);
+        contents.NoteSources(sourceMap);
 
         std::vector<Finding> findings;
         CheckResources(contents, findings);
@@ -119,11 +123,9 @@ void AddCheckCommand(CLI::App& app) {
         }
 
         int problems = 0, warnings = 0;
-        for (const Finding& f : findings) {
-            (f.warning ? warnings : problems)++;
-            std::printf("%s%s: %s%s\n", f.warning ? "warning: " : "", f.entry.c_str(),
-                        f.record.empty() ? "" : (f.record + ": ").c_str(), f.text.c_str());
-        }
+        for (const Finding& f : findings) (f.warning ? warnings : problems)++;
+        for (const std::string& line : FindingLines(findings, sourceMap, contents))
+            std::printf("%s\n", line.c_str());
         std::printf("%zu zone(s) checked: %d problem(s), %d warning(s)\n", names.size(), problems, warnings);
         toolStatus = problems ? TOOL_PROBLEMS : TOOL_OK;
     });

@@ -13,11 +13,14 @@
 #include "world/fixmath.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
+#include "zavtool/finding_report.h"
 #include "zavtool/palette_file.h"
 #include "zavtool/palette_source.h"
 #include "zavtool/picture_convert.h"
 #include "zavtool/source_reader.h"
 #include "zavtool/texture_source.h"
+#include "zavtool/zone_check.h"
+#include "zavtool/zone_file.h"
 #include "zavtool/zone_source.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +96,7 @@ public:
     }
     std::vector<ArchiveMember> Run();
     ContentBuildReport report;
+    ArchiveSourceMap sources;
 
 private:
     // Adds an entry from the cache or from `make`; a ToolError becomes a reported problem.
@@ -246,7 +250,8 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
             key.Add(std::to_string(placement.originX.value_or(-99999)) + "," + std::to_string(placement.originY.value_or(-99999)) +
                     "," + std::to_string(placement.heightShift.value_or(-99999)));
             std::string path = p.string();
-            Entry(name, key, [&] { return WritePicFile(ImportPicture(ReadPng(png, path), *colours, placement, path)); });
+            if (std::optional<Bytes> built = Entry(name, key, [&] { return WritePicFile(ImportPicture(ReadPng(png, path), *colours, placement, path)); }))
+                sources[name] = EntrySources{path, EntryHash(*built), {}};
         } catch (const ToolError& e) {
             Problem(e.what());
         }
@@ -284,7 +289,14 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
                 key.Add(kind.entryExt);
                 key.Add(b);
                 std::string path = p.string();
-                Entry(name, key, [&] { return kind.build(std::string(b.begin(), b.end()), path); });
+                std::optional<Bytes> built = Entry(name, key, [&] { return kind.build(std::string(b.begin(), b.end()), path); });
+                if (built && std::string(kind.entryExt) == ".ZON") {
+                    // Where each record comes from; a cached zone is read again for it.
+                    EntrySources& s = sources[name];
+                    s.file = path;
+                    s.hash = EntryHash(*built);
+                    BuildZoneSource(std::string(b.begin(), b.end()), path, &s.places);
+                }
             } catch (const ToolError& e) {
                 Problem(e.what());
             }
@@ -296,16 +308,52 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
     return members_;
 }
 
+// What check finds in the built zones: names the engine cannot find are problems that
+// stop the build, with check's own words; the rest are warnings.
+void CheckBuiltEntries(const std::vector<ArchiveMember>& members, const ArchiveSourceMap& sources, ContentBuildReport& report) {
+    ArchiveContents contents;
+    for (const ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = m.data;
+    contents.NoteSources(sources);
+    const HandlerNames handlers = RegisteredHandlerNames();
+    std::vector<Finding> refused, others;
+    for (const ArchiveMember& m : members) {
+        const std::string name = UpperCase(m.name);
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".ZON") continue;
+        std::vector<Finding> findings;
+        try {
+            CheckZone(name, ReadZoneFile(m.data, name), contents, handlers, findings);
+        } catch (const ToolError& e) {
+            findings.push_back({false, name, "", e.what()});
+        }
+        for (Finding& f : findings) (f.refused ? refused : others).push_back(f);
+    }
+    for (const std::string& line : FindingLines(refused, sources, contents)) report.problems.push_back(line);
+    for (Finding& f : others) f.warning = true;  // the build goes on; check tells them apart
+    for (const std::string& line : FindingLines(others, sources, contents)) report.warnings.push_back(line);
+}
+
 }  // namespace
 
 ContentBuildReport BuildContent(const std::string& dir, const std::string& output) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) throw ToolError(TOOL_USAGE, dir + ": no such content directory");
+    // One build of a tree at a time into one directory: the cache and the archive beside it
+    // are read and replaced by one run alone, so concurrent runs follow each other.
+    const fs::file_status outputStatus = fs::status(output, ec);
+    if (fs::exists(outputStatus) && !fs::is_regular_file(outputStatus))
+        throw ToolError(TOOL_USAGE, output + " is not a regular file; it is left as it is");
+    PlatformDirectoryLock lock;
+    std::string error;
+    const fs::path outputDir = fs::path(output).parent_path();
+    if (!lock.Acquire(outputDir.empty() ? "." : outputDir.string(), ARCHIVE_LOCK_WAIT_MILLIS, &error))
+        throw ToolError(TOOL_USAGE, "cannot build " + output + ": " + error);
     ContentBuilder builder(dir, output);
     std::vector<ArchiveMember> members = builder.Run();
+    if (builder.report.problems.empty()) CheckBuiltEntries(members, builder.sources, builder.report);
     if (builder.report.problems.empty()) {
         ArchiveResult r = WriteArchiveFile(output, members);
         if (!r.ok()) throw ToolError(TOOL_USAGE, r.message);
+        WriteSourceMap(output, builder.sources);
     }
     return builder.report;
 }

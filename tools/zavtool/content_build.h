@@ -11,10 +11,14 @@ struct ContentBuildReport {
     int built = 0;      // entries built from their sources
     int fromCache = 0;  // entries taken from the cache
     std::vector<std::string> problems;  // one line per source that could not be built
+    std::vector<std::string> warnings;  // what check would report that the engine does not refuse
 };
 
 // Builds DIR into the archive `output`; the archive is written only when every source
-// built. Throws ToolError(2) when DIR is missing or the archive cannot be written.
+// built and no zone names what the engine cannot find (a texture, picture, behaviour or
+// palette); the rest of what `check` finds comes back as warnings. The source map is
+// written beside the archive. Throws ToolError(2) when DIR is missing or the archive
+// cannot be written.
 ContentBuildReport BuildContent(const std::string& dir, const std::string& output);
 
 // The bytes of "MATH.DAT", generated from the definitions.

@@ -10,6 +10,7 @@ namespace {
 
 // Ends the command with the archive operation's message when it failed.
 void Check(const ArchiveResult& result) {
+    for (const std::string& note : result.notes) std::fprintf(stderr, "zavtool: %s\n", note.c_str());
     if (result.ok()) return;
     throw ToolError(result.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, result.message);
 }

@@ -1,8 +1,10 @@
 // zavtool: builds, dumps, checks and draws the engine's data files.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "zavtool/commands.h"
 
 int main(int argc, char** argv) {
@@ -18,14 +20,23 @@ int main(int argc, char** argv) {
     AddBuildCommand(app);
     AddCheckCommand(app);
     AddMapCommand(app);
+    // Whatever a command printed must have reached its destination (a full device, a
+    // closed pipe): otherwise the command failed, whatever it found.
+    const auto outputWritten = [] {
+        errno = 0;
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+        std::fprintf(stderr, "zavtool: cannot write standard output: %s\n", std::strerror(errno ? errno : EIO));
+        return false;
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int rc = app.exit(e);
+        if (!outputWritten()) return TOOL_USAGE;
         return rc == 0 ? 0 : TOOL_USAGE;
     } catch (const ToolError& e) {
         std::fprintf(stderr, "zavtool: %s\n", e.what());
-        return e.status;
+        return outputWritten() ? e.status : TOOL_USAGE;
     } catch (const FatalErrorException& e) {
         std::fprintf(stderr, "zavtool: %s\n", e.message().c_str() + 1);
         return TOOL_PROBLEMS;
@@ -33,5 +44,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zavtool: %s\n", e.what());
         return TOOL_USAGE;
     }
-    return toolStatus;
+    return outputWritten() ? toolStatus : TOOL_USAGE;
 }

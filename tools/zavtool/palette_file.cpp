@@ -5,7 +5,7 @@
 
 Bytes WritePalFile(const PalFile& p) {
     ByteWriter w;
-    WriteEntryStart(w, "PL3", p.headerByte);
+    WriteEntryStart(w, PAL_MAGIC, p.headerByte);
     w.u16(p.levels);
     w.u16(p.shades);
     w.raw(p.colours.data(), p.colours.size());
@@ -16,7 +16,7 @@ Bytes WritePalFile(const PalFile& p) {
 }
 
 PalFile ReadPalFile(const Bytes& bytes, const std::string& entry) {
-    ByteReader r = ReadEntryStart(bytes, 8, "PL3", "palette", entry);
+    ByteReader r = ReadEntryStart(bytes, PAL_COLOURS, PAL_MAGIC, "palette", entry);
     PalFile p;
     p.headerByte = r.u8();
     p.levels = r.u16();

@@ -7,15 +7,14 @@
 
 #include "zavtool/bytes.h"
 
-constexpr std::size_t PAL_HEADER_SIZE = 808, PAL_MAP_SIZE = 256, PAL_MIX_SIZE = 65536;
-constexpr int PAL_MAX_LEVELS = 32;
+// The header's size, offsets, the table sizes and the magic: base/formats.h.
 
 struct PalFile {
     std::uint8_t headerByte = 0;
     std::uint16_t levels = 1;  // L
     std::uint16_t shades = 1;  // N
-    std::array<std::uint8_t, 768> colours{};  // 6-bit red, green, blue
-    std::array<std::uint8_t, 32> skyShade{};
+    std::array<std::uint8_t, PAL_SKY_SHADE - PAL_COLOURS> colours{};  // 6-bit red, green, blue
+    std::array<std::uint8_t, PAL_MAX_LEVELS> skyShade{};
     Bytes maps;  // L x N x 256, level by level
     Bytes mix;   // 65536: [s * 256 + d]
     const std::uint8_t* map(int level, int shade) const {

@@ -5,7 +5,7 @@
 
 Bytes WritePicFile(const PicFile& p) {
     ByteWriter w;
-    WriteEntryStart(w, "PC2", p.headerByte);
+    WriteEntryStart(w, PIC_MAGIC, p.headerByte);
     w.i16(p.height);
     w.i16(p.width);
     w.i16(p.originY);
@@ -16,7 +16,7 @@ Bytes WritePicFile(const PicFile& p) {
 }
 
 PicFile ReadPicFile(const Bytes& bytes, const std::string& entry) {
-    ByteReader r = ReadEntryStart(bytes, PIC_HEADER_SIZE, "PC2", "picture", entry);
+    ByteReader r = ReadEntryStart(bytes, PIC_HEADER_SIZE, PIC_MAGIC, "picture", entry);
     PicFile p;
     p.headerByte = r.u8();
     p.height = r.i16();

@@ -6,7 +6,7 @@
 
 #include "zavtool/bytes.h"
 
-constexpr std::size_t PIC_HEADER_SIZE = 14;
+// The header's size, offsets and the magic: base/formats.h.
 
 struct PicFile {
     std::uint8_t headerByte = 0;

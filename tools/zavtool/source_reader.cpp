@@ -7,7 +7,135 @@
 
 #include "zavtool/commands.h"
 
+namespace {
+
+// Sources nest a few levels ([[region.edge]], arrays of corner pairs); the parser recurses
+// once a level, so text nested far deeper is refused before it reaches the parser.
+constexpr int SOURCE_NESTING_MAX = 32;
+
+// The line of the first place where tables, dotted keys, arrays and inline tables nest
+// deeper than the limit, or 0. Strings and comments are skipped; what is not valid TOML
+// is left to the parser.
+long TooDeepAt(const std::string& text) {
+    struct Open {
+        char kind;  // '[' array, '{' inline table
+        int depth;  // the depth of the container itself
+    };
+    std::vector<Open> open;
+    long line = 1;
+    int header = 0;      // key segments of the current table header
+    bool inKey = true;   // reading a key (start of a line, or within an inline table)
+    int segments = 0;    // segments of the key being read
+    int value = 0;       // depth of the value being read
+    const std::size_t n = text.size();
+    auto skipString = [&](std::size_t i) {  // i at the opening quote; returns past the close
+        const char q = text[i];
+        const bool triple = i + 2 < n && text[i + 1] == q && text[i + 2] == q;
+        i += triple ? 3 : 1;
+        while (i < n) {
+            if (text[i] == '\n') {
+                ++line;
+                if (!triple) return i;
+            }
+            if (q == '"' && text[i] == '\\') {
+                i += 2;
+                continue;
+            }
+            if (text[i] == q && (!triple || (i + 2 < n && text[i + 1] == q && text[i + 2] == q)))
+                return i + (triple ? 3 : 1);
+            ++i;
+        }
+        return i;
+    };
+    for (std::size_t i = 0; i < n;) {
+        const char c = text[i];
+        if (c == '#') {
+            while (i < n && text[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '\n') {
+            ++line;
+            ++i;
+            if (open.empty()) {
+                inKey = true;
+                segments = 0;
+            }
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (inKey) {
+            if (c == '[' && open.empty() && segments == 0) {  // a table header
+                int parts = 1;
+                for (++i; i < n && text[i] != ']' && text[i] != '\n';) {
+                    if (text[i] == '"' || text[i] == '\'') {
+                        i = skipString(i);
+                        continue;
+                    }
+                    if (text[i] == '.') ++parts;
+                    ++i;
+                }
+                if (parts > SOURCE_NESTING_MAX) return line;
+                header = parts;
+                while (i < n && text[i] != '\n') ++i;
+                continue;
+            }
+            if (segments == 0) segments = 1;
+            if (c == '"' || c == '\'') {
+                i = skipString(i);
+                continue;
+            }
+            if (c == '.') ++segments;
+            if (c == '=') {
+                value = (open.empty() ? header : open.back().depth) + segments;
+                if (value > SOURCE_NESTING_MAX) return line;
+                inKey = false;
+            }
+            if (c == '}' && !open.empty()) {  // an empty inline table
+                value = open.back().depth;
+                open.pop_back();
+                inKey = false;
+            }
+            ++i;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            i = skipString(i);
+            continue;
+        }
+        if (c == '[' || c == '{') {
+            open.push_back({c, value});
+            if (value + 1 > SOURCE_NESTING_MAX) return line;
+            if (c == '{') {
+                inKey = true;
+                segments = 0;
+            } else {
+                value += 1;
+            }
+        } else if ((c == ']' || c == '}') && !open.empty()) {
+            value = open.back().depth;
+            open.pop_back();
+        } else if (c == ',' && !open.empty()) {
+            if (open.back().kind == '[') {
+                value = open.back().depth + 1;
+            } else {
+                inKey = true;
+                segments = 0;
+            }
+        }
+        ++i;
+    }
+    return 0;
+}
+
+}  // namespace
+
 toml::table SourceReader::Parse(const std::string& text) const {
+    if (const long line = TooDeepAt(text))
+        FailAt(line, "nested more than " + std::to_string(SOURCE_NESTING_MAX) +
+                         " levels deep (tables, dotted keys, arrays and inline tables together)");
     try {
         return toml::parse(text, path_);
     } catch (const toml::parse_error& e) {
@@ -27,8 +155,9 @@ std::int64_t SourceReader::Integer(const toml::node& n, std::int64_t lo, std::in
     std::int64_t v;
     if (auto i = n.as_integer()) {
         v = i->get();
-    } else if (auto b = n.as_boolean()) {
-        v = b->get() ? 1 : 0;
+    } else if (n.is_boolean()) {
+        // `tag = true` would be tag 1: a number is asked for, so a boolean is refused.
+        Fail(n, "expected a whole number, not " + std::string(n.as_boolean()->get() ? "true" : "false"));
     } else {
         Fail(n, "expected a whole number");
     }

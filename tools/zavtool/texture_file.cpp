@@ -5,7 +5,7 @@
 
 Bytes WriteTexFile(const TexFile& t) {
     ByteWriter w;
-    WriteEntryStart(w, "TX6", t.headerByte);
+    WriteEntryStart(w, TEX_MAGIC, t.headerByte);
     w.u16(static_cast<std::uint16_t>(t.frameSets.size()));
     w.u16(static_cast<std::uint16_t>(t.steps.size()));
     for (const TexFrameSet& f : t.frameSets) {
@@ -25,17 +25,17 @@ Bytes WriteTexFile(const TexFile& t) {
 }
 
 TexFile ReadTexFile(const Bytes& bytes, const std::string& entry) {
-    ByteReader r = ReadEntryStart(bytes, 8, "TX6", "texture", entry);
+    ByteReader r = ReadEntryStart(bytes, TEX_HEADER_SIZE, TEX_MAGIC, "texture", entry);
     TexFile t;
     t.headerByte = r.u8();
     std::size_t frameSets = r.u16(), steps = r.u16();
-    std::size_t expected = 8 + TEX_FRAMESET_SIZE * frameSets + TEX_STEP_SIZE * steps + TEX_ACTION_SIZE * TEX_ACTIONS;
+    std::size_t expected = TEX_HEADER_SIZE + TEX_FRAMESET_SIZE * frameSets + TEX_STEP_SIZE * steps + TEX_ACTION_SIZE * TEX_ACTIONS;
     if (bytes.size() < expected)
         throw ToolError(TOOL_PROBLEMS, entry + ": " + std::to_string(bytes.size()) + " bytes, but its counts need " +
                                            std::to_string(expected));
     t.frameSets.resize(frameSets);
     for (TexFrameSet& f : t.frameSets) {
-        for (PictureName& n : f.pictures) n = r.text<10>();
+        for (PictureName& n : f.pictures) n = r.text<TEX_NAME_FIELD>();
         for (std::uint8_t& m : f.mirrored) m = r.u8();
     }
     t.steps.resize(steps);

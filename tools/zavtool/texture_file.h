@@ -8,9 +8,7 @@
 
 #include "zavtool/bytes.h"
 
-constexpr int TEX_DIRECTIONS = 16;
-constexpr int TEX_ACTIONS = 16;
-constexpr std::size_t TEX_FRAMESET_SIZE = 176, TEX_STEP_SIZE = 6, TEX_ACTION_SIZE = 14;
+// Record sizes, offsets, counts and the magic: base/formats.h.
 
 struct TexFrameSet {
     std::array<PictureName, TEX_DIRECTIONS> pictures;
@@ -25,7 +23,7 @@ struct TexStep {
 
 struct TexAction {
     std::uint16_t firstStep = 0;
-    std::array<std::uint8_t, 12> unused{};
+    std::array<std::uint8_t, TEX_ACTION_SIZE - 2> unused{};
 };
 
 struct TexFile {

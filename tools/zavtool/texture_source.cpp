@@ -69,7 +69,10 @@ TexFile BuildTextureSource(const std::string& text, const std::string& path) {
             auto a = m->as_array();
             if (!a || a->size() != TEX_DIRECTIONS) src.Fail(*m, "mirrored is an array of 16");
             for (std::size_t i = 0; i < TEX_DIRECTIONS; ++i)
-                f.mirrored[i] = static_cast<std::uint8_t>(src.Integer(*a->get(i), 0, 255));
+                if (auto b = a->get(i)->as_boolean())
+                    f.mirrored[i] = b->get() ? 1 : 0;  // true/false, or a byte
+                else
+                    f.mirrored[i] = static_cast<std::uint8_t>(src.Integer(*a->get(i), 0, 255));
         }
         r.Finish();
         t.frameSets.push_back(f);

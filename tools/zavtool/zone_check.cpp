@@ -4,21 +4,26 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
 #include <set>
+#include <utility>
 
-#include "world/fixed.h"
+#include "base/fixed.h"
+#include "base/wrap.h"
+#include "sim/behaviours.h"
+#include "world/handlers.h"
+#include "world/memory.h"
+#include "world/messages.h"
 #include "world/records.h"
+#include "world/zone.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
 #include "zavtool/palette_file.h"
 #include "zavtool/picture_file.h"
 #include "zavtool/texture_file.h"
+#include "zavtool/zone_rules.h"
 
 namespace {
-
-// 32-bit arithmetic that wraps as the engine's registers do, for coordinates far apart.
-Fixed Sub(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)); }
-Fixed Add(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
 
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -71,6 +76,10 @@ public:
 
 private:
     void Problem(const std::string& record, const std::string& text) { findings_.push_back({false, entry_, record, text}); }
+    void Refused(const std::string& record, const std::string& text) {
+        findings_.push_back({false, entry_, record, text, true});
+    }
+    std::vector<std::string> EntryBases(const char* ext) const;
     void Warning(const std::string& record, const std::string& text) { findings_.push_back({true, entry_, record, text}); }
     bool Index(std::int16_t i, std::size_t count) const { return i >= 0 && static_cast<std::size_t>(i) < count; }
     const ZonePoint& P(std::int16_t i) const { return z_.points[static_cast<std::size_t>(i)]; }
@@ -81,6 +90,10 @@ private:
     void Placement();
     void PartialOverlaps();
     void Masses();
+    void TurnValues();
+    void WideRegions();
+    void TickEntries();
+    void CeilingMonitor(const std::string& record, std::int16_t viewIndex);
 
     const std::string& entry_;
     const ZoneFile& z_;
@@ -88,6 +101,15 @@ private:
     const HandlerNames& handlers_;
     std::vector<Finding>& findings_;
 };
+
+std::vector<std::string> ZoneChecker::EntryBases(const char* ext) const {
+    std::vector<std::string> bases;
+    const std::string e = ext;
+    for (const auto& [name, bytes] : archive_.entries)
+        if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
+            bases.push_back(name.substr(0, name.size() - e.size()));
+    return bases;
+}
 
 void ZoneChecker::Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count, bool optional) {
     if (optional && i < 0) return;
@@ -114,7 +136,10 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
     } else if (archive_.Find(n + ".PIC")) {
         pictures.push_back(n);
     } else {
-        Problem(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n + ".PIC)");
+        std::vector<std::string> known = EntryBases(".TEX"), pictures = EntryBases(".PIC");
+        known.insert(known.end(), pictures.begin(), pictures.end());
+        Refused(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n + ".PIC)" +
+                            DidYouMean(n, known));
         return;
     }
     std::sort(pictures.begin(), pictures.end());
@@ -124,7 +149,10 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
         if (!pic) continue;  // reported with the texture entry
         try {
             std::string why = SizeProblem(ReadPicFile(*pic, p + ".PIC"), use);
-            if (!why.empty()) Problem(record, std::string(what) + " \"" + n + "\": picture " + p + " " + why + " to be drawn as " + UseName(use));
+            const std::string png = archive_.SourceOf(p + ".PIC");
+            if (!why.empty())
+                Problem(record, std::string(what) + " \"" + n + "\": picture " + p + (png.empty() ? "" : " (" + png + ")") + " " + why +
+                                    " to be drawn as " + UseName(use));
         } catch (const ToolError&) {
             // reported with the picture entry
         }
@@ -139,7 +167,7 @@ void ZoneChecker::Handler(const std::string& record, const ZoneName& name, char 
     }
     if (n == "NO_NAME") return;
     if (std::find(handlers_.begin(), handlers_.end(), n) == handlers_.end()) {
-        Problem(record, "behaviour \"" + n + "\" is not registered");
+        Refused(record, "behaviour \"" + n + "\" is not registered" + DidYouMean(n, handlers_));
         return;
     }
     if (kind == 0) {
@@ -183,14 +211,14 @@ void ZoneChecker::Placement() {
                 continue;
             const ZonePoint& s = z_.points[static_cast<std::size_t>(w.start)];
             const ZonePoint& e = z_.points[static_cast<std::size_t>(w.end)];
-            Fixed ax = Sub(IntToFixed(s.x), x), bx = Sub(IntToFixed(e.x), x);
+            Fixed ax = FixSub(IntToFixed(s.x), x), bx = FixSub(IntToFixed(e.x), x);
             if (ax < 0 && bx < 0) continue;
-            Fixed ay = Sub(IntToFixed(s.y), y), by = Sub(IntToFixed(e.y), y);
+            Fixed ay = FixSub(IntToFixed(s.y), y), by = FixSub(IntToFixed(e.y), y);
             const ZoneRegion* side = nullptr;
             if (ay >= 0 && by < 0) side = &z_.regions[static_cast<std::size_t>(w.front)];
             else if (ay <= 0 && by > 0 && Index(w.back, z_.regions.size())) side = &z_.regions[static_cast<std::size_t>(w.back)];
             if (!side) continue;
-            Fixed c = Add(ax, FixMul(Sub(bx, ax), FixDiv(Sub(0, ay), Sub(by, ay))));
+            Fixed c = FixAdd(ax, FixMul(FixSub(bx, ax), FixDiv(FixSub(0, ay), FixSub(by, ay))));
             if (c > 0 && c < best && IntToFixed(side->floorHeight) <= zz && zz < IntToFixed(side->ceilingHeight)) {
                 best = c;
                 found = true;
@@ -263,6 +291,82 @@ void ZoneChecker::Masses() {
     }
 }
 
+// Turn rates and accelerations are stored in whole degrees a second and held as Fixed
+// angles: beyond -5760 .. 5759 they do not fit and load saturated. The player's run key
+// doubles its turn values; beyond half that range the doubling saturates.
+void ZoneChecker::TurnValues() {
+    auto fits = [](std::int32_t degrees) { return TurnFromDegrees(degrees) == std::int64_t{degrees} * 512 / 90 * 65536; };
+    auto doubles = [](std::int32_t degrees) {
+        const std::int64_t twice = std::int64_t{TurnFromDegrees(degrees)} * 2;
+        return twice >= INT32_MIN && twice <= INT32_MAX;
+    };
+    const std::string range = "; turn values must lie within -5760 .. " + std::to_string(TURN_DEGREES_LIMIT) +
+                              " degrees a second";
+    for (std::size_t i = 0; i < z_.objects.size(); ++i) {
+        const ZoneObject& o = z_.objects[i];
+        const std::string rec = "object " + std::to_string(i);
+        const bool runs = o.handler.text() == "OPLAY";
+        for (const auto& [what, value] : {std::pair{"turn speed limit", o.maxSpeed.v[3]}, std::pair{"turn acceleration", o.accel.v[3]}}) {
+            if (!fits(value))
+                Problem(rec, std::string(what) + " " + std::to_string(value) + " degrees a second does not fit and loads as " +
+                                 (value < 0 ? std::string("-5760") : std::to_string(TURN_DEGREES_LIMIT)) + range);
+            else if (runs && !doubles(value))
+                Warning(rec, std::string(what) + " " + std::to_string(value) +
+                                 " degrees a second: the run key's doubling saturates (it doubles values up to 2879)");
+        }
+    }
+    const std::int16_t turn = z_.trailer.motion.v[3];
+    if (!fits(turn)) Problem("trailer", "turn deceleration " + std::to_string(turn) + " degrees a second does not fit" + range);
+}
+
+// The region search casts a ray toward growing x and gives up at 1000 units: in a region
+// wider than that along x, a shot fired far from its east walls finds no region by the
+// ray alone.
+void ZoneChecker::WideRegions() {
+    for (std::size_t r = 0; r < z_.regions.size(); ++r) {
+        std::int64_t lo = 0, hi = 0;
+        bool any = false;
+        for (const ZoneWall& w : z_.walls) {
+            if (w.front != static_cast<std::int16_t>(r) && w.back != static_cast<std::int16_t>(r)) continue;
+            for (std::int16_t p : {w.start, w.end}) {
+                if (!Index(p, z_.points.size())) continue;
+                const std::int64_t x = P(p).x;
+                lo = any ? std::min(lo, x) : x;
+                hi = any ? std::max(hi, x) : x;
+                any = true;
+            }
+        }
+        if (any && hi - lo > 1000)
+            Warning("region " + std::to_string(r), "is " + std::to_string(hi - lo) +
+                                                       " units wide along x; the region search reaches 1000 (see the level guide)");
+    }
+}
+
+// Every record bound to a behaviour that ticks takes one of the tick list's 2048 entries;
+// each projectile in flight takes another.
+void ZoneChecker::TickEntries() {
+    std::size_t used = 0;
+    for (const ZoneObject& o : z_.objects) used += BehaviourTicks(o.handler.text());
+    for (const ZoneWall& w : z_.walls) used += BehaviourTicks(w.handler.text());
+    for (const ZoneRegion& g : z_.regions) used += BehaviourTicks(g.handler.text());
+    for (const ZoneView& v : z_.views) used += BehaviourTicks(v.handler.text());
+    constexpr std::size_t limit = 2048, spare = 64;
+    if (used + spare > limit)
+        Warning("", std::to_string(used) + " records tick, leaving " + std::to_string(used >= limit ? 0 : limit - used) +
+                        " of the tick list's " + std::to_string(limit) + " entries free; shots need " + std::to_string(spare) +
+                        " or more (a shot that finds none is lost)");
+}
+
+// A ceiling reads its picture as a square of 2^k by 2^k texels: a monitor view with fewer
+// rows than columns would be read past its pixels, and the engine leaves the ceiling as it is.
+void ZoneChecker::CeilingMonitor(const std::string& record, std::int16_t viewIndex) {
+    if (!Index(viewIndex, z_.views.size())) return;
+    const ZoneView& v = z_.views[static_cast<std::size_t>(viewIndex)];
+    if (v.height < v.width)
+        Problem(record, "ceiling monitor view " + std::to_string(viewIndex) + " has fewer rows (" + std::to_string(v.height) +
+                            ") than columns (" + std::to_string(v.width) + "); a ceiling shows a square view");
+}
+
 void ZoneChecker::Run() {
     const std::size_t nt = z_.tracks.size(), np = z_.points.size(), nr = z_.regions.size(), nw = z_.walls.size(),
                       no = z_.objects.size(), nv = z_.views.size();
@@ -292,7 +396,10 @@ void ZoneChecker::Run() {
         TextureName(rec, "floor texture", g.floorTexture, Use::FLAT);
         TextureName(rec, "ceiling texture", g.ceilingTexture, Use::FLAT);
         Handler(rec, g.handler, 'R');
-        if (g.handler.text() == "RCTXV") Monitor(rec, g.handlerParam);
+        if (g.handler.text() == "RCTXV") {
+            Monitor(rec, g.handlerParam);
+            CeilingMonitor(rec, g.handlerParam);
+        }
     }
 
     for (std::size_t i = 0; i < nw; ++i) {
@@ -351,6 +458,9 @@ void ZoneChecker::Run() {
     Placement();
     PartialOverlaps();
     Masses();
+    TurnValues();
+    WideRegions();
+    TickEntries();
 
     for (std::size_t i = 0; i < nv; ++i) {
         const ZoneView& v = z_.views[i];
@@ -371,10 +481,70 @@ void ZoneChecker::Run() {
     if (t.title.text().size() >= 24) Problem("trailer", "title field holds no terminating zero");
     std::string palette = t.palette.text();
     if (palette.size() >= 9) Problem("trailer", "palette name field holds no terminating zero");
-    if (!archive_.Find(palette + ".PAL")) Problem("trailer", "palette \"" + palette + "\" has no entry " + palette + ".PAL");
+    if (!archive_.Find(palette + ".PAL"))
+        Refused("trailer", "palette \"" + palette + "\" has no entry " + palette + ".PAL" + DidYouMean(palette, EntryBases(".PAL")));
 }
 
 }  // namespace
+
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& known) {
+    // Edit distance, ignoring case; near means at most a third of the longer name.
+    auto distance = [](const std::string& a, const std::string& b) {
+        std::vector<std::size_t> row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            std::size_t diagonal = row[0];
+            row[0] = i;
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                const std::size_t up = row[j];
+                const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) == std::toupper(static_cast<unsigned char>(b[j - 1]));
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+                diagonal = up;
+            }
+        }
+        return row[b.size()];
+    };
+    std::vector<std::pair<std::size_t, std::string>> near;
+    for (const std::string& k : known) {
+        const std::size_t d = distance(name, k);
+        const std::size_t limit = std::max<std::size_t>(1, std::max(name.size(), k.size()) / 3);
+        if (d <= limit) near.push_back({d, k});
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    if (near.empty()) return "";
+    std::string text = " (did you mean ";
+    for (std::size_t i = 0; i < near.size() && i < 3; ++i) text += (i ? i + 1 == std::min<std::size_t>(near.size(), 3) ? " or " : ", " : "") + near[i].second;
+    return text + "?)";
+}
+
+HandlerNames RegisteredHandlerNames() {
+    HandlerNames names;
+    const bool running = handlers.count > 0;
+    if (!running) {
+        InitEngineMemory();
+        RegisterBehaviours();
+    }
+    for (std::int32_t i = 0; i < handlers.count; ++i) names.push_back(handlers.at<Handler>(i)->name);
+    if (!running) FreeEngineMemory();
+    return names;
+}
+
+void ArchiveContents::NoteSources(const ArchiveSourceMap& map) {
+    for (const auto& [name, sources] : map)
+        if (const Bytes* bytes = Find(name); bytes && EntryHash(*bytes) == sources.hash) sourceFiles[UpperCase(name)] = sources.file;
+}
+
+std::string ArchiveContents::SourceOf(const std::string& name) const {
+    auto it = sourceFiles.find(UpperCase(name));
+    return it == sourceFiles.end() ? "" : it->second;
+}
+
+bool BehaviourTicks(const std::string& name) {
+    static const std::set<std::string> ticking = {"OPLAY", "OPROJ", "OWALK",  "OTWALK", "WTXVER", "WTAGLI", "WANIM",
+                                                  "WLEN",  "WTDOR2", "RANIM", "RFUP1",  "RTCDOR1", "RTDOR2"};
+    return ticking.count(name) != 0;
+}
 
 const Bytes* ArchiveContents::Find(const std::string& name) const {
     auto it = entries.find(UpperCase(name));
@@ -384,6 +554,8 @@ const Bytes* ArchiveContents::Find(const std::string& name) const {
 void CheckZone(const std::string& entry, const ZoneFile& zone, const ArchiveContents& archive,
                const HandlerNames& handlers, std::vector<Finding>& findings) {
     ZoneChecker(entry, zone, archive, handlers, findings).Run();
+    CheckRegionShapes(entry, zone, findings);
+    CheckTriggers(entry, zone, findings);
 }
 
 void CheckResources(const ArchiveContents& archive, std::vector<Finding>& findings) {

@@ -11,7 +11,7 @@ static void WriteMotion(ByteWriter& w, const ZoneMotionValues& m) {
 
 Bytes WriteZoneFile(const ZoneFile& z) {
     ByteWriter w;
-    WriteEntryStart(w, "ZF6", z.headerByte);
+    WriteEntryStart(w, ZONE_MAGIC, z.headerByte);
     const std::size_t sizes[ZONE_KINDS] = {z.tracks.size(), z.points.size(),  z.regions.size(),
                                            z.walls.size(),  z.objects.size(), z.views.size()};
     for (int k = 0; k < ZONE_KINDS; ++k)
@@ -104,7 +104,7 @@ static ZoneMotionValues ReadMotion(ByteReader& r) {
 }
 
 ZoneFile ReadZoneFile(const Bytes& bytes, const std::string& entry, std::size_t* extra) {
-    ByteReader r = ReadEntryStart(bytes, ZONE_HEADER_SIZE, "ZF6", "zone", entry);
+    ByteReader r = ReadEntryStart(bytes, ZONE_HEADER_SIZE, ZONE_MAGIC, "zone", entry);
     ZoneFile z;
     z.headerByte = r.u8();
     std::int16_t counts[ZONE_KINDS];
@@ -144,9 +144,9 @@ ZoneFile ReadZoneFile(const Bytes& bytes, const std::string& entry, std::size_t*
         g.ceilingHeight = r.i16();
         g.below = r.i16();
         g.above = r.i16();
-        g.floorTexture = r.text<9>();
-        g.ceilingTexture = r.text<9>();
-        g.handler = r.text<9>();
+        g.floorTexture = r.text<ZONE_NAME_FIELD>();
+        g.ceilingTexture = r.text<ZONE_NAME_FIELD>();
+        g.handler = r.text<ZONE_NAME_FIELD>();
         g.handlerParam = r.i16();
         g.tag = r.i16();
     }
@@ -157,10 +157,10 @@ ZoneFile ReadZoneFile(const Bytes& bytes, const std::string& entry, std::size_t*
         l.end = r.i16();
         l.front = r.i16();
         l.back = r.i16();
-        l.upperTexture = r.text<9>();
-        l.middleTexture = r.text<9>();
-        l.lowerTexture = r.text<9>();
-        l.handler = r.text<9>();
+        l.upperTexture = r.text<ZONE_NAME_FIELD>();
+        l.middleTexture = r.text<ZONE_NAME_FIELD>();
+        l.lowerTexture = r.text<ZONE_NAME_FIELD>();
+        l.handler = r.text<ZONE_NAME_FIELD>();
         l.handlerParam = r.i16();
         l.textureOffsetX = r.i16();
         l.textureOffsetY = r.i16();
@@ -176,8 +176,8 @@ ZoneFile ReadZoneFile(const Bytes& bytes, const std::string& entry, std::size_t*
         o.radius = r.i16();
         o.height = r.i16();
         o.mass = r.i16();
-        o.texture = r.text<9>();
-        o.handler = r.text<9>();
+        o.texture = r.text<ZONE_NAME_FIELD>();
+        o.handler = r.text<ZONE_NAME_FIELD>();
         o.handlerParam = r.i16();
         o.maxSpeed = ReadMotion(r);
         o.accel = ReadMotion(r);
@@ -193,15 +193,15 @@ ZoneFile ReadZoneFile(const Bytes& bytes, const std::string& entry, std::size_t*
         v.height = r.i16();
         v.angleOffset = r.i16();
         v.pitch = r.i16();
-        v.handler = r.text<9>();
+        v.handler = r.text<ZONE_NAME_FIELD>();
         v.handlerParam = r.i16();
     }
     ZoneTrailer& t = z.trailer;
-    t.title = r.text<24>();
-    t.palette = r.text<9>();
-    t.backdropTexture = r.text<9>();
-    t.skyTexture = r.text<9>();
-    t.zoneHandler = r.text<9>();
+    t.title = r.text<ZONE_TITLE_FIELD>();
+    t.palette = r.text<ZONE_NAME_FIELD>();
+    t.backdropTexture = r.text<ZONE_NAME_FIELD>();
+    t.skyTexture = r.text<ZONE_NAME_FIELD>();
+    t.zoneHandler = r.text<ZONE_NAME_FIELD>();
     t.skyPeriod = r.i16();
     t.playerView = r.i16();
     t.motion = ReadMotion(r);

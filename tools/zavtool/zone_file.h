@@ -11,8 +11,8 @@
 struct ZoneTrack {
     std::int16_t stepCount = 0;
     std::int16_t stepTime = 0;  // whole TU
-    std::int16_t stepDx[32] = {};
-    std::int16_t stepDy[32] = {};
+    std::int16_t stepDx[ZONE_TRACK_STEPS] = {};
+    std::int16_t stepDy[ZONE_TRACK_STEPS] = {};
 };
 
 struct ZonePoint {
@@ -68,7 +68,7 @@ struct ZoneView {
 };
 
 struct ZoneTrailer {
-    FixedText<24> title;
+    FixedText<ZONE_TITLE_FIELD> title;
     ZoneName palette, backdropTexture, skyTexture, zoneHandler;
     std::int16_t skyPeriod = 0;  // degrees
     std::int16_t playerView = 0;
@@ -91,9 +91,7 @@ struct ZoneFile {
     ZoneTrailer trailer;
 };
 
-constexpr std::size_t ZONE_HEADER_SIZE = 16, ZONE_TRACK_SIZE = 132, ZONE_POINT_SIZE = 16,
-                      ZONE_REGION_SIZE = 43, ZONE_WALL_SIZE = 58, ZONE_OBJECT_SIZE = 54,
-                      ZONE_VIEW_SIZE = 27, ZONE_TRAILER_SIZE = 72;
+// Record sizes, offsets and the magic: base/formats.h.
 
 // The zone's names of the default texture and handler.
 inline ZoneName NoName() { return ZoneName::from("NO_NAME"); }

@@ -230,7 +230,18 @@ Bytes ZoneMap::Draw() {
         double a = o.angle * 3.14159265358979 / 180, reach = std::max(8.0, 2 * r);
         c.Line(x, y, x + reach * std::cos(a), y - reach * std::sin(a), colour);
         if (o.tag >= 0) c.Text(static_cast<int>(x + r) + 2, static_cast<int>(y - r) - 10, std::string("T") + std::to_string(o.tag), TAG);
+        if (labels_) {
+            const std::size_t i = static_cast<std::size_t>(&o - z_.objects.data());
+            c.Text(static_cast<int>(x + r) + 2, static_cast<int>(y + r) + 2, std::string("O") + std::to_string(i), OBJECT, 1);
+        }
     }
+    // Point indices beside the points, as check names them ("point 12" is P12).
+    if (labels_)
+        for (std::size_t i = 0; i < z_.points.size(); ++i) {
+            if (!ValidPoint(static_cast<std::int16_t>(i))) continue;
+            c.Text(static_cast<int>(X(P(static_cast<std::int16_t>(i)).x)) + 2, static_cast<int>(Y(P(static_cast<std::int16_t>(i)).y)) + 2,
+                   std::string("P") + std::to_string(i), Rgb{170, 200, 255}, 1);
+        }
     Legend(c, mapWidth + 10);
     return WriteRgbPng(c.width(), c.height(), c.rgb());
 }

@@ -38,6 +38,7 @@ class ZoneBuilder {
 public:
     ZoneBuilder(const SourceReader& src, const toml::table& root) : src_(src), root_(root) {}
     ZoneFile Build();
+    ZoneSourceMap places;
 
 private:
     void CollectNames(const std::vector<const toml::table*>& tables, NameIndex& index, bool required);
@@ -49,6 +50,11 @@ private:
     ZoneMotionValues Motion(TableReader& r, std::string_view key);
     void ReadWallKeys(TableReader& r, ZoneWall& w, bool explicitWall);
     void DeriveOutlineWalls(const std::vector<const toml::table*>& regions);
+    // Notes where record `kind index` comes from; a later note for the same record wins
+    // only when `replace`.
+    void Place(const char* kind, std::size_t index, const toml::node& at, const toml::table* named, bool replace = false,
+               const std::string& region = "", int edge = -1);
+    static std::string NameOf(const toml::table& t);
 
     const SourceReader& src_;
     const toml::table& root_;
@@ -58,6 +64,18 @@ private:
     std::map<std::pair<std::int32_t, std::int32_t>, std::int16_t> pointAt_;
     std::vector<ZoneName> wallTexture_;  // per region
 };
+
+std::string ZoneBuilder::NameOf(const toml::table& t) {
+    const toml::node* n = t.get("name");
+    return n && n->is_string() ? n->as_string()->get() : "";
+}
+
+void ZoneBuilder::Place(const char* kind, std::size_t index, const toml::node& at, const toml::table* named, bool replace,
+                        const std::string& region, int edge) {
+    std::string key = std::string(kind) + (index == SIZE_MAX ? "" : " " + std::to_string(index));
+    if (!replace && places.count(key)) return;
+    places[key] = SourcePlace{static_cast<long>(at.source().begin.line), named ? NameOf(*named) : "", region, edge};
+}
 
 void ZoneBuilder::CollectNames(const std::vector<const toml::table*>& tables, NameIndex& index, bool required) {
     if (tables.size() > RECORD_LIMIT) src_.Fail(*tables.back(), std::string("more than 32767 ") + index.kind + "s");
@@ -118,7 +136,10 @@ std::int16_t ZoneBuilder::PointAt(const toml::node& n) {
         auto x = static_cast<std::int32_t>(src_.Integer(*a->get(0), INT32_MIN, INT32_MAX));
         auto y = static_cast<std::int32_t>(src_.Integer(*a->get(1), INT32_MIN, INT32_MAX));
         auto it = pointAt_.find({x, y});
-        return it != pointAt_.end() ? it->second : AddPoint(x, y, true);
+        if (it != pointAt_.end()) return it->second;
+        std::int16_t made = AddPoint(x, y, true);
+        Place("point", static_cast<std::size_t>(made), n, nullptr);
+        return made;
     }
     return RefNode(n, points_);
 }
@@ -211,6 +232,7 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
                 if (z_.walls.size() >= RECORD_LIMIT) src_.Fail(*on, "more than 32767 walls");
                 edges.emplace(key, EdgeOwner{z_.walls.size()});
                 edgeWall[i] = z_.walls.size();
+                Place("wall", z_.walls.size(), *outline->get(i), nullptr, false, NameOf(rt), static_cast<int>(i));
                 z_.walls.push_back(w);
                 continue;
             }
@@ -237,6 +259,7 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
             if (!et->contains("index")) er.Fail("missing key \"index\"");
             auto index = static_cast<std::size_t>(er.Integer("index", 0, 0, static_cast<std::int64_t>(corners.size()) - 1));
             overrides.push_back({et, ri, edgeWall[index]});
+            Place("wall", edgeWall[index], *et, nullptr, true, NameOf(rt), static_cast<int>(index));
         }
     }
     // Edge changes apply once every shared edge is known, so they see the final defaults.
@@ -291,6 +314,7 @@ ZoneFile ZoneBuilder::Build() {
         }
         k.stepCount = r.I16("stepCount", static_cast<std::int16_t>(count));
         r.Finish();
+        Place("track", z_.tracks.size(), *t, t);
         z_.tracks.push_back(k);
     }
 
@@ -300,6 +324,7 @@ ZoneFile ZoneBuilder::Build() {
         auto x = static_cast<std::int32_t>(src_.Integer(r.Require("x"), INT32_MIN, INT32_MAX));
         auto y = static_cast<std::int32_t>(src_.Integer(r.Require("y"), INT32_MIN, INT32_MAX));
         std::int16_t index = AddPoint(x, y, true);
+        Place("point", static_cast<std::size_t>(index), *t, t);
         ZonePoint& p = z_.points[static_cast<std::size_t>(index)];
         p.flags = r.Flags("flags", POINT_FLAG_NAMES, 3, 0);
         p.track = Ref(r, "track", tracks_, false);
@@ -325,6 +350,7 @@ ZoneFile ZoneBuilder::Build() {
         g.tag = r.I16("tag", -1);
         wallTexture_.push_back(r.Name<9>("wallTexture", "NO_NAME"));
         r.Finish();
+        Place("region", z_.regions.size(), *t, t);
         z_.regions.push_back(g);
     }
     DeriveOutlineWalls(regionTables);
@@ -341,6 +367,7 @@ ZoneFile ZoneBuilder::Build() {
         ReadWallKeys(r, w, true);
         r.Finish();
         if (z_.walls.size() >= RECORD_LIMIT) src_.Fail(*t, "more than 32767 walls");
+        Place("wall", z_.walls.size(), *t, t);
         z_.walls.push_back(w);
     }
 
@@ -354,6 +381,7 @@ ZoneFile ZoneBuilder::Build() {
             // An object moves its point, so it never shares one with walls.
             o.position = AddPoint(static_cast<std::int32_t>(src_.Integer(*a->get(0), INT32_MIN, INT32_MAX)),
                                   static_cast<std::int32_t>(src_.Integer(*a->get(1), INT32_MIN, INT32_MAX)), false);
+            Place("point", static_cast<std::size_t>(o.position), *t, t);
         } else {
             o.position = RefNode(pos, points_);
         }
@@ -370,6 +398,7 @@ ZoneFile ZoneBuilder::Build() {
         o.accel = Motion(r, "accel");
         o.tag = r.I16("tag", -1);
         r.Finish();
+        Place("object", z_.objects.size(), *t, t);
         z_.objects.push_back(o);
     }
 
@@ -388,12 +417,14 @@ ZoneFile ZoneBuilder::Build() {
         v.handler = r.Name<9>("handler", "NO_NAME");
         v.handlerParam = Param(r);
         r.Finish();
+        Place("view", z_.views.size(), *t, t);
         z_.views.push_back(v);
     }
 
     const toml::node* zn = root_.get("zone");
     if (!zn || !zn->is_table()) src_.FailAt(1, "missing [zone] table");
     TableReader r(src_, *zn->as_table(), "zone");
+    Place("trailer", SIZE_MAX, *zn, nullptr);
     ZoneTrailer& tr = z_.trailer;
     tr.title = r.Name<24>("title", "");
     if (!r.t.contains("palette")) r.Fail("missing key \"palette\"");
@@ -441,10 +472,13 @@ void IntLine(std::ostringstream& o, const char* key, long v, long def) {
 
 }  // namespace
 
-ZoneFile BuildZoneSource(const std::string& text, const std::string& path) {
+ZoneFile BuildZoneSource(const std::string& text, const std::string& path, ZoneSourceMap* places) {
     SourceReader src(path);
     toml::table root = src.Parse(text);
-    return ZoneBuilder(src, root).Build();
+    ZoneBuilder builder(src, root);
+    ZoneFile zone = builder.Build();
+    if (places) *places = std::move(builder.places);
+    return zone;
 }
 
 std::string DumpZoneSource(const ZoneFile& z) {

@@ -19,9 +19,10 @@
 
 namespace {
 
-constexpr int SCREEN_W = 320;
-constexpr int SCREEN_H = 200;
-constexpr int ASPECT_H = 240;  // 200 rows shown 1.2 times as tall
+// The screen's size comes from the video module; its rows are shown 1.2 times as tall.
+int ScreenW() { return ScreenWidth(); }
+int ScreenH() { return ScreenHeight(); }
+int AspectH() { return ScreenHeight() * 6 / 5; }
 constexpr int CONSOLE_W = CONSOLE_COLUMNS * GLYPH_WIDTH;
 constexpr int CONSOLE_H = CONSOLE_ROWS * GLYPH_HEIGHT;
 constexpr std::uint32_t CONSOLE_INK = 0xFFAAAAAA;
@@ -45,8 +46,8 @@ Window win;
 // The rectangle the picture fills: 4:3, the largest whole factor of 320 x 240 that fits,
 // or, in a window smaller than that, the largest 4:3 rectangle.
 SDL_Rect ShownRect(int w, int h) {
-    int s = std::min(w / SCREEN_W, h / ASPECT_H);
-    int rw = s * SCREEN_W, rh = s * ASPECT_H;
+    int s = std::min(w / ScreenW(), h / AspectH());
+    int rw = s * ScreenW(), rh = s * AspectH();
     if (s == 0) {
         rw = std::min(w, h * 4 / 3);
         rh = rw * 3 / 4;
@@ -58,8 +59,8 @@ SDL_Rect ShownRect(int w, int h) {
 
 void RenderSource(int& w, int& h) {
     if (graphicsMode) {
-        w = SCREEN_W;
-        h = SCREEN_H;
+        w = ScreenW();
+        h = ScreenH();
         win.source.resize(static_cast<std::size_t>(w) * h);
         std::uint32_t colours[256];
         for (int i = 0; i < 256; ++i) {
@@ -232,7 +233,7 @@ int DefaultScale() {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 2;
     // Leave room for the window's frame.
-    const int s = std::min((usable.w - 16) / SCREEN_W, (usable.h - 64) / ASPECT_H);
+    const int s = std::min((usable.w - 16) / ScreenW(), (usable.h - 64) / AspectH());
     return std::max(s, 1);
 }
 
@@ -256,8 +257,8 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
         return nullptr;
     }
     const int scale = options.scale > 0 ? std::min(options.scale, 16) : DefaultScale();
-    win.window = SDL_CreateWindow("ZAV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_W * scale,
-                                  ASPECT_H * scale, SDL_WINDOW_RESIZABLE);
+    win.window = SDL_CreateWindow("ZAV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenW() * scale,
+                                  AspectH() * scale, SDL_WINDOW_RESIZABLE);
     if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
     if (!win.renderer) {
         static std::string reason;
@@ -266,7 +267,11 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
         Close();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(win.window, SCREEN_W / 2, ASPECT_H / 2);
+    SDL_SetWindowMinimumSize(win.window, ScreenW() / 2, AspectH() / 2);
     Present();
     return &sdlBackend;
+}
+
+const Backend* OpenWindowBackend(const BackendOptions& options, const char** why) {
+    return OpenSdlBackend(options, why);
 }

@@ -1,4 +1,5 @@
-// Message delivery and region membership.
+// Message delivery and region membership: the seam through which the renderer, the
+// loaders and the behaviours reach each other's handlers without including each other.
 #pragma once
 #include <cstdint>
 
@@ -12,5 +13,3 @@ void TriggerTag(std::int32_t tag);
 void BroadcastMessage(std::uint32_t message);
 void LinkObject(Object* object, Region* region);
 void UnlinkObject(Object* object);
-// Registers the seventeen built-in behaviours in their fixed order.
-void RegisterBehaviours();

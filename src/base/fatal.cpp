@@ -1,4 +1,4 @@
-#include "shell/fatal.h"
+#include "base/fatal.h"
 
 FatalErrorException::FatalErrorException(std::int32_t code, const char* name)
     : code_(code), hasName_(name != nullptr), name_(name ? name : ""), text_(FatalMessage(code, name)) {}

@@ -1,4 +1,4 @@
-#include "sim/messages.h"
+#include "world/messages.h"
 
 #include "world/memory.h"
 #include "world/zone.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "world/fixed.h"
+#include "base/fixed.h"
 
 constexpr Fixed Wrap(std::int64_t value) { return static_cast<Fixed>(value); }
 constexpr Fixed FixAdd(Fixed a, Fixed b) { return Wrap(std::int64_t{a} + b); }

@@ -1,0 +1,259 @@
+// The page around the engine: the command line from ?args=, the files it names fetched
+// beside the page, one engine frame per animation frame, the canvas scaled to fit at 4:3,
+// full screen with the keyboard held, and the end of the run (statistics, downloads, and
+// for -headless runs the console, the -shot picture and the exit status in the title).
+'use strict';
+
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
+  const context = canvas.getContext('2d');
+  const stage = $('stage');
+  const consoleText = [];
+
+  // The command line: ?args=DOOR3%20-scale%202 is "zav DOOR3 -scale 2".
+  const query = new URLSearchParams(location.search);
+  const words = (query.get('args') || '').split(/\s+/).filter((w) => w.length > 0);
+  const valueOf = (name) => {
+    // As the engine looks options up: case-insensitive, never the last argument.
+    for (let i = 1; i < words.length - 1; ++i) if (words[i].toLowerCase() === name) return words[i + 1];
+    return null;
+  };
+  const headless = words.slice(1).some((w) => w.toLowerCase() === '-headless');
+
+  function print(text) {
+    consoleText.push(text);
+    $('console').textContent = consoleText.join('\n');
+  }
+
+  // A file the command line names is fetched only from beside the page: a relative path
+  // of plain names, never up out of the page's directory or to another site.
+  function besideThePage(path) {
+    return /^[A-Za-z0-9_\-.\/]+$/.test(path) && !path.startsWith('/') &&
+      !path.split('/').some((part) => part === '..' || part === '');
+  }
+
+  function wantedFiles() {
+    const files = [];
+    const data = valueOf('-data');
+    files.push(data === null ? 'ZAV.DAT' : data.replace(/\/+$/, '') + '/ZAV.DAT');
+    for (let i = 1; i < words.length - 1; ++i) {
+      const option = words[i].toLowerCase();
+      if (['-file', '-script', '-play', '-timedemo'].includes(option)) files.push(words[i + 1]);
+    }
+    return files;
+  }
+
+  async function fetchFiles() {
+    for (const path of wantedFiles()) {
+      if (!besideThePage(path)) {
+        print(`zav: ${path} is not a file beside the page; not fetched`);
+        continue;
+      }
+      let response;
+      try {
+        response = await fetch(path, { cache: 'no-cache' });
+      } catch (e) {
+        response = null;
+      }
+      // A file that is not there stays missing, and the engine says so in its own words.
+      if (!response || !response.ok) continue;
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      const slash = path.lastIndexOf('/');
+      if (slash > 0) Module.FS.mkdirTree(path.slice(0, slash));
+      Module.FS.writeFile(path, bytes);
+    }
+  }
+
+  // ---- the picture ----
+  let pictureWidth = 320;
+  let pictureHeight = 200;
+  function fit() {
+    const full = document.fullscreenElement === stage;
+    const room = full ? { width: innerWidth, height: innerHeight } : stage.getBoundingClientRect();
+    const width = full ? room.width : Math.max(room.width, 160);
+    const height = full ? room.height : Math.max(innerHeight - stage.offsetTop - 16, 120);
+    // Whole factors of 320 x 240 where they fit; smoothly scaled otherwise.
+    const s = Math.floor(Math.min(width / 320, height / 240));
+    let w, h;
+    if (s >= 1) {
+      w = 320 * s;
+      h = 240 * s;
+    } else {
+      w = Math.min(width, (height * 4) / 3);
+      h = (w * 3) / 4;
+    }
+    canvas.style.width = `${Math.floor(w)}px`;
+    canvas.style.height = `${Math.floor(h)}px`;
+    const whole = s >= 1 && pictureWidth === 320;
+    canvas.style.imageRendering = whole ? 'pixelated' : 'auto';
+  }
+  addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+
+  function show(rgba, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      pictureWidth = width;
+      pictureHeight = height;
+      fit();
+    }
+    context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+  }
+
+  // ---- pointer, full screen, keyboard ----
+  let wantPointer = false;
+  let pointerReleasedByUs = false;
+  canvas.addEventListener('click', () => {
+    canvas.focus();
+    if (wantPointer && document.pointerLockElement !== canvas) canvas.requestPointerLock();
+  });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  function pointer(want) {
+    wantPointer = want;
+    if (!want) pointerReleasedByUs = true;
+  }
+  // The browser takes Esc to let go of the pointer and may keep the key from the page;
+  // as in the window, Esc that lets go of the mouse ends the run.
+  document.addEventListener('pointerlockchange', () => {
+    if (document.pointerLockElement === canvas) {
+      pointerReleasedByUs = false;
+      return;
+    }
+    if (pointerReleasedByUs || !running) return;
+    setTimeout(() => {
+      if (!running || !document.hasFocus() || document.hidden || !wantPointer) return;
+      const esc = { code: 'Escape', key: 'Escape', bubbles: true };
+      dispatchEvent(new KeyboardEvent('keydown', esc));
+      setTimeout(() => dispatchEvent(new KeyboardEvent('keyup', esc)), 100);
+    }, 50);
+  });
+
+  $('fullscreen').addEventListener('click', async () => {
+    try {
+      await stage.requestFullscreen({ navigationUI: 'hide' });
+      // Keyboard Lock: Ctrl + W, Tab, 1 and 2 reach the game instead of the browser.
+      if (navigator.keyboard && navigator.keyboard.lock) await navigator.keyboard.lock();
+    } catch (e) {
+      $('status').textContent = `Full screen refused: ${e.message}`;
+    }
+    canvas.focus();
+  });
+
+  function download(name, bytes, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: type || 'image/png' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  function fatal(text) {
+    const box = $('fatal');
+    box.textContent = text.trim();
+    box.hidden = false;
+  }
+
+  // ---- the zone picker and starting again ----
+  const zone = $('zone');
+  const first = (words[0] || 'ZAV').toUpperCase();
+  if ([...zone.options].some((o) => o.value === first)) zone.value = first;
+  zone.addEventListener('change', () => {
+    const rest = words.length > 1 ? words.slice(1) : [];
+    location.search = '?args=' + encodeURIComponent([zone.value, ...rest].join(' '));
+  });
+  $('restart').addEventListener('click', () => location.reload());
+
+  // ---- the run ----
+  let running = false;
+
+  function dataUrl(bytes) {
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return 'data:image/png;base64,' + btoa(binary);
+  }
+
+  function readFile(path) {
+    try {
+      return Module.FS.readFile(path);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function finish() {
+    running = false;
+    const status = Module._zav_stop();
+    if (document.pointerLockElement) document.exitPointerLock();
+    const shot = valueOf('-shot');
+    if (shot) {
+      const bytes = readFile(shot);
+      if (bytes) $('shot').src = dataUrl(bytes);
+    }
+    const record = valueOf('-record');
+    if (record) {
+      const bytes = readFile(record);
+      if (bytes) download(record.split('/').pop(), bytes, 'text/plain');
+    }
+    if (!headless) {
+      const text = consoleText.join('\n');
+      const at = text.lastIndexOf('Total frames drawn');
+      if (at >= 0) {
+        $('statistics').textContent = text.slice(at).trim();
+        $('statistics').hidden = false;
+      }
+    }
+    $('status').textContent = status === 0 ? 'The run has ended.' : `The run ended with status ${status}.`;
+    $('restart').hidden = false;
+    document.title = `zav: exit ${status}`;
+  }
+
+  function frame() {
+    if (Module._zav_frame()) requestAnimationFrame(frame);
+    else finish();
+  }
+
+  async function start() {
+    await fetchFiles();
+    const args = words.join('\n');
+    const length = Module.lengthBytesUTF8(args) + 1;
+    const at = Module._malloc(length);
+    Module.stringToUTF8(args, at, length);
+    $('status').textContent = headless ? 'Running headless…' : 'Playing. Click the picture for the mouse.';
+    running = true;
+    canvas.focus();
+    const more = Module._zav_start(at);
+    Module._free(at);
+    if (more) requestAnimationFrame(frame);
+    else finish();
+  }
+
+  window.Module = {
+    print,
+    printErr: print,
+    zavShow: show,
+    zavFatal: fatal,
+    zavDownload: (name, bytes) => download(name, bytes),
+    zavPointer: pointer,
+    onRuntimeInitialized: () => {
+      start().catch((e) => {
+        fatal(`The page could not start the engine: ${e.message}`);
+        document.title = 'zav: exit -1';
+      });
+    },
+    onAbort: (what) => {
+      running = false;
+      fatal(`The engine stopped: ${what}`);
+      document.title = 'zav: exit -1';
+    },
+  };
+  fit();
+  const script = document.createElement('script');
+  script.src = 'zav.js';
+  script.onerror = () => fatal('zav.js could not be loaded: build the page with make web.');
+  document.body.appendChild(script);
+})();

@@ -1,0 +1,42 @@
+# The browser build: the same engine sources compiled by emscripten, the page's backend in
+# place of the SDL window, and the hand-written page that loads zav.js. Configured by
+#   emcmake cmake -S . -B build-web -DZAV_ZAVTOOL=<a native zavtool>
+# (make web does this). The demo's ZAV.DAT is built by the native zavtool, as natively.
+set(ZAV_ZAVTOOL "" CACHE FILEPATH "A native zavtool that builds ZAV.DAT from content/")
+find_path(STB_INCLUDE_DIR stb_image_write.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+
+file(GLOB_RECURSE ZAV_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+list(REMOVE_ITEM ZAV_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/src/shell/main.cpp ${CMAKE_SOURCE_DIR}/src/shell/web_main.cpp)
+# No SDL in a page; the console font is plain data and is shared with the window.
+list(FILTER ZAV_ENGINE_SOURCES EXCLUDE REGEX "/src/platform/sdl/")
+list(APPEND ZAV_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/sdl/console_font.cpp)
+
+# Wasm exceptions: FatalError unwinds as natively, without a trip through JavaScript per call.
+set(ZAV_WEB_FLAGS -fwasm-exceptions)
+add_library(zavengine STATIC ${ZAV_ENGINE_SOURCES})
+target_include_directories(zavengine PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# Only stb's directory: the host's /usr/include must not reach the wasm compiler.
+target_include_directories(zavengine SYSTEM PUBLIC ${STB_INCLUDE_DIR})
+target_compile_options(zavengine PUBLIC ${ZAV_WEB_FLAGS})
+target_compile_definitions(zavengine PUBLIC ZAV_VERSION="${PROJECT_VERSION}" ZAV_DATADIR="/zav")
+
+add_executable(zav ${CMAKE_SOURCE_DIR}/src/shell/web_main.cpp)
+target_link_libraries(zav PRIVATE zavengine)
+target_link_options(zav PRIVATE ${ZAV_WEB_FLAGS}
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_zav_start,_zav_frame,_zav_stop
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,lengthBytesUTF8,stringToUTF8)
+
+# The page and its script beside zav.js.
+foreach(page zav.html zav-page.js zav-page.css)
+  configure_file(${CMAKE_SOURCE_DIR}/src/platform/web/page/${page} ${CMAKE_BINARY_DIR}/${page} COPYONLY)
+endforeach()
+
+if(ZAV_ZAVTOOL AND EXISTS ${CMAKE_SOURCE_DIR}/content/palette)
+  file(GLOB_RECURSE ZAV_CONTENT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/ZAV.DAT
+    COMMAND ${ZAV_ZAVTOOL} build ${CMAKE_SOURCE_DIR}/content -o ${CMAKE_BINARY_DIR}/ZAV.DAT
+    DEPENDS ${ZAV_ZAVTOOL} ${ZAV_CONTENT}
+    COMMENT "Building ZAV.DAT from content/ with the native zavtool")
+  add_custom_target(zavdat ALL DEPENDS ${CMAKE_BINARY_DIR}/ZAV.DAT)
+endif()

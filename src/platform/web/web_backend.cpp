@@ -1,0 +1,229 @@
+// The page's backend: the 320 x 200 screen (or the text console, drawn with the window's
+// bitmap font) handed to the page's canvas each frame, keys from the page as set-1 codes,
+// the mouse through pointer lock, F10 as a PNG download, a fatal error shown on the page.
+// The page script (zav-page.js) sizes the canvas and provides the Module.zav* hooks.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/screenshot.h"
+#include "platform/sdl/console_font.h"
+#include "platform/video.h"
+#include "platform/web/keycodes.h"
+
+// clang-format off
+EM_JS(void, zavShowPicture, (const std::uint8_t* rgba, int width, int height), {
+    if (Module.zavShow) Module.zavShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, zavShowFatal, (const char* text), {
+    if (Module.zavFatal) Module.zavFatal(UTF8ToString(text));
+});
+EM_JS(void, zavOfferDownload, (const char* name, const std::uint8_t* bytes, int size), {
+    if (Module.zavDownload) Module.zavDownload(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+});
+EM_JS(void, zavWantPointer, (int want), {
+    if (Module.zavPointer) Module.zavPointer(want != 0);
+});
+// clang-format on
+
+namespace {
+
+constexpr int SCREEN_W = 320;
+constexpr int SCREEN_H = 200;
+constexpr int CONSOLE_W = CONSOLE_COLUMNS * GLYPH_WIDTH;
+constexpr int CONSOLE_H = CONSOLE_ROWS * GLYPH_HEIGHT;
+constexpr std::uint32_t CONSOLE_INK = 0xFFAAAAAA;  // as RGBA bytes in memory: AA AA AA FF
+constexpr std::uint32_t BLACK = 0xFF000000;
+
+struct Page {
+    std::vector<std::uint32_t> picture;  // RGBA, the screen or the console at its own size
+    std::deque<InputEvent> pending;
+    bool locked = false;      // the pointer is ours
+    bool wantPointer = false;
+    int screenshots = 0;
+    bool open = false;
+};
+Page page;
+
+// RGBA bytes in memory order (little-endian words: 0xAABBGGRR).
+std::uint32_t Rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(b) << 16) | (static_cast<std::uint32_t>(g) << 8) | r;
+}
+
+void DrawPicture(int& w, int& h) {
+    if (graphicsMode) {
+        w = SCREEN_W;
+        h = SCREEN_H;
+        page.picture.resize(static_cast<std::size_t>(w) * h);
+        std::uint32_t colours[256];
+        for (int i = 0; i < 256; ++i) {
+            const std::uint8_t* e = screenPalette + 3 * i;
+            colours[i] = Rgba(Expand6(e[0]), Expand6(e[1]), Expand6(e[2]));
+        }
+        for (std::size_t i = 0; i < page.picture.size(); ++i) page.picture[i] = colours[Screen.pixels[i]];
+        return;
+    }
+    w = CONSOLE_W;
+    h = CONSOLE_H;
+    page.picture.assign(static_cast<std::size_t>(w) * h, BLACK);
+    for (int row = 0; row < CONSOLE_ROWS; ++row)
+        for (int col = 0; col < CONSOLE_COLUMNS; ++col) {
+            const Glyph g = ConsoleGlyph(console.cells[row][col]);
+            for (int y = 0; y < GLYPH_HEIGHT; ++y)
+                for (int x = 0; x < GLYPH_WIDTH; ++x)
+                    if (g.rows[y] & (1 << x))
+                        page.picture[static_cast<std::size_t>(row * GLYPH_HEIGHT + y) * w + col * GLYPH_WIDTH + x] =
+                            CONSOLE_INK;
+        }
+}
+
+void Queue(const InputEvent& e) { page.pending.push_back(e); }
+
+void Key(std::uint8_t code, bool down) {
+    InputEvent e{};
+    e.kind = InputEvent::KEY;
+    e.code = code;
+    e.down = down ? 1 : 0;
+    Queue(e);
+}
+
+// Every held key and button released: they may go up while the page cannot see them.
+void ReleaseEverything() {
+    for (int k = 1; k < 256; ++k)
+        if (keyState[k]) Key(static_cast<std::uint8_t>(k), false);
+    InputEvent m{};
+    m.kind = InputEvent::MOUSE;
+    Queue(m);
+}
+
+// The pointer is the game's while the mouse steers and the graphics screen shows.
+void UpdatePointer() {
+    const bool want = mouseMode && graphicsMode && page.open;
+    if (want != page.wantPointer) {
+        page.wantPointer = want;
+        zavWantPointer(want ? 1 : 0);
+        if (!want && page.locked) emscripten_exit_pointerlock();
+    }
+}
+
+void SaveScreenshot() {
+    const std::vector<std::uint8_t> png = ScreenPng();
+    if (png.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "zav-%04d.png", ++page.screenshots);
+    zavOfferDownload(name, png.data(), static_cast<int>(png.size()));
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    const std::uint8_t code = WebKeyCode(e->code);
+    if (!code) return EM_FALSE;
+    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    // Reload, the browser's own full screen and its tools stay the browser's.
+    const bool browsers = code == 0x3F || code == 0x57 || code == 0x58;
+    if (!e->repeat) {
+        if (down && code == KEY_F10) SaveScreenshot();
+        Key(code, down);
+    }
+    return browsers ? EM_FALSE : EM_TRUE;
+}
+
+std::int32_t Buttons(unsigned short buttons) { return (buttons & 1 ? 1 : 0) | (buttons & 2 ? 2 : 0); }
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    if (!page.locked) return EM_FALSE;
+    InputEvent m{};
+    m.kind = InputEvent::MOUSE;
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        m.dx = e->movementX;
+        m.dy = e->movementY;
+    }
+    m.buttons = Buttons(e->buttons);
+    Queue(m);
+    return EM_TRUE;
+}
+
+EM_BOOL OnPointerLock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
+    const bool was = page.locked;
+    page.locked = e->isActive;
+    if (was && !page.locked) {
+        InputEvent m{};
+        m.kind = InputEvent::MOUSE;
+        Queue(m);
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+    ReleaseEverything();
+    return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (e->hidden) ReleaseEverything();
+    return EM_FALSE;
+}
+
+void Present() {
+    UpdatePointer();
+    int w = 0, h = 0;
+    DrawPicture(w, h);
+    zavShowPicture(reinterpret_cast<const std::uint8_t*>(page.picture.data()), w, h);
+}
+
+bool Poll(InputEvent* event, std::int32_t waitMillis) {
+    // A page cannot wait inside a frame: nothing more arrives until the frame returns.
+    // A wait for F2 (the debug screen) is answered at once, as if F2 went up, down and up.
+    if (page.pending.empty() && waitMillis > 0) {
+        *event = InputEvent{};
+        event->kind = InputEvent::KEY;
+        event->code = KEY_F2;
+        event->down = keyState[KEY_F2] ? 0 : 1;
+        return true;
+    }
+    if (page.pending.empty()) return false;
+    *event = page.pending.front();
+    page.pending.pop_front();
+    return true;
+}
+
+void NotifyFatal(const char* text) { zavShowFatal(text); }
+
+void Close() {
+    page.open = false;
+    UpdatePointer();
+    page.pending.clear();
+}
+
+const Backend webBackend{"web", true, Present, Poll, NotifyFatal, Close};
+
+void Listen() {
+    static bool listening = false;
+    if (listening) return;
+    listening = true;
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+    emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnKey);
+    emscripten_set_keyup_callback(window, nullptr, EM_TRUE, OnKey);
+    emscripten_set_mousemove_callback(document, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mousedown_callback(document, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(document, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_pointerlockchange_callback(document, nullptr, EM_TRUE, OnPointerLock);
+    emscripten_set_blur_callback(window, nullptr, EM_TRUE, OnBlur);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+}
+
+}  // namespace
+
+const Backend* OpenWindowBackend(const BackendOptions&, const char**) {
+    Listen();
+    page = Page{};
+    page.open = true;
+    return &webBackend;
+}

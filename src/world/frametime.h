@@ -1,0 +1,20 @@
+// The time one frame stands for: the frame rate the engine currently assumes, the time
+// unit of a frame and the count of frames drawn. The simulation scales every per-second
+// quantity with it; the shell measures the rate and sets it (shell/timing.h).
+#pragma once
+#include <cstdint>
+
+#include "world/records.h"
+
+constexpr std::int32_t FRAME_SCALE_ENTRIES = 1024;
+
+extern Fixed fps;               // frames per second currently assumed
+extern Fixed secondsPerFrame;   // 1 / fps
+extern Fixed tu;                // hundredths of a second per frame: 100 / fps
+extern Fixed* frameScaleTable;  // FRAME_SCALE_ENTRIES entries, i * secondsPerFrame (a fixed buffer)
+extern Fixed measuredFrames;    // RenderAllViews adds 1.0 per frame
+extern Stamp framesDrawn;       // frames rendered; RenderAllViews adds 1
+
+void SetFrameRate(Fixed f);
+// The share of a per-second quantity that falls into one frame.
+Fixed ScaleToFrame(Fixed v);
