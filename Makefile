@@ -7,6 +7,8 @@ WEB_PORT ?= 8000
 # emcc finds its JavaScript packages (acorn) there whichever node runs it.
 export NODE_PATH := /usr/share/nodejs
 JOBS ?= $(shell nproc)
+# CI sets ZAV_WERROR=ON: warnings in project code are errors there.
+ZAV_WERROR ?= OFF
 
 .PHONY: all setup build run test test-asan asan test-pixels bench clean setup-web web web-serve test-web
 
@@ -16,7 +18,7 @@ setup:
 	@scripts/setup
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DZAV_WERROR=$(ZAV_WERROR)
 
 build: setup $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,7 +36,7 @@ setup-web:
 
 web: setup-web $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target zav zavtool
-	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DZAV_ZAVTOOL=$(abspath $(BUILD))/zavtool >/dev/null
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DZAV_WERROR=$(ZAV_WERROR) -DZAV_ZAVTOOL=$(abspath $(BUILD))/zavtool >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web
@@ -47,7 +49,7 @@ test-web: web
 	  ZAV_SOURCE_DIR=$(CURDIR) node --test --test-concurrency=1
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_SANITIZE=ON -DZAV_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_SANITIZE=ON -DZAV_BENCH=OFF -DZAV_WERROR=$(ZAV_WERROR)
 
 asan: setup $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -58,7 +60,7 @@ test-asan: asan
 # A test build fills every view with an unused colour before drawing it: the whole demo
 # tour then shows that every pixel of every frame is drawn.
 $(PIXEL_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(PIXEL_BUILD) -DCMAKE_BUILD_TYPE=Release -DZAV_TEST_BUILD=ON -DZAV_BENCH=OFF
+	cmake -S . -B $(PIXEL_BUILD) -DCMAKE_BUILD_TYPE=Release -DZAV_TEST_BUILD=ON -DZAV_BENCH=OFF -DZAV_WERROR=$(ZAV_WERROR)
 
 test-pixels: setup $(PIXEL_BUILD)/CMakeCache.txt
 	cmake --build $(PIXEL_BUILD) -j $(JOBS) --target test_render zavdat

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../tests/fixtures/zonefile.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {
@@ -48,6 +49,7 @@ void BM_LoadDemoZone(benchmark::State& state) {
     const std::filesystem::path dat = std::filesystem::path(ZAV_BINARY_DIR) / "baseline" / "BASELINE.DAT";
     if (std::filesystem::exists(dat) && ArchiveOpen(dat.c_str()) && ArchiveEntrySize("ZAV.ZON") > 0) {
         InitEngineMemory();
+        InitFrameTime();
         RegisterBehaviours();
         InitViewSystem(320, 200);
         for (auto _ : state) LoadZone("ZAV.ZON");
@@ -55,6 +57,8 @@ void BM_LoadDemoZone(benchmark::State& state) {
         state.counters["regions"] = regions.count;
         state.counters["objects"] = objects.count;
         FreeEngineMemory();
+        FreeFrameTime();
+        ReleaseViewSystem();
         ArchiveClose();
         state.SetLabel("BASELINE.DAT");
         return;

@@ -9,8 +9,8 @@
 // --counters-from starts the frame and render-stamp counters at V (for example just below
 // 2^31 or 2^32) to show that nothing depends on them staying small.
 //
-// The frame loop is the program's own (shell/program.cpp), step for step, with the input
-// coming from a generator instead of a window or a script.
+// The frames are the program's own (RunFrame), with the input coming from a generator
+// instead of a window or a script.
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -24,24 +24,19 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive.h"
 #include "base/fatal.h"
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
-#include "platform/timer.h"
 #include "platform/video.h"
 #include "render/testing.h"
 #include "render/views.h"
-#include "shell/controls.h"
-#include "shell/inputfeed.h"
+#include "shell/engine.h"
 #include "shell/options.h"
-#include "shell/program.h"
 #include "shell/script.h"  // key names
 #include "shell/timing.h"
 #include "world/handlers.h"
 #include "world/memory.h"
-#include "world/zone.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -236,48 +231,38 @@ int main(int argc, char** argv) {
     UseVirtualTime(35);
     std::vector<Checkpoint> checkpoints;
     std::uint64_t peakHeap = 0;
-    std::int64_t pass = 0;
     try {
-        ArchiveOpen((options.data + "/ZAV.DAT").c_str());
-        StartPlatformAndEngine({});
-        std::string error;
-        if (!StartInputFeed(feed, &error)) FatalError(ERR_OPEN, error.c_str());
-        LoadZone("ZAV.ZON");
+        EngineStart start;
+        start.archive = options.data + "/ZAV.DAT";
+        start.feed = feed;
+        StartPlatformAndEngine(start);
         framesDrawn = options.countersFrom;
         FrameRenderContext().renderStamp = options.countersFrom;
-        StartFrameTiming();
         peakHeap = HeapInUse();
         Report(0, peakHeap);
-        while (!quitRequested && !InputFeedEnded(pass)) {
-            BeginFrameInput(pass);
+        FrameHooks hooks;
+        hooks.input = [&](std::int64_t pass) {
             play.Frame(pass, events);
             for (const InputEvent& e : events) Deliver(e);
             eventCount += static_cast<std::int64_t>(events.size());
-            ReadControls();
-            AdvanceFrame();
-            RenderAllViews();
-            DrawFpsBar();
-            PresentScreen();
-            ++pass;
+        };
+        hooks.after = [&](std::int64_t frame) {
+            const std::int64_t pass = frame + 1;
             peakHeap = std::max(peakHeap, HeapInUse());
             if (pass % options.every == 0 || pass == options.frames) {
                 Report(pass, peakHeap);
                 checkpoints.push_back({pass, HeapInUse(), peakHeap});
             }
+        };
+        while (RunFrame(hooks)) {
         }
-        if (VirtualTimeInUse()) SetVirtualFrame(pass);
-        FinishInputFeed(pass);
-        StopFrameTiming();
-        ShutdownEngine();
-        RemoveTimer();
-        RemoveKeyboard();
-        SetTextMode();
-        ArchiveClose();
+        StopPlatformAndEngine();
         CloseActiveBackend();
     } catch (const FatalErrorException& e) {
-        std::printf("soak: fatal error at frame %" PRId64 ": %s", pass, e.message().c_str());
+        std::printf("soak: fatal error at frame %" PRId64 ": %s", FramesRun(), e.message().c_str());
         return 1;
     }
+    const std::int64_t pass = FramesRun();
     std::printf("soak: ended cleanly after %" PRId64 " frames and %" PRId64 " input changes\n", pass, eventCount);
     if (checkpoints.size() >= 2) {
         const Checkpoint& first = checkpoints.front();

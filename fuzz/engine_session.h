@@ -16,7 +16,7 @@
 #include "render/views.h"
 #include "scratch_archive.h"
 #include "shell/controls.h"
-#include "shell/program.h"
+#include "shell/engine.h"
 #include "shell/timing.h"
 #include "world/memory.h"
 
@@ -56,6 +56,7 @@ public:
         engineUp = true;
     }
     ~EngineSession() {
+        EndFrames();
         StopFrameTiming();
         for (std::uint32_t code = 0; code < 256; ++code)
             if (keyState[code]) KeyboardKeyChange(static_cast<std::uint8_t>(code), false);
@@ -83,11 +84,13 @@ public:
         }
     }
 
-    // Plays frames as the frame loop does, the player walking forward and firing, then
+    // Plays frames through the frame loop, the player walking forward and firing, then
     // turning and jumping.
     static void PlayFrames(int count) {
+        StartFrames(FeedSetup{});
         StartFrameTiming();
-        for (int pass = 0; pass < count; ++pass) {
+        FrameHooks hooks;
+        hooks.input = [count](std::int64_t pass) {
             if (pass == 0 || pass == count / 2) {
                 const bool first = pass == 0;
                 KeyboardKeyChange(KEY_UP, first);
@@ -95,12 +98,10 @@ public:
                 KeyboardKeyChange(KEY_LEFT, !first);
                 KeyboardKeyChange(KEY_TAB, !first);
             }
-            SetVirtualFrame(pass);
-            ReadControls();
-            AdvanceFrame();
-            RenderAllViews();
-            DrawFpsBar();
+        };
+        while (FramesRun() < count && RunFrame(hooks)) {
         }
+        EndFrames();
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "engine_session.h"
 #include "shell/inputfeed.h"
 #include "sim/view_behaviours.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {
@@ -38,26 +39,17 @@ Outcome Play(FeedSetup setup) {
     RemoveTimer();
     InstallTimer(0);
     EngineSession session({}, nullptr, 0);
-    std::int64_t pass = 0;
     out.fatal = !session.Survives([&] {
         quitRequested = 0;
-        std::string error;
-        if (!StartInputFeed(setup, &error)) FuzzFail("the scratch recording cannot be written");
+        StartFrames(setup);
         LoadZone("ZAV.ZON");
         StartFrameTiming();
-        while (!quitRequested && !InputFeedEnded(pass) && pass < FRAME_LIMIT) {
-            BeginFrameInput(pass);
-            ReadControls();
-            AdvanceFrame();
-            RenderAllViews();
-            DrawFpsBar();
-            ++pass;
+        while (FramesRun() < FRAME_LIMIT && RunFrame()) {
         }
-        if (VirtualTimeInUse()) SetVirtualFrame(pass);
     });
-    FinishInputFeed(pass);
+    out.frames = FramesRun();
+    EndFrames();
     quitRequested = 0;
-    out.frames = pass;
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (std::int32_t i = 0; i < ScreenWidth() * ScreenHeight(); ++i) h = (h ^ Screen.pixels[i]) * 0x100000001b3ull;
     out.screenHash = h;

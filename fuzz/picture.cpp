@@ -5,6 +5,7 @@
 
 #include "engine_session.h"
 #include "world/pictures.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -2,6 +2,7 @@
 // rendered, the player walking, firing, turning and jumping). The input replaces
 // "ZAV.ZON"; everything it names comes from the demo archive.
 #include "engine_session.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

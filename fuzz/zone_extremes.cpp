@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine_session.h"
+#include "shell/level.h"
 #include "world/zone.h"
 #include "zavtool/commands.h"
 #include "zavtool/zone_file.h"
@@ -113,16 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EngineSession session({"ZAV.ZON"}, zone.data(), zone.size());
     session.Survives([keys] {
         LoadZone("ZAV.ZON");
+        StartFrames(FeedSetup{});
         StartFrameTiming();
-        for (int pass = 0; pass < 16; ++pass) {
+        FrameHooks hooks;
+        hooks.input = [keys](std::int64_t pass) {
             if (pass == 1)
                 for (std::size_t k = 0; k < sizeof KEYS; ++k) KeyboardKeyChange(KEYS[k], ((keys >> k) & 1) != 0);
-            SetVirtualFrame(pass);
-            ReadControls();
-            AdvanceFrame();
-            RenderAllViews();
-            DrawFpsBar();
+        };
+        while (FramesRun() < 16 && RunFrame(hooks)) {
         }
+        EndFrames();
     });
     return 0;
 }

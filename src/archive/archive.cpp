@@ -17,6 +17,22 @@ ArchiveHeader archiveHeader{};
 std::vector<ArchiveEntry> archiveDirectory;
 std::string archiveProblem;  // what was wrong with the archive the last open was given
 
+// Add-on archives, in the order given: a name found in a later one wins over an earlier
+// one and over the base archive.
+struct AddOn {
+    std::FILE* file;
+    ArchiveHeader header;
+    std::vector<ArchiveEntry> directory;
+};
+std::vector<AddOn> addOns;
+std::string addOnProblem;
+
+// Where a name's bytes are: the archive file and its directory entry.
+struct Located {
+    std::FILE* file = nullptr;
+    const ArchiveEntry* entry = nullptr;
+};
+
 void PutLe32(std::uint8_t* p, std::int32_t value) { WriteU32(p, static_cast<std::uint32_t>(value)); }
 
 unsigned LowerByte(char c) {
@@ -47,7 +63,14 @@ std::size_t ExtensionStart(const char* name, std::size_t length) {
     return length;
 }
 
+void ForgetAddOns() {
+    for (AddOn& a : addOns)
+        if (a.file) std::fclose(a.file);
+    addOns.clear();
+}
+
 void ForgetArchive() {
+    ForgetAddOns();
     if (archiveFile) std::fclose(archiveFile);
     archiveFile = nullptr;
     archiveHeader = ArchiveHeader{};
@@ -144,67 +167,105 @@ const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::ve
     return nullptr;
 }
 
-std::int32_t ArchiveOpen(const char* fileName) {
-    ForgetArchive();
-    archiveProblem.clear();
-    if (!fileName) return 0;
+namespace {
+
+// Opens an archive file and checks it as every archive is checked: a regular file, a
+// directory within the file, every entry within the data area. The file is null on
+// failure, with `problem` saying why; an archive out of name order opens with a problem.
+std::FILE* OpenChecked(const char* fileName, ArchiveHeader& header, std::vector<ArchiveEntry>& directory,
+                       std::string& problem) {
+    problem.clear();
+    directory.clear();
     // Only a regular file: a FIFO or a device would block or never end.
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(fileName, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        archiveProblem = std::filesystem::is_directory(status) ? "is a directory" : "is not a regular file";
-        return 0;
+        problem = std::filesystem::is_directory(status) ? "is a directory" : "is not a regular file";
+        return nullptr;
     }
     errno = 0;
-    archiveFile = std::fopen(fileName, "rb");
-    if (!archiveFile) {
-        archiveProblem = std::string("cannot be opened: ") + (errno ? std::strerror(errno) : "unknown error");
-        return 0;
+    std::FILE* file = std::fopen(fileName, "rb");
+    if (!file) {
+        problem = std::string("cannot be opened: ") + (errno ? std::strerror(errno) : "unknown error");
+        return nullptr;
     }
-    if (const char* problem = ArchiveLoadDirectory(archiveFile, archiveHeader, archiveDirectory, INT32_MAX)) {
-        archiveProblem = problem;
-        ForgetArchive();
-        return 0;
-    }
-    for (const ArchiveEntry& entry : archiveDirectory)
-        if (!ArchiveEntryInDataArea(archiveHeader, entry)) {
-            archiveProblem = "has an entry " + std::string(entry.name, strnlen(entry.name, ARCHIVE_NAME_SIZE)) +
-                             " that lies outside its data area";
-            ForgetArchive();
-            return 0;
-        }
+    auto refuse = [&](const std::string& why) -> std::FILE* {
+        problem = why;
+        std::fclose(file);
+        header = ArchiveHeader{};
+        directory.clear();
+        return nullptr;
+    };
+    if (const char* p = ArchiveLoadDirectory(file, header, directory, INT32_MAX)) return refuse(p);
+    for (const ArchiveEntry& entry : directory)
+        if (!ArchiveEntryInDataArea(header, entry))
+            return refuse("has an entry " + std::string(entry.name, strnlen(entry.name, ARCHIVE_NAME_SIZE)) +
+                          " that lies outside its data area");
     // Out of order, lookups miss entries that are there: the archive opens, but says so.
-    for (std::size_t i = 1; i < archiveDirectory.size(); ++i)
-        if (ArchiveCompareNames(archiveDirectory[i - 1].name, archiveDirectory[i].name) >= 0) {
-            archiveProblem = "has a directory out of name order (at entry " + std::to_string(i) +
-                             "): entries may not be found";
+    for (std::size_t i = 1; i < directory.size(); ++i)
+        if (ArchiveCompareNames(directory[i - 1].name, directory[i].name) >= 0) {
+            problem = "has a directory out of name order (at entry " + std::to_string(i) + "): entries may not be found";
             break;
         }
+    return file;
+}
+
+// The newest add-on that has the name, else the base archive.
+Located Locate(const char* name) {
+    for (auto a = addOns.rbegin(); a != addOns.rend(); ++a) {
+        const ArchiveLookup found = ArchiveFindIn(a->directory.data(), static_cast<std::int32_t>(a->directory.size()), name);
+        if (found.found) return {a->file, &a->directory[static_cast<std::size_t>(found.index)]};
+    }
+    const ArchiveLookup found = ArchiveFind(name);
+    if (found.found) return {archiveFile, &archiveDirectory[static_cast<std::size_t>(found.index)]};
+    return {};
+}
+
+}  // namespace
+
+std::int32_t ArchiveOpen(const char* fileName) {
+    ForgetArchive();
+    archiveProblem.clear();
+    if (!fileName) return 0;
+    archiveFile = OpenChecked(fileName, archiveHeader, archiveDirectory, archiveProblem);
+    return archiveFile ? 1 : 0;
+}
+
+std::int32_t ArchiveAddOn(const char* fileName) {
+    addOnProblem.clear();
+    if (!fileName) return 0;
+    AddOn a{};
+    a.file = OpenChecked(fileName, a.header, a.directory, addOnProblem);
+    if (!a.file) return 0;
+    addOns.push_back(std::move(a));
     return 1;
 }
+
+const char* ArchiveAddOnProblem() { return addOnProblem.empty() ? nullptr : addOnProblem.c_str(); }
 
 const char* ArchiveOpenProblem() { return archiveProblem.empty() ? nullptr : archiveProblem.c_str(); }
 
 void ArchiveClose() { ForgetArchive(); }
 
 std::int32_t ArchiveEntrySize(const char* name) {
-    const ArchiveLookup found = ArchiveFind(name);
-    return found.found ? archiveDirectory[static_cast<std::size_t>(found.index)].size : 0;
+    const Located at = Locate(name);
+    return at.entry ? at.entry->size : 0;
 }
 
 std::int32_t ArchiveRead(const char* name, std::int32_t offset, std::int32_t length, void* destination) {
-    const ArchiveLookup found = ArchiveFind(name);
-    if (!found.found || !destination || offset < 0 || length <= 0) return 0;
-    const ArchiveEntry& entry = archiveDirectory[static_cast<std::size_t>(found.index)];
+    const Located at = Locate(name);
+    if (!at.entry || !destination || offset < 0 || length <= 0) return 0;
+    const ArchiveEntry& entry = *at.entry;
+    std::FILE* file = at.file;
     if (entry.size <= offset) return 0;
     if (entry.size - offset < length) length = entry.size - offset;
-    if (std::fseek(archiveFile, static_cast<long>(entry.offset) + offset, SEEK_SET) != 0) return -1;
-    const std::size_t n = std::fread(destination, 1, static_cast<std::size_t>(length), archiveFile);
-    if (n == 0 && std::ferror(archiveFile)) {
-        std::clearerr(archiveFile);
+    if (std::fseek(file, static_cast<long>(entry.offset) + offset, SEEK_SET) != 0) return -1;
+    const std::size_t n = std::fread(destination, 1, static_cast<std::size_t>(length), file);
+    if (n == 0 && std::ferror(file)) {
+        std::clearerr(file);
         return -1;
     }
-    std::clearerr(archiveFile);
+    std::clearerr(file);
     ArchiveScramble(destination, static_cast<std::int32_t>(n));
     return static_cast<std::int32_t>(n);
 }

@@ -8,6 +8,13 @@ std::int32_t ArchiveOpen(const char* fileName);
 // archive header", "cannot be opened: ..."), or null. Set also when the archive opened but
 // its directory is out of name order. The engine prints it; the reader never does.
 const char* ArchiveOpenProblem();
+// Opens an add-on archive over the open one (checked as ArchiveOpen checks): from then
+// on its entries replace those of the same name and add new ones, a later add-on winning
+// over an earlier. 1 on success, 0 on failure (ArchiveAddOnProblem says why). ArchiveOpen
+// and ArchiveClose drop the add-ons.
+std::int32_t ArchiveAddOn(const char* fileName);
+const char* ArchiveAddOnProblem();
+// Closes the archive and its add-ons.
 void ArchiveClose();
 // The entry's size in bytes, or 0 when absent. Lookups ignore case.
 std::int32_t ArchiveEntrySize(const char* name);

@@ -104,6 +104,7 @@ struct RenderContext {
     // paint over when the queue is drawn: whatever is drawn there after it was queued is
     // overwritten, and is counted and visited but not drawn. Empty when top >= bottom.
     ColumnClip* hiddenRows = nullptr;  // `columns` entries
+    bool rowsHidden = false;           // whether any column of this view has such rows
     ClipLevel levels[CLIP_LEVEL_SLOTS]{};
     std::int32_t levelCount = 0;
     ClipLevel* currentLevel = nullptr;
@@ -133,6 +134,7 @@ struct RenderContext {
 // Whether rows [top, bottom) of a column lie within the rows a queued column without holes
 // will paint over (so that drawing them now is wasted).
 inline bool RowsHidden(const RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom) {
+    if (!rc.rowsHidden) return false;
     const ColumnClip& hidden = rc.hiddenRows[column];
     return top < bottom && top >= hidden.top && bottom <= hidden.bottom;
 }

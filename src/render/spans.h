@@ -16,7 +16,12 @@ struct ColumnDraw {
     std::uint16_t count;         // pixels
     std::uint16_t mask;          // row mask: picture height - 1
     std::int16_t translucent;    // masked-line queue only: nonzero selects the translucent loop
+                                 // (MASKED_LINE_OPAQUE: a column without holes, the plain loop)
 };
+
+// A queued masked column whose picture column has no transparent texel: drawn by the plain
+// column loop, which then writes exactly what the masked loop would.
+constexpr std::int16_t MASKED_LINE_OPAQUE = -1;
 
 struct SpanDraw {
     const std::uint8_t* texture;

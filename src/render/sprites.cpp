@@ -198,7 +198,9 @@ void DrawQueuedSprites(RenderContext& rc) {
     for (std::int32_t i = rc.maskedLineCount - 1; i >= 0; --i) {
         const ColumnDraw& entry = rc.maskedLines[i];
         if (entry.count == 0) continue;
-        if (entry.translucent) {
+        if (entry.translucent == MASKED_LINE_OPAQUE) {
+            DrawColumnPixels(entry);
+        } else if (entry.translucent) {
             DrawTranslucentColumn(entry);
         } else if (!ReadsRowsInRange(entry)) {
             // It reads rows all round its picture column, which holds every one of them.

@@ -212,9 +212,10 @@ void BeginViewFrame(RenderContext& rc) {
     level.closedColumns = 0;
     level.region = o->region;
     level.excludedRegion = nullptr;
-    for (std::int32_t x = 0; x < v->width; ++x) {
-        level.clip[x] = ColumnClip{0, v->height};
-        rc.hiddenRows[x] = ColumnClip{0, 0};
+    for (std::int32_t x = 0; x < v->width; ++x) level.clip[x] = ColumnClip{0, v->height};
+    if (rc.rowsHidden) {
+        for (std::int32_t x = 0; x < rc.columns; ++x) rc.hiddenRows[x] = ColumnClip{0, 0};
+        rc.rowsHidden = false;
     }
 
     rc.cameraX = o->position->x;

@@ -270,12 +270,14 @@ WallLines SetUpWallLines(const View& view, const VDraw& node, const Wall& wall, 
 
 void DrawSkyColumn(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom) {
     if (bottom - top <= 0) return;
+    // Rows a queued column without holes will paint over need nothing: the running sky
+    // column is exact modulo the picture's width (every step is a whole multiple of
+    // skyStep), so the next column drawn finds its place whichever columns were passed.
+    if (RowsHidden(rc, column, top, bottom)) return;
     const View& view = *rc.view;
     MarkTextureDrawn(&skyTexture);
     const Picture* sky = SkyPicture();
-    const bool hidden = RowsHidden(rc, column, top, bottom);
     if (!sky || !rc.skyDraw.shade) {
-        if (hidden) return;
         ColumnDraw black{};
         black.source = &rc.skyBlack;
         black.shade = IdentityMap().data();
@@ -302,7 +304,7 @@ void DrawSkyColumn(RenderContext& rc, std::int32_t column, std::int32_t top, std
     draw.v = FixMul(FixSub(IntToFixed(top + 1), IntToFixed(view.horizonRow - view.height)), view.skyRowStep);
     draw.dest = view.rows[top] + column;
     draw.count = static_cast<std::uint16_t>(bottom - top);
-    if (!hidden) DrawColumnPixels(draw);
+    DrawColumnPixels(draw);
     rc.skyColumn = FixAdd(skyColumn, view.skyStep);
     rc.lastSkyColumn = column + 1;
 }
@@ -447,6 +449,8 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
                         if (RowsHidden(rc, k, r.u, r.l)) {
                             entry.count = 0;
                         } else if (!translucent && holeless(entry.source)) {
+                            entry.translucent = MASKED_LINE_OPAQUE;
+                            rc.rowsHidden = true;
                             ColumnClip& hidden = rc.hiddenRows[k];
                             if (r.l - r.u > hidden.bottom - hidden.top) hidden = ColumnClip{static_cast<std::int16_t>(r.u),
                                                                                           static_cast<std::int16_t>(r.l)};

@@ -10,6 +10,7 @@
 #include "world/memory.h"
 #include "world/palette.h"
 #include "world/pictures.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 std::int32_t quitRequested;
@@ -114,11 +115,15 @@ void SwitchZone(const char* name) {
     StartFrameTiming();
 }
 
-void ProgramKeys() {
+// The program keys up to F2; the controls after it are read once the screen has closed.
+void ProgramKeysToDebugScreen() {
     if (zoneOneLatch.Pressed(Held(KEY_1))) SwitchZone("ZAV.ZON");
     if (zoneTwoLatch.Pressed(Held(KEY_2))) SwitchZone("DOOR3.ZON");
     if (Held(KEY_F12)) EvictCaches(1000000);
-    if (Held(KEY_F2)) ShowDebugScreen();
+    if (Held(KEY_F2)) OpenDebugScreen();
+}
+
+void ProgramKeysAfterDebugScreen() {
     if (Held(KEY_ESC)) quitRequested = 1;
     if (Held(KEY_F1)) {
         if (helpLatch) showHelp = !showHelp;
@@ -285,8 +290,19 @@ void ResetControlState() {
 }
 
 void ReadControls() {
+    ReadControlsToDebugScreen();
+    while (!AdvanceDebugScreen()) {
+    }
+    ReadControlsAfterDebugScreen();
+}
+
+void ReadControlsToDebugScreen() {
     if (playerView && playerView->object) playerView->object->controls = 0;
-    ProgramKeys();
+    ProgramKeysToDebugScreen();
+}
+
+void ReadControlsAfterDebugScreen() {
+    ProgramKeysAfterDebugScreen();
     // A zone switch above may have brought a new player view.
     View* view = playerView;
     std::int32_t x = 0, y = 0, buttons = 0;

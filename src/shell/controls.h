@@ -12,3 +12,7 @@ void ReadControls();
 // Forgets which keys were held and the mouse motion gathered (as at start-up): a key held
 // now acts again as if just pressed.
 void ResetControlState();
+// ReadControls in two halves, for a frame loop that cannot wait on the debug screen: the
+// keys up to F2 (which may open the screen), then, once it has closed, the rest.
+void ReadControlsToDebugScreen();
+void ReadControlsAfterDebugScreen();

@@ -22,11 +22,26 @@ std::string Format(const char* format, long long a = 0, long long b = 0, long lo
     return line;
 }
 
-// Waits while F2 reads as `held`; false when no more input can come.
-bool WaitWhileF2(bool held) {
-    while ((keyState[KEY_F2] != 0) == held)
-        if (!WaitInput()) return false;
-    return true;
+// The waits of an open screen: until F2 is released (the press that opened it ends),
+// then until it is pressed, then until it is released again.
+enum DebugWait : std::uint8_t { WAIT_NONE, WAIT_RELEASE, WAIT_PRESS, WAIT_LAST_RELEASE };
+DebugWait wait = WAIT_NONE;
+
+// Passes every wait whose end has come; true when none is left.
+bool WaitsOver() {
+    for (;;) {
+        const bool held = keyState[KEY_F2] != 0;
+        if (wait == WAIT_RELEASE && !held) wait = WAIT_PRESS;
+        else if (wait == WAIT_PRESS && held) wait = WAIT_LAST_RELEASE;
+        else if (wait == WAIT_LAST_RELEASE && !held) wait = WAIT_NONE;
+        else return wait == WAIT_NONE;
+    }
+}
+
+void CloseDebugScreen() {
+    wait = WAIT_NONE;
+    SetGraphicsMode();
+    StartFrameTiming();
 }
 
 }  // namespace
@@ -60,11 +75,27 @@ std::string DebugScreenText() {
     return text;
 }
 
-void ShowDebugScreen() {
+void OpenDebugScreen() {
     StopFrameTiming();
     SetTextMode();
     ConsoleWrite(DebugScreenText());
-    if (WaitWhileF2(true) && WaitWhileF2(false)) WaitWhileF2(true);
-    SetGraphicsMode();
-    StartFrameTiming();
+    wait = WAIT_RELEASE;
+}
+
+bool DebugScreenOpen() { return wait != WAIT_NONE; }
+
+bool AdvanceDebugScreen() {
+    if (wait == WAIT_NONE) return true;
+    // No more input can come: the screen closes.
+    if (WaitsOver() || !WaitInput() || WaitsOver()) {
+        CloseDebugScreen();
+        return true;
+    }
+    return false;
+}
+
+void ShowDebugScreen() {
+    OpenDebugScreen();
+    while (!AdvanceDebugScreen()) {
+    }
 }

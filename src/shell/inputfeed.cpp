@@ -173,7 +173,7 @@ bool WaitInput() {
             more = false;
             break;
         }
-        DrainBackend(&taken, 100, &got);
+        DrainBackend(&taken, feed.setup.waitMillis, &got);
         break;
     case FEED_SCRIPT:
         DrainBackend(nullptr, 0, nullptr);

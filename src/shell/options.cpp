@@ -109,3 +109,11 @@ bool CheckOptionValues(const OptionRange* ranges, std::size_t count, std::string
     }
     return true;
 }
+
+std::vector<std::string> GetOptionStrings(const char* name) {
+    std::vector<std::string> values;
+    if (!argVector) return values;
+    for (std::int32_t i = 1; i + 1 < argCount; ++i)
+        if (argVector[i] && SameName(argVector[i], name) && argVector[i + 1]) values.push_back(argVector[++i]);
+    return values;
+}

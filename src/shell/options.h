@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 void SetCommandLine(std::int32_t argc, char** argv);
 // The decimal value after the option (white space, a sign, digits up to the first
@@ -12,6 +13,8 @@ void SetCommandLine(std::int32_t argc, char** argv);
 std::int32_t GetOptionInt(const char* name);
 // The argument after the option, or null.
 const char* GetOptionString(const char* name);
+// The argument after every occurrence of the option, in order (for options that repeat).
+std::vector<std::string> GetOptionStrings(const char* name);
 // 1 when the option appears anywhere after the program name, else 0.
 std::int32_t FindOptionFlag(const char* name);
 

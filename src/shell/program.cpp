@@ -14,21 +14,13 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/host.h"
-#include "platform/keyboard.h"
 #include "platform/screenshot.h"
-#include "platform/timer.h"
-#include "platform/video.h"
-#include "render/views.h"
-#include "shell/controls.h"
+#include "shell/engine.h"
 #include "shell/framehashes.h"
 #include "shell/inputfeed.h"
 #include "shell/options.h"
 #include "shell/timing.h"
-#include "sim/behaviours.h"
-#include "world/fixmath.h"
 #include "world/memory.h"
-#include "world/messages.h"
-#include "world/zone.h"
 
 char zoneName[ZONE_NAME_SIZE];
 
@@ -37,7 +29,7 @@ namespace {
 constexpr const char* ARCHIVE_NAME = "ZAV.DAT";
 constexpr const char* DEFAULT_ZONE = "ZAV.ZON";
 constexpr std::int32_t TIMER_OPTION_MAX = 100;
-constexpr Fixed STANDARD_TICK_RATE = 1192755;  // 18.2 ticks a second
+constexpr std::int32_t STARTUP_PAUSE_MILLIS = 1000;
 constexpr std::int32_t DEFAULT_VIRTUAL_FPS = 35;
 constexpr std::int32_t MISSING_TOUR_SECONDS = 30;
 constexpr const char* TOUR_ENTRY = "TOUR.TXT";
@@ -66,6 +58,8 @@ const char* const USAGE =
     "  -shot FILE           write the last screen as a PNG\n"
     "  -scale N             window scale factor\n"
     "  -data DIR            where ZAV.DAT is\n"
+    "  -file ADDON.DAT      an add-on archive whose entries replace and add to ZAV.DAT's\n"
+    "                       (may repeat; the last one wins)\n"
     "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
     "  --help, --version    (as the first argument) print this or the version\n";
 
@@ -88,6 +82,8 @@ std::string ArchivePath() {
     return ARCHIVE_NAME;
 }
 
+// The add-on archives of -file, in order; one that does not open ends the run as a
+// missing file does.
 // The run's choices from the command line, read before start-up so that a bad script
 // or recording is refused before anything happens.
 struct RunSetup {
@@ -204,21 +200,21 @@ void OpenBackend(RunSetup& run) {
 }
 
 // The demo tour from the archive as the run's script; without one, 30 seconds.
-void PrepareTour(RunSetup& run) {
+void PrepareTour(std::int32_t virtualFps, FeedSetup& feed) {
     const std::int32_t size = ArchiveEntrySize(TOUR_ENTRY);
     std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
     ScriptParse parsed;
     if (size > 0 && ArchiveRead(TOUR_ENTRY, 0, size, text.data()) == size) parsed = ParseScript(text);
     if (size > 0 && parsed.error.empty() && !parsed.events.empty()) {
-        run.feed.source = FEED_SCRIPT;
-        run.feed.script = std::move(parsed.events);
+        feed.source = FEED_SCRIPT;
+        feed.script = std::move(parsed.events);
         // The tour ends with its last event.
-        const std::int64_t last = LastScriptFrame(run.feed.script);
-        if (run.feed.escFrame < 0 || run.feed.escFrame > last) run.feed.escFrame = last;
+        const std::int64_t last = LastScriptFrame(feed.script);
+        if (feed.escFrame < 0 || feed.escFrame > last) feed.escFrame = last;
     } else {
         if (!parsed.error.empty()) std::fprintf(stderr, "zav: %s in ZAV.DAT, %s\n", TOUR_ENTRY, parsed.error.c_str());
-        const std::int64_t end = static_cast<std::int64_t>(MISSING_TOUR_SECONDS) * run.virtualFps - 1;
-        if (run.feed.escFrame < 0 || run.feed.escFrame > end) run.feed.escFrame = end;
+        const std::int64_t end = static_cast<std::int64_t>(MISSING_TOUR_SECONDS) * virtualFps - 1;
+        if (feed.escFrame < 0 || feed.escFrame > end) feed.escFrame = end;
     }
 }
 
@@ -241,24 +237,10 @@ void FrameRateLimit(std::int32_t maxFps, std::int64_t& nextDue) {
     if (nextDue > now) PlatformSleepMillis(static_cast<std::int32_t>((nextDue - now) / 1000000));
 }
 
-// Each step runs even when an earlier one fails.
-template <typename F>
-void Quietly(F step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 // The fatal path: the documented teardown, the message, the code as exit status.
-int FatalShutdown(std::int32_t code, const std::string& message, std::int64_t pass) {
-    Quietly([&] { FinishInputFeed(pass); });
-    Quietly(FinishFrameHashes);
-    Quietly(StopFrameTiming);
-    Quietly(ShutdownEngine);
-    Quietly(RemoveTimer);
-    Quietly(RemoveKeyboard);
-    Quietly(SetTextMode);
+int FatalShutdown(std::int32_t code, const std::string& message) {
+    StopPlatformAndEngineAfterFatalError();
+    FinishFrameHashes();
     ConsoleWrite(message);
     if (!PlatformHasTerminal()) ActiveBackend().notifyFatal(message.c_str());
     CloseActiveBackend();
@@ -279,17 +261,6 @@ bool MakeZoneName(const char* argument, char out[ZONE_NAME_SIZE]) {
     if (!hasDot) std::strcat(out, ".ZON");
     return true;
 }
-
-void InitEngine() {
-    InitEngineMemory();
-    RegisterBehaviours();
-    LoadMathTables();
-    SetFrameRate(12 * FIX_ONE);
-    framesDrawn = 0;
-    timingActive = 0;
-}
-
-void ShutdownEngine() { FreeEngineMemory(); }
 
 std::string BannerText(const char* version) {
     const std::string indent(23, ' ');
@@ -327,20 +298,6 @@ std::string StatisticsText(Stamp frames, std::int64_t elapsed) {
     return out;
 }
 
-void StartPlatformAndEngine(const StartSettings& settings) {
-    SetGraphicsMode();
-    const std::int32_t width = ScreenWidth();
-    const std::int32_t height = ScreenHeight();
-    InstallKeyboard();
-    InitMouse(width, height, settings.deadZoneX, settings.deadZoneY);
-    InitEngine();
-    InitViewSystem(width, height);
-    InstallTimer(settings.timerRate);
-    const Fixed rate = settings.timerRate ? IntToFixed(settings.timerRate) : STANDARD_TICK_RATE;
-    const std::int32_t check = settings.check < 1 || settings.check > 3 ? 1 : settings.check;
-    SetRateMeasurement(rate, rate >> check);
-}
-
 int RunProgram(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(USAGE, stdout);
@@ -360,85 +317,66 @@ int RunProgram(int argc, char** argv) {
     OpenBackend(run);
     InstallInterruptSignal();
 
-    std::int64_t pass = 0;
     try {
         ConsoleWrite(BannerText(ENGINE_VERSION));
         std::uint32_t info[12];
         QueryFreeMemory(info);
         ConsoleWrite(MemoryReportText(info[0]));
         ConsolePrintf("Loading %s...\n", zoneName);
-        if (!run.headless) PlatformSleepMillis(1000);
-        const std::string archive = ArchivePath();
-        ArchiveOpen(archive.c_str());
-        if (const char* problem = ArchiveOpenProblem()) std::fprintf(stderr, "zav: the archive %s %s\n", archive.c_str(), problem);
-        StartSettings settings;
-        if (const std::int32_t x = GetOptionInt("-moutx")) settings.deadZoneX = x;
-        if (const std::int32_t y = GetOptionInt("-mouty")) settings.deadZoneY = y;
-        settings.timerRate = TimerOptionRate();
-        settings.check = GetOptionInt("-check");
-        StartPlatformAndEngine(settings);
-        if (run.tour) PrepareTour(run);
-        std::string error;
-        if (!StartInputFeed(run.feed, &error)) {
-            std::fprintf(stderr, "zav: %s\n", error.c_str());
-            FatalError(ERR_OPEN, run.feed.recordPath.c_str());
-        }
-        LoadZone(zoneName);
-        StartFrameTiming();
-        const std::int64_t start = PlatformClockHundredths();
+        EngineStart start;
+        start.archive = ArchivePath();
+        start.zone = zoneName;
+        start.pauseMillis = run.headless ? 0 : STARTUP_PAUSE_MILLIS;
+        if (const std::int32_t x = GetOptionInt("-moutx")) start.settings.deadZoneX = x;
+        if (const std::int32_t y = GetOptionInt("-mouty")) start.settings.deadZoneY = y;
+        start.settings.timerRate = TimerOptionRate();
+        start.settings.check = GetOptionInt("-check");
+        start.feed = std::move(run.feed);
+        start.addOns = GetOptionStrings("-file");
+        if (run.tour) start.chooseFeed = [&run](FeedSetup& feed) { PrepareTour(run.virtualFps, feed); };
+        StartPlatformAndEngine(start);
         const std::int64_t loopStart = PlatformMonotonicNanos();
         std::int64_t nextDue = loopStart;
-
-        while (!quitRequested && !InputFeedEnded(pass)) {
-            BeginFrameInput(pass);
-            ReadControls();
-            AdvanceFrame();
-            RenderAllViews();
-            DrawFpsBar();
-            PresentScreen();
+        FrameHooks hooks;
+        hooks.after = [&](std::int64_t pass) {
             WriteFrameHash(pass);
-            ++pass;
             if (!run.timedemo) FrameRateLimit(run.maxFps, nextDue);
+        };
+
+        while (RunFrame(hooks)) {
         }
         const std::int64_t loopNanos = PlatformMonotonicNanos() - loopStart;
-        if (VirtualTimeInUse()) SetVirtualFrame(pass);
-        const std::int64_t elapsed = PlatformClockHundredths() - start;
-        const bool recorded = FinishInputFeed(pass);
-        const bool incomplete = PlaybackIncomplete();
-        if (!FinishFrameHashes()) std::fprintf(stderr, "zav: cannot write the frame hashes %s\n", run.frameHashes.c_str());
+        const std::int64_t frames = FramesRun();
         const std::string picture = run.tour ? TOUR_PICTURE : run.shot;
         bool pictureWritten = false;
-        if (!picture.empty()) {
+        const RunEnd end = StopPlatformAndEngine([&] {
+            if (!FinishFrameHashes())
+                std::fprintf(stderr, "zav: cannot write the frame hashes %s\n", run.frameHashes.c_str());
+            if (picture.empty()) return;
             pictureWritten = WriteScreenPng(picture);
             if (!pictureWritten) std::fprintf(stderr, "zav: cannot write %s\n", picture.c_str());
-        }
-
-        StopFrameTiming();
-        ShutdownEngine();
-        RemoveTimer();
-        RemoveKeyboard();
-        SetTextMode();
-        ArchiveClose();
-        ConsoleWrite(StatisticsText(framesDrawn, elapsed));
+        });
+        const bool incomplete = PlaybackIncomplete();
+        ConsoleWrite(StatisticsText(framesDrawn, end.elapsedHundredths));
         ConsoleWrite("\n\nSee you later...\n");
         if (incomplete)
             std::fprintf(stderr, "zav: the recording %s is incomplete (it has no end line); it ended after %" PRId64
-                                 " frames\n", GetOptionString(run.timedemo ? "-timedemo" : "-play"), pass);
+                                 " frames\n", GetOptionString(run.timedemo ? "-timedemo" : "-play"), frames);
         if (run.timedemo && !incomplete) {
             const double seconds = static_cast<double>(loopNanos) / 1e9;
-            ConsolePrintf("timedemo: %" PRId64 " frames, %.2f s, %.1f fps\n", pass, seconds,
-                          seconds > 0 ? static_cast<double>(pass) / seconds : 0.0);
+            ConsolePrintf("timedemo: %" PRId64 " frames, %.2f s, %.1f fps\n", frames, seconds,
+                          seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
         }
         if (run.tour && pictureWritten) std::fprintf(stderr, "zav: the tour's last screen is in %s\n", TOUR_PICTURE);
         CloseActiveBackend();
         // Statistics and shut-down as always; then a failed output or a cut recording says so.
-        return recorded && (picture.empty() || pictureWritten) && !incomplete ? 0 : 2;
+        return end.recorded && (picture.empty() || pictureWritten) && !incomplete ? 0 : 2;
     } catch (const FatalErrorException& e) {
-        return FatalShutdown(e.code(), e.message(), pass);
+        return FatalShutdown(e.code(), e.message());
     } catch (const std::bad_alloc&) {
         // The library's own allocations fail like the engine's.
-        return FatalShutdown(ERR_NO_MEMORY, FatalMessage(ERR_NO_MEMORY, nullptr), pass);
+        return FatalShutdown(ERR_NO_MEMORY, FatalMessage(ERR_NO_MEMORY, nullptr));
     } catch (const std::exception& e) {
-        return FatalShutdown(ERR_CRASH, FatalMessage(ERR_CRASH, e.what()), pass);
+        return FatalShutdown(ERR_CRASH, FatalMessage(ERR_CRASH, e.what()));
     }
 }

@@ -1,7 +1,8 @@
 // zav in a web page: the page calls zav_start with the command line, then zav_frame once
 // per animation frame while it returns 1, then zav_stop for the exit status. A page cannot
-// block, so a window run goes one frame per call; a -headless run has nothing to wait for
-// and runs whole inside zav_start, as fast as it can, as the program does natively.
+// block, so a window run goes one RunFrame per call (the start-up pause and the debug
+// screen's waits pass over the calls); a -headless run has nothing to wait for and runs
+// whole inside zav_start, as fast as it can, as the program does natively.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -9,22 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive.h"
+#include "base/fatal.h"
 #include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/timer.h"
 #include "platform/video.h"
-#include "render/views.h"
-#include "shell/controls.h"
-#include "base/fatal.h"
-#include "shell/inputfeed.h"
+#include "shell/engine.h"
 #include "shell/options.h"
 #include "shell/program.h"
 #include "shell/timing.h"
 #include "world/memory.h"
-#include "world/zone.h"
 
 namespace {
 
@@ -35,27 +29,11 @@ struct WebRun {
     int status = 0;
     std::vector<std::string> words;
     std::vector<char*> argv;
-    FeedSetup feed;
-    std::int64_t pass = 0;
-    std::int64_t start = 0;
 };
 WebRun run;
 
-template <typename F>
-void Quietly(F step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 void Fatal(std::int32_t code, const std::string& message) {
-    Quietly([] { FinishInputFeed(run.pass); });
-    Quietly(StopFrameTiming);
-    Quietly(ShutdownEngine);
-    Quietly(RemoveTimer);
-    Quietly(RemoveKeyboard);
-    Quietly(SetTextMode);
+    StopPlatformAndEngineAfterFatalError();
     ConsoleWrite(message);
     ActiveBackend().notifyFatal(message.c_str());
     CloseActiveBackend();
@@ -84,7 +62,6 @@ void StartWindowRun() {
         run.state = State::ENDED;
         return;
     }
-    if (const char* record = GetOptionString("-record")) run.feed.recordPath = record;
     const char* why = "";
     BackendOptions options{GetOptionInt("-scale")};
     SetActiveBackend(OpenWindowBackend(options, &why));
@@ -95,37 +72,28 @@ void StartWindowRun() {
         QueryFreeMemory(info);
         ConsoleWrite(MemoryReportText(info[0]));
         ConsolePrintf("Loading %s...\n", zoneName);
+        EngineStart start;
         const char* data = GetOptionString("-data");
-        ArchiveOpen(data ? (std::string(data) + "/ZAV.DAT").c_str() : "ZAV.DAT");
-        StartSettings settings;
-        if (const std::int32_t x = GetOptionInt("-moutx")) settings.deadZoneX = x;
-        if (const std::int32_t y = GetOptionInt("-mouty")) settings.deadZoneY = y;
+        start.archive = data ? std::string(data) + "/ZAV.DAT" : std::string("ZAV.DAT");
+        start.zone = zoneName;
+        if (const std::int32_t x = GetOptionInt("-moutx")) start.settings.deadZoneX = x;
+        if (const std::int32_t y = GetOptionInt("-mouty")) start.settings.deadZoneY = y;
         std::int32_t rate = GetOptionInt("-timer");
-        settings.timerRate = rate >= 100 ? 100 : rate < 19 ? 0 : rate;
-        settings.check = GetOptionInt("-check");
-        StartPlatformAndEngine(settings);
-        std::string error;
-        if (!StartInputFeed(run.feed, &error)) {
-            std::fprintf(stderr, "zav: %s\n", error.c_str());
-            FatalError(ERR_OPEN, run.feed.recordPath.c_str());
-        }
-        LoadZone(zoneName);
-        StartFrameTiming();
-        run.start = PlatformClockHundredths();
+        start.settings.timerRate = rate >= 100 ? 100 : rate < 19 ? 0 : rate;
+        start.settings.check = GetOptionInt("-check");
+        if (const char* record = GetOptionString("-record")) start.feed.recordPath = record;
+        // A page cannot block: the debug screen's waits pass over the animation frames.
+        // (The program's one-second start-up pause would too, given pauseMillis; the page
+        // shows its own loading state instead.)
+        start.hostCanWait = false;
+        StartPlatformAndEngine(start);
     });
 }
 
 void StopWindowRun() {
     Guarded([] {
-        const std::int64_t elapsed = PlatformClockHundredths() - run.start;
-        FinishInputFeed(run.pass);
-        StopFrameTiming();
-        ShutdownEngine();
-        RemoveTimer();
-        RemoveKeyboard();
-        SetTextMode();
-        ArchiveClose();
-        ConsoleWrite(StatisticsText(framesDrawn, elapsed));
+        const RunEnd end = StopPlatformAndEngine();
+        ConsoleWrite(StatisticsText(framesDrawn, end.elapsedHundredths));
         ConsoleWrite("\n\nSee you later...\n");
         PresentScreen();
         CloseActiveBackend();
@@ -159,22 +127,13 @@ extern "C" int zav_start(const char* args) {
     return run.state == State::RUNNING ? 1 : 0;
 }
 
-// One pass of the frame loop; 0 once the run has ended (Esc, or a fatal error).
+// One pass of the frame loop (or one step of the start-up pause or of the debug
+// screen's waits); 0 once the run has ended (Esc, or a fatal error).
 extern "C" int zav_frame() {
     if (run.state != State::RUNNING) return 0;
-    if (quitRequested || InputFeedEnded(run.pass)) {
-        StopWindowRun();
-        return 0;
-    }
-    Guarded([] {
-        BeginFrameInput(run.pass);
-        ReadControls();
-        AdvanceFrame();
-        RenderAllViews();
-        DrawFpsBar();
-        PresentScreen();
-        ++run.pass;
-    });
+    bool more = false;
+    Guarded([&more] { more = RunFrame(); });
+    if (run.state == State::RUNNING && !more) StopWindowRun();
     return run.state == State::RUNNING ? 1 : 0;
 }
 

@@ -509,6 +509,24 @@ bool PairMeets(const GroupWalls& g, const Wall* own, const Wall* other, Fixed dx
                         std::int64_t{other->end->x} >> 8, std::int64_t{other->end->y} >> 8);
 }
 
+// Whether the heights the two walls' regions span do not meet (one lies above the other).
+bool HeightsApart(const Wall* a, const Wall* b) {
+    auto span = [](const Wall* w, std::int64_t& lo, std::int64_t& hi) {
+        lo = INT64_MAX;
+        hi = INT64_MIN;
+        for (const Region* r : {w->front, w->back}) {
+            if (!r) continue;
+            lo = std::min<std::int64_t>(lo, r->floorHeight);
+            hi = std::max<std::int64_t>(hi, r->ceilingHeight);
+        }
+    };
+    std::int64_t alo, ahi, blo, bhi;
+    span(a, alo, ahi);
+    span(b, blo, bhi);
+    if (alo > ahi || blo > bhi) return false;  // no region: treat as in the way
+    return ahi <= blo || bhi <= alo;
+}
+
 void CollectGroupWalls(Point* group, GroupWalls& g) {
     g.points.clear();
     g.own.clear();
@@ -524,6 +542,7 @@ void CollectGroupWalls(Point* group, GroupWalls& g) {
         for (const Wall* own : g.own) {
             if (other->start == own->start || other->start == own->end || other->end == own->start || other->end == own->end)
                 continue;
+            if (HeightsApart(own, other)) continue;  // a wall of a region above or below
             if (!PairMeets(g, own, other, 0, 0)) g.pairs.emplace_back(own, other);
         }
     }
@@ -566,10 +585,14 @@ Fixed ClearShareOfPush(Point* group, Fixed dx, Fixed dy) {
 
 }  // namespace
 
-bool PathCrossesSolidWall(const Object* o, Fixed x0, Fixed y0, Fixed x1, Fixed y1) {
+bool PathCrossesSolidWall(const Object* o, Fixed x0, Fixed y0, Fixed x1, Fixed y1, Fixed z) {
+    auto spans = [z](const Region* r) { return r && r->floorHeight <= z && z < r->ceilingHeight; };
     for (std::int32_t i = 0; i < walls.count; ++i) {
         const Wall* W = walls.at<Wall>(i);
         if (!W->start || !W->end || !W->front) continue;
+        // Walls of regions above or below the path's height (a gallery over a cellar) are not
+        // in its way; a closed door's wall is, through the region in front of it.
+        if (!spans(W->front) && !spans(W->back)) continue;
         if (HasFlag(o->flags, OBJ_IGNORE_MOVABLE) && HasFlag(W->flags, WALL_MOVABLE)) continue;
         if (FitsOpening(o, W) && !HasFlag(o->flags, OBJ_IGNORE_MOVABLE)) continue;  // it could pass
         const std::int64_t ex = std::int64_t{W->end->x} - W->start->x, ey = std::int64_t{W->end->y} - W->start->y;

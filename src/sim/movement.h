@@ -23,6 +23,7 @@ void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fi
 // growing x crosses turns the region's side to the point (the region search's rule).
 bool RegionHoldsPoint(const Region* region, Fixed x, Fixed y);
 
-// Whether the path from (x0, y0) to (x1, y1) crosses a wall the object could not pass:
-// one without passage, or an opening it does not fit (a closed door).
-bool PathCrossesSolidWall(const Object* object, Fixed x0, Fixed y0, Fixed x1, Fixed y1);
+// Whether the path from (x0, y0) to (x1, y1) at height z crosses a wall the object could
+// not pass: one without passage, or an opening it does not fit (a closed door). Only walls
+// with a region on either side that spans z are in the way.
+bool PathCrossesSolidWall(const Object* object, Fixed x0, Fixed y0, Fixed x1, Fixed y1, Fixed z);

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "base/fatal.h"
-#include "world/frametime.h"
 #include "sim/behaviours.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
@@ -85,7 +84,7 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
     // A shot that finds no room in the tick list is lost, as is one whose spawn point lies
     // beyond a wall the shooter could not pass (glass, bars, a closed door, the outer wall).
     if (rteCount >= RTE_LIMIT) return nullptr;
-    if (shooter->position && PathCrossesSolidWall(shooter, shooter->position->x, shooter->position->y, x, y)) return nullptr;
+    if (shooter->position && PathCrossesSolidWall(shooter, shooter->position->x, shooter->position->y, x, y, z)) return nullptr;
 
     // In the shooter's own region the projectile is placed there, whatever the ray search
     // (which gives up 1000 units from the point) would say; elsewhere the search decides.

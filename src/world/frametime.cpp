@@ -1,7 +1,9 @@
 // The time one frame stands for.
 #include "world/frametime.h"
 
+#include "base/fatal.h"
 #include "base/wrap.h"
+#include "world/memory.h"
 
 Fixed fps = 12 * FIX_ONE;
 Fixed secondsPerFrame = 5461;
@@ -9,6 +11,17 @@ Fixed tu = 546133;
 Fixed* frameScaleTable;
 Fixed measuredFrames;
 Stamp framesDrawn;
+
+void InitFrameTime() {
+    MemFree(frameScaleTable);
+    frameScaleTable = static_cast<Fixed*>(MemAllocZeroed(FRAME_SCALE_ENTRIES * static_cast<std::int64_t>(sizeof(Fixed))));
+    if (!frameScaleTable) FatalError(ERR_NO_MEMORY);
+}
+
+void FreeFrameTime() {
+    MemFree(frameScaleTable);
+    frameScaleTable = nullptr;
+}
 
 void SetFrameRate(Fixed f) {
     fps = f;

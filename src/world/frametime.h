@@ -15,6 +15,10 @@ extern Fixed* frameScaleTable;  // FRAME_SCALE_ENTRIES entries, i * secondsPerFr
 extern Fixed measuredFrames;    // RenderAllViews adds 1.0 per frame
 extern Stamp framesDrawn;       // frames rendered; RenderAllViews adds 1
 
+// The scale table, zeroed until the first SetFrameRate (failing with ERR_NO_MEMORY), and
+// its release; without it ScaleToFrame multiplies.
+void InitFrameTime();
+void FreeFrameTime();
 void SetFrameRate(Fixed f);
 // The share of a per-second quantity that falls into one frame.
 Fixed ScaleToFrame(Fixed v);

@@ -2,7 +2,6 @@
 // and the release of everything at exit.
 
 #include "base/fatal.h"
-#include "render/views.h"
 #include "world/fixmath.h"
 #include "world/frametime.h"
 #include "world/handlers.h"
@@ -51,7 +50,6 @@ void InitEngineMemory() {
     Allocate(cosineTable, SINE_ENTRIES, false);
     Allocate(atanTable, ATAN_ENTRIES, false);
     Allocate(rteList, RTE_LIMIT, true);
-    Allocate(frameScaleTable, FRAME_SCALE_ENTRIES, true);
     nothingToEvict = 1;
 }
 
@@ -91,9 +89,7 @@ void FreeEngineMemory() {
     Release(cosineTable);
     Release(atanTable);
     Release(rteList);
-    Release(frameScaleTable);
     rteCount = 0;
-    ReleaseViewSystem();
 }
 
 void DeleteObject(Object* object) {

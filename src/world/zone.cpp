@@ -10,8 +10,6 @@
 #include "base/formats.h"
 #include "base/wrap.h"
 #include "platform/video.h"
-#include "render/views.h"
-#include "sim/regionsearch.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
@@ -208,6 +206,20 @@ private:
         Name(w + ZONE_WALL_LOWER_TEXTURE);
         Handler(w + ZONE_WALL_HANDLER, 'W');
         Monitor(w + ZONE_WALL_HANDLER, ReadI16(w + ZONE_WALL_HANDLER_PARAM));
+        TrackDoor(w + ZONE_WALL_HANDLER, start);
+    }
+
+    // A track door moves its start point and every point of that point's ring along their
+    // tracks: each of them needs one. (The rings are known to end by now.)
+    void TrackDoor(const std::uint8_t* handlerField, std::int16_t start) const {
+        if (std::strcmp(NameFieldText(handlerField), "WTDOR2") != 0) return;
+        std::int32_t at = start;
+        for (std::int32_t left = zone_.pointCount; at >= 0 && left > 0; --left) {
+            const std::uint8_t* p = zone_.Point(at);
+            Require(ReadI16(p + ZONE_POINT_TRACK) >= 0);
+            at = ReadI16(p + ZONE_POINT_NEXT_LINKED);
+            if (at == start) break;
+        }
     }
 
     static std::int64_t WholeDifference(const std::uint8_t* from, const std::uint8_t* to) {
@@ -330,9 +342,8 @@ void LoadWalls(const ZoneLayout& zone) {
     }
 }
 
-void LoadObjects(const ZoneLayout& zone) {
-    std::vector<WallSegment> segments;  // walls stay put while the objects are placed
-    CollectWallSegments(segments);
+void LoadObjects(const ZoneLayout& zone, const ZoneHooks& hooks) {
+    hooks.beginPlacing();  // walls stay put while the objects are placed
     for (std::int32_t i = 0; i < zone.objectCount; ++i) {
         const std::uint8_t* r = zone.Object(i);
         auto* object = NewRecord<Object>(objects);
@@ -352,10 +363,11 @@ void LoadObjects(const ZoneLayout& zone) {
         object->tag = ReadI16(r + ZONE_OBJECT_TAG);
         object->handler = BindHandler(NameFieldText(r + ZONE_OBJECT_HANDLER), object);
         object->handlerParam = ReadI16(r + ZONE_OBJECT_HANDLER_PARAM);
-        Region* region = FindRegionAmong(segments, object->position->x, object->position->y, object->z,
-                                         static_cast<std::int32_t>(object->flags & OBJ_IGNORE_MOVABLE));
+        Region* region = hooks.regionAt(object->position->x, object->position->y, object->z,
+                                        static_cast<std::int32_t>(object->flags & OBJ_IGNORE_MOVABLE));
         LinkObject(object, region);
     }
+    hooks.endPlacing();
 }
 
 void LoadViews(const ZoneLayout& zone) {
@@ -427,7 +439,7 @@ void BuildRegionWallLists() {
 
 }  // namespace
 
-void LoadZone(const char* name) {
+void ReadZone(const char* name, const ZoneHooks& hooks) {
     UnloadZone();
     const std::int32_t size = ArchiveEntrySize(name);
     if (size <= 0) FatalError(ERR_OPEN, name);
@@ -459,7 +471,7 @@ void LoadZone(const char* name) {
     LoadPoints(zone);
     LoadRegions(zone);
     LoadWalls(zone);
-    LoadObjects(zone);
+    LoadObjects(zone, hooks);
     LoadViews(zone);
     LoadTrailer(zone);
     buffer.reset();
@@ -467,11 +479,8 @@ void LoadZone(const char* name) {
     skyColumnsPerAngle = 0;  // no sky: the renderer shows black there
     if (skyTexture.picture && skyPeriod > 0)
         skyColumnsPerAngle = FixDiv(IntToFixed(skyTexture.picture->width), IntToFixed(skyPeriod));
-    for (std::int32_t i = 0; i < views.count; ++i) ConfigureView(views.at<View>(i));
+    for (std::int32_t i = 0; i < views.count; ++i) hooks.prepareView(views.at<View>(i));
     BuildRegionWallLists();
-
-    zoneLoaded = true;
-    BroadcastMessage(MSG_INIT);
 }
 
 void ReleaseZoneWallArray() {

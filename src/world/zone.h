@@ -21,7 +21,8 @@ extern char zoneTitle[24];
 // The region wall lists: two wall pointers per wall, sliced among the regions.
 extern Wall** regionWallArray;
 extern std::int32_t regionWallFill;
-// True from the end of LoadZone (just before MSG_INIT) until UnloadZone sends MSG_DONE.
+// True from the end of LoadZone (just before MSG_INIT) until UnloadZone sends MSG_DONE;
+// set by the level set-up.
 extern bool zoneLoaded;
 
 // A turn rate or turn acceleration from whole degrees a second, as a Fixed angle:
@@ -33,9 +34,22 @@ constexpr Fixed TurnFromDegrees(std::int32_t degrees) {
     return static_cast<Fixed>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
 }
 
-// Unloads the current zone, then loads the named zone entry ("ZAV.ZON").
-// Every failure is fatal; a malformed entry ends with ERR_FORMAT and its name.
-void LoadZone(const char* name);
+// What reading a zone asks of the layers above the world, at the moments it needs them:
+// where each object starts (the region search: placing begins once the walls are read,
+// each object is placed as soon as it is read, placing ends after the last), and each
+// view made ready to be drawn once the zone is read. The level set-up (shell/level.h)
+// fills them in.
+struct ZoneHooks {
+    void (*beginPlacing)();
+    Region* (*regionAt)(Fixed x, Fixed y, Fixed z, std::int32_t skipMovable);  // never null
+    void (*endPlacing)();
+    void (*prepareView)(View* view);
+};
+
+// Unloads the current zone, then reads the named zone entry ("ZAV.ZON") and builds its
+// records; LoadZone (shell/level.h) is this with the hooks, then MSG_INIT. Every failure
+// is fatal; a malformed entry ends with ERR_FORMAT and its name.
+void ReadZone(const char* name, const ZoneHooks& hooks);
 
 // Zone change: releases the region wall lists.
 void ReleaseZoneWallArray();

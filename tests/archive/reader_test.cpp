@@ -106,6 +106,46 @@ TEST_F(ReaderTest, CloseAndFailedOpenLeaveNoEntries) {
     ArchiveClose();  // twice is harmless
 }
 
+// Add-ons: an entry replaces the base's of that name, new ones are added, the last
+// add-on wins; each is checked as the base is, and reads stop at its own entry's end.
+TEST_F(ReaderTest, AddOnsReplaceAndAddEntriesTheLastOneWinning) {
+    const Bytes small = Counting(5, 40), extra = Counting(9, 90), last = Counting(3, 150);
+    const std::string first = dir / "ADD1.DAT", second = dir / "ADD2.DAT", broken = dir / "BAD.DAT";
+    Bytes data = Scrambled(small);
+    const Bytes e = Scrambled(extra);
+    data.insert(data.end(), e.begin(), e.end());
+    WriteBytes(first, RawArchive(ARCHIVE_MAGIC, 2, 12 + 14, data, {{"A.PIC", 12, 5}, {"C.ZON", 17, 9}}));
+    WriteBytes(second, RawArchive(ARCHIVE_MAGIC, 1, 12 + 3, Scrambled(last), {{"C.ZON", 12, 3}}));
+    // An entry that runs past the data area: refused like a base archive with one.
+    WriteBytes(broken, RawArchive(ARCHIVE_MAGIC, 1, 12 + 3, Scrambled(last), {{"D.PIC", 12, 400}}));
+
+    ASSERT_EQ(ArchiveAddOn(first.c_str()), 1);
+    std::uint8_t buffer[200];
+    EXPECT_EQ(ArchiveEntrySize("a.pic"), 5);
+    EXPECT_EQ(ArchiveRead("A.PIC", 0, 200, buffer), 5);  // the add-on's, cut at its end
+    EXPECT_TRUE(std::equal(small.begin(), small.end(), buffer));
+    EXPECT_EQ(ArchiveRead("B.DAT", 0, 50, buffer), 50);  // the base's, untouched
+    EXPECT_TRUE(std::equal(dat.begin(), dat.end(), buffer));
+    EXPECT_EQ(ArchiveRead("C.ZON", 0, 200, buffer), 9);  // added
+    EXPECT_TRUE(std::equal(extra.begin(), extra.end(), buffer));
+
+    ASSERT_EQ(ArchiveAddOn(second.c_str()), 1);
+    EXPECT_EQ(ArchiveRead("C.ZON", 0, 200, buffer), 3);  // the last add-on wins
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), buffer));
+    EXPECT_EQ(ArchiveEntrySize("A.PIC"), 5);
+
+    EXPECT_EQ(ArchiveAddOn(broken.c_str()), 0);
+    ASSERT_NE(ArchiveAddOnProblem(), nullptr);
+    EXPECT_NE(std::string(ArchiveAddOnProblem()).find("outside its data area"), std::string::npos);
+    EXPECT_EQ(ArchiveEntrySize("D.PIC"), 0);
+    EXPECT_EQ(ArchiveAddOn((dir / "MISSING.DAT").c_str()), 0);
+
+    // Opening the base again drops the add-ons.
+    ASSERT_EQ(ArchiveOpen(file.c_str()), 1);
+    EXPECT_EQ(ArchiveEntrySize("A.PIC"), 100);
+    EXPECT_EQ(ArchiveEntrySize("C.ZON"), 0);
+}
+
 TEST(NameOrder, GroupsByExtensionThenName) {
     std::vector<std::string> names = {"ZAV.ZON", "A.PIC", "B.DAT", "NOTE", "X.TEX", "P.PAL", "MATH.DAT", "_A", "AB", "A"};
     std::sort(names.begin(), names.end(),

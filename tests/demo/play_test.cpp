@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "render/views.h"
+#include "shell/level.h"
 #include "shell/controls.h"
 #include "shell/program.h"
 #include "shell/timing.h"
@@ -24,6 +25,7 @@
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {
@@ -314,7 +316,9 @@ TEST_F(DemoPlay, RunTappedAndHeldWhileTurningTurnsTheRightWay) {
             Frame();
             const std::int32_t turned = static_cast<std::int16_t>(player->angle - last) * sign;
             last = player->angle;
-            if (f >= 3) ASSERT_GT(turned, 0) << "frame " << f;
+            if (f >= 3) {
+                ASSERT_GT(turned, 0) << "frame " << f;
+            }
         }
         keyState[key] = 0;
         keyState[KEY_RSHIFT] = 0;

@@ -20,6 +20,7 @@
 #include "world/handlers.h"
 #include "world/memory.h"
 #include "world/messages.h"
+#include "shell/level.h"
 #include "world/zone.h"
 #include "zavtool/zone_file.h"
 

@@ -25,7 +25,7 @@
 #include "shell/controls.h"
 #include "shell/inputfeed.h"
 #include "shell/options.h"
-#include "shell/program.h"
+#include "shell/engine.h"
 #include "shell/script.h"
 #include "shell/timing.h"
 #include "world/memory.h"
@@ -65,41 +65,25 @@ std::int64_t PlayScript(const std::string& zone, const std::string& script,
     std::memset(keyState, 0, sizeof keyState);
     quitRequested = 0;
     showHelp = 0;
-    std::int64_t pass = 0;
     try {
-        EXPECT_EQ(ArchiveOpen(kArchive.c_str()), 1);
-        StartPlatformAndEngine({});
-        std::string error;
-        EXPECT_TRUE(StartInputFeed(feed, &error)) << error;
-        LoadZone(zone.c_str());
-        StartFrameTiming();
+        EngineStart start;
+        start.archive = kArchive;
+        start.zone = zone;
+        start.feed = feed;
+        StartPlatformAndEngine(start);
         frame(-1);  // the zone as loaded
-        while (!quitRequested && !InputFeedEnded(pass) && pass < kFrameLimit) {
-            BeginFrameInput(pass);
-            ReadControls();
-            AdvanceFrame();
-            RenderAllViews();
-            PresentScreen();
-            frame(pass);
-            ++pass;
+        FrameHooks hooks;
+        hooks.after = frame;
+        while (RunFrame(hooks) && FramesRun() < kFrameLimit) {
         }
-        SetVirtualFrame(pass);
-        FinishInputFeed(pass);
-        StopFrameTiming();
-        ShutdownEngine();
+        StopPlatformAndEngine();
     } catch (const FatalErrorException& e) {
-        ADD_FAILURE() << "fatal error at frame " << pass << ": " << e.message();
-        StopFrameTiming();
-        try {
-            ShutdownEngine();
-        } catch (...) {
-        }
+        ADD_FAILURE() << "fatal error at frame " << FramesRun() << ": " << e.message();
+        StopPlatformAndEngineAfterFatalError();
+        ArchiveClose();
     }
-    RemoveTimer();
-    RemoveKeyboard();
-    SetTextMode();
-    ArchiveClose();
     CloseActiveBackend();
+    const std::int64_t pass = FramesRun();
     showHelp = 0;
     return pass;
 }

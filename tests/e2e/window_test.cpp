@@ -231,8 +231,8 @@ int LatestAngle(const std::string& text) {
 }  // namespace
 
 // Mouse motion turns the player at hundreds of frames a second as it would at a few dozen:
-// the motion is gathered over a span of timer ticks before the dead zone applies. 600
-// pixels to the left over a second, in small moves, turn the player well round.
+// the motion is gathered over a span of timer ticks before the dead zone applies. 300
+// pixels to the left in under a second, in small moves, turn the player well round.
 TEST(Window, MouseMotionTurnsThePlayerAtAHighFrameRate) {
     if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing: the window test is skipped";
     ScratchDir dir;
@@ -287,17 +287,19 @@ TEST(Window, MouseMotionTurnsThePlayerAtAHighFrameRate) {
     const int before = LatestAngle(ReadText(out));
     std::system((env + "xdotool key F2").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::string moves;
-    for (int i = 0; i < 60; ++i) moves += env + "xdotool mousemove_relative -- -10 0; sleep 0.016; ";
-    std::system((moves + "sleep 0.5; " + env + "xdotool key F2").c_str());
+    // 300 pixels in moves of 5, each below the dead zone: a frame sees one move at most.
+    std::string moves = env + "xdotool";
+    for (int i = 0; i < 60; ++i) moves += " mousemove_relative -- -5 0 sleep 0.012";
+    std::system((moves + "; sleep 0.5; " + env + "xdotool key F2").c_str());
     ASSERT_TRUE(WaitFor([&] { return pages() == 2; }, 20)) << ReadText(out);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const int after = LatestAngle(ReadText(out));
     ASSERT_NE(before, -9999);
     ASSERT_NE(after, -9999);
-    // Turning left makes the angle grow; 2048 units a turn, 30 degrees is about 170.
+    // Turning left makes the angle grow; 2048 units a turn, 10 degrees is about 57. Read a
+    // frame at a time, such moves never pass the dead zone and the player does not turn.
     const int turned = ((after - before) % 2048 + 2048) % 2048;
-    EXPECT_GT(turned, 170) << "from " << before << " to " << after;
+    EXPECT_GT(turned, 57) << "from " << before << " to " << after << "\n" << ReadText(out);
     EXPECT_LT(turned, 1024) << "from " << before << " to " << after;
     std::system((env + "xdotool key F2").c_str());
 }

@@ -25,12 +25,13 @@
 #include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 549128908545682678u;
+constexpr std::uint64_t ARCHIVE_HASH = 4015439392421076997u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;

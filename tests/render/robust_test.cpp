@@ -16,19 +16,19 @@ struct Chaos : RenderWorld {};
 TEST_F(Chaos, RandomZonesRenderWithinTheirBuffers) {
     std::mt19937 random(1234);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    std::vector<Picture*> pictures;
+    std::vector<Picture*> made;
     for (int i = 0; i < 12; ++i) {
         const auto w = static_cast<std::int16_t>(pick(1, 70));
         const auto h = static_cast<std::int16_t>(pick(1, 70));
         const auto shift = static_cast<std::int16_t>(pick(-2, 10));
-        pictures.push_back(MakePicture(w, h, shift, [&](int x, int y) { return static_cast<std::uint8_t>((x * 7 + y * 3) % 4 * 60); }));
-        pictures.back()->originX = static_cast<std::int16_t>(pick(-20, 90));
-        pictures.back()->originY = static_cast<std::int16_t>(pick(-20, 90));
+        made.push_back(MakePicture(w, h, shift, [&](int x, int y) { return static_cast<std::uint8_t>((x * 7 + y * 3) % 4 * 60); }));
+        made.back()->originX = static_cast<std::int16_t>(pick(-20, 90));
+        made.back()->originY = static_cast<std::int16_t>(pick(-20, 90));
     }
-    auto texture = [&] { return pick(0, 3) == 0 ? TextureRef{} : MakeRef(pictures[static_cast<std::size_t>(pick(0, 11))]); };
-    skyTexture = MakeRef(pictures[0]);
+    auto texture = [&] { return pick(0, 3) == 0 ? TextureRef{} : MakeRef(made[static_cast<std::size_t>(pick(0, 11))]); };
+    skyTexture = MakeRef(made[0]);
     skyPeriod = pick(1, 3000);
-    skyColumnsPerAngle = FixDiv(U(pictures[0]->width), U(skyPeriod));
+    skyColumnsPerAngle = FixDiv(U(made[0]->width), U(skyPeriod));
 
     for (int scene = 0; scene < 500; ++scene) {
         const int regionCount = pick(1, 5);

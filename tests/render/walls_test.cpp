@@ -165,6 +165,12 @@ TEST_F(Walls, SkyColumnsWrapInsideThePictureInAnyOrder) {
     };
     std::vector<std::uint8_t> forward = render(false);
     EXPECT_EQ(render(true), forward);
+    // Columns passed over (as under a queued column without holes) leave the others where
+    // they were: every third column drawn shows what it shows when all are drawn.
+    BeginFrameOf(view);
+    std::memset(view->pixels, UNWRITTEN, static_cast<std::size_t>(view->pixelsSize));
+    for (int k = 0; k < 320; k += 3) DrawSkyColumn(RC(), k, 0, 200);
+    for (int k = 0; k < 320; k += 3) ASSERT_EQ(view->rows[50][k], forward[static_cast<std::size_t>(50 * 320 + k)]) << k;
 
     // Column k shows sky column floor(start + k x step) mod 4.
     std::int32_t a = -100 - HALF_FIELD_OF_VIEW;
@@ -240,7 +246,7 @@ TEST_F(Walls, NewIntervalStaysInsideTheOldOne) {
         w->lowerTexture = MakeRef(p);
         BeginFrameOf(view);
         for (int x = 0; x < 320; ++x) RC().currentLevel->clip[x] = ColumnClip{50, 120};
-        VDraw n = NodeAt100(w, c.farRegion ? NODE_TWO_SIDED : 0);
+        VDraw n = NodeAt100(w, c.farRegion ? std::uint32_t{NODE_TWO_SIDED} : 0u);
         if (c.farRegion)
             DrawTwoSidedWall(RC(), &n);
         else

@@ -8,6 +8,7 @@
 #include "fixtures/case_names.h"
 #include "fixtures/zonefile.h"
 #include "world/handlers.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {
@@ -96,6 +97,15 @@ std::vector<Malformed> Cases() {
             z.points[0].nextLinked = 1;
             z.points[1].nextLinked = 2;
             z.points[2].nextLinked = 1;
+        }),
+        bad("track door whose ring holds a point without a track", [](ZoneFile& z) {
+            z.tracks.resize(1);
+            z.tracks[0].stepCount = 2;
+            z.points[0].track = 0;
+            z.points[0].nextLinked = 1;
+            z.points[1].nextLinked = 0;  // no track
+            for (ZoneWall& w : z.walls)
+                if (w.start == 0) w.handler = ZoneName::from("WTDOR2");
         }),
         bad("region below a missing region", [](ZoneFile& z) { z.regions[0].below = 1; }),
         bad("open floor with nothing below", [](ZoneFile& z) { z.regions[0].flags = 0x10; }),
@@ -220,6 +230,6 @@ TEST_P(MalformedEntry, EndsWithItsFatalError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, MalformedEntry, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Malformed>& info) { return fixture::CaseName(info.param.what); });
+                         [](const ::testing::TestParamInfo<Malformed>& test) { return fixture::CaseName(test.param.what); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "fixtures/recorder.h"
 #include "fixtures/zonefile.h"
 #include "world/handlers.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

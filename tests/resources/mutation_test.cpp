@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "fixtures/zonefile.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "shell/timing.h"
 #include "world/pictures.h"
 #include "world/textures.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "base/fatal.h"
 #include "fixtures/zonefile.h"
 #include "sim/regionsearch.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

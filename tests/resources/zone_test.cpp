@@ -8,6 +8,7 @@
 #include "world/palette.h"
 #include "world/pictures.h"
 #include "world/textures.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

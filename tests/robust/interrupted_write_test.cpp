@@ -168,6 +168,6 @@ TEST_P(InterruptedWrite, LeavesTheOldOrTheNewArchive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robust, InterruptedWrite, ::testing::ValuesIn(CHANGES),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(Controls, ShadeDistanceAndLightLevelLimits) {
     const std::int16_t expected[] = {1, 2, 3, 0, 1};
     for (std::int16_t level : expected) {
         Hold(KEY_KPDOT);
-        Frames(5);  // once per press, however long it is held
+        Frames(6);  // once per press, however long it is held
         EXPECT_EQ(view->lightLevel, level);
         Hold(KEY_KPDOT, false);
         ReadControls();
@@ -177,7 +177,7 @@ TEST_F(Controls, LeftShiftFlipsFlyingOncePerPress) {
     ReadControls();
     EXPECT_EQ(player->flags & OBJ_FLYING, OBJ_FLYING);
     EXPECT_EQ(player->velocity.vertical, 0);
-    Frames(10);
+    Frames(9);
     EXPECT_EQ(player->flags & OBJ_FLYING, OBJ_FLYING);
     Hold(KEY_LSHIFT, false);
     ReadControls();
@@ -293,7 +293,7 @@ TEST_F(Controls, MouseModeNeedsAMouseAndFlipsOncePerPress) {
     Hold(KEY_M, false);
     ReadControls();
     Hold(KEY_M);
-    Frames(5);
+    Frames(4);
     EXPECT_EQ(mouseMode, 1);
     Hold(KEY_M, false);
     ReadControls();

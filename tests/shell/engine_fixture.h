@@ -22,6 +22,7 @@ struct EngineFixture : ::testing::Test {
 
     void SetUp() override {
         InitEngineMemory();
+        InitFrameTime();
         GenerateMathTables(sineTable, cosineTable, atanTable);
         SetFrameRate(12 * FIX_ONE);
         SetGraphicsMode();
@@ -42,6 +43,8 @@ struct EngineFixture : ::testing::Test {
         playerView = nullptr;
         std::memset(keyState, 0, sizeof keyState);
         FreeEngineMemory();
+        FreeFrameTime();
+        ReleaseViewSystem();
     }
 
     View* AddView(std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h) {

@@ -9,6 +9,7 @@
 #include "shell/controls.h"
 #include "shell/timing.h"
 #include "world/handlers.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "world/handlers.h"
 #include "world/memory.h"
 #include "world/messages.h"
+#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {
@@ -28,6 +29,7 @@ bool LoadDemoZone(std::int32_t rate) {
     const std::string archive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
     if (!std::filesystem::exists(archive) || ArchiveOpen(archive.c_str()) != 1) return false;
     InitEngineMemory();
+    InitFrameTime();
     RegisterBehaviours();
     LoadMathTables();
     SetFrameRate(IntToFixed(rate));
@@ -69,6 +71,8 @@ TEST(DemoSoak, RandomPlayKeepsThePlayerInsideAndLeavesNoShotBehind) {
         EXPECT_EQ(shots, 0);
         EXPECT_LE(objects.count, objectCount);  // the mine may have gone off
         FreeEngineMemory();
+        FreeFrameTime();
+        ReleaseViewSystem();
         ArchiveClose();
     }
 }
@@ -105,6 +109,8 @@ TEST(DemoSoak, HundredThousandFramesKeepEveryObjectInItsRegion) {
     EXPECT_EQ(rteCount, tickCount);
     fixture::ExpectEveryObjectInItsRegion();
     FreeEngineMemory();
+    FreeFrameTime();
+    ReleaseViewSystem();
     ArchiveClose();
 }
 

@@ -366,6 +366,25 @@ TEST_F(PushMends, FreeMovableWallStopsShortOfTheRoomWall) {
     EXPECT_EQ(top->x, before - U(10));
 }
 
+// Walls of a region above (a gallery over the room) do not stop it.
+TEST_F(PushMends, FreeMovableWallPassesUnderTheWallsOfARegionAbove) {
+    Region* r = AddRegion(0, 100);
+    AddRoom(r, 0, 0, 400, 100);
+    Region* above = AddRegion(150, 250);
+    AddRoom(above, 200, 0, 300, 100);
+    Point* top = AddPoint(180, 60);
+    Point* bottom = AddPoint(180, 40);
+    top->nextLinked = bottom;
+    bottom->nextLinked = top;
+    top->flags = bottom->flags = POINT_FREE_X | POINT_FREE_Y;
+    AddWall(top, bottom, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
+    LinkWalls();
+    Fixed px = U(50), py = 0;
+    PushWallPoints(top, bottom, U(180), U(50), px, py);
+    EXPECT_EQ(top->x, U(230));
+    EXPECT_EQ(px, 0);
+}
+
 // A push carries an object through an opening it fits into the next region (its next
 // move finds it there), but never through a wall it could not pass.
 TEST_F(PushMends, PushCarriesAnObjectThroughAnOpeningItFits) {

@@ -304,6 +304,20 @@ TEST_F(ShotMends, ShotAgainstGlassMakesNoProjectile) {
     EXPECT_EQ(p->region, behind);
 }
 
+// A wall of a region far above the shot (a gallery over a cellar) is not in its way.
+TEST_F(ShotMends, WallsOfARegionAboveDoNotStopAShot) {
+    OpenTestArchive(3);
+    room = AddRegion(0, 100);
+    AddRoom(room, 0, 0, 400, 100);
+    Region* above = AddRegion(200, 300);
+    AddRoom(above, 120, -50, 180, 150);
+    LinkWalls();
+    player = AddObject(room, 100, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);
+    Object* p = SpawnProjectile(player, 0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->region, room);
+}
+
 // Far from the walls of a room wider than the region search reaches, the projectile is
 // placed in the shooter's own region.
 TEST_F(ShotMends, ShotInARoomWiderThanTheSearchIsPlacedInTheShootersRegion) {

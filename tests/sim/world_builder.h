@@ -12,6 +12,7 @@
 #include "archive/archive.h"
 #include "archive/maintenance.h"
 #include "fixtures/recorder.h"
+#include "render/views.h"
 #include "fixtures/zonefile.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
@@ -35,6 +36,7 @@ struct SimWorld : ::testing::Test {
 
     void SetUp() override {
         InitEngineMemory();
+        InitFrameTime();
         RegisterBehaviours();
         GenerateMathTables(sineTable, cosineTable, atanTable);
         SetFrameRate(U(12));
@@ -47,6 +49,8 @@ struct SimWorld : ::testing::Test {
     void TearDown() override {
         for (std::int32_t i = 0; i < regions.count; ++i) regions.at<Region>(i)->walls = nullptr;
         FreeEngineMemory();
+        FreeFrameTime();
+        ReleaseViewSystem();
         ArchiveClose();
         if (!archivePath.empty()) std::filesystem::remove(archivePath);
         Deliveries().clear();

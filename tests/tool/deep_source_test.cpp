@@ -53,7 +53,8 @@ TEST(DeepSources, EveryTomlReaderRefusesDeepNestingWithFileAndLine) {
 TEST(DeepSources, NestingThatSourcesUseStillReads) {
     ScratchDir dir;
     // Thirty-two levels in all: a header of 20, a dotted key of 10 and an array in an array.
-    const std::string text = "[" + Repeat("a", 20, ".") + "]\n" + Repeat("b", 10, ".") + " = [[1, 2], \"[[[{\"]\n";
+    std::string text = "[";  // appended: GCC 12 misreads "[" + std::string as an overlapping copy
+    text += Repeat("a", 20, ".") + "]\n" + Repeat("b", 10, ".") + " = [[1, 2], \"[[[{\"]\n";
     Text(dir / "ok.toml", text);
     RunResult r = Zavtool("zone build " + Quote(dir / "ok.toml") + " -o " + Quote(dir / "X.ZON"));
     EXPECT_EQ(r.status, 1) << r.output;

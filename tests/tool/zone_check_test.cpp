@@ -7,8 +7,8 @@
 #include "tool/palette_maker.h"
 #include "zavtool/zone_check.h"
 #include "zavtool/zone_source.h"
-#include "world/messages.h"
 #include "sim/behaviours.h"
+#include "world/messages.h"
 #include "world/handlers.h"
 #include "world/memory.h"
 
@@ -36,7 +36,7 @@ const HandlerNames HANDLERS = {"OPLAY", "OWALK", "OTWALK", "WTDOR2", "WTAGLI", "
                                "RCTXV", "RANIM", "RFUP1", "RTCDOR1", "VDEF", "VROT"};
 
 std::string Zone(const std::string& zoneKeys, const std::string& extra) {
-    return "[zone]\npalette = \"PAL\"\nskyTexture = \"SKY\"\nmotion = { forward = 600, side = 600, vertical = 800, turn = 1400 }\n" +
+    return "[zone]\npalette = \"PAL\"\nskyTexture = \"SKY\"\nmotion = { forward = 600, side = 600, vertical = 800, turn = 1800 }\n" +
            zoneKeys +
            "[[region]]\nname = \"a\"\nfloorTexture = \"FLAT\"\nceilingTexture = \"FLAT\"\nwallTexture = \"WALL\"\n"
            "outline = [[0,0],[0,128],[128,128],[128,0]]\n"
@@ -45,7 +45,7 @@ std::string Zone(const std::string& zoneKeys, const std::string& extra) {
            "[[object]]\nname = \"me\"\nposition = [64, 64]\nradius = 16\nheight = 56\nmass = 100\ntexture = \"GUY\"\n"
            "handler = \"OPLAY\"\nflags = [\"HIT_WALLS\", \"SOLID\"]\n"
            "maxSpeed = { forward = 250, side = 200, vertical = 300, turn = 180 }\n"
-           "accel = { forward = 2000, side = 2000, vertical = 0, turn = 2800 }\n"
+           "accel = { forward = 2000, side = 2000, vertical = 0, turn = 4000 }\n"
            "[[view]]\nname = \"eyes\"\nobject = \"me\"\nhandler = \"VDEF\"\n" +
            extra;
 }
@@ -56,6 +56,8 @@ std::vector<Finding> Check(const std::string& zoneKeys, const std::string& extra
     return findings;
 }
 
+// Its player turns at 180 and 4000 degrees a second, as the demo's: the run key's doubled
+// 4000 saturates at 5759, which still reaches the doubled limit of 360 at once.
 TEST(ZoneCheck, SoundZoneHasNoFindings) {
     for (const Finding& f : Check("", "")) ADD_FAILURE() << f.record << ": " << f.text;
 }
@@ -129,8 +131,10 @@ const RuleCase RULE_CASES[] = {
      "turn acceleration 8000 degrees a second does not fit and loads as 5759"},
     {"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { turn = -6000 }\n", false, "object 1",
      "turn speed limit -6000 degrees a second does not fit and loads as -5760"},
-    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OPLAY\"\nmaxSpeed = { turn = 180 }\naccel = { turn = 2880 }\n", true,
+    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OPLAY\"\nmaxSpeed = { turn = 300 }\naccel = { turn = 2880 }\n", true,
      "object 1", "turn acceleration 2880 degrees a second: the run key's doubling saturates"},
+    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OPLAY\"\nmaxSpeed = { turn = 2880 }\naccel = { turn = 2000 }\n", true,
+     "object 1", "turn speed limit 2880 degrees a second: the run key's doubling saturates"},
     {"", "[[region]]\nname = \"c\"\noutline = [[300,0],[300,50],[1301,50],[1301,0]]\n", true, "region 2",
      "1001 units wide along x"},
     {"", "[[view]]\nname = \"mon\"\nobject = \"me\"\nscreenX = -1\nwidth = 128\nheight = 64\n"

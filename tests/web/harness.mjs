@@ -39,11 +39,12 @@ export async function serve(extraDir) {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((done) => server.close(done)) };
 }
 
+// ZAV_CHROMIUM_FLAGS adds flags, for measuring (such as --js-flags=--no-liftoff).
 export async function launch() {
   return puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--mute-audio'],
+    args: ['--no-sandbox', '--disable-gpu', '--mute-audio', ...(process.env.ZAV_CHROMIUM_FLAGS || '').split(' ').filter(Boolean)],
   });
 }
 

@@ -80,13 +80,18 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
       await page.goto(`${server.url}zav.html`);
       await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Playing'));
       await sleep(500);
+      const shown = () => page.$eval('#screen', (c) => `${c.width} x ${c.height}`);
+      // F2 shows the debug screen (the text console) until F2 is pressed again.
       const debugScreen = async () => {
+        const seen = [];
         for (let i = 0; i < 2; ++i) {
           await page.keyboard.down('F2');
           await sleep(150);
           await page.keyboard.up('F2');
-          await sleep(150);
+          await sleep(250);
+          seen.push(await shown());
         }
+        assert.deepEqual(seen, ['640 x 400', '320 x 200']);
         return lastPlayerFigures(await page.$eval('#console', (e) => e.textContent));
       };
       const before = await debugScreen();
@@ -108,6 +113,42 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
       assert.equal(await page.title(), 'zav: exit 0');
       assert.match(await page.$eval('#statistics', (e) => e.textContent), /Total frames drawn: \d+/);
       assert.equal(await page.$eval('#restart', (e) => e.hidden), false);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('losing focus releases the keys, and F10 offers the screen as a PNG', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${server.url}zav.html?args=DOOR3`);
+      await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Playing'));
+      await page.evaluate(() => {
+        window.downloads = [];
+        Module.zavDownload = (name, bytes) => downloads.push({ name, head: [...bytes.slice(0, 8)] });
+      });
+      await page.keyboard.press('F10');
+      await sleep(200);
+      assert.deepEqual(await page.evaluate(() => downloads),
+        [{ name: 'zav-0001.png', head: [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a] }]);
+      const figures = async () => {
+        await page.keyboard.press('F2');
+        await sleep(200);
+        await page.keyboard.press('F2');
+        await sleep(200);
+        return lastPlayerFigures(await page.$eval('#console', (e) => e.textContent));
+      };
+      await page.keyboard.down('ArrowLeft');
+      await sleep(300);
+      // The key goes up while another window has the keyboard: the page never hears it.
+      await page.evaluate(() => dispatchEvent(new FocusEvent('blur')));
+      await sleep(200);
+      const first = await figures();
+      await sleep(500);
+      const second = await figures();
+      assert.ok(first && second);
+      assert.equal(second.angle, first.angle, 'the turn stopped when the focus went');
+      await page.keyboard.up('ArrowLeft');
     } finally {
       await page.close();
     }

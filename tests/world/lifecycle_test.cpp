@@ -13,6 +13,7 @@ namespace {
 
 TEST(LifecycleTest, StartUpCreatesTheFixedBuffersAndShutDownReleasesThem) {
     InitEngineMemory();
+    InitFrameTime();
     EXPECT_NE(sineTable, nullptr);
     EXPECT_NE(cosineTable, nullptr);
     EXPECT_NE(atanTable, nullptr);
@@ -37,6 +38,7 @@ TEST(LifecycleTest, StartUpCreatesTheFixedBuffersAndShutDownReleasesThem) {
     EXPECT_EQ(chunkCount, 2);
 
     FreeEngineMemory();
+    FreeFrameTime();
     EXPECT_EQ(chunkCount, 0);
     EXPECT_EQ(points.count, 0);
     EXPECT_EQ(points.capacity, 0);
@@ -48,6 +50,7 @@ TEST(LifecycleTest, StartUpCreatesTheFixedBuffersAndShutDownReleasesThem) {
 TEST(LifecycleTest, ShutDownReleasesTheViewSystemAndAStartUpAfterItSetsItUpAgain) {
     for (int run = 0; run < 2; ++run) {
         InitEngineMemory();
+        InitFrameTime();
         InitViewSystem(320, 200);
         ASSERT_TRUE(HasFrameRenderContext());
         RenderContext& rc = FrameRenderContext();
@@ -62,12 +65,15 @@ TEST(LifecycleTest, ShutDownReleasesTheViewSystemAndAStartUpAfterItSetsItUpAgain
         rc.rowSpans[199].region = nullptr;
         rc.levels[CLIP_LEVEL_SLOTS - 1].clip[319] = ColumnClip{0, 200};
         FreeEngineMemory();
+        FreeFrameTime();
+        ReleaseViewSystem();
         EXPECT_FALSE(HasFrameRenderContext());
     }
 }
 
 TEST(LifecycleTest, DeletingWhatIsNotLiveDoesNothing) {
     InitEngineMemory();
+    InitFrameTime();
     Point* a = NewPoint();
     Point* b = NewPoint();
     DeletePoint(b);
@@ -79,6 +85,7 @@ TEST(LifecycleTest, DeletingWhatIsNotLiveDoesNothing) {
     DeleteObject(o);
     EXPECT_EQ(objects.count, 0);
     FreeEngineMemory();
+    FreeFrameTime();
 }
 
 }  // namespace

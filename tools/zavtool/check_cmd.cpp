@@ -10,8 +10,10 @@
 #include "render/views.h"
 #include "sim/behaviours.h"
 #include "world/fixmath.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/messages.h"
+#include "shell/level.h"
 #include "world/zone.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
@@ -29,9 +31,11 @@ std::string Trimmed(const std::string& s) {
 // The engine started as the program starts it, on the archive, for loading zones.
 class EngineSession {
 public:
-    explicit EngineSession(const std::string& archive, std::vector<Finding>& findings) {
+    EngineSession(const std::string& archive, const std::vector<std::string>& addOns, std::vector<Finding>& findings) {
         ArchiveOpen(archive.c_str());
+        for (const std::string& a : addOns) ArchiveAddOn(a.c_str());  // read above: they open
         InitEngineMemory();
+        InitFrameTime();
         RegisterBehaviours();
         try {
             LoadMathTables();
@@ -43,6 +47,8 @@ public:
     ~EngineSession() {
         try {
             FreeEngineMemory();
+            FreeFrameTime();
+            ReleaseViewSystem();
         } catch (...) {
         }
         ArchiveClose();
@@ -77,22 +83,33 @@ public:
 void AddCheckCommand(CLI::App& app) {
     static std::string archivePath;
     static std::vector<std::string> zones;
+    static std::vector<std::string> addOns;
     CLI::App* check = app.add_subcommand("check", "Load every zone as the engine does and report every problem of the archive");
     check->add_option("archive", archivePath, "archive (ZAV.DAT)")->required();
     check->add_option("zones", zones, "zones to check (default: every .ZON entry)");
+    check->add_option("--file", addOns, "an add-on archive over it, as zav -file reads it (may repeat; the last wins)")
+        ->allow_extra_args(false);  // one archive a --file: what follows is a zone
     check->callback([] {
         std::vector<ArchiveMember> members;
         ArchiveResult read = ReadArchiveFile(archivePath, members);
         if (!read.ok()) throw ToolError(read.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, read.message);
         ArchiveContents contents;
         for (ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = std::move(m.data);
-        const ArchiveSourceMap sourceMap = ReadSourceMap(archivePath);
+        ArchiveSourceMap sourceMap = ReadSourceMap(archivePath);
+        // Add-ons replace entries of the same name and add new ones, the last one winning.
+        for (const std::string& addOn : addOns) {
+            std::vector<ArchiveMember> more;
+            ArchiveResult r = ReadArchiveFile(addOn, more);
+            if (!r.ok()) throw ToolError(r.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, r.message);
+            for (ArchiveMember& m : more) contents.entries[UpperCase(m.name)] = std::move(m.data);
+            for (auto& [entry, sources] : ReadSourceMap(addOn)) sourceMap[entry] = sources;
+        }
         contents.NoteSources(sourceMap);
 
         std::vector<Finding> findings;
         CheckResources(contents, findings);
-        EngineSession engine(archivePath, findings);
-        HandlerNames handlers = engine.Handlers();
+        EngineSession engine(archivePath, addOns, findings);
+        HandlerNames known = engine.Handlers();
 
         std::vector<std::string> names;
         for (const std::string& z : zones) names.push_back(UpperCase(z.find('.') == std::string::npos ? z + ".ZON" : z));
@@ -110,7 +127,7 @@ void AddCheckCommand(CLI::App& app) {
                 std::size_t extra = 0;
                 ZoneFile z = ReadZoneFile(*bytes, name, &extra);
                 if (extra) findings.push_back({true, name, "", std::to_string(extra) + " bytes after the trailer"});
-                CheckZone(name, z, contents, handlers, findings);
+                CheckZone(name, z, contents, known, findings);
             } catch (const ToolError& e) {
                 findings.push_back({false, name, "", e.what()});
                 continue;

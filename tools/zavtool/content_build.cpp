@@ -97,6 +97,9 @@ public:
     std::vector<ArchiveMember> Run();
     ContentBuildReport report;
     ArchiveSourceMap sources;
+    // For an add-on: the archive it goes over. Its palettes serve the add-on's pictures,
+    // its names the add-on's zones; none of its entries is written again.
+    std::vector<ArchiveMember> base;
 
 private:
     // Adds an entry from the cache or from `make`; a ToolError becomes a reported problem.
@@ -193,6 +196,15 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         std::string path = source.string();
         auto bytes = Entry(name, key, [&] { return WritePalFile(BuildPaletteSource(path, 0, 0)); });
         if (bytes) palettes[base] = WidenPalette(ReadPalFile(*bytes, name).colours.data());
+    }
+    for (const ArchiveMember& m : this->base) {
+        const std::string name = UpperCase(m.name);
+        if (name.size() <= 4 || name.substr(name.size() - 4) != ".PAL") continue;
+        try {
+            palettes.try_emplace(name.substr(0, name.size() - 4), WidenPalette(ReadPalFile(m.data, name).colours.data()));
+        } catch (const ToolError& e) {
+            Problem(std::string("the base archive's ") + e.what());
+        }
     }
 
     // Pictures, quantised to the palette pictures.toml names, or the only one.
@@ -303,15 +315,17 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         }
     }
 
-    members_.push_back({"MATH.DAT", MathFileBytes()});
+    if (this->base.empty()) members_.push_back({"MATH.DAT", MathFileBytes()});
     std::sort(members_.begin(), members_.end(), [](const ArchiveMember& a, const ArchiveMember& b) { return a.name < b.name; });
     return members_;
 }
 
 // What check finds in the built zones: names the engine cannot find are problems that
 // stop the build, with check's own words; the rest are warnings.
-void CheckBuiltEntries(const std::vector<ArchiveMember>& members, const ArchiveSourceMap& sources, ContentBuildReport& report) {
+void CheckBuiltEntries(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
+                       const ArchiveSourceMap& sources, ContentBuildReport& report) {
     ArchiveContents contents;
+    for (const ArchiveMember& m : base) contents.entries[UpperCase(m.name)] = m.data;
     for (const ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = m.data;
     contents.NoteSources(sources);
     const HandlerNames handlers = RegisteredHandlerNames();
@@ -334,7 +348,9 @@ void CheckBuiltEntries(const std::vector<ArchiveMember>& members, const ArchiveS
 
 }  // namespace
 
-ContentBuildReport BuildContent(const std::string& dir, const std::string& output) {
+ContentBuildReport BuildContent(const std::string& dir, const std::string& output) { return BuildContent(dir, output, ""); }
+
+ContentBuildReport BuildContent(const std::string& dir, const std::string& output, const std::string& base) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) throw ToolError(TOOL_USAGE, dir + ": no such content directory");
     // One build of a tree at a time into one directory: the cache and the archive beside it
@@ -348,8 +364,13 @@ ContentBuildReport BuildContent(const std::string& dir, const std::string& outpu
     if (!lock.Acquire(outputDir.empty() ? "." : outputDir.string(), ARCHIVE_LOCK_WAIT_MILLIS, &error))
         throw ToolError(TOOL_USAGE, "cannot build " + output + ": " + error);
     ContentBuilder builder(dir, output);
+    if (!base.empty()) {
+        ArchiveResult r = ReadArchiveFile(base, builder.base);
+        if (!r.ok()) throw ToolError(r.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, r.message);
+        if (builder.base.empty()) throw ToolError(TOOL_PROBLEMS, base + ": the base archive has no entries");
+    }
     std::vector<ArchiveMember> members = builder.Run();
-    if (builder.report.problems.empty()) CheckBuiltEntries(members, builder.sources, builder.report);
+    if (builder.report.problems.empty()) CheckBuiltEntries(builder.base, members, builder.sources, builder.report);
     if (builder.report.problems.empty()) {
         ArchiveResult r = WriteArchiveFile(output, members);
         if (!r.ok()) throw ToolError(TOOL_USAGE, r.message);

@@ -20,6 +20,10 @@ struct ContentBuildReport {
 // written beside the archive. Throws ToolError(2) when DIR is missing or the archive
 // cannot be written.
 ContentBuildReport BuildContent(const std::string& dir, const std::string& output);
+// An add-on from a partial tree: its pictures quantised to a palette of the tree or of
+// `base`, its zones checked against the names of both; only the tree's entries are
+// written (no MATH.DAT).
+ContentBuildReport BuildContent(const std::string& dir, const std::string& output, const std::string& base);
 
 // The bytes of "MATH.DAT", generated from the definitions.
 Bytes MathFileBytes();

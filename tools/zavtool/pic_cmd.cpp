@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/maintenance.h"
 #include "zavtool/bytes.h"
 #include "zavtool/commands.h"
+#include "zavtool/entry_name.h"
 #include "zavtool/palette_file.h"
 #include "zavtool/picture_convert.h"
 
@@ -14,6 +16,29 @@ Colours LoadColours(const std::string& path) {
     return WidenPalette(pal.colours.data());
 }
 
+// The palette a command names: a file with --palette, or with --archive an entry of that
+// archive (--palette then names the entry; without it, the archive's only palette).
+Colours ChosenColours(const std::string& palette, const std::string& archive) {
+    if (archive.empty()) {
+        if (palette.empty()) throw ToolError(TOOL_USAGE, "name a palette: --palette X.PAL or --archive ZAV.DAT");
+        return LoadColours(palette);
+    }
+    std::vector<ArchiveMember> members;
+    ArchiveResult r = ReadArchiveFile(archive, members);
+    if (!r.ok()) throw ToolError(r.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, r.message);
+    std::string wanted = UpperCase(palette);
+    if (!wanted.empty() && wanted.find('.') == std::string::npos) wanted += ".PAL";
+    std::vector<const ArchiveMember*> found;
+    for (const ArchiveMember& m : members) {
+        const std::string name = UpperCase(m.name);
+        if (wanted.empty() ? name.size() > 4 && name.substr(name.size() - 4) == ".PAL" : name == wanted) found.push_back(&m);
+    }
+    if (found.size() != 1)
+        throw ToolError(TOOL_USAGE, archive + (found.empty() ? ": no palette entry " + (wanted.empty() ? std::string("(.PAL)") : wanted)
+                                                             : ": more than one palette: name one with --palette NAME"));
+    return WidenPalette(ReadPalFile(found[0]->data, found[0]->name).colours.data());
+}
+
 }  // namespace
 
 void AddPicCommands(CLI::App& app) {
@@ -21,10 +46,11 @@ void AddPicCommands(CLI::App& app) {
     pic->require_subcommand(1);
 
     auto* import = pic->add_subcommand("import", "Quantise a PNG to the palette and write a picture");
-    static std::string importInput, importPalette, importOutput, origin;
+    static std::string importInput, importPalette, importArchive, importOutput, origin;
     static long shift = -1;
     import->add_option("png", importInput, "PNG file")->required();
-    import->add_option("--palette", importPalette, "palette file (X.PAL)")->required();
+    import->add_option("--palette", importPalette, "palette file (X.PAL), or with --archive the palette entry's name");
+    import->add_option("--archive", importArchive, "take the palette from this archive (ZAV.DAT)");
     import->add_option("--origin", origin, "origin X,Y (default: the PNG's text chunk, else 0,0)");
     import->add_option("--shift", shift, "heightShift K (default: the PNG's text chunk, else the smallest k with 2^k >= height)")
         ->check(CLI::Range(0, 15));
@@ -40,7 +66,7 @@ void AddPicCommands(CLI::App& app) {
             placement.originY = y;
         }
         if (shift >= 0) placement.heightShift = shift;
-        Colours colours = LoadColours(importPalette);
+        Colours colours = ChosenColours(importPalette, importArchive);
         PngImage png = ReadPng(ReadFileBytes(importInput), importInput);
         WriteFileBytes(importOutput, WritePicFile(ImportPicture(png, colours, placement, importInput)));
     });

@@ -3,6 +3,7 @@
 #include "zavtool/zone_check.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <set>
@@ -69,9 +70,9 @@ std::string SizeProblem(const PicFile& p, Use use) {
 
 class ZoneChecker {
 public:
-    ZoneChecker(const std::string& entry, const ZoneFile& z, const ArchiveContents& archive, const HandlerNames& handlers,
+    ZoneChecker(const std::string& entry, const ZoneFile& z, const ArchiveContents& archive, const HandlerNames& known,
                 std::vector<Finding>& findings)
-        : entry_(entry), z_(z), archive_(archive), handlers_(handlers), findings_(findings) {}
+        : entry_(entry), z_(z), archive_(archive), handlers_(known), findings_(findings) {}
     void Run();
 
 private:
@@ -94,6 +95,7 @@ private:
     void WideRegions();
     void TickEntries();
     void CeilingMonitor(const std::string& record, std::int16_t viewIndex);
+    void SeeThroughStacks();
 
     const std::string& entry_;
     const ZoneFile& z_;
@@ -136,8 +138,8 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
     } else if (archive_.Find(n + ".PIC")) {
         pictures.push_back(n);
     } else {
-        std::vector<std::string> known = EntryBases(".TEX"), pictures = EntryBases(".PIC");
-        known.insert(known.end(), pictures.begin(), pictures.end());
+        std::vector<std::string> known = EntryBases(".TEX"), pictureEntries = EntryBases(".PIC");
+        known.insert(known.end(), pictureEntries.begin(), pictureEntries.end());
         Refused(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n + ".PIC)" +
                             DidYouMean(n, known));
         return;
@@ -293,7 +295,8 @@ void ZoneChecker::Masses() {
 
 // Turn rates and accelerations are stored in whole degrees a second and held as Fixed
 // angles: beyond -5760 .. 5759 they do not fit and load saturated. The player's run key
-// doubles its turn values; beyond half that range the doubling saturates.
+// doubles its turn values; beyond half that range the doubling saturates, which matters
+// for the limit, and for the acceleration only where the doubled limit is high.
 void ZoneChecker::TurnValues() {
     auto fits = [](std::int32_t degrees) { return TurnFromDegrees(degrees) == std::int64_t{degrees} * 512 / 90 * 65536; };
     auto doubles = [](std::int32_t degrees) {
@@ -310,10 +313,20 @@ void ZoneChecker::TurnValues() {
             if (!fits(value))
                 Problem(rec, std::string(what) + " " + std::to_string(value) + " degrees a second does not fit and loads as " +
                                  (value < 0 ? std::string("-5760") : std::to_string(TURN_DEGREES_LIMIT)) + range);
-            else if (runs && !doubles(value))
-                Warning(rec, std::string(what) + " " + std::to_string(value) +
-                                 " degrees a second: the run key's doubling saturates (it doubles values up to 2879)");
         }
+        // What a saturated doubling changes: the run key's turn limit, always; its turn
+        // acceleration only where running then takes more than a tenth of a second to reach
+        // its doubled limit (180 and 4000 reach 360 in a sixteenth).
+        const std::int32_t limit = std::abs(o.maxSpeed.v[3]), accel = std::abs(o.accel.v[3]);
+        if (!runs || !fits(o.maxSpeed.v[3]) || !fits(o.accel.v[3])) continue;
+        if (!doubles(limit))
+            Warning(rec, "turn speed limit " + std::to_string(o.maxSpeed.v[3]) +
+                             " degrees a second: the run key's doubling saturates at 5759 (it doubles values up to 2879)");
+        else if (!doubles(accel) && std::int64_t{2 * limit} * 10 > TURN_DEGREES_LIMIT)
+            Warning(rec, "turn acceleration " + std::to_string(o.accel.v[3]) +
+                             " degrees a second: the run key's doubling saturates at 5759, so running takes longer than "
+                             "a tenth of a second to reach its turn limit of " + std::to_string(2 * limit) +
+                             " (it doubles values up to 2879)");
     }
     const std::int16_t turn = z_.trailer.motion.v[3];
     if (!fits(turn)) Problem("trailer", "turn deceleration " + std::to_string(turn) + " degrees a second does not fit" + range);
@@ -365,6 +378,69 @@ void ZoneChecker::CeilingMonitor(const std::string& record, std::int16_t viewInd
     if (v.height < v.width)
         Problem(record, "ceiling monitor view " + std::to_string(viewIndex) + " has fewer rows (" + std::to_string(v.height) +
                             ") than columns (" + std::to_string(v.width) + "); a ceiling shows a square view");
+}
+
+// Every column of a see-through wall's middle picture in view waits in the masked-column
+// queue, which holds 1280 columns: four such walls across a 320-column view fill it, and
+// the game ends with "Out of WLines". The rule, which errs on the side of warning: from eye
+// points on a 16-unit grid around the see-through walls, looking in 64 directions, each of
+// the view's 320 column rays counts every see-through wall it crosses, however far and
+// whether or not an opaque wall hides it; when the counts of one view add up to 1280 or more,
+// the zone is warned about. (A zone where no straight line crosses four such walls cannot
+// fill the queue and is not searched.)
+void ZoneChecker::SeeThroughStacks() {
+    constexpr int QUEUE_COLUMNS = 1280, VIEW_COLUMNS = 320, STACK_LIMIT = QUEUE_COLUMNS / VIEW_COLUMNS;
+    constexpr int GRID = 16, MARGIN = 256, DIRECTIONS = 64;
+    constexpr double HALF_FIELD = 205.0 / 2048.0 * 2.0 * 3.14159265358979;  // the edge rays' angle
+    struct Segment {
+        double ax, ay, bx, by;
+        std::size_t wall;
+    };
+    std::vector<Segment> see;
+    for (std::size_t i = 0; i < z_.walls.size(); ++i) {
+        const ZoneWall& w = z_.walls[i];
+        // Only a middle picture is queued: an open doorway without one queues nothing.
+        if (!(w.flags & (WALL_MASKED | WALL_TRANSLUCENT)) || w.middleTexture.text() == "NO_NAME" ||
+            !Index(w.start, z_.points.size()) || !Index(w.end, z_.points.size()))
+            continue;
+        see.push_back({double(P(w.start).x), double(P(w.start).y), double(P(w.end).x), double(P(w.end).y), i});
+    }
+    if (see.size() < static_cast<std::size_t>(STACK_LIMIT) || see.size() > 200) return;
+    double x0 = see[0].ax, x1 = x0, y0 = see[0].ay, y1 = y0;
+    for (const Segment& g : see)
+        for (double x : {g.ax, g.bx}) x0 = std::min(x0, x), x1 = std::max(x1, x);
+    for (const Segment& g : see)
+        for (double y : {g.ay, g.by}) y0 = std::min(y0, y), y1 = std::max(y1, y);
+    // Whether the ray from (ex, ey) along (dx, dy) crosses the segment.
+    auto crosses = [](double ex, double ey, double dx, double dy, const Segment& g) {
+        const double sx = g.bx - g.ax, sy = g.by - g.ay;
+        const double den = dx * sy - dy * sx;
+        if (den == 0) return false;
+        const double t = ((g.ax - ex) * sy - (g.ay - ey) * sx) / den;  // along the ray
+        const double u = ((g.ax - ex) * dy - (g.ay - ey) * dx) / den;  // along the wall
+        return t > 0 && u >= 0 && u <= 1;
+    };
+    for (double ex = x0 - MARGIN; ex <= x1 + MARGIN; ex += GRID)
+        for (double ey = y0 - MARGIN; ey <= y1 + MARGIN; ey += GRID)
+            for (int d = 0; d < DIRECTIONS; ++d) {
+                const double heading = d * 2.0 * 3.14159265358979 / DIRECTIONS;
+                const double lx = std::cos(heading - HALF_FIELD), ly = std::sin(heading - HALF_FIELD);
+                const double rx = std::cos(heading + HALF_FIELD), ry = std::sin(heading + HALF_FIELD);
+                // Quick bound first: walls the view's edge rays and middle ray do not pass.
+                int queued = 0;
+                for (int c = 0; c < VIEW_COLUMNS && queued + (VIEW_COLUMNS - c) * int(see.size()) >= QUEUE_COLUMNS; ++c) {
+                    const double f = (c + 0.5) / VIEW_COLUMNS;
+                    const double dx = lx + (rx - lx) * f, dy = ly + (ry - ly) * f;
+                    for (const Segment& g : see) queued += crosses(ex, ey, dx, dy, g) ? 1 : 0;
+                }
+                if (queued >= QUEUE_COLUMNS) {
+                    Warning("", "see-through walls can fill the masked-column queue: looking from (" +
+                                    std::to_string(std::lround(ex)) + ", " + std::to_string(std::lround(ey)) +
+                                    "), a view can meet " + std::to_string(queued) +
+                                    " columns of them, and the queue holds 1280 (\"Out of WLines\" ends the game)");
+                    return;
+                }
+            }
 }
 
 void ZoneChecker::Run() {
@@ -461,6 +537,7 @@ void ZoneChecker::Run() {
     TurnValues();
     WideRegions();
     TickEntries();
+    SeeThroughStacks();
 
     for (std::size_t i = 0; i < nv; ++i) {
         const ZoneView& v = z_.views[i];
@@ -552,8 +629,8 @@ const Bytes* ArchiveContents::Find(const std::string& name) const {
 }
 
 void CheckZone(const std::string& entry, const ZoneFile& zone, const ArchiveContents& archive,
-               const HandlerNames& handlers, std::vector<Finding>& findings) {
-    ZoneChecker(entry, zone, archive, handlers, findings).Run();
+               const HandlerNames& known, std::vector<Finding>& findings) {
+    ZoneChecker(entry, zone, archive, known, findings).Run();
     CheckRegionShapes(entry, zone, findings);
     CheckTriggers(entry, zone, findings);
 }
@@ -586,6 +663,17 @@ void CheckResources(const ArchiveContents& archive, std::vector<Finding>& findin
                 for (int a = 0; a < 16; ++a)
                     if (!t.steps.empty() && t.actions[static_cast<std::size_t>(a)].firstStep >= t.steps.size())
                         problem(name, "action " + std::to_string(a), "first step " + std::to_string(t.actions[static_cast<std::size_t>(a)].firstStep) + " does not exist");
+                // A projectile is removed when its explosion (action 1) reaches a step that is
+                // its own next; an explosion that never does keeps every shot in the world
+                // until the masked-column queue overflows.
+                if (name == "SHOOT.TEX" && !t.steps.empty() && t.actions[1].firstStep < t.steps.size()) {
+                    std::set<std::size_t> seen;
+                    std::size_t at = t.actions[1].firstStep;
+                    while (at < t.steps.size() && seen.insert(at).second && t.steps[at].next != at) at = t.steps[at].next;
+                    if (at >= t.steps.size() || t.steps[at].next != at)
+                        problem(name, "action 1",
+                                "the explosion never reaches a step that names itself as next, so projectiles are never removed");
+                }
                 std::set<std::string> missing;
                 bool unterminated = false;
                 for (const TexFrameSet& f : t.frameSets)

@@ -59,7 +59,15 @@ void Shapes::Closure() {
         }
         std::vector<std::string> open;
         for (const auto& [at, b] : balance)
-            if (b != 0) open.push_back("(" + std::to_string(long(at.first)) + ", " + std::to_string(long(at.second)) + ")");
+            if (b != 0) {
+                // Appended piece by piece: GCC 12 misreads "(" + std::string as an overlapping copy.
+                std::string point = "(";
+                point += std::to_string(long(at.first));
+                point += ", ";
+                point += std::to_string(long(at.second));
+                point += ")";
+                open.push_back(point);
+            }
         if (open.empty()) continue;
         std::string text = "its walls do not close around it: the ring breaks at ";
         for (std::size_t i = 0; i < open.size() && i < 4; ++i) text += (i ? ", " : "") + open[i];

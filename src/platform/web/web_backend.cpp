@@ -35,8 +35,6 @@ EM_JS(void, zavWantPointer, (int want), {
 
 namespace {
 
-constexpr int SCREEN_W = 320;
-constexpr int SCREEN_H = 200;
 constexpr int CONSOLE_W = CONSOLE_COLUMNS * GLYPH_WIDTH;
 constexpr int CONSOLE_H = CONSOLE_ROWS * GLYPH_HEIGHT;
 constexpr std::uint32_t CONSOLE_INK = 0xFFAAAAAA;  // as RGBA bytes in memory: AA AA AA FF
@@ -59,8 +57,8 @@ std::uint32_t Rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 void DrawPicture(int& w, int& h) {
     if (graphicsMode) {
-        w = SCREEN_W;
-        h = SCREEN_H;
+        w = ScreenWidth();  // the screen size is the video module's
+        h = ScreenHeight();
         page.picture.resize(static_cast<std::size_t>(w) * h);
         std::uint32_t colours[256];
         for (int i = 0; i < 256; ++i) {
@@ -177,16 +175,8 @@ void Present() {
     zavShowPicture(reinterpret_cast<const std::uint8_t*>(page.picture.data()), w, h);
 }
 
-bool Poll(InputEvent* event, std::int32_t waitMillis) {
+bool Poll(InputEvent* event, std::int32_t) {
     // A page cannot wait inside a frame: nothing more arrives until the frame returns.
-    // A wait for F2 (the debug screen) is answered at once, as if F2 went up, down and up.
-    if (page.pending.empty() && waitMillis > 0) {
-        *event = InputEvent{};
-        event->kind = InputEvent::KEY;
-        event->code = KEY_F2;
-        event->down = keyState[KEY_F2] ? 0 : 1;
-        return true;
-    }
     if (page.pending.empty()) return false;
     *event = page.pending.front();
     page.pending.pop_front();

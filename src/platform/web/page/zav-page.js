@@ -66,15 +66,15 @@
   }
 
   // ---- the picture ----
-  let pictureWidth = 320;
-  let pictureHeight = 200;
+  const scaleOption = Math.max(0, Math.min(16, parseInt(valueOf('-scale') || '0', 10) || 0));
   function fit() {
     const full = document.fullscreenElement === stage;
     const room = full ? { width: innerWidth, height: innerHeight } : stage.getBoundingClientRect();
     const width = full ? room.width : Math.max(room.width, 160);
     const height = full ? room.height : Math.max(innerHeight - stage.offsetTop - 16, 120);
-    // Whole factors of 320 x 240 where they fit; smoothly scaled otherwise.
-    const s = Math.floor(Math.min(width / 320, height / 240));
+    // Whole factors of 320 x 240 where they fit (at most -scale N's); smoothly scaled otherwise.
+    let s = Math.floor(Math.min(width / 320, height / 240));
+    if (scaleOption > 0 && !full) s = Math.min(s, scaleOption);
     let w, h;
     if (s >= 1) {
       w = 320 * s;
@@ -85,8 +85,7 @@
     }
     canvas.style.width = `${Math.floor(w)}px`;
     canvas.style.height = `${Math.floor(h)}px`;
-    const whole = s >= 1 && pictureWidth === 320;
-    canvas.style.imageRendering = whole ? 'pixelated' : 'auto';
+    canvas.style.imageRendering = s >= 1 ? 'pixelated' : 'auto';
   }
   addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
@@ -95,8 +94,6 @@
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
-      pictureWidth = width;
-      pictureHeight = height;
       fit();
     }
     context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);

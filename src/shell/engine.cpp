@@ -1,0 +1,214 @@
+// Start-up, the frame, shut-down.
+#include "shell/engine.h"
+
+#include <cstdio>
+
+#include "archive/archive.h"
+#include "base/fatal.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
+#include "platform/video.h"
+#include "render/views.h"
+#include "shell/controls.h"
+#include "shell/debugscreen.h"
+#include "shell/timing.h"
+#include "sim/behaviours.h"
+#include "world/fixmath.h"
+#include "world/memory.h"
+#include "shell/level.h"
+#include "world/zone.h"
+
+namespace {
+
+constexpr Fixed STANDARD_TICK_RATE = 1192755;  // 18.2 ticks a second
+// How long one poll of a debug-screen wait may wait for input, where the host can wait.
+constexpr std::int32_t WAIT_POLL_MILLIS = 100;
+
+enum Stage : std::uint8_t {
+    STAGE_IDLE,     // not started, or stopped
+    STAGE_PAUSED,   // the start-up pause: the rest of start-up comes when it has passed
+    STAGE_RUNNING,  // frames
+    STAGE_WAITING,  // a pass stopped at the debug screen; it goes on once the screen closes
+    STAGE_ENDED     // the run has ended; only the shut-down is left
+};
+
+struct Session {
+    Stage stage = STAGE_IDLE;
+    std::int64_t pass = 0;
+    std::int64_t startHundredths = 0;
+    std::int64_t pauseEnd = 0;  // monotonic nanoseconds
+    EngineStart paused;         // the start-up still to come after the pause
+};
+Session session;
+
+bool RunEnded() { return quitRequested || InputFeedEnded(session.pass); }
+
+// Start-up from the archive on.
+void FinishStart(const EngineStart& start) {
+    ArchiveOpen(start.archive.c_str());
+    if (const char* problem = ArchiveOpenProblem())
+        std::fprintf(stderr, "zav: the archive %s %s\n", start.archive.c_str(), problem);
+    for (const std::string& addOn : start.addOns) {
+        const bool opened = ArchiveAddOn(addOn.c_str());
+        if (const char* problem = ArchiveAddOnProblem())
+            std::fprintf(stderr, "zav: the add-on %s %s\n", addOn.c_str(), problem);
+        else if (!opened)
+            std::fprintf(stderr, "zav: the add-on %s cannot be opened\n", addOn.c_str());
+        if (!opened) FatalError(ERR_OPEN, addOn.c_str());
+    }
+    SetGraphicsMode();
+    const std::int32_t width = ScreenWidth();
+    const std::int32_t height = ScreenHeight();
+    InstallKeyboard();
+    InitMouse(width, height, start.settings.deadZoneX, start.settings.deadZoneY);
+    InitEngine();
+    InitViewSystem(width, height);
+    InstallTimer(start.settings.timerRate);
+    const Fixed rate = start.settings.timerRate ? IntToFixed(start.settings.timerRate) : STANDARD_TICK_RATE;
+    const std::int32_t check = start.settings.check < 1 || start.settings.check > 3 ? 1 : start.settings.check;
+    SetRateMeasurement(rate, rate >> check);
+    const std::int32_t waitMillis = start.hostCanWait ? WAIT_POLL_MILLIS : 0;
+    if (start.chooseFeed || start.feed.waitMillis != waitMillis) {
+        FeedSetup feed = start.feed;
+        if (start.chooseFeed) start.chooseFeed(feed);
+        feed.waitMillis = waitMillis;
+        StartFrames(feed);
+    } else {
+        StartFrames(start.feed);  // a recording is long: no copy on the way
+    }
+    LoadZone(start.zone.c_str());
+    StartFrameTiming();
+    session.startHundredths = PlatformClockHundredths();
+    session.stage = STAGE_RUNNING;
+}
+
+// The rest of a pass, from the controls after the debug screen on.
+bool FinishPass(const FrameHooks& hooks) {
+    ReadControlsAfterDebugScreen();
+    AdvanceFrame();
+    RenderAllViews();
+    DrawFpsBar();
+    PresentScreen();
+    if (hooks.after) hooks.after(session.pass);
+    ++session.pass;
+    if (RunEnded()) {
+        session.stage = STAGE_ENDED;
+        return false;
+    }
+    return true;
+}
+
+// Each step runs even when an earlier one fails.
+template <typename F>
+void Quietly(F step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void InitEngine() {
+    InitEngineMemory();
+    InitFrameTime();
+    RegisterBehaviours();
+    LoadMathTables();
+    SetFrameRate(12 * FIX_ONE);
+    framesDrawn = 0;
+    timingActive = 0;
+}
+
+void ShutdownEngine() {
+    FreeEngineMemory();
+    FreeFrameTime();
+    ReleaseViewSystem();
+}
+
+void StartFrames(const FeedSetup& feed) {
+    std::string error;
+    if (!StartInputFeed(feed, &error)) {
+        std::fprintf(stderr, "zav: %s\n", error.c_str());
+        FatalError(ERR_OPEN, feed.recordPath.c_str());
+    }
+    session.pass = 0;
+    session.stage = STAGE_RUNNING;
+}
+
+bool EndFrames() {
+    if (VirtualTimeInUse()) SetVirtualFrame(session.pass);
+    session.stage = STAGE_IDLE;
+    return FinishInputFeed(session.pass);
+}
+
+void StartPlatformAndEngine(const EngineStart& start) {
+    session = Session{};
+    if (start.pauseMillis > 0) {
+        if (!start.hostCanWait) {
+            session.paused = start;
+            session.pauseEnd = PlatformMonotonicNanos() + static_cast<std::int64_t>(start.pauseMillis) * 1000000;
+            session.stage = STAGE_PAUSED;
+            return;
+        }
+        PlatformSleepMillis(start.pauseMillis);
+    }
+    FinishStart(start);
+}
+
+bool RunFrame(const FrameHooks& hooks) {
+    switch (session.stage) {
+    case STAGE_PAUSED:
+        if (PlatformMonotonicNanos() < session.pauseEnd) return true;
+        FinishStart(session.paused);
+        session.paused = EngineStart{};
+        return !RunEnded();
+    case STAGE_WAITING:
+        if (!AdvanceDebugScreen()) return true;
+        session.stage = STAGE_RUNNING;
+        return FinishPass(hooks);
+    case STAGE_RUNNING:
+        if (RunEnded()) {
+            session.stage = STAGE_ENDED;
+            return false;
+        }
+        break;
+    default: return false;
+    }
+    BeginFrameInput(session.pass);
+    if (hooks.input) hooks.input(session.pass);
+    ReadControlsToDebugScreen();
+    if (!AdvanceDebugScreen()) {
+        session.stage = STAGE_WAITING;
+        return true;
+    }
+    return FinishPass(hooks);
+}
+
+std::int64_t FramesRun() { return session.pass; }
+
+RunEnd StopPlatformAndEngine(const std::function<void()>& lastScreen) {
+    if (VirtualTimeInUse()) SetVirtualFrame(session.pass);
+    RunEnd end{};
+    end.elapsedHundredths = PlatformClockHundredths() - session.startHundredths;
+    end.recorded = EndFrames();
+    if (lastScreen) lastScreen();
+    StopFrameTiming();
+    ShutdownEngine();
+    RemoveTimer();
+    RemoveKeyboard();
+    SetTextMode();
+    ArchiveClose();
+    session.stage = STAGE_IDLE;
+    return end;
+}
+
+void StopPlatformAndEngineAfterFatalError() {
+    Quietly([] { FinishInputFeed(session.pass); });
+    Quietly(StopFrameTiming);
+    Quietly(ShutdownEngine);
+    Quietly(RemoveTimer);
+    Quietly(RemoveKeyboard);
+    Quietly(SetTextMode);
+    session.stage = STAGE_IDLE;
+}
