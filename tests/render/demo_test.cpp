@@ -18,6 +18,7 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
+#include "shell/level.h"
 #include "shell/program.h"
 #include "shell/timing.h"
 #include "sim/regionsearch.h"
@@ -25,7 +26,6 @@
 #include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
-#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {
