@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 # CI sets ZAV_WERROR=ON: warnings in project code are errors there.
 ZAV_WERROR ?= OFF
 
-.PHONY: all setup build run test test-asan asan test-pixels bench clean setup-web web web-serve test-web
+.PHONY: all setup build run test test-asan asan test-pixels bench clean setup-web web web-serve test-web hooks
 
 all: build
 
@@ -68,3 +68,7 @@ test-pixels: setup $(PIXEL_BUILD)/CMakeCache.txt
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(PIXEL_BUILD) $(WEB_BUILD)
+
+# Checks each commit message: a subject of at most 72 characters and a body that says why.
+hooks:
+	git config core.hooksPath scripts/hooks
