@@ -66,10 +66,14 @@ struct HiResScene : RenderWorld {
         N = Scale();
         InitViewSystem(320 * N, 200 * N);
         // Colour ranges apart: walls 10..49, floor 200/210, ceiling 240/250, sky 100..140.
-        Picture* brick = MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(10 + (x * 7 + y * 13 + x * y) % 40); });
-        Picture* tiles = MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(((x / 8 + y / 8) % 2) ? 200 : 210); });
-        Picture* plaster = MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(((x / 16 + y / 16) % 2) ? 240 : 250); });
-        Picture* sky = MakePicture(256, 128, 7, [](int x, int y) { return static_cast<std::uint8_t>(100 + y / 4 + (x % 64 == 0 ? 8 : 0)); });
+        Picture* brick = MakePicture(
+            64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(10 + (x * 7 + y * 13 + x * y) % 40); });
+        Picture* tiles = MakePicture(
+            64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(((x / 8 + y / 8) % 2) ? 200 : 210); });
+        Picture* plaster = MakePicture(
+            64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(((x / 16 + y / 16) % 2) ? 240 : 250); });
+        Picture* sky = MakePicture(
+            256, 128, 7, [](int x, int y) { return static_cast<std::uint8_t>(100 + y / 4 + (x % 64 == 0 ? 8 : 0)); });
         Picture* figure = MakePicture(16, 32, 5, [](int x, int y) {
             const int dx = x - 8;
             return static_cast<std::uint8_t>(dx * dx + (y - 16) * (y - 16) / 4 < 40 ? 60 + y : 0);
@@ -100,7 +104,8 @@ struct HiResScene : RenderWorld {
         Wall* opening = AddWall(d1, d2, hall, yard, WALL_MASKED);
         opening->upperTexture = bricks;
         opening->lowerTexture = bricks;
-        for (auto [from, to] : {std::pair{d1, g}, {g, h}, {h, d2}}) AddWall(from, to, yard, nullptr, WALL_NO_PASSAGE)->middleTexture = bricks;
+        for (auto [from, to] : {std::pair{d1, g}, {g, h}, {h, d2}})
+            AddWall(from, to, yard, nullptr, WALL_NO_PASSAGE)->middleTexture = bricks;
         LinkWalls();
 
         player = AddObject(hall, 60, 128, 0, 0, 16, 40);
@@ -211,7 +216,8 @@ TEST_F(HiResScene, AWallFromAfarShowsDetailAndKeepsItsEdges) {
 }
 
 TEST_F(HiResScene, OverlaysAreDrawnMagnified) {
-    Picture* sign = MakePicture(8, 8, 3, [](int x, int y) { return static_cast<std::uint8_t>(x == y ? 0 : 30 + x + 8 * y); });
+    Picture* sign =
+        MakePicture(8, 8, 3, [](int x, int y) { return static_cast<std::uint8_t>(x == y ? 0 : 30 + x + 8 * y); });
     TextureRef ref = MakeRef(sign);
     Place(60, 128, 0);
     RenderFrame();
@@ -265,8 +271,7 @@ void PlayTour(std::int32_t scale, bool wide, const std::function<void(std::int64
         StartPlatformAndEngine(start);
         FrameHooks hooks;
         hooks.after = frame;
-        while (RunFrame(hooks) && FramesRun() < 20000) {
-        }
+        while (RunFrame(hooks) && FramesRun() < 20000) {}
         StopPlatformAndEngine();
     } catch (const FatalErrorException& e) {
         ADD_FAILURE() << "fatal error at frame " << FramesRun() << ": " << e.message();
@@ -282,7 +287,8 @@ void PlayTour(std::int32_t scale, bool wide, const std::function<void(std::int64
 }
 
 std::vector<std::uint8_t> ScreenCopy() {
-    return std::vector<std::uint8_t>(Screen.pixels, Screen.pixels + static_cast<std::ptrdiff_t>(Screen.width) * Screen.height);
+    return std::vector<std::uint8_t>(Screen.pixels,
+                                     Screen.pixels + static_cast<std::ptrdiff_t>(Screen.width) * Screen.height);
 }
 
 constexpr std::int64_t SAMPLE = 3;  // every third frame is compared
@@ -341,7 +347,8 @@ TEST(HiResTour, TheWideScreensMiddleIsTheNarrowPicture) {
             for (std::int32_t y = 0; y < h; ++y)
                 for (std::int32_t x = 0; x < w; ++x) {
                     pixels += 1;
-                    const bool same = f[static_cast<std::size_t>(y * w + x)] == Screen.pixels[y * Screen.width + margin + x];
+                    const bool same =
+                        f[static_cast<std::size_t>(y * w + x)] == Screen.pixels[y * Screen.width + margin + x];
                     agreeing += same;
                 }
         });

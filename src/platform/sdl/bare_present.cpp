@@ -14,8 +14,8 @@ double BarePresentSecondsPerFrame(int width, int height, int frames, bool surfac
     if (width <= 0 || height <= 0 || frames <= 0) return -1;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
     double seconds = -1;
-    SDL_Window* window = SDL_CreateWindow("ZAV bare present", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                          height, 0);
+    SDL_Window* window =
+        SDL_CreateWindow("ZAV bare present", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     if (window && !surface) {
