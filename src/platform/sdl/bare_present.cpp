@@ -49,7 +49,6 @@ double BarePresentSecondsPerFrame(int width, int height, int frames, bool surfac
             std::memcpy(static_cast<std::uint8_t*>(texels) + static_cast<std::ptrdiff_t>(y) * pitch,
                         from + static_cast<std::ptrdiff_t>(y) * width, rowBytes);
         SDL_UnlockTexture(texture);
-        SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
         return true;

@@ -153,8 +153,13 @@ void PresentScreenInto(const SDL_Rect& rect) {
         }
     }
     SDL_UnlockTexture(win.texture);
-    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(win.renderer);
+    // Black around the picture; a picture that fills the window leaves nothing to clear.
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(win.renderer, &ww, &wh);
+    if (rect.x != 0 || rect.y != 0 || rect.w != ww || rect.h != wh) {
+        SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(win.renderer);
+    }
     SDL_RenderCopy(win.renderer, win.texture, nullptr, &rect);
     SDL_RenderPresent(win.renderer);
 }
