@@ -1,0 +1,151 @@
+// The fill threads and the strips they fill (fill.h).
+#include "render/fill.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// How long a fill thread looks for the next view before it sleeps: views follow one
+// another within a frame in far less than this, frames mostly not.
+constexpr int SPIN_ROUNDS = 4000;
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+struct FillPool {
+    std::int32_t strips = 1;
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::atomic<std::uint64_t> generation{0};
+    std::atomic<bool> stopping{false};
+    std::atomic<std::int32_t> remaining{0};
+    // The work of the current generation, written before it is published.
+    const std::vector<FillRun>* runs = nullptr;
+    std::int32_t width = 0;
+    RunRecorder recorder;
+};
+
+FillPool* pool;
+
+void StripOf(std::int32_t strip, std::int32_t strips, std::int32_t width, std::int32_t* first, std::int32_t* end) {
+    *first = static_cast<std::int32_t>(std::int64_t{width} * strip / strips);
+    *end = static_cast<std::int32_t>(std::int64_t{width} * (strip + 1) / strips);
+}
+
+void FillThread(FillPool* p, std::int32_t strip) {
+    std::uint64_t seen = 0;
+    for (;;) {
+        std::uint64_t now = p->generation.load(std::memory_order_acquire);
+        for (int i = 0; i < SPIN_ROUNDS && now == seen && !p->stopping.load(std::memory_order_acquire); ++i) {
+            Relax();
+            now = p->generation.load(std::memory_order_acquire);
+        }
+        if (now == seen) {
+            std::unique_lock<std::mutex> lock(p->mutex);
+            p->wake.wait(lock, [&] {
+                return p->generation.load(std::memory_order_acquire) != seen ||
+                       p->stopping.load(std::memory_order_acquire);
+            });
+            now = p->generation.load(std::memory_order_acquire);
+        }
+        if (p->stopping.load(std::memory_order_acquire)) return;
+        seen = now;
+        std::int32_t first = 0;
+        std::int32_t end = 0;
+        StripOf(strip, p->strips, p->width, &first, &end);
+        if (first < end) FillStrip(*p->runs, first, end);
+        p->remaining.fetch_sub(1, std::memory_order_acq_rel);
+    }
+}
+
+}  // namespace
+
+void FillStrip(const std::vector<FillRun>& runs, std::int32_t first, std::int32_t end) {
+    for (const FillRun& run : runs) {
+        switch (run.kind) {
+        case RunKind::COLUMN:
+            if (run.column >= first && run.column < end) DrawColumnPixels(run.draw);
+            break;
+        case RunKind::QUEUED:
+            if (run.column >= first && run.column < end) DrawQueuedColumn(run.draw);
+            break;
+        case RunKind::SPAN: {
+            // A span is cut at the strip's edges: each of its pixels still reads the texel
+            // of its own view column.
+            const std::int32_t start = std::max<std::int32_t>(run.column, first);
+            const std::int32_t stop = std::min<std::int32_t>(run.column + run.span.count, end);
+            if (start >= stop) break;
+            SpanDraw span = run.span;
+            span.dest += start - run.column;
+            span.startColumn = static_cast<std::uint16_t>(start);
+            span.count = static_cast<std::uint16_t>(stop - start);
+            DrawSpan(span);
+            break;
+        }
+        }
+    }
+}
+
+void StartFillThreads(std::int32_t threads) {
+    StopFillThreads();
+    threads = std::clamp<std::int32_t>(threads, 1, MAX_FILL_THREADS);
+    if (threads <= 1) return;
+    pool = new FillPool{};
+    pool->strips = threads;
+    pool->threads.reserve(static_cast<std::size_t>(threads - 1));
+    for (std::int32_t strip = 1; strip < threads; ++strip) pool->threads.emplace_back(FillThread, pool, strip);
+}
+
+void StopFillThreads() {
+    if (!pool) return;
+    {
+        std::lock_guard<std::mutex> lock(pool->mutex);
+        pool->stopping.store(true, std::memory_order_release);
+    }
+    pool->wake.notify_all();
+    for (std::thread& thread : pool->threads) thread.join();
+    delete pool;
+    pool = nullptr;
+}
+
+std::int32_t FillThreadCount() { return pool ? pool->strips : 1; }
+
+RunRecorder* FillRecorder() { return pool ? &pool->recorder : nullptr; }
+
+void FillRecordedRuns(RunRecorder& recorder, std::int32_t width) {
+    if (!pool) {
+        FillStrip(recorder.runs, 0, width);
+        recorder.runs.clear();
+        return;
+    }
+    pool->runs = &recorder.runs;
+    pool->width = width;
+    pool->remaining.store(pool->strips - 1, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(pool->mutex);
+        pool->generation.fetch_add(1, std::memory_order_acq_rel);
+    }
+    pool->wake.notify_all();
+    std::int32_t first = 0;
+    std::int32_t end = 0;
+    StripOf(0, pool->strips, width, &first, &end);
+    if (first < end) FillStrip(recorder.runs, first, end);
+    while (pool->remaining.load(std::memory_order_acquire) != 0) Relax();
+    recorder.runs.clear();
+}
+
+std::int32_t DefaultFillThreads(bool largeScreen) {
+    if (!largeScreen) return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<std::int32_t>(static_cast<std::int32_t>(cores), 1, MAX_FILL_THREADS);
+}
