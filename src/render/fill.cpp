@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -36,6 +37,8 @@ struct FillPool {
 };
 
 FillPool* pool;
+bool measuring;
+FillTiming timing;
 
 void StripOf(std::int32_t strip, std::int32_t strips, std::int32_t width, std::int32_t* first, std::int32_t* end) {
     *first = static_cast<std::int32_t>(std::int64_t{width} * strip / strips);
@@ -70,6 +73,27 @@ void FillThread(FillPool* p, std::int32_t strip) {
 
 }  // namespace
 
+void RecordColumn(RenderContext& rc, const ColumnDraw& draw, std::int32_t column) {
+    FillRun& run = rc.recorder->runs.emplace_back();
+    run.kind = RunKind::COLUMN;
+    run.column = column;
+    run.draw = draw;
+}
+
+void RecordSpan(RenderContext& rc, const SpanDraw& span) {
+    FillRun& run = rc.recorder->runs.emplace_back();
+    run.kind = RunKind::SPAN;
+    run.column = span.startColumn;
+    run.span = span;
+}
+
+void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry) {
+    FillRun& run = rc.recorder->runs.emplace_back();
+    run.kind = RunKind::QUEUED;
+    run.column = static_cast<std::int32_t>((entry.dest - rc.view->pixels) % rc.view->width);
+    run.draw = entry;
+}
+
 void FillStrip(const std::vector<FillRun>& runs, std::int32_t first, std::int32_t end) {
     for (const FillRun& run : runs) {
         switch (run.kind) {
@@ -96,10 +120,11 @@ void FillStrip(const std::vector<FillRun>& runs, std::int32_t first, std::int32_
     }
 }
 
-void StartFillThreads(std::int32_t threads) {
+void StartFillThreads(std::int32_t threads, bool recordAlways) {
     StopFillThreads();
     threads = std::clamp<std::int32_t>(threads, 1, MAX_FILL_THREADS);
-    if (threads <= 1) return;
+    timing = FillTiming{};
+    if (threads <= 1 && !recordAlways) return;
     pool = new FillPool{};
     pool->strips = threads;
     pool->threads.reserve(static_cast<std::size_t>(threads - 1));
@@ -122,7 +147,22 @@ std::int32_t FillThreadCount() { return pool ? pool->strips : 1; }
 
 RunRecorder* FillRecorder() { return pool ? &pool->recorder : nullptr; }
 
+void MeasureFillTime(bool on) { measuring = on; }
+FillTiming FillTimes() { return timing; }
+
 void FillRecordedRuns(RunRecorder& recorder, std::int32_t width) {
+    if (measuring) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::size_t runs = recorder.runs.size();
+        measuring = false;
+        FillRecordedRuns(recorder, width);
+        measuring = true;
+        timing.views += 1;
+        timing.runs += static_cast<std::int64_t>(runs);
+        timing.nanoseconds +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        return;
+    }
     if (!pool) {
         FillStrip(recorder.runs, 0, width);
         recorder.runs.clear();
@@ -140,7 +180,12 @@ void FillRecordedRuns(RunRecorder& recorder, std::int32_t width) {
     std::int32_t end = 0;
     StripOf(0, pool->strips, width, &first, &end);
     if (first < end) FillStrip(recorder.runs, first, end);
-    while (pool->remaining.load(std::memory_order_acquire) != 0) Relax();
+    for (int i = 0; pool->remaining.load(std::memory_order_acquire) != 0; ++i) {
+        if (i < SPIN_ROUNDS)
+            Relax();
+        else
+            std::this_thread::yield();
+    }
     recorder.runs.clear();
 }
 

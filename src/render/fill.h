@@ -43,38 +43,31 @@ struct RunRecorder {
 // Draws one queued masked column (the masked-line queue's loop body, sprites.cpp).
 void DrawQueuedColumn(const ColumnDraw& entry);
 
+// Recording, out of the drawing loops' way.
+[[gnu::cold]] void RecordColumn(RenderContext& rc, const ColumnDraw& draw, std::int32_t column);
+[[gnu::cold]] void RecordSpan(RenderContext& rc, const SpanDraw& span);
+[[gnu::cold]] void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry);
+
 // The seam: a run is drawn now, or recorded for the fill threads.
 inline void DrawRun(RenderContext& rc, const ColumnDraw& draw, std::int32_t column) {
-    if (!rc.recorder) [[likely]] {
+    if (rc.recorder) [[unlikely]]
+        RecordColumn(rc, draw, column);
+    else
         DrawColumnPixels(draw);
-        return;
-    }
-    FillRun& run = rc.recorder->runs.emplace_back();
-    run.kind = RunKind::COLUMN;
-    run.column = column;
-    run.draw = draw;
 }
 
 inline void DrawSpanRun(RenderContext& rc, const SpanDraw& span) {
-    if (!rc.recorder) [[likely]] {
+    if (rc.recorder) [[unlikely]]
+        RecordSpan(rc, span);
+    else
         DrawSpan(span);
-        return;
-    }
-    FillRun& run = rc.recorder->runs.emplace_back();
-    run.kind = RunKind::SPAN;
-    run.column = span.startColumn;
-    run.span = span;
 }
 
 inline void DrawQueuedRun(RenderContext& rc, const ColumnDraw& entry) {
-    if (!rc.recorder) [[likely]] {
+    if (rc.recorder) [[unlikely]]
+        RecordQueuedColumn(rc, entry);
+    else
         DrawQueuedColumn(entry);
-        return;
-    }
-    FillRun& run = rc.recorder->runs.emplace_back();
-    run.kind = RunKind::QUEUED;
-    run.column = static_cast<std::int32_t>((entry.dest - rc.view->pixels) % rc.view->width);
-    run.draw = entry;
 }
 
 // Fills the recorded runs that fall in view columns [first, end), in recorded order.
@@ -84,7 +77,9 @@ void FillStrip(const std::vector<FillRun>& runs, std::int32_t first, std::int32_
 // less) starts no thread and the views are drawn as their runs come. At most
 // MAX_FILL_THREADS.
 constexpr std::int32_t MAX_FILL_THREADS = 16;
-void StartFillThreads(std::int32_t threads);
+// `recordAlways` records and fills the runs even with one thread (on the calling thread):
+// for measuring what the recording and the filling cost.
+void StartFillThreads(std::int32_t threads, bool recordAlways = false);
 void StopFillThreads();
 std::int32_t FillThreadCount();
 // The recorder the frame driver gives a view's context: null with one thread.
@@ -92,6 +87,15 @@ RunRecorder* FillRecorder();
 // Fills `runs` over a view `width` columns wide, strip by strip on the pool, and returns
 // when every strip is done. The runs are then cleared.
 void FillRecordedRuns(RunRecorder& recorder, std::int32_t width);
+
+// What filling has cost since the pool started, when measured (for the benchmarks).
+struct FillTiming {
+    std::int64_t views = 0;
+    std::int64_t runs = 0;
+    std::int64_t nanoseconds = 0;  // in FillRecordedRuns: hand-over, the strips, the wait
+};
+void MeasureFillTime(bool on);
+FillTiming FillTimes();
 
 // The default number of fill threads: 1, or the machine's cores (at most 16) when the
 // screen is larger than the standard one.
