@@ -101,8 +101,8 @@ bool NextTrackPosition(const Point* p, Fixed& x, Fixed& y) {
     const std::int32_t last = TrackLength(*p->track) - 1;
     const std::int32_t step = std::min(std::max(p->trackStep + 1, -last), last);
     const std::int32_t from = OffsetIndex(*p->track, p->trackStep), to = OffsetIndex(*p->track, step);
-    x = p->x - IntToFixed(p->track->stepDx[from]) + IntToFixed(p->track->stepDx[to]);
-    y = p->y - IntToFixed(p->track->stepDy[from]) + IntToFixed(p->track->stepDy[to]);
+    x = FixAdd(FixSub(p->x, IntToFixed(p->track->stepDx[from])), IntToFixed(p->track->stepDx[to]));
+    y = FixAdd(FixSub(p->y, IntToFixed(p->track->stepDy[from])), IntToFixed(p->track->stepDy[to]));
     return true;
 }
 

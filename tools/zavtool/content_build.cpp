@@ -95,11 +95,12 @@ public:
         fs::create_directories(cacheDir_, ec);
     }
     std::vector<ArchiveMember> Run();
+    const fs::path& CacheDir() const { return cacheDir_; }
     ContentBuildReport report;
     ArchiveSourceMap sources;
     // For an add-on: the archive it goes over. Its palettes serve the add-on's pictures,
     // its names the add-on's zones; none of its entries is written again.
-    std::vector<ArchiveMember> base;
+    std::vector<ArchiveMember> baseMembers;
 
 private:
     // Adds an entry from the cache or from `make`; a ToolError becomes a reported problem.
@@ -205,7 +206,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         auto bytes = Entry(name, key, [&] { return WritePalFile(BuildPaletteSource(path, 0, 0)); });
         if (bytes) palettes[base] = WidenPalette(ReadPalFile(*bytes, name).colours.data());
     }
-    for (const ArchiveMember& m : this->base) {
+    for (const ArchiveMember& m : this->baseMembers) {
         const std::string name = UpperCase(m.name);
         if (name.size() <= 4 || name.substr(name.size() - 4) != ".PAL") continue;
         try {
@@ -323,15 +324,66 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         }
     }
 
-    if (this->base.empty()) members_.push_back({"MATH.DAT", MathFileBytes()});
+    if (this->baseMembers.empty()) members_.push_back({"MATH.DAT", MathFileBytes()});
     std::sort(members_.begin(), members_.end(), [](const ArchiveMember& a, const ArchiveMember& b) { return a.name < b.name; });
     return members_;
 }
 
+void CheckBuiltZones(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
+                     const ArchiveSourceMap& sources, ContentBuildReport& report);
+
 // What check finds in the built zones: names the engine cannot find are problems that
 // stop the build, with check's own words; the rest are warnings.
 void CheckBuiltEntries(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
-                       const ArchiveSourceMap& sources, ContentBuildReport& report) {
+                       const ArchiveSourceMap& sources, const fs::path& cacheDir, ContentBuildReport& report) {
+    // The findings depend on every entry and every source place: kept in the cache under
+    // a key of all of them, so that an unchanged tree is not checked again.
+    CacheKey key;
+    key.Add("CHECK");
+    for (const auto* list : {&base, &members})
+        for (const ArchiveMember& m : *list) {
+            key.Add(UpperCase(m.name));
+            key.Add(EntryHash(m.data));
+        }
+    for (const auto& [entry, s] : sources) {
+        key.Add(entry + "\t" + s.file + "\t" + s.hash);
+        for (const auto& [record, p] : s.places)
+            key.Add(record + "\t" + std::to_string(p.line) + "\t" + p.name + "\t" + p.region + "\t" + std::to_string(p.edge));
+    }
+    const fs::path cached = cacheDir / ("check-" + key.Hex());
+    std::error_code ec;
+    if (fs::is_regular_file(cached, ec)) {
+        try {
+            const Bytes b = ReadFileBytes(cached.string());
+            std::string text(b.begin(), b.end());
+            for (std::size_t at = 0; at < text.size();) {
+                std::size_t end = text.find('\n', at);
+                if (end == std::string::npos) end = text.size();
+                const std::string line = text.substr(at, end - at);
+                if (line.size() > 2) (line[0] == 'P' ? report.problems : report.warnings).push_back(line.substr(2));
+                at = end + 1;
+            }
+            return;
+        } catch (const ToolError&) {
+            // checked again below
+        }
+    }
+    const std::size_t problemsBefore = report.problems.size(), warningsBefore = report.warnings.size();
+    CheckBuiltZones(base, members, sources, report);
+    std::string text;
+    for (std::size_t i = problemsBefore; i < report.problems.size(); ++i) text += "P\t" + report.problems[i] + "\n";
+    for (std::size_t i = warningsBefore; i < report.warnings.size(); ++i) text += "W\t" + report.warnings[i] + "\n";
+    for (const fs::directory_entry& e : fs::directory_iterator(cacheDir, ec))
+        if (e.path().filename().string().rfind("check-", 0) == 0) fs::remove(e.path(), ec);
+    try {
+        WriteFileBytes(cached.string(), Bytes(text.begin(), text.end()));
+    } catch (const ToolError&) {
+        // the cache is only an aid
+    }
+}
+
+void CheckBuiltZones(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
+                     const ArchiveSourceMap& sources, ContentBuildReport& report) {
     ArchiveContents contents;
     for (const ArchiveMember& m : base) contents.entries[UpperCase(m.name)] = m.data;
     for (const ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = m.data;
@@ -373,16 +425,30 @@ ContentBuildReport BuildContent(const std::string& dir, const std::string& outpu
         throw ToolError(TOOL_USAGE, "cannot build " + output + ": " + error);
     ContentBuilder builder(dir, output);
     if (!base.empty()) {
-        ArchiveResult r = ReadArchiveFile(base, builder.base);
+        ArchiveResult r = ReadArchiveFile(base, builder.baseMembers);
         if (!r.ok()) throw ToolError(r.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, r.message);
-        if (builder.base.empty()) throw ToolError(TOOL_PROBLEMS, base + ": the base archive has no entries");
+        if (builder.baseMembers.empty()) throw ToolError(TOOL_PROBLEMS, base + ": the base archive has no entries");
     }
     std::vector<ArchiveMember> members = builder.Run();
-    if (builder.report.problems.empty()) CheckBuiltEntries(builder.base, members, builder.sources, builder.report);
+    if (builder.report.problems.empty())
+        CheckBuiltEntries(builder.baseMembers, members, builder.sources, builder.CacheDir(), builder.report);
     if (builder.report.problems.empty()) {
         ArchiveResult r = WriteArchiveFile(output, members);
         if (!r.ok()) throw ToolError(TOOL_USAGE, r.message);
         WriteSourceMap(output, builder.sources);
     }
     return builder.report;
+}
+
+ContentRebuild RebuildContentTree(const std::string& dir, const std::string& archive, const std::string& base) {
+    ContentRebuild result;
+    try {
+        ContentBuildReport report = BuildContent(dir, archive, base);
+        for (const std::string& w : report.warnings) result.lines.push_back(w.rfind("warning: ", 0) == 0 ? w : "warning: " + w);
+        for (const std::string& p : report.problems) result.lines.push_back(p);
+        result.built = report.problems.empty();
+    } catch (const ToolError& e) {
+        result.lines.push_back(e.what());
+    }
+    return result;
 }
