@@ -10,9 +10,17 @@
 
 namespace {
 
-// How long a fill thread looks for the next view before it sleeps: views follow one
-// another within a frame in far less than this, frames mostly not.
-constexpr int SPIN_ROUNDS = 4000;
+// How long a fill thread looks for the next view before it sleeps: the views of a frame,
+// and the frames of a replay as fast as it goes, follow one another in far less than
+// this; frames at a shown rate do not, and then the threads sleep until woken. The
+// calling thread waits for the strips as long before it lets others run.
+constexpr std::int64_t SPIN_NANOS = 50000;
+constexpr int ROUNDS_PER_CLOCK = 64;
+
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 inline void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -22,15 +30,22 @@ inline void Relax() {
 #endif
 }
 
+// A view's strips are claimed one at a time from one word, the view's number above its
+// next strip, so that whoever is free (the calling thread included) fills the next one: a
+// thread that is slow to wake delays no view. Each strip is filled by one thread, in
+// recorded order, whichever thread it is.
+constexpr std::uint64_t STRIP_BITS = 8;
+constexpr std::uint64_t STRIP_MASK = (1u << STRIP_BITS) - 1;
+
 struct FillPool {
     std::int32_t strips = 1;
     std::vector<std::thread> threads;
     std::mutex mutex;
     std::condition_variable wake;
-    std::atomic<std::uint64_t> generation{0};
+    std::atomic<std::uint64_t> ticket{STRIP_MASK};  // view << STRIP_BITS | next strip
     std::atomic<bool> stopping{false};
-    std::atomic<std::int32_t> remaining{0};
-    // The work of the current generation, written before it is published.
+    std::atomic<std::int32_t> filled{0};  // strips of the current view filled
+    // The work of the current view, written before its ticket is published.
     const std::vector<FillRun>* runs = nullptr;
     std::int32_t width = 0;
     RunRecorder recorder;
@@ -45,29 +60,44 @@ void StripOf(std::int32_t strip, std::int32_t strips, std::int32_t width, std::i
     *end = static_cast<std::int32_t>(std::int64_t{width} * (strip + 1) / strips);
 }
 
-void FillThread(FillPool* p, std::int32_t strip) {
-    std::uint64_t seen = 0;
-    for (;;) {
-        std::uint64_t now = p->generation.load(std::memory_order_acquire);
-        for (int i = 0; i < SPIN_ROUNDS && now == seen && !p->stopping.load(std::memory_order_acquire); ++i) {
-            Relax();
-            now = p->generation.load(std::memory_order_acquire);
-        }
-        if (now == seen) {
-            std::unique_lock<std::mutex> lock(p->mutex);
-            p->wake.wait(lock, [&] {
-                return p->generation.load(std::memory_order_acquire) != seen ||
-                       p->stopping.load(std::memory_order_acquire);
-            });
-            now = p->generation.load(std::memory_order_acquire);
-        }
-        if (p->stopping.load(std::memory_order_acquire)) return;
-        seen = now;
+bool StripsLeft(const FillPool* p, std::uint64_t ticket) {
+    return (ticket & STRIP_MASK) < static_cast<std::uint64_t>(p->strips);
+}
+
+// Claims and fills strips of the current view until none is left.
+void FillClaimedStrips(FillPool* p) {
+    std::uint64_t ticket = p->ticket.load(std::memory_order_acquire);
+    while (StripsLeft(p, ticket)) {
+        if (!p->ticket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        const auto strip = static_cast<std::int32_t>(ticket & STRIP_MASK);
         std::int32_t first = 0;
         std::int32_t end = 0;
         StripOf(strip, p->strips, p->width, &first, &end);
         if (first < end) FillStrip(*p->runs, first, end);
-        p->remaining.fetch_sub(1, std::memory_order_acq_rel);
+        p->filled.fetch_add(1, std::memory_order_acq_rel);
+        ticket = p->ticket.load(std::memory_order_acquire);
+    }
+}
+
+void FillThread(FillPool* p) {
+    for (;;) {
+        const std::int64_t until = Now() + SPIN_NANOS;
+        for (int i = 1; !StripsLeft(p, p->ticket.load(std::memory_order_acquire)) &&
+                        !p->stopping.load(std::memory_order_acquire);
+             ++i) {
+            Relax();
+            if (i % ROUNDS_PER_CLOCK == 0 && Now() > until) {
+                std::unique_lock<std::mutex> lock(p->mutex);
+                p->wake.wait(lock, [&] {
+                    return StripsLeft(p, p->ticket.load(std::memory_order_acquire)) ||
+                           p->stopping.load(std::memory_order_acquire);
+                });
+                break;
+            }
+        }
+        if (p->stopping.load(std::memory_order_acquire)) return;
+        FillClaimedStrips(p);
     }
 }
 
@@ -128,7 +158,7 @@ void StartFillThreads(std::int32_t threads, bool recordAlways) {
     pool = new FillPool{};
     pool->strips = threads;
     pool->threads.reserve(static_cast<std::size_t>(threads - 1));
-    for (std::int32_t strip = 1; strip < threads; ++strip) pool->threads.emplace_back(FillThread, pool, strip);
+    for (std::int32_t strip = 1; strip < threads; ++strip) pool->threads.emplace_back(FillThread, pool);
 }
 
 void StopFillThreads() {
@@ -170,21 +200,23 @@ void FillRecordedRuns(RunRecorder& recorder, std::int32_t width) {
     }
     pool->runs = &recorder.runs;
     pool->width = width;
-    pool->remaining.store(pool->strips - 1, std::memory_order_relaxed);
+    pool->filled.store(0, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(pool->mutex);
-        pool->generation.fetch_add(1, std::memory_order_acq_rel);
+        const std::uint64_t view = (pool->ticket.load(std::memory_order_relaxed) >> STRIP_BITS) + 1;
+        pool->ticket.store(view << STRIP_BITS, std::memory_order_release);
     }
     pool->wake.notify_all();
-    std::int32_t first = 0;
-    std::int32_t end = 0;
-    StripOf(0, pool->strips, width, &first, &end);
-    if (first < end) FillStrip(recorder.runs, first, end);
-    for (int i = 0; pool->remaining.load(std::memory_order_acquire) != 0; ++i) {
-        if (i < SPIN_ROUNDS)
+    FillClaimedStrips(pool);
+    // Strips others claimed and are still filling.
+    const std::int64_t until = Now() + SPIN_NANOS;
+    bool patient = true;
+    for (int i = 1; pool->filled.load(std::memory_order_acquire) != pool->strips; ++i) {
+        if (patient)
             Relax();
         else
             std::this_thread::yield();
+        if (patient && i % ROUNDS_PER_CLOCK == 0) patient = Now() <= until;
     }
     recorder.runs.clear();
 }
