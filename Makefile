@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 # CI sets ZAV_WERROR=ON: warnings in project code are errors there.
 ZAV_WERROR ?= OFF
 
-.PHONY: all setup build run test test-asan asan test-pixels test-tsan bench clean setup-web web web-serve test-web
+.PHONY: all setup build run test test-asan asan test-pixels test-tsan bench clean setup-web web web-serve test-web hooks
 
 all: build
 
@@ -82,3 +82,7 @@ test-tsan: setup $(TSAN_BUILD)/CMakeCache.txt
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(PIXEL_BUILD) $(TSAN_BUILD) $(WEB_BUILD)
+
+# Checks each commit message: a subject of at most 72 characters and a body that says why.
+hooks:
+	git config core.hooksPath scripts/hooks
