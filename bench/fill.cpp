@@ -36,10 +36,15 @@ BENCHMARK(BM_HandOver)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::k
 // The demo tour played in this process, its runs recorded and filled on the calling thread:
 // the frame time, and the share of it spent outside the filling.
 void BM_TourTraversalShare(benchmark::State& state) {
-    const std::string archive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
-    const std::string tour = std::string(ZAV_SOURCE_DIR) + "/content/demos/tour.txt";
+    // The frozen baseline content where it is built (as bench/run times), else the demo's.
+    std::string archive = std::string(ZAV_BINARY_DIR) + "/baseline/BASELINE.DAT";
+    std::string tour = std::string(ZAV_SOURCE_DIR) + "/bench/fixtures/baseline/demos/tour.txt";
     if (!std::filesystem::exists(archive) || !std::filesystem::exists(tour)) {
-        state.SkipWithError("needs ZAV.DAT in the build tree and content/demos/tour.txt");
+        archive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
+        tour = std::string(ZAV_SOURCE_DIR) + "/content/demos/tour.txt";
+    }
+    if (!std::filesystem::exists(archive) || !std::filesystem::exists(tour)) {
+        state.SkipWithError("needs BASELINE.DAT or ZAV.DAT in the build tree and its tour script");
         return;
     }
     std::ifstream in(tour);
