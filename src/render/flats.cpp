@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "base/wrap.h"
 #include "render/context.h"
+#include "render/fill.h"
 #include "render/spans.h"
 #include "render/texels.h"
 #include "render/views.h"
@@ -91,11 +92,10 @@ void SetUpRow(RenderContext& rc, SpanDraw& span, std::int32_t y, const Picture& 
 // packed step never builds up over more columns than a 320-column span's share.
 constexpr std::int32_t FINE_SPAN_PIECE = 64;
 
-void DrawFineSpan(const RenderContext& rc, const SpanDraw& span, std::uint8_t* dest, std::int32_t from, std::int32_t count,
+void DrawFineSpan(RenderContext& rc, const SpanDraw& span, std::uint8_t* dest, std::int32_t from, std::int32_t count,
                   std::int32_t y) {
     const FineRow& fine = rc.fineRows[static_cast<std::size_t>(y)];
     SpanDraw piece = span;
-    piece.startColumn = 0;
     // Pieces end on the same columns of the 4:3 field, however wide the view.
     const std::int32_t margin = ViewMargin(*rc.view);
     for (std::int32_t at = 0, end; at < count; at = end) {
@@ -104,10 +104,14 @@ void DrawFineSpan(const RenderContext& rc, const SpanDraw& span, std::uint8_t* d
         end = std::min(count, at + FINE_SPAN_PIECE - inField % FINE_SPAN_PIECE);
         const Fixed u = static_cast<Fixed>(static_cast<std::uint64_t>(fine.u + column * fine.du) >> 16);
         const Fixed v = static_cast<Fixed>(static_cast<std::uint64_t>(fine.v + column * fine.dv) >> 16);
-        piece.packedStart = PackTextureCoordinates(u, v, span.shift);
+        // The piece's start as its own column's coordinates: packedStart stays the value at
+        // view column 0 that reaches them, as every span's does.
+        piece.startColumn = static_cast<std::uint16_t>(column);
+        piece.packedStart =
+            PackTextureCoordinates(u, v, span.shift) - static_cast<std::uint32_t>(column) * span.packedStep;
         piece.dest = dest + at;
         piece.count = static_cast<std::uint16_t>(end - at);
-        DrawSpan(piece);
+        DrawSpanRun(rc, piece);
     }
 }
 
@@ -135,7 +139,7 @@ void EndSpans(RenderContext& rc, std::int32_t column, std::int32_t from, std::in
             if (rc.fineRays.active)
                 DrawFineSpan(rc, span, span.dest, span.startColumn, span.count, y);
             else
-                DrawSpan(span);
+                DrawSpanRun(rc, span);
         }
         span.startColumn = static_cast<std::uint16_t>(column);
     }

@@ -72,6 +72,7 @@ const OptionRange ENGINE_OPTION_RANGES[] = {
     {"-maxfps", 0, 1000},
     {"-scale", 1, 16},
     {"-res", 1, MAX_SCREEN_SCALE},
+    {"-threads", 1, 16},
 };
 const std::size_t ENGINE_OPTION_RANGE_COUNT = sizeof ENGINE_OPTION_RANGES / sizeof ENGINE_OPTION_RANGES[0];
 
