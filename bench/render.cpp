@@ -162,6 +162,8 @@ void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
     std::string shape;
     if (res > 1) shape += "-res " + std::to_string(res) + " ";
     if (wide) shape += "-wide ";
+    // One thread, as the fill limit is one thread's (larger screens fill on all cores by default).
+    if (!shape.empty()) shape += "-threads 1 ";
     const std::string dir = ZAV_BINARY_DIR;
     const std::string baseline = dir + "/baseline/BASELINE.DAT";
     const std::string tour = std::string(ZAV_SOURCE_DIR) + "/bench/fixtures/baseline/demos/tour.txt";
