@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/wrap.h"
 #include "archive/archive.h"
 #include "archive/maintenance.h"
 #include "fixtures/recorder.h"
@@ -82,7 +83,8 @@ struct SimWorld : ::testing::Test {
         w->front = front;
         w->back = back;
         w->flags = flags;
-        const std::int32_t wx = (b->x - a->x) >> 16, wy = (b->y - a->y) >> 16;
+        // The difference wraps, as the engine's coordinate arithmetic does.
+        const std::int32_t wx = FixSub(b->x, a->x) >> 16, wy = FixSub(b->y, a->y) >> 16;
         w->length = IntToFixed(ISqrt(wx * wx + wy * wy));
         w->visitStamp = -1;
         return w;
