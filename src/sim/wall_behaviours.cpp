@@ -84,17 +84,17 @@ bool DoorStepBlocked(Wall* door) {
     static std::vector<Moved> kept;  // kept from tick to tick: no allocation once grown
     std::vector<Moved>& moved = kept;
     moved.clear();
-    ForEachPointInGroup(door->start, [&moved](Point* p) {
+    ForEachPointInGroup(door->start, [&](Point* p) {
         Fixed x, y;
         if (NextTrackPosition(p, x, y) && (x != p->x || y != p->y)) moved.push_back({p, x, y});
     });
     if (moved.empty()) return false;
-    auto after = [&moved](const Point* p) {
+    auto after = [&](const Point* p) {
         for (const Moved& m : moved)
             if (m.point == p) return SpotOf(m.x, m.y);
         return SpotOf(p->x, p->y);
     };
-    auto moves = [&moved](const Point* p) {
+    auto moves = [&](const Point* p) {
         return std::any_of(moved.begin(), moved.end(), [p](const Moved& m) { return m.point == p; });
     };
     for (std::int32_t i = 0; i < walls.count; ++i) {
