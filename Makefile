@@ -35,7 +35,7 @@ setup-web:
 	@scripts/setup web
 
 web: setup-web $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target zav zavtool
+	cmake --build $(BUILD) -j $(JOBS) --target zav zavtool zavdat
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DZAV_WERROR=$(ZAV_WERROR) -DZAV_ZAVTOOL=$(abspath $(BUILD))/zavtool >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 

@@ -43,8 +43,10 @@ void LoadLoop(benchmark::State& state, fixture::Archive& archive, const char* zo
     state.counters["objects"] = objects.count;
 }
 
+// The start zone of the benchmarks' baseline (bench/fixtures/baseline, built into
+// BASELINE.DAT), so that the figure compares across changes of the demo's own content.
 void BM_LoadDemoZone(benchmark::State& state) {
-    const std::filesystem::path dat = std::filesystem::path(ZAV_BINARY_DIR) / "ZAV.DAT";
+    const std::filesystem::path dat = std::filesystem::path(ZAV_BINARY_DIR) / "baseline" / "BASELINE.DAT";
     if (std::filesystem::exists(dat) && ArchiveOpen(dat.c_str()) && ArchiveEntrySize("ZAV.ZON") > 0) {
         InitEngineMemory();
         InitFrameTime();
@@ -58,7 +60,7 @@ void BM_LoadDemoZone(benchmark::State& state) {
         FreeFrameTime();
         ReleaseViewSystem();
         ArchiveClose();
-        state.SetLabel("ZAV.DAT");
+        state.SetLabel("BASELINE.DAT");
         return;
     }
     // No demo archive built: a zone of the demo's size.

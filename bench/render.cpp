@@ -146,19 +146,26 @@ std::string Output(const std::string& command) {
     return text;
 }
 
-// The demo tour played headless at 320 x 200 and replayed with zav -timedemo: the time per
+// The baseline tour (bench/fixtures/baseline: the demo's content frozen, built into
+// BASELINE.DAT) played headless at 320 x 200 and replayed with zav -timedemo: the time per
 // frame of the program loop, against the fill limit measured in the same run the same way
-// (each the best of five averages over the tour's length).
+// (each the best of five averages over the tour's length). zav reads ZAV.DAT from its -data
+// directory, so the baseline is linked under that name into a directory of its own.
 void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
     const std::string dir = ZAV_BINARY_DIR;
-    const std::string tour = std::string(ZAV_SOURCE_DIR) + "/content/demos/tour.txt";
-    if (!std::filesystem::exists(dir + "/ZAV.DAT") || !std::filesystem::exists(tour) ||
+    const std::string baseline = dir + "/baseline/BASELINE.DAT";
+    const std::string tour = std::string(ZAV_SOURCE_DIR) + "/bench/fixtures/baseline/demos/tour.txt";
+    if (!std::filesystem::exists(baseline) || !std::filesystem::exists(tour) ||
         !std::filesystem::exists(dir + "/zav")) {
-        state.SkipWithError("needs zav and ZAV.DAT in the build tree and content/demos/tour.txt");
+        state.SkipWithError("needs zav and baseline/BASELINE.DAT in the build tree and bench/fixtures/baseline");
         return;
     }
-    const std::string recording = (std::filesystem::temp_directory_path() / "zav-bench-tour.rec").string();
-    const std::string zav = "'" + dir + "/zav' ZAV -headless -data '" + dir + "' ";
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "zav-bench-baseline";
+    std::filesystem::create_directories(data);
+    std::filesystem::remove(data / "ZAV.DAT");
+    std::filesystem::create_symlink(baseline, data / "ZAV.DAT");
+    const std::string recording = (data / "tour.rec").string();
+    const std::string zav = "'" + dir + "/zav' ZAV -headless -data '" + data.string() + "' ";
     Output(zav + "-script '" + tour + "' -record '" + recording + "' 2>&1");
     for (auto _ : state) {
         double best = 0;
@@ -180,7 +187,7 @@ void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
         state.counters["fill_us"] = fill * 1e6;
         state.counters["ratio"] = fill > 0 ? best / fill : 0;
     }
-    std::filesystem::remove(recording);
+    std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_TourFrameAgainstFillLimit)->Iterations(1)->Unit(benchmark::kMillisecond);
 

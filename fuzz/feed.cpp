@@ -8,8 +8,8 @@
 
 #include "engine_session.h"
 #include "shell/inputfeed.h"
-#include "sim/view_behaviours.h"
 #include "shell/level.h"
+#include "sim/view_behaviours.h"
 #include "world/zone.h"
 
 namespace {

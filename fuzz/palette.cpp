@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine_session.h"
-#include "world/palette.h"
 #include "shell/level.h"
+#include "world/palette.h"
 #include "world/zone.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine_session.h"
-#include "world/textures.h"
 #include "shell/level.h"
+#include "world/textures.h"
 #include "world/zone.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

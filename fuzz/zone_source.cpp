@@ -4,7 +4,7 @@
 #include "zavtool/zone_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const FileKind<ZoneFile> kind{BuildZoneSource, DumpZoneSource, WriteZoneFile,
+    static const FileKind<ZoneFile> kind{[](const std::string& t, const std::string& p) { return BuildZoneSource(t, p); }, DumpZoneSource, WriteZoneFile,
                                          [](const Bytes& b, const std::string& e) { return ReadZoneFile(b, e); }};
     SourceRoundTrip(kind, data, size);
     return 0;

@@ -4,6 +4,8 @@
 #include <stb_image_write.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/host.h"
 #include "platform/video.h"
@@ -43,11 +45,22 @@ bool WriteScreenPng(const std::string& path) {
     };
     if (stbi_write_png_to_func(append, &png, Screen.width, Screen.height, 3, rgb.data(), Screen.width * 3) == 0)
         return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    // A file is written beside its place under the process's own name and renamed over it,
+    // so that runs writing one file at once each leave a whole picture; a device or a pipe
+    // is written directly.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    const bool direct = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+    const std::string work = direct ? path : path + ".tmp" + std::to_string(PlatformProcessId());
+    std::FILE* f = std::fopen(work.c_str(), "wb");
     if (!f) return false;
     bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
+    if (!direct) {
+        ok = ok && std::rename(work.c_str(), path.c_str()) == 0;
+        if (!ok) std::remove(work.c_str());
+    }
     return ok;
 }
 

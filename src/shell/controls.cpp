@@ -1,16 +1,17 @@
 // Reading the keys and the mouse once per frame.
 #include "shell/controls.h"
 
+#include "base/wrap.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/debugscreen.h"
+#include "shell/level.h"
 #include "shell/timing.h"
 #include "world/memory.h"
 #include "world/palette.h"
 #include "world/pictures.h"
-#include "shell/level.h"
 #include "world/zone.h"
 
 std::int32_t quitRequested;
@@ -176,11 +177,11 @@ void WindowKeys(View* view) {
 
 void ShadeKeys(View* view) {
     for (std::int32_t n = shadeDownRepeat.Steps(Held(KEY_KPSLASH)); n > 0; --n) {
-        view->shadeDistance -= SHADE_STEP;
+        view->shadeDistance = Saturate(std::int64_t{view->shadeDistance} - SHADE_STEP);
         if (view->shadeDistance < SHADE_MIN) view->shadeDistance = SHADE_MIN;
     }
     for (std::int32_t n = shadeUpRepeat.Steps(Held(KEY_KPSTAR)); n > 0; --n) {
-        view->shadeDistance += SHADE_STEP;
+        view->shadeDistance = Saturate(std::int64_t{view->shadeDistance} + SHADE_STEP);
         if (view->shadeDistance > SHADE_MAX) view->shadeDistance = SHADE_MAX;
     }
     if (lightLatch.Pressed(Held(KEY_KPDOT))) {

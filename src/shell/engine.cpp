@@ -12,11 +12,11 @@
 #include "render/views.h"
 #include "shell/controls.h"
 #include "shell/debugscreen.h"
+#include "shell/level.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
 #include "world/fixmath.h"
 #include "world/memory.h"
-#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

@@ -1,4 +1,8 @@
-// zav: the engine and its demonstration game.
+// zav: the engine and its demonstration game, with the content builder for -watch.
+#include "shell/livereload.h"
 #include "shell/program.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+    SetContentBuilder(&RebuildContentTree);
+    return RunProgram(argc, argv);
+}

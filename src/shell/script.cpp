@@ -98,6 +98,7 @@ ScriptParse ParseScript(const std::string& text) {
         auto fail = [&](const std::string& why) {
             result.error = "line " + std::to_string(number) + ": " + why;
             result.events.clear();
+            result.shots.clear();
             return result;
         };
         ScriptEvent e{};
@@ -113,12 +114,18 @@ ScriptParse ParseScript(const std::string& text) {
         } else if (verb == "mouse") {
             if (w.size() != 5 || !ParseMouseEvent(w[2], w[3], w[4], &e.event))
                 return fail("expected \"FRAME mouse DX DY BUTTONS\" (buttons 0 to 3)");
+        } else if (verb == "shot") {
+            if (w.size() != 3) return fail("expected \"FRAME shot FILE\" (a file name without spaces)");
+            result.shots.push_back({e.frame, w[2]});
+            continue;
         } else {
-            return fail("expected down, up or mouse after the frame number");
+            return fail("expected down, up, mouse or shot after the frame number");
         }
         result.events.push_back(e);
     }
     std::stable_sort(result.events.begin(), result.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    std::stable_sort(result.shots.begin(), result.shots.end(),
+                     [](const ScriptShot& a, const ScriptShot& b) { return a.frame < b.frame; });
     return result;
 }

@@ -1,5 +1,5 @@
 // Input scripts: one event a line, "FRAME down KEY", "FRAME up KEY" or
-// "FRAME mouse DX DY BUTTONS"; '#' starts a comment. KEY is a name ("esc", "f2",
+// "FRAME mouse DX DY BUTTONS", and "FRAME shot FILE"; '#' starts a comment. KEY is a name ("esc", "f2",
 // "kp4", ...) or a key code such as 0xC8.
 #pragma once
 #include <cstdint>
@@ -13,8 +13,15 @@ struct ScriptEvent {
     InputEvent event;
 };
 
+// "FRAME shot FILE": the screen as it stands after that frame, written as a PNG.
+struct ScriptShot {
+    std::int64_t frame;
+    std::string file;
+};
+
 struct ScriptParse {
     std::vector<ScriptEvent> events;  // in frame order, file order within a frame
+    std::vector<ScriptShot> shots;    // in frame order; not input, so never recorded
     std::string error;                // empty when the text is a valid script
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/wrap.h"
 #include "platform/timer.h"
 #include "platform/video.h"
 #include "render/views.h"
@@ -86,10 +87,11 @@ void TickWorld() {
         view->leftRayY = FixSin(a - EDGE_RAY_ANGLE);
         if (view->width > 0) {
             const Fixed width = IntToFixed(view->width);
-            view->rayStepX = FixDiv(FixCos(a + EDGE_RAY_ANGLE) - view->leftRayX, width);
-            view->rayStepY = FixDiv(FixSin(a + EDGE_RAY_ANGLE) - view->leftRayY, width);
+            // 64-bit differences: whatever the maths tables hold, nothing overflows.
+            view->rayStepX = FixDivWide(std::int64_t{FixCos(a + EDGE_RAY_ANGLE)} - view->leftRayX, width);
+            view->rayStepY = FixDivWide(std::int64_t{FixSin(a + EDGE_RAY_ANGLE)} - view->leftRayY, width);
         }
-        view->eyeZ = view->object->z + view->eyeHeight;
+        view->eyeZ = Saturate(std::int64_t{view->object->z} + view->eyeHeight);
     }
 }
 

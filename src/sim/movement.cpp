@@ -27,7 +27,7 @@ constexpr Fixed OBJECTS_TOO_CLOSE = IntToFixed(1);  // centres this close do not
 std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 
 // The value `magnitude` with the sign of v (0 when v is 0).
-Fixed WithSignOf(Fixed magnitude, Fixed v) { return v > 0 ? magnitude : v < 0 ? -magnitude : 0; }
+Fixed WithSignOf(Fixed magnitude, Fixed v) { return v > 0 ? magnitude : v < 0 ? FixNeg(magnitude) : 0; }
 
 bool HasFlag(std::uint32_t flags, std::uint32_t bit) { return (flags & bit) != 0; }
 
@@ -81,7 +81,7 @@ void PrepareMotion(Object* o, Region* R, Fixed& dx, Fixed& dy, Fixed& dz) {
     // Start of a fall, or the snap onto a floor that is close enough.
     if (!flying && v.vertical == 0) {
         if (std::int64_t{o->z} - R->floorHeight > SNAP_DISTANCE || OpenFloor(R))
-            v.vertical = -zoneMotion.vertical;
+            v.vertical = FixNeg(zoneMotion.vertical);
         else
             o->z = R->floorHeight;
     }
@@ -106,7 +106,7 @@ void PrepareMotion(Object* o, Region* R, Fixed& dx, Fixed& dy, Fixed& dz) {
     Fixed m = ScaleToFrame(v.forward);
     if (Magnitude(v.forward) < Magnitude(d)) v.forward = 0;
     dx = FixMul(co, m);
-    dy = FixMul(-s, m);
+    dy = FixMul(FixNeg(s), m);
 
     d = ScaleToFrame(grounded ? fS : fS >> 1);
     v.side = Wrap(std::int64_t{v.side} - d);

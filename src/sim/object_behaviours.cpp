@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "base/fatal.h"
+#include "base/wrap.h"
+#include "world/frametime.h"
 #include "sim/behaviours.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
@@ -75,11 +77,11 @@ std::uint32_t TurnBit(const Object* o) { return o->handlerParam != 0 ? CMD_TURN_
 Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) {
     const Fixed pitchShare = IntToFixed(pitch) >> 7;  // pitch / 128
     const Fixed k = FixMul(pitchShare, LAUNCH_PER_PITCH) + LAUNCH_BASE;
-    const Fixed z = shooter->z + FixMul(shooter->height, k);
+    const Fixed z = Saturate(std::int64_t{shooter->z} + FixMul(shooter->height, k));
     const Angle angle = static_cast<Angle>(static_cast<std::uint16_t>(shooter->angle + angleOffset));
-    const Fixed d = shooter->radius + SPAWN_AHEAD;
-    const Fixed x = shooter->position->x + FixMul(FixCos(-angle), d);
-    const Fixed y = shooter->position->y - FixMul(FixSin(-angle), d);
+    const Fixed d = Saturate(std::int64_t{shooter->radius} + SPAWN_AHEAD);
+    const Fixed x = FixAdd(shooter->position->x, FixMul(FixCos(-angle), d));
+    const Fixed y = FixSub(shooter->position->y, FixMul(FixSin(-angle), d));
 
     // A shot that finds no room in the tick list is lost, as is one whose spawn point lies
     // beyond a wall the shooter could not pass (glass, bars, a closed door, the outer wall).

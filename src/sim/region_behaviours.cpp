@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/wrap.h"
 #include "sim/behaviours.h"
 #include "sim/wall_behaviours.h"
 #include "world/frametime.h"
@@ -74,9 +75,10 @@ std::int32_t BehaviourRFUP1(void* entity, std::uint32_t message, void*) {
         r->handlerParam = static_cast<Fixed>(static_cast<std::uint32_t>(r->handlerParam) << 16);
         r->handlerState1 = r->floorHeight;
     } else if (message == MSG_TICK) {
-        r->floorHeight += ScaleToFrame(Speed(r->handlerParam));
-        if (r->floorHeight >= r->ceilingHeight - LIFT_HEADROOM) {
-            r->floorHeight = r->ceilingHeight - LIFT_HEADROOM;
+        r->floorHeight = Saturate(std::int64_t{r->floorHeight} + ScaleToFrame(Speed(r->handlerParam)));
+        const std::int64_t top = std::int64_t{r->ceilingHeight} - LIFT_HEADROOM;
+        if (r->floorHeight >= top) {
+            r->floorHeight = Saturate(top);
             r->handlerParam = Down(r->handlerParam);
         } else if (r->floorHeight <= r->handlerState1) {
             r->floorHeight = static_cast<Fixed>(r->handlerState1);
@@ -102,8 +104,8 @@ std::int32_t BehaviourRTCDOR1(void* entity, std::uint32_t message, void*) {
         if (r->handlerState2 == 0) break;
         {
             const Fixed step = ScaleToFrame(Speed(r->handlerParam));
-            if (step < 0 && DoorWouldTrap(r, r->floorHeight, r->ceilingHeight + step)) break;  // held
-            r->ceilingHeight += step;
+            if (step < 0 && DoorWouldTrap(r, r->floorHeight, Saturate(std::int64_t{r->ceilingHeight} + step))) break;  // held
+            r->ceilingHeight = Saturate(std::int64_t{r->ceilingHeight} + step);
         }
         if (r->ceilingHeight >= r->handlerState1) {
             r->ceilingHeight = static_cast<Fixed>(r->handlerState1);
@@ -138,9 +140,9 @@ std::int32_t BehaviourRTDOR2(void* entity, std::uint32_t message, void*) {
     case MSG_TICK: {
         if (r->handlerState2 == 0) break;
         const Fixed step = ScaleToFrame(Speed(r->handlerParam));
-        if (step > 0 && DoorWouldTrap(r, r->floorHeight + step, r->ceilingHeight - step)) break;  // held
-        r->floorHeight += step;
-        r->ceilingHeight -= step;
+        if (step > 0 && DoorWouldTrap(r, Saturate(std::int64_t{r->floorHeight} + step), Saturate(std::int64_t{r->ceilingHeight} - step))) break;  // held
+        r->floorHeight = Saturate(std::int64_t{r->floorHeight} + step);
+        r->ceilingHeight = Saturate(std::int64_t{r->ceilingHeight} - step);
         if (r->floorHeight <= r->handlerState1) {
             r->floorHeight = static_cast<Fixed>(r->handlerState1);
             r->handlerParam = Up(r->handlerParam);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/wrap.h"
 #include "base/fatal.h"
 #include "world/frametime.h"
 #include "world/memory.h"
@@ -21,14 +22,14 @@ std::int32_t OffsetIndex(const Track& track, std::int32_t step) {
 
 void RemoveOffset(Point* p) {
     const std::int32_t i = OffsetIndex(*p->track, p->trackStep);
-    p->x -= IntToFixed(p->track->stepDx[i]);
-    p->y -= IntToFixed(p->track->stepDy[i]);
+    p->x = FixSub(p->x, IntToFixed(p->track->stepDx[i]));
+    p->y = FixSub(p->y, IntToFixed(p->track->stepDy[i]));
 }
 
 void ApplyOffset(Point* p) {
     const std::int32_t i = OffsetIndex(*p->track, p->trackStep);
-    p->x += IntToFixed(p->track->stepDx[i]);
-    p->y += IntToFixed(p->track->stepDy[i]);
+    p->x = FixAdd(p->x, IntToFixed(p->track->stepDx[i]));
+    p->y = FixAdd(p->y, IntToFixed(p->track->stepDy[i]));
 }
 
 // Moves a tracked point to another step number, keeping its home position.
@@ -73,7 +74,7 @@ std::int32_t StepPointTracks(Point* point) {
     ForEachPointInGroup(point, [&result](Point* p) {
         if (!p->track) FatalError(ERR_CRASH);
         if (!(p->flags & POINT_MOVING)) return;
-        p->stepTimer -= tu;
+        p->stepTimer = Saturate(std::int64_t{p->stepTimer} - tu);  // a negative step time runs down no further
         if (p->stepTimer > 0) return;
         const std::int32_t last = TrackLength(*p->track) - 1;
         RemoveOffset(p);
@@ -100,8 +101,8 @@ bool NextTrackPosition(const Point* p, Fixed& x, Fixed& y) {
     const std::int32_t last = TrackLength(*p->track) - 1;
     const std::int32_t step = std::min(std::max(p->trackStep + 1, -last), last);
     const std::int32_t from = OffsetIndex(*p->track, p->trackStep), to = OffsetIndex(*p->track, step);
-    x = p->x - IntToFixed(p->track->stepDx[from]) + IntToFixed(p->track->stepDx[to]);
-    y = p->y - IntToFixed(p->track->stepDy[from]) + IntToFixed(p->track->stepDy[to]);
+    x = FixAdd(FixSub(p->x, IntToFixed(p->track->stepDx[from])), IntToFixed(p->track->stepDx[to]));
+    y = FixAdd(FixSub(p->y, IntToFixed(p->track->stepDy[from])), IntToFixed(p->track->stepDy[to]));
     return true;
 }
 

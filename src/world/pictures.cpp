@@ -150,6 +150,16 @@ void ReleaseZonePictures() {
     }
 }
 
+void ForgetCachedPicture(const char* name) {
+    for (std::int32_t i = 0; i < pictures.count; ++i) {
+        Picture* picture = pictures.at<Picture>(i);
+        if (picture->useCount != 0 || std::strncmp(picture->name, name, NAME_FIELD) != 0) continue;
+        ReleasePixels(picture);
+        NameIndexRemoveAt<Picture>(pictureIndex, pictures, i);
+        return;
+    }
+}
+
 void ReleasePicturePixels() {
     for (std::int32_t i = 0; i < pictures.count; ++i) ReleasePixels(pictures.at<Picture>(i));
 }

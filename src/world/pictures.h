@@ -17,6 +17,9 @@ void EvictCaches(std::int64_t budget);
 
 // Zone change: pictures with loaded pixels stay cached with no uses; the others go.
 void ReleaseZonePictures();
+// Between zones (no uses): drops the cached picture of that name, so that the next zone
+// reads it from the archive again (live reload, after its entry changed).
+void ForgetCachedPicture(const char* name);
 // Shut-down: releases every picture's pixels.
 void ReleasePicturePixels();
 // Forgets every picture (the table itself is reset by the caller).

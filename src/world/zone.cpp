@@ -1,5 +1,6 @@
 #include "world/zone.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -439,8 +440,11 @@ void BuildRegionWallLists() {
 
 }  // namespace
 
+char loadedZoneEntry[64];
+
 void ReadZone(const char* name, const ZoneHooks& hooks) {
     UnloadZone();
+    std::snprintf(loadedZoneEntry, sizeof loadedZoneEntry, "%s", name);
     const std::int32_t size = ArchiveEntrySize(name);
     if (size <= 0) FatalError(ERR_OPEN, name);
     std::unique_ptr<std::uint8_t, BufferFree> buffer(static_cast<std::uint8_t*>(MemAlloc(size)));

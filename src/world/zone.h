@@ -18,6 +18,8 @@ extern Handler* zoneHandler;
 extern View* playerView;
 
 extern char zoneTitle[24];
+// The entry name of the zone LoadZone was last asked for ("DOOR3.ZON").
+extern char loadedZoneEntry[64];
 // The region wall lists: two wall pointers per wall, sliced among the regions.
 extern Wall** regionWallArray;
 extern std::int32_t regionWallFill;

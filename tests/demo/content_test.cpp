@@ -41,6 +41,9 @@ struct DemoContent : ::testing::Test {
 TEST_F(DemoContent, ChecksCleanAndVerifies) {
     const RunResult check = Zavtool("check " + Quote(kArchive));
     EXPECT_EQ(check.status, 0) << check.output;
+    // No warning either: the player's turn acceleration (2879 degrees a second) is the
+    // most the run key doubles in full, and the zones' turn deceleration (1335) is less than
+    // half of it.
     EXPECT_NE(check.output.find("2 zone(s) checked: 0 problem(s), 0 warning(s)"), std::string::npos) << check.output;
     const RunResult verify = Zavtool("dat verify " + Quote(kArchive));
     EXPECT_EQ(verify.status, 0) << verify.output;

@@ -16,16 +16,15 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "render/views.h"
-#include "shell/level.h"
 #include "shell/controls.h"
+#include "shell/level.h"
 #include "shell/program.h"
 #include "shell/timing.h"
-#include "world/messages.h"
 #include "sim/movement.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
-#include "shell/level.h"
+#include "world/messages.h"
 #include "world/zone.h"
 
 namespace {

@@ -282,7 +282,8 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
     EXPECT_FALSE(helpAtEnd) << "the script leaves the help screen on";
 }
 
-// The second zone: its doors open, and each view on the screen draws a changing picture.
+// The second zone: its doors open, and the views the player carries (its own and the rear
+// camera screen) draw a changing picture; the bezel round the rear screen stays still.
 TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
     if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
     const ZoneFile file = ReadZoneFile(ArchiveEntry("DOOR3.ZON"), "DOOR3.ZON");
@@ -292,6 +293,7 @@ TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
         std::int16_t x, y;
         std::set<std::uint64_t> pictures;  // hashes of the view's picture, frame by frame
         std::size_t mostColours = 0;
+        bool carriedByPlayer = false;
     };
     std::vector<Seen> onScreen;
     PlayScript("DOOR3.ZON", ScriptText("door3.txt"), [&](std::int64_t frame) {
@@ -299,7 +301,7 @@ TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
             doors = FindDoors(file);
             for (std::int32_t i = 0; i < views.count; ++i) {
                 View* v = views.at<View>(i);
-                if (v->screenX >= 0) onScreen.push_back({v, v->screenX, v->screenY, {}, 0});
+                if (v->screenX >= 0) onScreen.push_back({v, v->screenX, v->screenY, {}, 0, v->object == playerView->object});
             }
             return;
         }
@@ -322,12 +324,22 @@ TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
     for (const Door& d : doors) kinds.insert(d.what.substr(0, d.what.find(' ')));
     EXPECT_EQ(kinds, (std::set<std::string>{"RTCDOR1", "RTDOR2", "WTDOR2"}));
     ExpectDoorsOpened(doors);
-    ASSERT_EQ(onScreen.size(), 2u) << "DOOR3.ZON should show two views at once";
+    // The player's view, the rear camera screen and the bezel round it.
+    ASSERT_EQ(onScreen.size(), 3u) << "DOOR3.ZON should show three views at once";
+    std::size_t moving = 0;
     for (const Seen& s : onScreen) {
         SCOPED_TRACE(testing::Message() << "view at " << s.x << "," << s.y);
+        EXPECT_GE(s.pictures.size(), 1u);
+        if (!s.carriedByPlayer) {
+            // The bezel: a still frame, never empty.
+            EXPECT_GE(s.mostColours, 2u) << "the bezel draws nothing";
+            continue;
+        }
+        ++moving;
         EXPECT_GE(s.mostColours, 16u) << "the view never shows a picture";
         EXPECT_GE(s.pictures.size(), 100u) << "the view's picture hardly changes as the player walks";
     }
+    EXPECT_EQ(moving, 2u) << "the player's view and the rear camera screen";
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(AddOn, AddsAZoneCheckedAgainstTheBaseNames) {
     WriteText(dir / "mod/zones/extra.toml", std::string(room).replace(room.find("\"BRICK\""), 7, "\"BRICKS\""));
     build = Tool("build mod -o MOD2.DAT --base ZAV.DAT");
     EXPECT_EQ(build.status, 1) << build.out << build.err;
-    EXPECT_TRUE(Contains(build.err, "(did you mean BRICK?)")) << build.err;
+    EXPECT_TRUE(Contains(build.err, "(did you mean BRICK")) << build.err;  // BRICK first, among the demo's names
 }
 
 TEST_F(AddOn, OneThatDoesNotOpenEndsTheRunAsAMissingFile) {

@@ -1,6 +1,7 @@
 // The level guide's recipes, exactly as the guide prints them: each zone is built,
-// checked clean, and played headless with the script the guide gives for it; the
-// last screen must differ from the first, so that what the recipe shows is seen.
+// checked clean, and played headless with the script the guide gives for it. What the
+// recipe shows must be seen: the last screen differs from the first, and from the last
+// screen of the same zone with its feature taken out.
 #include <regex>
 #include <vector>
 
@@ -31,6 +32,34 @@ std::vector<Recipe> GuideRecipes() {
         }
     }
     return recipes;
+}
+
+// Each recipe's feature taken out: every `from` in its source becomes `to`.
+struct FeatureOff {
+    const char* recipe;
+    const char* from;
+    const char* to;
+};
+const FeatureOff FEATURES_OFF[] = {
+    {"PANEL", "\"WTAGLI\"", "\"WANIM\""},
+    {"SPLIT", "\"WTAGLI\"", "\"WANIM\""},
+    {"TRACK", "\"WTAGLI\"", "\"WANIM\""},
+    {"LIFT", "\"RFUP1\"", "\"RANIM\""},
+    {"CRATE", "\"MOVABLE\", ", ""},
+    {"WINDOW", "\"TRANSLUCENT\", ", ""},
+    {"YARD", "ceilingHeight = 256        # high walls; no ceilingTexture: the sky",
+     "ceilingHeight = 256\nceilingTexture = \"CEIL\""},
+    {"MONITOR", "\"WMTXV\"", "\"WANIM\""},
+    {"ANIM", "\"WTXVER\"", "\"WANIM\""},
+    {"WALKER", "\"OWALK\"", "\"NO_NAME\""},
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()), ++n)
+        text.replace(at, from.size(), to);
+    EXPECT_GT(n, 0u) << "\"" << from << "\" is not in the recipe";
+    return text;
 }
 
 std::string Tool(const std::string& dir, const std::string& args, int* status) {
@@ -68,5 +97,19 @@ TEST(GuideRecipes, EachRecipeBuildsChecksCleanAndShowsItsFeature) {
         const std::string shot = ReadText(dir / (r.name + ".png"));
         ASSERT_FALSE(shot.empty());
         EXPECT_NE(shot, ReadText(dir / "first.png"));
+
+        const FeatureOff* off = nullptr;
+        for (const FeatureOff& f : FEATURES_OFF)
+            if (r.name == f.recipe) off = &f;
+        ASSERT_NE(off, nullptr) << "no way to take the recipe's feature out";
+        const std::string offName = r.name + "0";
+        WriteText(dir / (offName + ".toml"), Replaced(r.zone, off->from, off->to));
+        out = Tool(d, "zone build " + offName + ".toml -o " + offName + ".ZON", &status);
+        ASSERT_EQ(status, 0) << out;
+        out = Tool(d, "dat add ZAV.DAT " + offName + ".ZON", &status);
+        ASSERT_EQ(status, 0) << out;
+        const ZavRun without = RunZav(d, offName + " -headless -script " + r.name + ".txt -shot off.png");
+        ASSERT_EQ(without.status, 0) << without.out << without.err;
+        EXPECT_NE(shot, ReadText(dir / "off.png")) << "the feature is not seen";
     }
 }

@@ -4,7 +4,6 @@
 // says what, and a status that is not success; nothing the run would replace is lost.
 #include <cstring>
 #include <functional>
-#include <regex>
 
 #include <sys/stat.h>
 
@@ -186,6 +185,28 @@ TEST_F(Reliability, OutputsThatCannotBeWrittenEndTheRunWithStatusTwo) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));  // written to, never replaced
     const ZavRun fine = Zav("-frames 2 -shot a.png -record a.rec");
     EXPECT_EQ(fine.status, 0) << fine.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Reliability, RunsWritingOneShotAndOneRecordingAtOnceEachLeaveThemWhole) {
+    WriteText(dir / "walk.txt", "0 down up\n0 down left\n9 down esc\n");
+    ASSERT_EQ(Zav("-script walk.txt -shot ref.png -record ref.rec").status, 0);
+    const std::string shot = ReadText(dir / "ref.png"), recording = ReadText(dir / "ref.rec");
+    const std::string one = std::string(ZAV_EXE) + " zav -headless -script walk.txt -shot same.png -record same.rec";
+    for (int trial = 0; trial < 5; ++trial) {
+        const std::string script = "cd '" + dir.path.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY sh -c '" +
+                                   "for i in 1 2 3; do (" + one +
+                                   " >/dev/null 2>&1; echo $? >status$i) & done; wait'";
+        ASSERT_EQ(std::system(script.c_str()), 0);
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(ReadText(dir / ("status" + std::to_string(i))), "0\n") << trial;
+        EXPECT_EQ(ReadText(dir / "same.png"), shot) << trial;
+        EXPECT_EQ(ReadText(dir / "same.rec"), recording) << trial;
+    }
+    EXPECT_TRUE(Leftovers("same.png.").empty());
+    EXPECT_TRUE(Leftovers("same.rec.").empty());
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <regex>
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 #include "run_zav.h"
+#include "zavtool/png_indexed.h"
 
 extern char** environ;
 
@@ -302,4 +304,73 @@ TEST(Window, MouseMotionTurnsThePlayerAtAHighFrameRate) {
     EXPECT_GT(turned, 57) << "from " << before << " to " << after << "\n" << ReadText(out);
     EXPECT_LT(turned, 1024) << "from " << before << " to " << after;
     std::system((env + "xdotool key F2").c_str());
+}
+
+// In a window, -watch looks at the sources by the clock: an edited zone is reloaded while
+// the game runs at its own pace.
+TEST(Window, AnEditedSourceIsReloadedWhileTheGameRuns) {
+    if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb is missing: the window test is skipped";
+    ScratchDir dir;
+    const std::string fbdir = dir / "fb";
+    std::filesystem::create_directory(fbdir);
+    const std::string displayFile = dir / "display";
+    const pid_t xvfb = Spawn("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir '" + fbdir +
+                             "' -nolisten tcp 3>'" + displayFile + "' >/dev/null 2>&1");
+    ASSERT_GT(xvfb, 0);
+    struct StopX {
+        pid_t pid;
+        ~StopX() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stopX{xvfb};
+    std::string number;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            number = ReadText(displayFile);
+            return number.find('\n') != std::string::npos;
+        },
+        10));
+
+    // A tree of a palette, three pictures and a room, built once before the run.
+    for (const char* sub : {"content/palette", "content/pictures", "content/zones"})
+        std::filesystem::create_directories(dir.path / sub);
+    std::string list;
+    for (int i = 0; i < 256; ++i) {
+        char line[16];
+        std::snprintf(line, sizeof line, "#%02x%02x%02x\n", i, (i * 7) & 255, 255 - i);
+        list += line;
+    }
+    WriteText(dir / "content/palette/zav.txt", list);
+    for (const auto& [name, w, h] : {std::tuple{"sky", 256, 128}, {"flat", 64, 64}, {"wall", 64, 128}, {"gun", 32, 24}}) {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3), 150);
+        WriteBytes(dir / (std::string("content/pictures/") + name + ".png"), WriteRgbPng(w, h, rgb));
+    }
+    std::string room =
+        "[zone]\npalette = \"ZAV\"\nskyTexture = \"SKY\"\n"
+        "[[region]]\nname = \"room\"\nfloorTexture = \"FLAT\"\nceilingTexture = \"FLAT\"\nwallTexture = \"WALL\"\n"
+        "outline = [[0, 0], [512, 0], [512, 512], [0, 512]]\n"
+        "[[object]]\nname = \"player\"\nposition = [256, 48]\nangle = 90\nradius = 16\nheight = 56\nmass = 100\n"
+        "flags = [\"HIT_WALLS\", \"SOLID\"]\nhandler = \"OPLAY\"\n"
+        "[[view]]\nname = \"eyes\"\nobject = \"player\"\nhandler = \"VDEF\"\n";
+    WriteText(dir / "content/zones/zav.toml", room);
+    const ZavRun build = RunIn(dir.path.string(), ZAVTOOL_EXE, "build content -o ZAV.DAT");
+    ASSERT_EQ(build.status, 0) << build.out << build.err;
+
+    const std::string env = "DISPLAY=:" + number.substr(0, number.find('\n')) + " ";
+    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
+                            ZAV_EXE + "' ZAV -maxfps 60 -watch content >out.txt 2>err.txt");
+    ASSERT_GT(zav, 0);
+    const std::string err = dir / "err.txt";
+    const bool watching = WaitFor([&] { return Contains(ReadText(err), "watching content"); }, 15);
+    if (watching) {
+        room.insert(room.find("floorTexture = \"FLAT\""), "ceilingHeight = 129\n");  // one unit taller
+        WriteText(dir / "content/zones/zav.toml", room);
+    }
+    const bool reloaded = watching && WaitFor([&] { return Contains(ReadText(err), "reloaded ZAV.ZON from content"); }, 15);
+    kill(zav, SIGINT);  // ends the run as Esc does
+    EXPECT_EQ(Reap(zav, 10), 0) << ReadText(err);
+    EXPECT_TRUE(watching) << ReadText(err);
+    EXPECT_TRUE(reloaded) << ReadText(err);
+    EXPECT_TRUE(Contains(ReadText(err), "the player stays at (256, 48)")) << ReadText(err);
 }

@@ -18,6 +18,7 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
+#include "shell/level.h"
 #include "shell/program.h"
 #include "shell/timing.h"
 #include "sim/regionsearch.h"
@@ -25,13 +26,12 @@
 #include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
-#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 14485987789725532687u;
+constexpr std::uint64_t ARCHIVE_HASH = 4015439392421076997u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;
@@ -126,23 +126,31 @@ struct DemoPicture {
 };
 
 // The tour zone: walls and steps; the sky; the cellar seen down the gallery's hole (a
-// floor link); bars and the glass window (masked and translucent);
-// the walker seen from two sides; the gun with the help screen and its translucent logo.
+// floor link) and the gallery seen up it from the cellar (a ceiling link); bars and the
+// glass window (masked and translucent); the walker seen from two sides; the gun with the
+// help screen and its translucent logo; the entrance hall's piers, lamp niche and light
+// well; a trigger panel's switch plate set into the wall.
 const DemoPicture tourPictures[] = {
-    {"steps", 330, 170, 0, 180, 0, 1, false, 3162859275451949414u},
-    {"sky", 300, 440, 0, 90, 100, 1, false, 17663391517792308809u},
-    {"pit-from-gallery", 560, 320, 128, 0, -60, 1, false, 2819519615540339810u},
-    {"bars-and-glass", 750, 760, 0, 260, 60, 1, false, 14234854829536383803u},
-    {"walker-from-west", 440, 640, 0, 0, 0, 1, false, 13401555256165613680u},
-    {"walker-from-south", 600, 470, 0, 90, 0, 1, false, 9867254402568704727u},
-    {"help", 256, 64, 0, 90, 0, 1, true, 16328522701691810540u},
+    {"steps", 330, 170, 0, 180, 0, 1, false, 2352362560874651472u},
+    {"sky", 300, 440, 0, 90, 100, 1, false, 3893249154671359217u},
+    {"pit-from-gallery", 560, 320, 128, 0, -60, 1, false, 9988597607015064249u},
+    {"bars-and-glass", 750, 760, 0, 260, 60, 1, false, 9443342434701019100u},
+    {"walker-from-west", 440, 640, 0, 0, 0, 1, false, 9672807570432762274u},
+    {"walker-from-south", 600, 470, 0, 90, 0, 1, false, 2292477860834182737u},
+    {"help", 256, 64, 0, 90, 0, 1, true, 5943148406525173776u},
+    {"pit-from-cellar", 656, 236, 0, 90, 110, 1, false, 8158705092368109013u},
+    {"entrance-hall", 360, 24, 0, 150, 0, 1, false, 3995159791259665289u},
+    {"panel", 232, 330, 0, 135, 0, 1, false, 11238683324366591064u},
 };
 
-// DOOR3: the monitor wall showing the lava room's camera and the rear-view mirror; the
-// screen's ceiling showing the west room's camera.
+// DOOR3: the monitor wall showing the lava room's camera and the rear camera screen in its
+// bezel; the screen's ceiling showing the west room's camera; the lava court's piers and
+// statue; the control room's lit ceiling and instrument walls.
 const DemoPicture monitorPictures[] = {
-    {"monitor-wall", 192, 110, 0, 270, 0, 2, false, 6319371778687480067u},
-    {"monitor-ceiling", 440, 160, 0, 0, 100, 2, false, 14730601879665365067u},
+    {"monitor-wall", 192, 110, 0, 270, 0, 2, false, 7663367169968523796u},
+    {"monitor-ceiling", 440, 160, 0, 0, 100, 2, false, 7924208112829605189u},
+    {"lava-court", 180, 450, 0, 60, 0, 2, false, 2013797994586727364u},
+    {"control-room", 420, 200, 0, 10, 0, 2, false, 11404667482181792051u},
 };
 
 }  // namespace

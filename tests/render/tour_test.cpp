@@ -1,10 +1,12 @@
-// The demo tour, run whole in a test build (configured with -DZAV_TEST_BUILD=ON): every
-// view buffer is filled with an unused colour before it is rendered, and no pixel of
-// any frame may keep it, except on the horizon row, which floors and ceilings leave.
+// The demo tour and the DOOR3 walk, each run whole in a test build (configured with
+// -DZAV_TEST_BUILD=ON): every view buffer is filled with an unused colour before it is
+// rendered, and no pixel of any frame may keep it, except on the horizon row, which
+// floors and ceilings leave.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/testing.h"
@@ -29,11 +31,15 @@ TEST(Tour, EveryPixelOfEveryFrameIsWritten) {
     GTEST_SKIP() << "only in a test build (-DZAV_TEST_BUILD=ON)";
 #else
     const std::string archive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
-    const std::string tour = std::string(ZAV_SOURCE_DIR) + "/content/demos/tour.txt";
-    if (!std::filesystem::exists(archive) || !std::filesystem::exists(tour)) GTEST_SKIP() << "no ZAV.DAT or tour";
-    unwrittenViewPixels = 0;
-    firstUnwrittenFrame = -1;
-    EXPECT_EQ(RunZav({"zav", "ZAV", "-headless", "-data", ZAV_BINARY_DIR, "-script", tour}), 0);
-    EXPECT_EQ(unwrittenViewPixels, 0) << "first in frame " << firstUnwrittenFrame;
+    // The tour, and the walk through DOOR3 with its monitors, bezel and rear camera screen.
+    for (const auto& [zone, script] : {std::pair{"ZAV", "tour.txt"}, std::pair{"DOOR3", "door3.txt"}}) {
+        SCOPED_TRACE(zone);
+        const std::string walk = std::string(ZAV_SOURCE_DIR) + "/content/demos/" + script;
+        if (!std::filesystem::exists(archive) || !std::filesystem::exists(walk)) GTEST_SKIP() << "no ZAV.DAT or " << script;
+        unwrittenViewPixels = 0;
+        firstUnwrittenFrame = -1;
+        EXPECT_EQ(RunZav({"zav", zone, "-headless", "-data", ZAV_BINARY_DIR, "-script", walk}), 0);
+        EXPECT_EQ(unwrittenViewPixels, 0) << "first in frame " << firstUnwrittenFrame;
+    }
 #endif
 }

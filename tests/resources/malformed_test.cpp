@@ -7,8 +7,8 @@
 #include "base/fatal.h"
 #include "fixtures/case_names.h"
 #include "fixtures/zonefile.h"
-#include "world/handlers.h"
 #include "shell/level.h"
+#include "world/handlers.h"
 #include "world/zone.h"
 
 namespace {

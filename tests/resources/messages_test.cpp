@@ -3,8 +3,8 @@
 #include "base/fatal.h"
 #include "fixtures/recorder.h"
 #include "fixtures/zonefile.h"
-#include "world/handlers.h"
 #include "shell/level.h"
+#include "world/handlers.h"
 #include "world/zone.h"
 
 namespace {

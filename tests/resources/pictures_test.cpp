@@ -2,10 +2,10 @@
 
 #include "base/fatal.h"
 #include "fixtures/zonefile.h"
+#include "shell/level.h"
 #include "shell/timing.h"
 #include "world/pictures.h"
 #include "world/textures.h"
-#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "base/fatal.h"
 #include "fixtures/zonefile.h"
-#include "sim/regionsearch.h"
 #include "shell/level.h"
+#include "sim/regionsearch.h"
 #include "world/zone.h"
 
 namespace {

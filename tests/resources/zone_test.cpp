@@ -3,12 +3,12 @@
 #include "base/fatal.h"
 #include "fixtures/recorder.h"
 #include "fixtures/zonefile.h"
+#include "shell/level.h"
 #include "shell/timing.h"
 #include "world/handlers.h"
 #include "world/palette.h"
 #include "world/pictures.h"
 #include "world/textures.h"
-#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "fixtures/zonefile.h"
 #include "platform/keyboard.h"
 #include "shell/controls.h"
+#include "shell/level.h"
 #include "shell/timing.h"
 #include "world/handlers.h"
-#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

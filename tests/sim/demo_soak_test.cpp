@@ -11,6 +11,7 @@
 #include "base/fatal.h"
 #include "fixtures/world_checks.h"
 #include "render/views.h"
+#include "shell/level.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
 #include "sim/movement.h"
@@ -19,7 +20,6 @@
 #include "world/handlers.h"
 #include "world/memory.h"
 #include "world/messages.h"
-#include "shell/level.h"
 #include "world/zone.h"
 
 namespace {

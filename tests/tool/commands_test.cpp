@@ -219,6 +219,10 @@ TEST(ZavtoolCommands, BuildRefusesWhatTheEngineRefusesAndOnlyWarnsOfTheRest) {
         const std::string where = "zones/zav.toml:" + std::to_string(LineOf(zone, table));
         EXPECT_NE(build.output.find(where + c.message), std::string::npos) << build.output;
         EXPECT_FALSE(fs::exists(dir.path / "ZAV.DAT"));
+        // Built again unchanged, the findings come from the cache, the same.
+        RunResult again = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
+        EXPECT_EQ(again.status, 1);
+        EXPECT_EQ(again.output, build.output);
     }
 
     ToolScratch dir;
@@ -274,4 +278,20 @@ TEST(ZavtoolCommands, APictureOfTheWrongSizeIsFoundAtItsPng) {
     RunResult check = Zavtool("check " + Quote(dir / "ZAV.DAT"));
     EXPECT_EQ(check.status, 1) << check.output;
     EXPECT_NE(check.output.find(png), std::string::npos) << check.output;
+}
+
+TEST(ZavtoolCommands, PictureImportTakesThePaletteFromAnArchive) {
+    ToolScratch dir;
+    MakeContent(dir, SOUND_ZONE);
+    ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT")).status, 0);
+    ASSERT_EQ(Zavtool("dat extract " + Quote(dir / "ZAV.DAT") + " ZAV.PAL -o " + Quote(dir.path.string())).status, 0);
+    const std::string png = Quote(dir / "content/pictures/wall.png");
+    RunResult byFile = Zavtool("pic import " + png + " --palette " + Quote(dir / "ZAV.PAL") + " -o " + Quote(dir / "A.PIC"));
+    ASSERT_EQ(byFile.status, 0) << byFile.output;
+    RunResult byArchive = Zavtool("pic import " + png + " --archive " + Quote(dir / "ZAV.DAT") + " -o " + Quote(dir / "B.PIC"));
+    ASSERT_EQ(byArchive.status, 0) << byArchive.output;
+    EXPECT_EQ(ReadBytes(dir / "A.PIC"), ReadBytes(dir / "B.PIC"));
+    RunResult named = Zavtool("pic import " + png + " --archive " + Quote(dir / "ZAV.DAT") + " --palette NOPE -o " + Quote(dir / "C.PIC"));
+    EXPECT_EQ(named.status, 2);
+    EXPECT_NE(named.output.find("no palette entry NOPE.PAL"), std::string::npos) << named.output;
 }

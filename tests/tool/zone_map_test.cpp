@@ -31,6 +31,27 @@ TEST(ZoneMap, RegionsAreShadedByFloorHeight) {
     EXPECT_EQ(PixelAt(png, px(32), py(100)), low);
 }
 
+// With labels, the points' indices are written beside them and the objects' beside
+// their circles, in their own colours.
+TEST(ZoneMap, LabelsNamePointsAndObjects) {
+    ZoneFile z = BuildZoneSource(
+        "[zone]\npalette = \"P\"\n"
+        "[[region]]\nname = \"low\"\noutline = [[0,0],[0,128],[128,128],[128,0]]\n"
+        "[[object]]\nposition = [64, 64]\nradius = 8\n",
+        "m.toml");
+    auto count = [](const PngImage& png, Rgb colour) {
+        int n = 0;
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x) n += PixelAt(png, x, y) == colour;
+        return n;
+    };
+    const PngImage plain = ReadPng(DrawZoneMap(z, false), "map.png"), labelled = ReadPng(DrawZoneMap(z, true), "map.png");
+    const Rgb pointLabel{170, 200, 255}, objectColour{80, 220, 80};
+    EXPECT_EQ(count(plain, pointLabel), 0);
+    EXPECT_GT(count(labelled, pointLabel), 0);
+    EXPECT_GT(count(labelled, objectColour), count(plain, objectColour));
+}
+
 TEST(ZoneMap, FarApartPointsStillGiveASmallPicture) {
     ZoneFile z = BuildZoneSource(
         "[zone]\npalette = \"P\"\n"

@@ -27,10 +27,11 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
   });
 
   // Runs the same command line natively and in the page; both write their last screen.
-  async function samePicture(args) {
+  // The page runs headless unless `window` is true (then in real time, drawn on its canvas).
+  async function samePicture(args, window = false) {
     const native = await runNative([...args, '-headless', '-data', nativeBuild, '-shot', 'native.png'], work.dir);
     assert.equal(native.status, 0, native.stderr);
-    const web = await runPage(browser, server.url, [...args, '-headless', '-shot', 'web.png']);
+    const web = await runPage(browser, server.url, [...args, ...(window ? [] : ['-headless']), '-shot', 'web.png']);
     try {
       assert.equal(web.status, 0, web.console);
       assert.deepEqual(web.errors, []);
@@ -58,6 +59,14 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
       work.dir);
     assert.equal(recorded.status, 0, recorded.stderr);
     await samePicture(['DOOR3', '-play', 'door3.rec']);
+  });
+
+  test('a recording replays to the same screen in the page\'s window too', async () => {
+    const recorded = await runNative(
+      ['ZAV', '-headless', '-data', nativeBuild, '-script', 'tour.txt', '-frames', '150', '-record', 'tour.rec'],
+      work.dir);
+    assert.equal(recorded.status, 0, recorded.stderr);
+    await samePicture(['ZAV', '-play', 'tour.rec'], true);
   });
 
   test('keys move the player as they do natively', async () => {

@@ -19,5 +19,6 @@ std::vector<Art> FlatArt();     // floors and ceilings: 64 x 64
 std::vector<Art> SkyArt();      // the sky panorama and the full-screen backdrop
 std::vector<Art> SpriteArt();   // the creature, the crystal, the projectile and its explosion
 std::vector<Art> OverlayArt();  // the gun, the help screen and the logo
+std::vector<Art> DetailArt();   // trims, risers, treads, pillars, the panels' switch, the screen bezel, props
 
 }  // namespace artgen

@@ -53,15 +53,15 @@ std::array<Rgb, 256> BuildPalette() {
     pal[UI_BORDER] = {22, 32, 48};
     pal[UI_TEXT] = {63, 56, 20};
     pal[UI_TEXT2] = {52, 58, 62};
-    pal[UI_SHADOW] = {1, 1, 3};
     pal[UI_TITLE] = {40, 60, 63};
-    pal[PURE_RED] = {63, 0, 0};
-    pal[PURE_GREEN] = {0, 63, 0};
-    pal[PURE_YELLOW] = {63, 63, 0};
-    pal[PURE_CYAN] = {0, 63, 63};
+    pal[SW_PLATE] = {40, 42, 46};
+    pal[SW_EDGE] = {60, 60, 56};
+    pal[SW_LAMP_ON] = {16, 63, 24};
+    pal[SW_LAMP_OFF] = {63, 36, 4};
+    pal[SW_SHADOW] = {18, 18, 22};
     pal[LAMP] = {63, 62, 52};
     pal[DEEP] = {1, 1, 1};
-    pal[MAGENTA] = {63, 0, 63};
+    pal[UNUSED] = {63, 0, 63};
 
     // Keep every colour distinct so that a picture saved in these colours reads back
     // to exactly the same indices: nudge a duplicate until it is unique.

@@ -145,9 +145,9 @@ Canvas Help() {
     c.Frame(1, 1, W - 1, H - 1, UI_BORDER);
     c.Frame(3, 3, W - 3, H - 3, UI_BORDER);
     const std::string title = "CONTROLS";
-    DrawText(c, (W - TextWidth(title, 2)) / 2, 10, title, UI_TITLE, UI_SHADOW, 2);
+    DrawText(c, (W - TextWidth(title, 2)) / 2, 10, title, UI_TITLE, DEEP, 2);
     const std::string hint = "PRESS F1 TO RETURN TO THE GAME";
-    DrawText(c, (W - TextWidth(hint)) / 2, 30, hint, UI_TEXT2, UI_SHADOW);
+    DrawText(c, (W - TextWidth(hint)) / 2, 30, hint, UI_TEXT2, DEEP);
     // The logo is blended in at (60, 44), 200 x 48: keep that band plain.
     for (int x = 8; x < W - 8; ++x) c.At(x, 95) = UI_BORDER;
 
@@ -169,14 +169,14 @@ Canvas Help() {
     };
     int y = 99;
     for (const Line& line : left) {
-        DrawText(c, 8, y, line.key, UI_TEXT, UI_SHADOW);
-        DrawText(c, 8 + 10 * GLYPH_ADVANCE, y, line.what, UI_TEXT2, UI_SHADOW);
+        DrawText(c, 8, y, line.key, UI_TEXT, DEEP);
+        DrawText(c, 8 + 10 * GLYPH_ADVANCE, y, line.what, UI_TEXT2, DEEP);
         y += 8;
     }
     y = 99;
     for (const Line& line : right) {
-        DrawText(c, 164, y, line.key, UI_TEXT, UI_SHADOW);
-        DrawText(c, 164 + 10 * GLYPH_ADVANCE - 12, y, line.what, UI_TEXT2, UI_SHADOW);
+        DrawText(c, 164, y, line.key, UI_TEXT, DEEP);
+        DrawText(c, 164 + 10 * GLYPH_ADVANCE - 12, y, line.what, UI_TEXT2, DEEP);
         y += 8;
     }
     for (int yy = 98; yy < 194; ++yy) c.At(160, yy) = UI_BORDER;

@@ -235,40 +235,6 @@ Canvas Crate() {
     return c;
 }
 
-// Trigger panel: a metal plate with a lamp that is dark red when off and green when on.
-Canvas Switch(bool on) {
-    Canvas c(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            float n = Fbm(U(x, c), V(y, c), 4, 4, 3, 101);
-            float v = 0.34f + (n - 0.5f) * 0.2f + Bevel(x, y, 64, 64, 3, 0.14f);
-            bool box = x >= 16 && x < 48 && y >= 10 && y < 54;
-            if (box) v = 0.22f + Bevel(x - 16, y - 10, 32, 44, 2, -0.12f);
-            c.At(x, y) = METAL.At(v, x, y);
-        }
-    // The lamp.
-    for (int y = 14; y < 40; ++y)
-        for (int x = 20; x < 44; ++x) {
-            float dx = static_cast<float>(x) - 31.5f, dy = static_cast<float>(y) - 26.5f;
-            float r = std::sqrt(dx * dx + dy * dy);
-            if (r > 11.5f) continue;
-            float light = 1.0f - r / 11.5f;
-            float shine = (dx < -2 && dx > -6 && dy < -2 && dy > -6) ? 0.3f : 0.0f;
-            if (r > 10.0f) c.At(x, y) = GREY.At(0.15f, x, y);
-            else if (on) c.At(x, y) = GLOW.At(0.45f + light * 0.6f + shine, x, y);
-            else c.At(x, y) = RED.At(0.12f + light * 0.25f + shine, x, y);
-        }
-    // A small label bar and indicator dots under the lamp.
-    for (int x = 20; x < 44; ++x)
-        for (int y = 44; y < 48; ++y) c.At(x, y) = on ? GOLD.At(0.6f, x, y) : GOLD.At(0.25f, x, y);
-    for (int i = 0; i < 4; ++i) {
-        std::uint8_t dot = on ? (i % 2 ? GLOW.Exact(15) : GOLD.Exact(14)) : GREY.Exact(3);
-        c.At(21 + i * 6, 50) = dot;
-        c.At(22 + i * 6, 50) = dot;
-    }
-    return c;
-}
-
 // Bars with transparent holes, for masked walls.
 Canvas Grate() {
     Canvas c(64, 64);
@@ -386,8 +352,6 @@ std::vector<Art> WallArt() {
     art.push_back({"DOORUP", DoorLeaf(true), false});
     art.push_back({"DOORLO", DoorLeaf(false), false});
     art.push_back({"CRATE", Crate(), false});
-    art.push_back({"SWOFF", Switch(false), false});
-    art.push_back({"SWON", Switch(true), false});
     art.push_back({"GRATE", Grate(), false});
     art.push_back({"GLASS", Glass(), false});
     for (int i = 0; i < 4; ++i) art.push_back({"PANEL" + std::to_string(i + 1), Panel(i), false});

@@ -95,6 +95,7 @@ public:
         fs::create_directories(cacheDir_, ec);
     }
     std::vector<ArchiveMember> Run();
+    const fs::path& CacheDir() const { return cacheDir_; }
     ContentBuildReport report;
     ArchiveSourceMap sources;
     // For an add-on: the archive it goes over. Its palettes serve the add-on's pictures,
@@ -168,7 +169,15 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
             SourceReader src(p.string());
             toml::table t = src.Parse(std::string(b.begin(), b.end()));
             if (const toml::node* n = t.get("swatch"))
-                if (n->is_string()) swatches.push_back(fs::weakly_canonical(p.parent_path() / n->as_string()->get(), ec));
+                if (n->is_string()) {
+                    const fs::path swatch = fs::weakly_canonical(p.parent_path() / n->as_string()->get(), ec);
+                    swatches.push_back(swatch);
+                    // What the palette is built from decides whether it is up to date.
+                    if (fs::is_regular_file(swatch, ec)) {
+                        Bytes sb = ReadFileBytes(swatch.string());
+                        paletteDirContent.insert(paletteDirContent.end(), sb.begin(), sb.end());
+                    }
+                }
         } catch (const ToolError&) {
             // reported when the palette is built
         }
@@ -197,7 +206,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         auto bytes = Entry(name, key, [&] { return WritePalFile(BuildPaletteSource(path, 0, 0)); });
         if (bytes) palettes[base] = WidenPalette(ReadPalFile(*bytes, name).colours.data());
     }
-    for (const ArchiveMember& m : baseMembers) {
+    for (const ArchiveMember& m : this->baseMembers) {
         const std::string name = UpperCase(m.name);
         if (name.size() <= 4 || name.substr(name.size() - 4) != ".PAL") continue;
         try {
@@ -262,7 +271,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
             key.Add(std::to_string(placement.originX.value_or(-99999)) + "," + std::to_string(placement.originY.value_or(-99999)) +
                     "," + std::to_string(placement.heightShift.value_or(-99999)));
             std::string path = p.string();
-            if (std::optional<Bytes> built = Entry(name, key, [&] { return WritePicFile(ImportPicture(ReadPng(png, path), *colours, placement, path)); }))
+            if (std::optional<Bytes> built = Entry(name, key, [&] { return WritePicFile(ImportPicture(ReadPicturePng(png, path), *colours, placement, path)); }))
                 sources[name] = EntrySources{path, EntryHash(*built), {}};
         } catch (const ToolError& e) {
             Problem(e.what());
@@ -315,15 +324,66 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         }
     }
 
-    if (baseMembers.empty()) members_.push_back({"MATH.DAT", MathFileBytes()});
+    if (this->baseMembers.empty()) members_.push_back({"MATH.DAT", MathFileBytes()});
     std::sort(members_.begin(), members_.end(), [](const ArchiveMember& a, const ArchiveMember& b) { return a.name < b.name; });
     return members_;
 }
 
+void CheckBuiltZones(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
+                     const ArchiveSourceMap& sources, ContentBuildReport& report);
+
 // What check finds in the built zones: names the engine cannot find are problems that
 // stop the build, with check's own words; the rest are warnings.
 void CheckBuiltEntries(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
-                       const ArchiveSourceMap& sources, ContentBuildReport& report) {
+                       const ArchiveSourceMap& sources, const fs::path& cacheDir, ContentBuildReport& report) {
+    // The findings depend on every entry and every source place: kept in the cache under
+    // a key of all of them, so that an unchanged tree is not checked again.
+    CacheKey key;
+    key.Add("CHECK");
+    for (const auto* list : {&base, &members})
+        for (const ArchiveMember& m : *list) {
+            key.Add(UpperCase(m.name));
+            key.Add(EntryHash(m.data));
+        }
+    for (const auto& [entry, s] : sources) {
+        key.Add(entry + "\t" + s.file + "\t" + s.hash);
+        for (const auto& [record, p] : s.places)
+            key.Add(record + "\t" + std::to_string(p.line) + "\t" + p.name + "\t" + p.region + "\t" + std::to_string(p.edge));
+    }
+    const fs::path cached = cacheDir / ("check-" + key.Hex());
+    std::error_code ec;
+    if (fs::is_regular_file(cached, ec)) {
+        try {
+            const Bytes b = ReadFileBytes(cached.string());
+            std::string text(b.begin(), b.end());
+            for (std::size_t at = 0; at < text.size();) {
+                std::size_t end = text.find('\n', at);
+                if (end == std::string::npos) end = text.size();
+                const std::string line = text.substr(at, end - at);
+                if (line.size() > 2) (line[0] == 'P' ? report.problems : report.warnings).push_back(line.substr(2));
+                at = end + 1;
+            }
+            return;
+        } catch (const ToolError&) {
+            // checked again below
+        }
+    }
+    const std::size_t problemsBefore = report.problems.size(), warningsBefore = report.warnings.size();
+    CheckBuiltZones(base, members, sources, report);
+    std::string text;
+    for (std::size_t i = problemsBefore; i < report.problems.size(); ++i) text += "P\t" + report.problems[i] + "\n";
+    for (std::size_t i = warningsBefore; i < report.warnings.size(); ++i) text += "W\t" + report.warnings[i] + "\n";
+    for (const fs::directory_entry& e : fs::directory_iterator(cacheDir, ec))
+        if (e.path().filename().string().rfind("check-", 0) == 0) fs::remove(e.path(), ec);
+    try {
+        WriteFileBytes(cached.string(), Bytes(text.begin(), text.end()));
+    } catch (const ToolError&) {
+        // the cache is only an aid
+    }
+}
+
+void CheckBuiltZones(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
+                     const ArchiveSourceMap& sources, ContentBuildReport& report) {
     ArchiveContents contents;
     for (const ArchiveMember& m : base) contents.entries[UpperCase(m.name)] = m.data;
     for (const ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = m.data;
@@ -370,11 +430,25 @@ ContentBuildReport BuildContent(const std::string& dir, const std::string& outpu
         if (builder.baseMembers.empty()) throw ToolError(TOOL_PROBLEMS, base + ": the base archive has no entries");
     }
     std::vector<ArchiveMember> members = builder.Run();
-    if (builder.report.problems.empty()) CheckBuiltEntries(builder.baseMembers, members, builder.sources, builder.report);
+    if (builder.report.problems.empty())
+        CheckBuiltEntries(builder.baseMembers, members, builder.sources, builder.CacheDir(), builder.report);
     if (builder.report.problems.empty()) {
         ArchiveResult r = WriteArchiveFile(output, members);
         if (!r.ok()) throw ToolError(TOOL_USAGE, r.message);
         WriteSourceMap(output, builder.sources);
     }
     return builder.report;
+}
+
+ContentRebuild RebuildContentTree(const std::string& dir, const std::string& archive, const std::string& base) {
+    ContentRebuild result;
+    try {
+        ContentBuildReport report = BuildContent(dir, archive, base);
+        for (const std::string& w : report.warnings) result.lines.push_back(w.rfind("warning: ", 0) == 0 ? w : "warning: " + w);
+        for (const std::string& p : report.problems) result.lines.push_back(p);
+        result.built = report.problems.empty();
+    } catch (const ToolError& e) {
+        result.lines.push_back(e.what());
+    }
+    return result;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/livereload.h"
 #include "zavtool/bytes.h"
 
 struct ContentBuildReport {
@@ -27,3 +28,4 @@ ContentBuildReport BuildContent(const std::string& dir, const std::string& outpu
 
 // The bytes of "MATH.DAT", generated from the definitions.
 Bytes MathFileBytes();
+// RebuildContentTree (declared with the live reload) is BuildContent, its findings as lines.

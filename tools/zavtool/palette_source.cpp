@@ -32,6 +32,9 @@ void SetColour(PalFile& pal, int i, const Rgb& c) {
 }
 
 void ReadSwatch(PalFile& pal, const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw ToolError(TOOL_PROBLEMS, path + ": the swatch is not a file");
     PngImage png = ReadPng(ReadFileBytes(path), path);
     if (png.width % 16 || png.height % 16)
         throw ToolError(TOOL_PROBLEMS, path + ": a swatch is 16 x 16 cells (its size must be a multiple of 16)");
@@ -122,7 +125,14 @@ PalFile ReadTomlSource(const std::string& path, int levels, int shades) {
     if (const toml::node* sky = r.Get("skyShade")) {
         auto a = sky->as_array();
         if (!a || a->size() > 32) src.Fail(*sky, "skyShade is an array of at most 32 map numbers");
-        for (std::size_t i = 0; i < a->size(); ++i) pal.skyShade[i] = static_cast<std::uint8_t>(src.Integer(*a->get(i), 0, 255));
+        // The engine takes one map per light level, each one of the level's maps.
+        if (a->size() < pal.levels)
+            src.Fail(*sky, "skyShade names " + std::to_string(a->size()) + " maps for " + std::to_string(pal.levels) +
+                               " light levels: give one for each level");
+        for (std::size_t i = 0; i < a->size(); ++i) {
+            const std::int64_t hi = i < pal.levels ? pal.shades - 1 : 255;
+            pal.skyShade[i] = static_cast<std::uint8_t>(src.Integer(*a->get(i), 0, hi));
+        }
     } else {
         ComputeSkyShade(pal);
     }

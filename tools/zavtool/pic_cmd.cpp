@@ -67,7 +67,7 @@ void AddPicCommands(CLI::App& app) {
         }
         if (shift >= 0) placement.heightShift = shift;
         Colours colours = ChosenColours(importPalette, importArchive);
-        PngImage png = ReadPng(ReadFileBytes(importInput), importInput);
+        PngImage png = ReadPicturePng(ReadFileBytes(importInput), importInput);
         WriteFileBytes(importOutput, WritePicFile(ImportPicture(png, colours, placement, importInput)));
     });
 

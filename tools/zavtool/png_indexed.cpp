@@ -92,7 +92,24 @@ bool Unfilter(std::uint8_t* data, std::size_t rows, std::size_t rowBytes) {
 
 }  // namespace
 
+namespace {
+
+PngImage ReadPngWithin(const Bytes& bytes, const std::string& name, int maxWidth, int maxHeight, const char* what);
+
+}  // namespace
+
 PngImage ReadPng(const Bytes& bytes, const std::string& name) {
+    return ReadPngWithin(bytes, name, MAX_SIDE, MAX_SIDE, nullptr);
+}
+
+PngImage ReadPicturePng(const Bytes& bytes, const std::string& name) {
+    return ReadPngWithin(bytes, name, PICTURE_PNG_MAX_WIDTH, PICTURE_PNG_MAX_HEIGHT,
+                         "a picture is at most 32767 wide and 256 tall");
+}
+
+namespace {
+
+PngImage ReadPngWithin(const Bytes& bytes, const std::string& name, int maxWidth, int maxHeight, const char* what) {
     auto fail = [&](const std::string& why) { return ToolError(TOOL_PROBLEMS, name + ": " + why); };
     if (bytes.size() < 8 || std::memcmp(bytes.data(), SIGNATURE, 8) != 0) throw fail("not a PNG file");
     PngImage img;
@@ -128,6 +145,10 @@ PngImage ReadPng(const Bytes& bytes, const std::string& name) {
         pos += 12 + length;
     }
     if (img.width <= 0 || img.height <= 0) throw fail("no image header");
+    if (what && (img.width > maxWidth || img.height > maxHeight))
+        throw fail("image of " + std::to_string(img.width) + " x " + std::to_string(img.height) + " cannot be used: " + what);
+    if (!sawEnd) throw fail("truncated: the file ends before its end chunk");
+    if (idat.empty()) throw fail("no image data");
     if (img.width > MAX_SIDE || img.height > MAX_SIDE ||
         static_cast<std::uint64_t>(img.width) * static_cast<std::uint64_t>(img.height) > MAX_PIXELS)
         throw fail("image of " + std::to_string(img.width) + " x " + std::to_string(img.height) + " is too large");
@@ -136,7 +157,8 @@ PngImage ReadPng(const Bytes& bytes, const std::string& name) {
     std::unique_ptr<stbi_uc, StbFree> rgba(
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4));
     if (!rgba || w != img.width || h != img.height)
-        throw fail(std::string("cannot decode: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        throw fail(std::string("cannot decode: ") +
+                   (stbi_failure_reason() && *stbi_failure_reason() ? stbi_failure_reason() : "damaged image data"));
     img.rgba.assign(rgba.get(), rgba.get() + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
 
     if (colourType == 3 && interlace == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) {
@@ -162,6 +184,8 @@ PngImage ReadPng(const Bytes& bytes, const std::string& name) {
     }
     return img;
 }
+
+}  // namespace
 
 static Bytes Deflate(const std::vector<std::uint8_t>& filtered) {
     int length = 0;

@@ -21,6 +21,12 @@ struct PngImage {
 
 // ToolError(1) naming `name` when the bytes are not a readable PNG.
 PngImage ReadPng(const Bytes& bytes, const std::string& name);
+// The largest picture the engine can use: 2^8 rows (its row mask), a 16-bit width.
+constexpr int PICTURE_PNG_MAX_WIDTH = 32767;
+constexpr int PICTURE_PNG_MAX_HEIGHT = 256;
+// A PNG for a picture: sizes the engine cannot use are refused from the header, before
+// anything is decoded.
+PngImage ReadPicturePng(const Bytes& bytes, const std::string& name);
 
 // An 8-bit indexed PNG (rows of indices); colour 0 is marked transparent when
 // transparent0 is set.

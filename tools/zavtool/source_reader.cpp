@@ -132,6 +132,23 @@ long TooDeepAt(const std::string& text) {
 
 }  // namespace
 
+std::string ShownValue(const std::string& value) {
+    constexpr std::size_t SHOWN = 40;
+    std::string out;
+    for (std::size_t i = 0; i < value.size() && i < SHOWN; ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (value.size() > SHOWN) out += "... (" + std::to_string(value.size()) + " bytes)";
+    return out;
+}
+
 toml::table SourceReader::Parse(const std::string& text) const {
     if (const long line = TooDeepAt(text))
         FailAt(line, "nested more than " + std::to_string(SOURCE_NESTING_MAX) +
@@ -177,8 +194,8 @@ std::string SourceReader::Latin1(const toml::node& n) const {
         std::size_t len;
         if (c < 0x80) { cp = c; len = 1; }
         else if ((c & 0xE0) == 0xC0 && i + 1 < u.size()) { cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(u[i + 1]) & 0x3Fu); len = 2; }
-        else { Fail(n, "character outside Latin-1 in \"" + u + "\""); }
-        if (cp > 0xFF) Fail(n, "character outside Latin-1 in \"" + u + "\"");
+        else { Fail(n, "character outside Latin-1 in \"" + ShownValue(u) + "\""); }
+        if (cp > 0xFF) Fail(n, "character outside Latin-1 in \"" + ShownValue(u) + "\"");
         out.push_back(static_cast<char>(cp));
         i += len;
     }
@@ -204,7 +221,7 @@ std::uint32_t SourceReader::Flags(const toml::node& n, const FlagName* names, st
             if (name.empty() || *end != 0 || v > 0xFFFFFFFFull) {
                 std::string known;
                 for (std::size_t i = 0; i < count; ++i) known += std::string(i ? ", " : "") + names[i].name;
-                Fail(e, "unknown flag \"" + name + "\" (known: " + known + ")");
+                Fail(e, "unknown flag \"" + ShownValue(name) + "\" (known: " + known + ")");
             }
             flags |= static_cast<std::uint32_t>(v);
         }
@@ -235,7 +252,7 @@ std::string TableReader::String(std::string_view key, const std::string& def) {
 
 void TableReader::Finish() const {
     for (auto&& [k, v] : t)
-        if (!used_.count(k.str())) src.Fail(v, what_ + ": unknown key \"" + std::string(k.str()) + "\"");
+        if (!used_.count(k.str())) src.Fail(v, what_ + ": unknown key \"" + ShownValue(std::string(k.str())) + "\"");
 }
 
 std::vector<const toml::table*> TableArray(const SourceReader& src, const toml::table& root, std::string_view key) {

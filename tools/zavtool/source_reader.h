@@ -16,6 +16,9 @@ struct FlagName {
     std::uint32_t bit;
 };
 
+// A value as an error message shows it: control bytes escaped, cut after 40 characters.
+std::string ShownValue(const std::string& value);
+
 class SourceReader {
 public:
     explicit SourceReader(std::string path) : path_(std::move(path)) {}
@@ -36,7 +39,7 @@ public:
         std::size_t textLength = s.find('\0');
         if (textLength == std::string::npos) textLength = s.size();
         if (textLength > N - 1)
-            Fail(n, "name \"" + s.substr(0, textLength) + "\" is longer than " + std::to_string(N - 1) + " characters");
+            Fail(n, "name \"" + ShownValue(s.substr(0, textLength)) + "\" is longer than " + std::to_string(N - 1) + " characters");
         if (s.size() > N) Fail(n, "name field is longer than " + std::to_string(N) + " bytes");
         return FixedText<N>::from(s);
     }

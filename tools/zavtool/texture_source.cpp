@@ -19,7 +19,7 @@ NameMap CollectNames(const SourceReader& src, const std::vector<const toml::tabl
         auto s = n->as_string();
         if (!s) src.Fail(*n, "a name must be a string");
         if (!names.emplace(s->get(), static_cast<std::uint16_t>(i)).second)
-            src.Fail(*n, std::string("a second ") + kind + " named \"" + s->get() + "\"");
+            src.Fail(*n, std::string("a second ") + kind + " named \"" + ShownValue(s->get()) + "\"");
     }
     return names;
 }
@@ -29,7 +29,7 @@ std::uint16_t Ref(const SourceReader& src, const toml::node& n, const NameMap& n
     auto s = n.as_string();
     if (!s) src.Fail(n, std::string("expected the name of a ") + kind);
     auto it = names.find(s->get());
-    if (it == names.end()) src.Fail(n, std::string("no ") + kind + " named \"" + s->get() + "\"");
+    if (it == names.end()) src.Fail(n, std::string("no ") + kind + " named \"" + ShownValue(s->get()) + "\"");
     return it->second;
 }
 

@@ -114,6 +114,15 @@ bool Shapes::Inside(std::size_t r, double x, double y) const {
 
 void Shapes::Overlaps() {
     const std::size_t n = edges_.size();
+    // Each wall's probe is tested against every region's walls: bounded, so that a huge
+    // zone is checked in reasonable time (and says what it left out).
+    constexpr std::uint64_t PROBE_LIMIT = 400000000;
+    std::uint64_t sides = 0;
+    for (const std::vector<Edge>& e : edges_) sides += e.size();
+    if (sides * sides > PROBE_LIMIT) {
+        findings_.push_back({true, entry_, "", "too many walls to look for regions that overlap"});
+        return;
+    }
     std::set<std::pair<std::size_t, std::size_t>> reported;
     for (std::size_t r = 0; r < n; ++r) {
         const ZoneRegion& g = z_.regions[r];

@@ -88,7 +88,7 @@ void ZoneBuilder::CollectNames(const std::vector<const toml::table*>& tables, Na
         auto s = n->as_string();
         if (!s) src_.Fail(*n, "a name must be a string");
         if (!index.byName.emplace(s->get(), static_cast<std::int16_t>(i)).second)
-            src_.Fail(*n, std::string("a second ") + index.kind + " named \"" + s->get() + "\"");
+            src_.Fail(*n, std::string("a second ") + index.kind + " named \"" + ShownValue(s->get()) + "\"");
     }
 }
 
@@ -97,7 +97,7 @@ std::int16_t ZoneBuilder::RefNode(const toml::node& n, const NameIndex& index) {
     auto s = n.as_string();
     if (!s) src_.Fail(n, std::string("expected the name of a ") + index.kind);
     auto it = index.byName.find(s->get());
-    if (it == index.byName.end()) src_.Fail(n, std::string("no ") + index.kind + " named \"" + s->get() + "\"");
+    if (it == index.byName.end()) src_.Fail(n, std::string("no ") + index.kind + " named \"" + ShownValue(s->get()) + "\"");
     return it->second;
 }
 

@@ -43,6 +43,7 @@ constexpr std::uint32_t BLACK = 0xFF000000;
 struct Page {
     std::vector<std::uint32_t> picture;  // RGBA, the screen or the console at its own size
     std::deque<InputEvent> pending;
+    bool held[256] = {};      // keys whose press the page has passed on and not the release
     bool locked = false;      // the pointer is ours
     bool wantPointer = false;
     int screenshots = 0;
@@ -85,6 +86,7 @@ void DrawPicture(int& w, int& h) {
 void Queue(const InputEvent& e) { page.pending.push_back(e); }
 
 void Key(std::uint8_t code, bool down) {
+    page.held[code] = down;
     InputEvent e{};
     e.kind = InputEvent::KEY;
     e.code = code;
@@ -93,9 +95,10 @@ void Key(std::uint8_t code, bool down) {
 }
 
 // Every held key and button released: they may go up while the page cannot see them.
+// Held as the page has told the engine, which may not have taken the presses yet.
 void ReleaseEverything() {
     for (int k = 1; k < 256; ++k)
-        if (keyState[k]) Key(static_cast<std::uint8_t>(k), false);
+        if (page.held[k]) Key(static_cast<std::uint8_t>(k), false);
     InputEvent m{};
     m.kind = InputEvent::MOUSE;
     Queue(m);
@@ -186,6 +189,8 @@ bool Poll(InputEvent* event, std::int32_t) {
 void NotifyFatal(const char* text) { zavShowFatal(text); }
 
 void Close() {
+    // The canvas stays on the page: it keeps the console's last text (the statistics).
+    Present();
     page.open = false;
     UpdatePointer();
     page.pending.clear();

@@ -1,0 +1,127 @@
+// Live reload: zav -watch DIR rebuilds a content tree edited while the game runs and
+// reloads the zone in place; a broken source keeps the zone that runs.
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "run_zav.h"
+#include "zavtool/png_indexed.h"
+
+namespace {
+
+Bytes Plain(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {r, g, b});
+    return WriteRgbPng(w, h, rgb);
+}
+
+const char* const ROOM =
+    "[zone]\npalette = \"ZAV\"\nskyTexture = \"SKY\"\nplayerView = \"eyes\"\n"
+    "motion = { forward = 600, side = 600, vertical = 800, turn = 1400 }\n"
+    "[[region]]\nname = \"room\"\nfloorTexture = \"FLAT\"\nceilingTexture = \"FLAT\"\nwallTexture = \"WALL\"\n"
+    "outline = [[0, 0], [512, 0], [512, 512], [0, 512]]\n"
+    "[[object]]\nname = \"player\"\nposition = [256, 48]\nangle = 90\nradius = 16\nheight = 56\nmass = 100\n"
+    "flags = [\"HIT_WALLS\", \"SOLID\"]\nhandler = \"OPLAY\"\n"
+    "maxSpeed = { forward = 250, side = 200, vertical = 300, turn = 180 }\n"
+    "accel = { forward = 2000, side = 2000, vertical = 1600, turn = 2800 }\n"
+    "[[view]]\nname = \"eyes\"\nobject = \"player\"\nhandler = \"VDEF\"\n";
+
+// The player walks north for a moment, then stands: what is seen at the end depends on
+// where it stopped, and on the walls' picture.
+const char* const WALK = "0 down up\n12 up up\n";
+
+struct Watching : ::testing::Test {
+    ScratchDir dir;
+    std::string d = dir.path.string();
+
+    void Tree(const std::string& at, std::uint8_t wallRed) {
+        for (const char* sub : {"palette", "pictures", "zones"}) std::filesystem::create_directories(dir.path / at / sub);
+        std::string list;
+        for (int i = 0; i < 256; ++i) {
+            char line[16];
+            std::snprintf(line, sizeof line, "#%02x%02x%02x\n", i, (i * 7) & 255, 255 - i);
+            list += line;
+        }
+        WriteText(dir / (at + "/palette/zav.txt"), list);
+        WriteBytes(dir / (at + "/pictures/sky.png"), Plain(256, 128, 20, 40, 200));
+        WriteBytes(dir / (at + "/pictures/flat.png"), Plain(64, 64, 90, 90, 90));
+        WriteBytes(dir / (at + "/pictures/wall.png"), Plain(64, 128, wallRed, 200, 40));
+        WriteBytes(dir / (at + "/pictures/gun.png"), Plain(32, 24, 120, 120, 120));  // the player view binds GUN
+        WriteText(dir / (at + "/zones/zav.toml"), ROOM);
+    }
+    void Build(const std::string& tree, const std::string& archiveDir) {
+        std::filesystem::create_directories(dir.path / archiveDir);
+        ZavRun b = RunIn(d, ZAVTOOL_EXE, "build " + tree + " -o " + archiveDir + "/ZAV.DAT");
+        ASSERT_EQ(b.status, 0) << b.out << b.err;
+    }
+    // Starts zav watching `tree` at 35 frames a second for 6 s, runs `edit` once it is
+    // watching and a second has passed, and waits for the end.
+    ZavRun WatchAndEdit(const std::string& tree, const std::function<void()>& edit) {
+        WriteText(dir / "walk.txt", WALK);
+        const std::string command = "cd '" + d + "' && env -u DISPLAY LC_ALL=C.UTF-8 '" + ZAV_EXE +
+                                    "' ZAV -data live -headless -watch " + tree +
+                                    " -script walk.txt -maxfps 35 -frames 210 -shot live.png >watch-out.txt 2>watch-err.txt "
+                                    "</dev/null; echo $? >watch-status.txt";
+        std::thread run([command] { (void)std::system(command.c_str()); });
+        bool watching = false;
+        for (int i = 0; i < 200 && !watching; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            watching = Contains(ReadText(dir / "watch-err.txt"), "watching " + tree);
+        }
+        EXPECT_TRUE(watching) << ReadText(dir / "watch-err.txt");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // past frame 35, before 175
+        edit();
+        run.join();
+        ZavRun r;
+        r.status = std::atoi(ReadText(dir / "watch-status.txt").c_str());
+        r.out = ReadText(dir / "watch-out.txt");
+        r.err = ReadText(dir / "watch-err.txt");
+        return r;
+    }
+    // The same walk without watching, from an archive built beforehand.
+    std::string Shot(const std::string& archiveDir) {
+        WriteText(dir / "walk.txt", WALK);
+        ZavRun r = RunZav(d, "ZAV -data " + archiveDir + " -headless -script walk.txt -frames 210 -shot plain.png");
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return ReadText(dir / "plain.png");
+    }
+};
+
+}  // namespace
+
+TEST_F(Watching, AnEditedPictureShowsInTheRunningZoneWithThePlayerWhereItWas) {
+    Tree("content", 200);
+    Build("content", "live");
+    Tree("edited", 20);  // what the edit gives, built from the start for comparison
+    Build("edited", "after");
+    const std::string before = Shot("live"), after = Shot("after");
+    ASSERT_NE(before, after);
+
+    ZavRun run = WatchAndEdit("content", [&] { WriteBytes(dir / "content/pictures/wall.png", Plain(64, 128, 20, 200, 40)); });
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, "reloaded ZAV.ZON from content; the player stays at (")) << run.err;
+    EXPECT_EQ(ReadText(dir / "live.png"), after);  // the new picture, seen from where the player stood
+}
+
+TEST_F(Watching, ABrokenSourceKeepsTheZoneThatRuns) {
+    Tree("content", 200);
+    Build("content", "live");
+    const std::string before = Shot("live");
+    std::string broken = ROOM;
+    broken.replace(broken.find("wallTexture = \"WALL\""), 20, "wallTexture = \"WALLS\"");
+    ZavRun run = WatchAndEdit("content", [&] { WriteText(dir / "content/zones/zav.toml", broken); });
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, "names no texture or picture (no WALLS.TEX or WALLS.PIC) (did you mean WALL?)")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "have problems; ZAV.ZON goes on as it was")) << run.err;
+    EXPECT_EQ(ReadText(dir / "live.png"), before);
+}
+
+TEST(WatchOption, IsAUsageErrorWithARecordingOrAReplay) {
+    ScratchDir dir;
+    WriteRoomArchive(dir.path.string());
+    for (const char* other : {"-record rec.txt", "-play rec.txt", "-timedemo rec.txt"}) {
+        ZavRun run = RunZav(dir.path.string(), std::string("ZAV -headless -watch . ") + other);
+        EXPECT_EQ(run.status, 2) << other;
+        EXPECT_TRUE(Contains(run.err, "-watch cannot go with -record, -play or -timedemo")) << run.err;
+    }
+}
