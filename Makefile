@@ -2,6 +2,7 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 PIXEL_BUILD ?= build-pixels
+TSAN_BUILD ?= build-tsan
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 # emcc finds its JavaScript packages (acorn) there whichever node runs it.
@@ -10,7 +11,7 @@ JOBS ?= $(shell nproc)
 # CI sets ZAV_WERROR=ON: warnings in project code are errors there.
 ZAV_WERROR ?= OFF
 
-.PHONY: all setup build run test test-asan asan test-pixels bench clean setup-web web web-serve test-web
+.PHONY: all setup build run test test-asan asan test-pixels test-tsan bench clean setup-web web web-serve test-web hooks
 
 all: build
 
@@ -66,5 +67,22 @@ test-pixels: setup $(PIXEL_BUILD)/CMakeCache.txt
 	cmake --build $(PIXEL_BUILD) -j $(JOBS) --target test_render zavdat
 	cd $(PIXEL_BUILD) && ./test_render --gtest_filter='Tour.*'
 
+# ThreadSanitizer over the fill threads: the engine alone, then short walks drawn on
+# several threads (any report ends the run with status 66).
+$(TSAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_TSAN=ON -DZAV_BENCH=OFF -DZAV_TESTS=OFF -DZAV_WERROR=$(ZAV_WERROR)
+
+test-tsan: setup $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zav zavdat
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./zav DOOR3 -data . -headless -frames 300 \
+	  -script $(CURDIR)/content/demos/door3.txt -threads 4 >/dev/null
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./zav ZAV -data . -headless -frames 300 \
+	  -script $(CURDIR)/content/demos/tour.txt -threads 3 >/dev/null
+	@echo "test-tsan: the fill threads ran clean"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PIXEL_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PIXEL_BUILD) $(TSAN_BUILD) $(WEB_BUILD)
+
+# Checks each commit message: a subject of at most 72 characters and a body that says why.
+hooks:
+	git config core.hooksPath scripts/hooks

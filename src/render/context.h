@@ -15,6 +15,8 @@
 #include "world/records.h"
 
 // Rows still open for drawing in one view column: [top, bottom). Closed when top >= bottom.
+struct RunRecorder;
+
 struct ColumnClip {
     std::int16_t top;
     std::int16_t bottom;
@@ -129,6 +131,10 @@ struct RenderContext {
     std::int32_t pointsTransformed = 0;
 
     Probe probe;
+
+    // Where the runs go: drawn at once when null, else recorded for the fill threads
+    // (render/fill.h).
+    RunRecorder* recorder = nullptr;
 };
 
 // Whether rows [top, bottom) of a column lie within the rows a queued column without holes

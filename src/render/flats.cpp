@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "base/wrap.h"
 #include "render/context.h"
+#include "render/fill.h"
 #include "render/spans.h"
 #include "render/texels.h"
 #include "render/views.h"
@@ -89,7 +90,7 @@ void EndSpans(RenderContext& rc, std::int32_t column, std::int32_t from, std::in
         if (y != v.horizonRow && column > span.startColumn && span.texture) {
             span.dest = v.rows[y] + span.startColumn;
             span.count = static_cast<std::uint16_t>(column - span.startColumn);
-            DrawSpan(span);
+            DrawSpanRun(rc, span);
         }
         span.startColumn = static_cast<std::uint16_t>(column);
     }

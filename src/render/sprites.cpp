@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "base/wrap.h"
 #include "render/context.h"
+#include "render/fill.h"
 #include "render/spans.h"
 #include "render/texels.h"
 #include "render/views.h"
@@ -194,25 +195,29 @@ void DrawMaskedSlowRows(const ColumnDraw& run) {
 
 }  // namespace
 
+void DrawQueuedColumn(const ColumnDraw& entry) {
+    if (entry.translucent == MASKED_LINE_OPAQUE) {
+        DrawColumnPixels(entry);
+    } else if (entry.translucent) {
+        DrawTranslucentColumn(entry);
+    } else if (!ReadsRowsInRange(entry)) {
+        // It reads rows all round its picture column, which holds every one of them.
+        DrawMaskedWholeColumn(entry);
+    } else {
+        ColumnDraw run = entry;
+        TrimTransparentEnds(run);
+        if (ReadsRowsSlowly(run))
+            DrawMaskedSlowRows(run);
+        else
+            DrawMaskedColumn(run);
+    }
+}
+
 void DrawQueuedSprites(RenderContext& rc) {
     for (std::int32_t i = rc.maskedLineCount - 1; i >= 0; --i) {
         const ColumnDraw& entry = rc.maskedLines[i];
         if (entry.count == 0) continue;
-        if (entry.translucent == MASKED_LINE_OPAQUE) {
-            DrawColumnPixels(entry);
-        } else if (entry.translucent) {
-            DrawTranslucentColumn(entry);
-        } else if (!ReadsRowsInRange(entry)) {
-            // It reads rows all round its picture column, which holds every one of them.
-            DrawMaskedWholeColumn(entry);
-        } else {
-            ColumnDraw run = entry;
-            TrimTransparentEnds(run);
-            if (ReadsRowsSlowly(run))
-                DrawMaskedSlowRows(run);
-            else
-                DrawMaskedColumn(run);
-        }
+        DrawQueuedRun(rc, entry);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/video.h"
 #include "render/drawlist.h"
+#include "render/fill.h"
 #include "render/flats.h"
 #include "render/sprites.h"
 #include "render/testing.h"
@@ -236,6 +237,10 @@ void RenderView(RenderContext& rc, View* view) {
     std::memset(view->pixels, VIEW_TEST_FILL, static_cast<std::size_t>(view->pixelsSize));
 #endif
     if (view->object && view->object->position && view->object->region) {
+        // With fill threads the traversal records its runs; they are filled, strip by
+        // strip, before the view's behaviour draws its overlays.
+        rc.recorder = FillRecorder();
+        if (rc.recorder) rc.recorder->runs.clear();
         BeginViewFrame(rc);
         for (std::int32_t i = 0; i < rc.levelCount; ++i) {
             ClipLevel* level = &rc.levels[i];
@@ -257,6 +262,7 @@ void RenderView(RenderContext& rc, View* view) {
             }
         }
         DrawQueuedSprites(rc);
+        if (rc.recorder) FillRecordedRuns(*rc.recorder, view->width);
     }
 #if defined(ZAV_TEST_BUILD)
     CountUnwrittenPixels(view);

@@ -8,6 +8,7 @@
 
 #include "base/wrap.h"
 #include "render/context.h"
+#include "render/fill.h"
 #include "render/flats.h"
 #include "render/sprites.h"
 #include "render/texels.h"
@@ -102,7 +103,7 @@ void DrawWallPart(RenderContext& rc, const WallColumn& wc, const PartPicture& pa
     if (RowsHidden(rc, wc.column, r0, r1)) return;
     ColumnDraw draw;
     PrepareRun(draw, wc, part, r0, r1, y);
-    DrawColumnPixels(draw);
+    DrawRun(rc, draw, wc.column);
 }
 
 struct Surface {
@@ -284,7 +285,7 @@ void DrawSkyColumn(RenderContext& rc, std::int32_t column, std::int32_t top, std
         black.dest = view.rows[top] + column;
         black.stride = static_cast<std::uint16_t>(view.width);
         black.count = static_cast<std::uint16_t>(bottom - top);
-        DrawColumn(black);
+        DrawRun(rc, black, column);
         return;
     }
     Fixed skyColumn = rc.skyColumn;
@@ -304,7 +305,7 @@ void DrawSkyColumn(RenderContext& rc, std::int32_t column, std::int32_t top, std
     draw.v = FixMul(FixSub(IntToFixed(top + 1), IntToFixed(view.horizonRow - view.height)), view.skyRowStep);
     draw.dest = view.rows[top] + column;
     draw.count = static_cast<std::uint16_t>(bottom - top);
-    DrawColumnPixels(draw);
+    DrawRun(rc, draw, column);
     rc.skyColumn = FixAdd(skyColumn, view.skyStep);
     rc.lastSkyColumn = column + 1;
 }
@@ -458,7 +459,7 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
                         QueueMaskedLine(rc);
                         openingSeen = true;
                     } else {
-                        if (!RowsHidden(rc, k, r.u, r.l)) DrawColumnPixels(entry);
+                        if (!RowsHidden(rc, k, r.u, r.l)) DrawRun(rc, entry, k);
                         closes = true;
                     }
                 } else {

@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "platform/video.h"
+#include "render/fill.h"
 #include "render/views.h"
 #include "shell/controls.h"
 #include "shell/debugscreen.h"
@@ -64,6 +65,7 @@ void FinishStart(const EngineStart& start) {
     InitMouse(width, height, start.settings.deadZoneX, start.settings.deadZoneY);
     InitEngine();
     InitViewSystem(width, height);
+    StartFillThreads(start.settings.fillThreads);
     InstallTimer(start.settings.timerRate);
     const Fixed rate = start.settings.timerRate ? IntToFixed(start.settings.timerRate) : STANDARD_TICK_RATE;
     const std::int32_t check = start.settings.check < 1 || start.settings.check > 3 ? 1 : start.settings.check;
@@ -121,6 +123,7 @@ void InitEngine() {
 }
 
 void ShutdownEngine() {
+    StopFillThreads();
     FreeEngineMemory();
     FreeFrameTime();
     ReleaseViewSystem();

@@ -69,6 +69,7 @@ const OptionRange ENGINE_OPTION_RANGES[] = {
     {"-fps", 1, 1000},
     {"-maxfps", 0, 1000},
     {"-scale", 1, 16},
+    {"-threads", 1, 16},
 };
 const std::size_t ENGINE_OPTION_RANGE_COUNT = sizeof ENGINE_OPTION_RANGES / sizeof ENGINE_OPTION_RANGES[0];
 

@@ -17,6 +17,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
+#include "render/fill.h"
 #include "shell/engine.h"
 #include "shell/framehashes.h"
 #include "shell/inputfeed.h"
@@ -66,6 +67,8 @@ const char* const USAGE =
     "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
     "  -watch DIR           rebuild the content tree DIR when a source changes and reload\n"
     "                       the zone in place (not with -record, -play or -timedemo)\n"
+    "  -threads N           fill each view on N threads, 1 to 16 (default 1, or the number of\n"
+    "                       cores with -res or -wide); the picture is the same for every N\n"
     "  --help, --version    (as the first argument) print this or the version\n"
     "\n"
     "Scripts (-script FILE): one event a line, FRAME down KEY, FRAME up KEY,\n"
@@ -259,6 +262,13 @@ void PrepareTour(std::int32_t virtualFps, FeedSetup& feed) {
 }
 
 // The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
+// The fill threads: -threads N (checked to be 1 to 16 with the other values), else 1 at
+// the standard screen and the machine's cores with -res or -wide.
+std::int32_t FillThreadsOption() {
+    if (GetOptionString("-threads")) return GetOptionInt("-threads");
+    return DefaultFillThreads(FindOptionFlag("-res") != 0 || FindOptionFlag("-wide") != 0);
+}
+
 std::int32_t TimerOptionRate() {
     std::int32_t r = GetOptionInt("-timer");
     if (r >= TIMER_OPTION_MAX) r = TIMER_OPTION_MAX;
@@ -430,6 +440,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             if (const std::int32_t y = GetOptionInt("-mouty")) start.settings.deadZoneY = y;
             start.settings.timerRate = TimerOptionRate();
             start.settings.check = GetOptionInt("-check");
+            start.settings.fillThreads = FillThreadsOption();
             start.feed = std::move(run.feed);
             start.addOns = GetOptionStrings("-file");
             if (run.tour)

@@ -31,7 +31,7 @@
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 4015439392421076997u;
+constexpr std::uint64_t ARCHIVE_HASH = 1313869804351209722u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;
@@ -149,7 +149,7 @@ const DemoPicture tourPictures[] = {
 const DemoPicture monitorPictures[] = {
     {"monitor-wall", 192, 110, 0, 270, 0, 2, false, 7663367169968523796u},
     {"monitor-ceiling", 440, 160, 0, 0, 100, 2, false, 7924208112829605189u},
-    {"lava-court", 180, 450, 0, 60, 0, 2, false, 2013797994586727364u},
+    {"lava-court", 180, 450, 0, 60, 0, 2, false, 1492405664532964425u},
     {"control-room", 420, 200, 0, 10, 0, 2, false, 11404667482181792051u},
 };
 

@@ -323,9 +323,10 @@ Canvas Lamp() {
     return c;
 }
 
-// A bronze figure in a long robe on a stone plinth, 48 x 112, lit from the left. It is
-// nearly symmetrical, so the one picture serves all sixteen directions.
-Canvas Statue() {
+// A bronze figure in a long robe on a stone plinth, 48 x 112, lit from the left, seen
+// from the front (its back is the same picture mirrored: the torch changes hands) or from
+// the side (narrower, the torch held up before it). STATUE.TEX picks them by direction.
+Canvas Statue(bool side) {
     Canvas c(48, 112);
     c.originX = 24;
     c.originY = 112;
@@ -349,9 +350,11 @@ Canvas Statue() {
             if (fy >= 14 && fy < 18) half = 3.0f;
             else if (fy >= 18 && fy < 26) half = 5.0f + (fy - 18.0f) * 0.9f;
             else if (fy >= 26) half = 11.0f + (fy - 26.0f) * 0.08f;
+            if (side && fy >= 18) half *= 0.62f;
             // One arm raised from the shoulder, holding a flaming torch above the head.
-            bool arm = dx < -7.0f && dx > -12.0f && fy >= 8 && fy < 24;
-            float fx = dx + 9.5f, flame = fy - 5.0f;
+            const float armX = side ? -7.5f : -9.5f;
+            bool arm = std::fabs(dx - armX) < 2.5f && fy >= 8 && fy < 24;
+            float fx = dx - armX, flame = fy - 5.0f;
             if (fy < 8 && fx * fx * 1.6f + flame * flame * 0.5f < 14.0f) {
                 c.At(x, y) = fy < 4 ? LAMP : GOLD.At(0.95f, x, y);
                 continue;
@@ -361,7 +364,7 @@ Canvas Statue() {
                 continue;
             }
             if (!inHead && !arm && std::fabs(dx) > half) continue;
-            float shade = inHead ? 0.6f - dx / 6.0f * 0.25f : arm ? 0.42f - (dx + 9.5f) * 0.06f : 0.55f - dx / std::max(half, 1.0f) * 0.3f;
+            float shade = inHead ? 0.6f - dx / 6.0f * 0.25f : arm ? 0.42f - fx * 0.06f : 0.55f - dx / std::max(half, 1.0f) * 0.3f;
             if (!inHead && !arm && fy > 30) shade += std::sin(dx * 1.2f) * 0.08f;  // folds of the robe
             c.At(x, y) = GOLD.At(shade * 0.75f + (n - 0.5f) * 0.15f, x, y);
         }
@@ -417,7 +420,8 @@ std::vector<Art> DetailArt() {
     art.push_back({"FLOORD", Darker(*Find(flats, "FLOOR"), 6), false});
     art.push_back({"MARBLED", Darker(*Find(art, "MARBLE"), 5), false});
     art.push_back({"LAMP", Lamp(), true});
-    art.push_back({"STATUE", Statue(), true});
+    art.push_back({"STATUE", Statue(false), true});
+    art.push_back({"STATSIDE", Statue(true), true});
     art.push_back({"CRATES", Crates(), true});
     return art;
 }

@@ -1,0 +1,127 @@
+// Recorded runs filled strip by strip give the picture that drawing them at once gives,
+// whatever the number of strips: spans cut at the strip edges, translucent columns over
+// what lies beneath, and the pool's threads against the calling thread alone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "render/fill.h"
+
+namespace {
+
+constexpr int W = 53;  // not a multiple of any strip count
+constexpr int H = 31;
+
+struct Scene {
+    std::vector<std::uint8_t> picture = std::vector<std::uint8_t>(64 * 64);
+    std::vector<std::uint8_t> shade = std::vector<std::uint8_t>(256);
+    std::vector<std::uint8_t> mix = std::vector<std::uint8_t>(256 * 256);
+    std::vector<FillRun> runs;
+
+    Scene() {
+        std::mt19937 random(17);
+        for (auto& t : picture) t = static_cast<std::uint8_t>(random() % 4 == 0 ? 0 : random());  // some holes
+        for (int i = 0; i < 256; ++i) shade[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + 3);
+        for (int i = 0; i < 256 * 256; ++i) mix[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i >> 8) ^ (i * 3));
+    }
+
+    // Runs over a buffer: every kind, overlapping, in an order that matters.
+    void Record(std::uint8_t* pixels, int count) {
+        std::mt19937 random(5);
+        runs.clear();
+        for (int i = 0; i < count; ++i) {
+            FillRun& run = runs.emplace_back();
+            const int kind = static_cast<int>(random() % 4);
+            if (kind == 0) {
+                run.kind = RunKind::SPAN;
+                SpanDraw& s = run.span;
+                s = SpanDraw{};
+                const int start = static_cast<int>(random() % W);
+                s.startColumn = static_cast<std::uint16_t>(start);
+                s.count = static_cast<std::uint16_t>(1 + random() % (W - start));
+                s.dest = pixels + static_cast<int>(random() % H) * W + start;
+                s.texture = picture.data();
+                s.shade = shade.data();
+                s.shift = static_cast<std::int16_t>(random() % 7);  // 0: one colour
+                s.packedStart = static_cast<std::uint32_t>(random());
+                s.packedStep = static_cast<std::uint32_t>(random());
+                run.column = start;
+                continue;
+            }
+            ColumnDraw& d = run.draw;
+            d = ColumnDraw{};
+            const int column = static_cast<int>(random() % W);
+            const int top = static_cast<int>(random() % H);
+            d.source = picture.data() + (random() % 64) * 64;
+            d.dest = pixels + top * W + column;
+            d.stride = W;
+            d.count = static_cast<std::uint16_t>(1 + random() % (H - top));
+            d.mask = 63;
+            d.v = static_cast<Fixed>(random() % (64 << 16));
+            d.vStep = static_cast<Fixed>(0x4000 + random() % 0x30000);
+            d.shade = shade.data();
+            run.column = column;
+            run.kind = kind == 1 ? RunKind::COLUMN : RunKind::QUEUED;
+            if (kind == 3) {
+                d.translucent = 1;
+                d.shade = mix.data();
+            }
+        }
+    }
+};
+
+std::vector<std::uint8_t> DrawnAtOnce(Scene& scene, int count) {
+    std::vector<std::uint8_t> pixels(W * H, 9);
+    scene.Record(pixels.data(), count);
+    FillStrip(scene.runs, 0, W);
+    return pixels;
+}
+
+}  // namespace
+
+TEST(Fill, StripsGiveThePictureOfOneFill) {
+    Scene scene;
+    const std::vector<std::uint8_t> whole = DrawnAtOnce(scene, 400);
+    // The runs drawn one by one, as one thread draws them.
+    std::vector<std::uint8_t> direct(W * H, 9);
+    scene.Record(direct.data(), 400);
+    for (const FillRun& run : scene.runs) {
+        if (run.kind == RunKind::SPAN)
+            DrawSpan(run.span);
+        else if (run.kind == RunKind::COLUMN)
+            DrawColumnPixels(run.draw);
+        else
+            DrawQueuedColumn(run.draw);
+    }
+    ASSERT_EQ(direct, whole);
+    for (int strips : {2, 3, 4, 7, 16, W, W + 5}) {
+        std::vector<std::uint8_t> pixels(W * H, 9);
+        scene.Record(pixels.data(), 400);
+        for (int s = 0; s < strips; ++s) FillStrip(scene.runs, W * s / strips, W * (s + 1) / strips);
+        EXPECT_EQ(pixels, whole) << strips << " strips";
+    }
+}
+
+TEST(Fill, ThePoolFillsWhatTheCallingThreadFills) {
+    Scene scene;
+    const std::vector<std::uint8_t> whole = DrawnAtOnce(scene, 400);
+    for (int threads : {1, 2, 3, 8, 16}) {
+        StartFillThreads(threads, true);
+        ASSERT_EQ(FillThreadCount(), threads);
+        ASSERT_NE(FillRecorder(), nullptr);
+        for (int view = 0; view < 3; ++view) {  // one pool, view after view
+            std::vector<std::uint8_t> pixels(W * H, 9);
+            scene.Record(pixels.data(), 400);
+            RunRecorder& recorder = *FillRecorder();
+            recorder.runs = scene.runs;
+            FillRecordedRuns(recorder, W);
+            EXPECT_TRUE(recorder.runs.empty());
+            EXPECT_EQ(pixels, whole) << threads << " threads, view " << view;
+        }
+        StopFillThreads();
+    }
+    EXPECT_EQ(FillRecorder(), nullptr) << "no pool: the views are drawn as their runs come";
+    EXPECT_EQ(FillThreadCount(), 1);
+}
