@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../tests/fixtures/zonefile.h"
+#include "../tests/fixtures/world.h"
 #include "shell/level.h"
 #include "world/zone.h"
 

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "archive/maintenance.h"
-#include "scratch.h"
+#include "fixtures/scratch.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "archive/archive.h"
-#include "scratch.h"
+#include "fixtures/scratch.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "archive/scratch.h"
-#include "fixtures/zonefile.h"
+#include "fixtures/scratch.h"
+#include "fixtures/world.h"
 #include "zavtool/content_build.h"
 
 struct ZavRun {

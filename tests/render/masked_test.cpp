@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/views.h"
-#include "render_world.h"
+#include "fixtures/world.h"
 #include "world/fixmath.h"
 
 namespace {

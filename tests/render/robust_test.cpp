@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "render_world.h"
+#include "fixtures/world.h"
 #include "world/fixmath.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "render_world.h"
+#include "fixtures/world.h"
 #include "world/fixmath.h"
 
 namespace {

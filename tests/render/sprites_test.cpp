@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "render/sprites.h"
-#include "render_world.h"
+#include "fixtures/world.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/video.h"
 #include "render/views.h"
-#include "render_world.h"
+#include "fixtures/world.h"
 #include "shell/timing.h"
 
 using ViewConfig = RenderWorld;

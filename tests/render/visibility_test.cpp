@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/drawlist.h"
-#include "render_world.h"
+#include "fixtures/world.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "render/walls.h"
-#include "render_world.h"
+#include "fixtures/world.h"
 #include "world/fixmath.h"
 
 namespace {

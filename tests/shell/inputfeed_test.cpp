@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "archive/scratch.h"
+#include "fixtures/scratch.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/fatal.h"
-#include "fixtures/zonefile.h"
+#include "fixtures/world.h"
 #include "platform/keyboard.h"
 #include "shell/controls.h"
 #include "shell/level.h"

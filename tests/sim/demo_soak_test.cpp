@@ -9,7 +9,7 @@
 
 #include "archive/archive.h"
 #include "base/fatal.h"
-#include "fixtures/world_checks.h"
+#include "fixtures/world.h"
 #include "render/views.h"
 #include "shell/level.h"
 #include "shell/timing.h"

@@ -11,7 +11,7 @@
 
 #include "archive/archive.h"
 #include "archive/maintenance.h"
-#include "archive/scratch.h"
+#include "fixtures/scratch.h"
 #include "base/fatal.h"
 #include "platform/backend.h"
 #include "platform/host.h"

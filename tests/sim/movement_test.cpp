@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/movement.h"
-#include "world_builder.h"
+#include "fixtures/world.h"
 
 namespace {
 

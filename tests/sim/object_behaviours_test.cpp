@@ -4,7 +4,7 @@
 #include "sim/object_behaviours.h"
 #include "sim/view_behaviours.h"
 #include "world/textures.h"
-#include "world_builder.h"
+#include "fixtures/world.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "sim/behaviours.h"
 #include "sim/movement.h"
-#include "world_builder.h"
+#include "fixtures/world.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "base/fatal.h"
 #include "sim/movement.h"
 #include "sim/tracks.h"
-#include "world_builder.h"
+#include "fixtures/world.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "shell/controls.h"
 #include "sim/behaviours.h"
 #include "sim/view_behaviours.h"
-#include "world_builder.h"
+#include "fixtures/world.h"
 
 namespace {
 

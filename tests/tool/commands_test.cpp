@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "archive/maintenance.h"
-#include "archive/scratch.h"
+#include "fixtures/scratch.h"
 #include "zavtool/png_indexed.h"
 
 namespace fs = std::filesystem;

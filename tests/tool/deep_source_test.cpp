@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "archive/scratch.h"
+#include "fixtures/scratch.h"
 
 namespace {
 

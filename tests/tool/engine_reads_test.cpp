@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "fixtures/zonefile.h"
+#include "fixtures/world.h"
 #include "tool/palette_maker.h"
 #include "world/palette.h"
 #include "world/pictures.h"

@@ -10,7 +10,7 @@
 #include <regex>
 
 #include "archive/maintenance.h"
-#include "archive/scratch.h"
+#include "fixtures/scratch.h"
 #include "zavtool/png_indexed.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "archive/archive.h"
 #include "archive/maintenance.h"
 #include "base/fatal.h"
-#include "fixtures/world_checks.h"
+#include "fixtures/world.h"
 #include "render/views.h"
 #include "shell/level.h"
 #include "shell/program.h"

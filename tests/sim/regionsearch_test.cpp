@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/fatal.h"
-#include "fixtures/zonefile.h"
+#include "fixtures/world.h"
 #include "shell/level.h"
 #include "sim/regionsearch.h"
 #include "world/zone.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "fixtures/zonefile.h"
+#include "fixtures/world.h"
 #include "world/palette.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fixtures/zonefile.h"
+#include "fixtures/world.h"
 #include "shell/timing.h"
 #include "world/pictures.h"
 #include "world/textures.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "archive/archive.h"
-#include "archive/scratch.h"
+#include "fixtures/scratch.h"
 #include "base/fatal.h"
 #include "world/fixmath.h"
 

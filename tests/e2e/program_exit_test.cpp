@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "base/fatal.h"
-#include "fixtures/zonefile.h"
+#include "fixtures/world.h"
 #include "zavtool/content_build.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "archive/archive.h"
-#include "scratch.h"
+#include "fixtures/scratch.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "base/fatal.h"
 #include "fixtures/recorder.h"
-#include "fixtures/zonefile.h"
+#include "fixtures/world.h"
 #include "sim/behaviours.h"
 #include "world/handlers.h"
 

@@ -6,7 +6,7 @@
 
 #include "base/fatal.h"
 #include "fixtures/case_names.h"
-#include "fixtures/zonefile.h"
+#include "fixtures/world.h"
 #include "shell/level.h"
 #include "world/handlers.h"
 #include "world/zone.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "archive/maintenance.h"
-#include "archive/scratch.h"
+#include "fixtures/scratch.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "base/fatal.h"
-#include "fixtures/zonefile.h"
+#include "fixtures/world.h"
 #include "shell/level.h"
 #include "world/zone.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "archive/maintenance.h"
-#include "archive/scratch.h"
+#include "fixtures/scratch.h"
 #include "zavtool/texture_file.h"
 #include "zavtool/zone_file.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/fatal.h"
 #include "fixtures/recorder.h"
-#include "fixtures/zonefile.h"
+#include "fixtures/world.h"
 #include "shell/level.h"
 #include "world/handlers.h"
 #include "world/zone.h"
