@@ -17,7 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "platform/video.h"
-#include "render_world.h"
+#include "fixtures/world.h"
 #include "shell/controls.h"
 #include "shell/engine.h"
 #include "shell/options.h"
