@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/video.h"
 #include "render/fill.h"
 #include "shell/controls.h"
 #include "shell/engine.h"
@@ -34,8 +35,10 @@ void BM_HandOver(benchmark::State& state) {
 BENCHMARK(BM_HandOver)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The demo tour played in this process, its runs recorded and filled on the calling thread:
-// the frame time, and the share of it spent outside the filling.
+// the frame time, and the share of it spent outside the filling. Argument: the screen's
+// scale (-res N).
 void BM_TourTraversalShare(benchmark::State& state) {
+    const auto res = static_cast<std::int32_t>(state.range(0));
     // The frozen baseline content where it is built (as bench/run times), else the demo's.
     std::string archive = std::string(ZAV_BINARY_DIR) + "/baseline/BASELINE.DAT";
     std::string tour = std::string(ZAV_SOURCE_DIR) + "/bench/fixtures/baseline/demos/tour.txt";
@@ -55,6 +58,7 @@ void BM_TourTraversalShare(benchmark::State& state) {
         char program[] = "zav";
         char* args[] = {program, nullptr};
         SetCommandLine(1, args);
+        SetScreenShape(res, false);
         SetActiveBackend(OpenHeadlessBackend());
         UseVirtualTime(35);
         std::memset(keyState, 0, sizeof keyState);
@@ -84,6 +88,7 @@ void BM_TourTraversalShare(benchmark::State& state) {
             state.SkipWithError(e.message().c_str());
         }
         CloseActiveBackend();
+        SetScreenShape(1, false);
         const double fillSeconds = static_cast<double>(fill.nanoseconds) * 1e-9;
         state.counters["frames"] = static_cast<double>(frames);
         state.counters["frame_us"] = frames ? seconds * 1e6 / static_cast<double>(frames) : 0;
@@ -93,7 +98,7 @@ void BM_TourTraversalShare(benchmark::State& state) {
         state.counters["serial_share"] = seconds > 0 ? (seconds - fillSeconds) / seconds : 0;
     }
 }
-BENCHMARK(BM_TourTraversalShare)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TourTraversalShare)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

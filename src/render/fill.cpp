@@ -31,22 +31,32 @@ inline void Relax() {
 }
 
 // A view's strips are claimed one at a time from one word, the view's number above its
-// next strip, so that whoever is free (the calling thread included) fills the next one: a
-// thread that is slow to wake delays no view. Each strip is filled by one thread, in
-// recorded order, whichever thread it is.
+// strip count above its next strip, so that whoever is free (the calling thread included)
+// fills the next one: a thread that is slow to wake delays no view. Each strip is filled by
+// one thread, in recorded order, whichever thread it is.
 constexpr std::uint64_t STRIP_BITS = 8;
 constexpr std::uint64_t STRIP_MASK = (1u << STRIP_BITS) - 1;
+
+// A view is cut into no more strips than this many pixels each: below it, handing strips
+// to other cores (and reading their pixels back) costs more than filling them here.
+constexpr std::int64_t MIN_STRIP_PIXELS = 64000;
+
+std::int32_t NextStrip(std::uint64_t ticket) { return static_cast<std::int32_t>(ticket & STRIP_MASK); }
+std::int32_t StripCount(std::uint64_t ticket) {
+    return static_cast<std::int32_t>((ticket >> STRIP_BITS) & STRIP_MASK);
+}
 
 struct FillPool {
     std::int32_t strips = 1;
     std::vector<std::thread> threads;
     std::mutex mutex;
     std::condition_variable wake;
-    std::atomic<std::uint64_t> ticket{STRIP_MASK};  // view << STRIP_BITS | next strip
+    std::atomic<std::uint64_t> ticket{STRIP_MASK};  // view << 2 STRIP_BITS | strips << STRIP_BITS | next
     std::atomic<bool> stopping{false};
     std::atomic<std::int32_t> filled{0};  // strips of the current view filled
     // The work of the current view, written before its ticket is published.
     const std::vector<FillRun>* runs = nullptr;
+    const RunRecorder* filed = nullptr;  // the runs filed by strip, or null
     std::int32_t width = 0;
     RunRecorder recorder;
 };
@@ -60,9 +70,43 @@ void StripOf(std::int32_t strip, std::int32_t strips, std::int32_t width, std::i
     *end = static_cast<std::int32_t>(std::int64_t{width} * (strip + 1) / strips);
 }
 
-bool StripsLeft(const FillPool* p, std::uint64_t ticket) {
-    return (ticket & STRIP_MASK) < static_cast<std::uint64_t>(p->strips);
+// The strip that holds view column `column` (StripOf's inverse).
+std::int32_t StripOfColumn(std::int32_t column, std::int32_t strips, std::int32_t width) {
+    return static_cast<std::int32_t>((std::int64_t{column + 1} * strips - 1) / width);
 }
+
+inline void FillRunIn(const FillRun& run, std::int32_t first, std::int32_t end) {
+    switch (run.kind) {
+        case RunKind::COLUMN:
+            if (run.column >= first && run.column < end) DrawColumnPixels(run.draw);
+            break;
+        case RunKind::QUEUED:
+            if (run.column >= first && run.column < end) DrawQueuedColumn(run.draw);
+            break;
+        case RunKind::SPAN: {
+            // A span is cut at the strip's edges: each of its pixels still reads the texel
+            // of its own view column.
+            const std::int32_t start = std::max<std::int32_t>(run.column, first);
+            const std::int32_t stop = std::min<std::int32_t>(run.column + run.span.count, end);
+            if (start >= stop) break;
+            SpanDraw span = run.span;
+            span.dest += start - run.column;
+            span.startColumn = static_cast<std::uint16_t>(start);
+            span.count = static_cast<std::uint16_t>(stop - start);
+            DrawSpan(span);
+            break;
+        }
+    }
+}
+
+void FillFiledStrip(const std::vector<FillRun>& runs, const std::vector<std::uint32_t>& filed, std::int32_t first,
+                    std::int32_t end) {
+    for (const std::uint32_t i : filed) FillRunIn(runs[i], first, end);
+}
+
+std::int32_t StripsFor(std::int32_t width, std::int32_t height);
+
+bool StripsLeft(const FillPool*, std::uint64_t ticket) { return NextStrip(ticket) < StripCount(ticket); }
 
 // Claims and fills strips of the current view until none is left.
 void FillClaimedStrips(FillPool* p) {
@@ -70,11 +114,15 @@ void FillClaimedStrips(FillPool* p) {
     while (StripsLeft(p, ticket)) {
         if (!p->ticket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel, std::memory_order_acquire))
             continue;
-        const auto strip = static_cast<std::int32_t>(ticket & STRIP_MASK);
         std::int32_t first = 0;
         std::int32_t end = 0;
-        StripOf(strip, p->strips, p->width, &first, &end);
-        if (first < end) FillStrip(*p->runs, first, end);
+        StripOf(NextStrip(ticket), StripCount(ticket), p->width, &first, &end);
+        if (first < end) {
+            if (p->filed)
+                FillFiledStrip(*p->runs, p->filed->byStrip[NextStrip(ticket)], first, end);
+            else
+                FillStrip(*p->runs, first, end);
+        }
         p->filled.fetch_add(1, std::memory_order_acq_rel);
         ticket = p->ticket.load(std::memory_order_acquire);
     }
@@ -108,6 +156,7 @@ void RecordColumn(RenderContext& rc, const ColumnDraw& draw, std::int32_t column
     run.kind = RunKind::COLUMN;
     run.column = column;
     run.draw = draw;
+    FileLastRun(*rc.recorder);
 }
 
 void RecordSpan(RenderContext& rc, const SpanDraw& span) {
@@ -115,6 +164,7 @@ void RecordSpan(RenderContext& rc, const SpanDraw& span) {
     run.kind = RunKind::SPAN;
     run.column = span.startColumn;
     run.span = span;
+    FileLastRun(*rc.recorder);
 }
 
 void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry) {
@@ -122,32 +172,33 @@ void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry) {
     run.kind = RunKind::QUEUED;
     run.column = static_cast<std::int32_t>((entry.dest - rc.view->pixels) % rc.view->width);
     run.draw = entry;
+    FileLastRun(*rc.recorder);
 }
 
 void FillStrip(const std::vector<FillRun>& runs, std::int32_t first, std::int32_t end) {
-    for (const FillRun& run : runs) {
-        switch (run.kind) {
-            case RunKind::COLUMN:
-                if (run.column >= first && run.column < end) DrawColumnPixels(run.draw);
-                break;
-            case RunKind::QUEUED:
-                if (run.column >= first && run.column < end) DrawQueuedColumn(run.draw);
-                break;
-            case RunKind::SPAN: {
-                // A span is cut at the strip's edges: each of its pixels still reads the texel
-                // of its own view column.
-                const std::int32_t start = std::max<std::int32_t>(run.column, first);
-                const std::int32_t stop = std::min<std::int32_t>(run.column + run.span.count, end);
-                if (start >= stop) break;
-                SpanDraw span = run.span;
-                span.dest += start - run.column;
-                span.startColumn = static_cast<std::uint16_t>(start);
-                span.count = static_cast<std::uint16_t>(stop - start);
-                DrawSpan(span);
-                break;
-            }
-        }
-    }
+    for (const FillRun& run : runs) FillRunIn(run, first, end);
+}
+
+void BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t height) {
+    recorder.runs.clear();
+    recorder.width = width;
+    recorder.strips = width > 0 ? StripsFor(width, height) : 0;
+    if (recorder.strips <= 1) return;
+    for (std::int32_t s = 0; s < recorder.strips; ++s) recorder.byStrip[s].clear();
+    recorder.stripOfColumn.resize(static_cast<std::size_t>(width));
+    for (std::int32_t c = 0; c < width; ++c)
+        recorder.stripOfColumn[static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>(StripOfColumn(c, recorder.strips, width));
+}
+
+void FileLastRun(RunRecorder& recorder) {
+    if (recorder.strips <= 1) return;
+    const FillRun& run = recorder.runs.back();
+    const auto index = static_cast<std::uint32_t>(recorder.runs.size() - 1);
+    const std::int32_t last = run.kind == RunKind::SPAN ? run.column + run.span.count - 1 : run.column;
+    const std::int32_t from = recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(run.column, 0, recorder.width - 1))];
+    const std::int32_t to = recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(last, 0, recorder.width - 1))];
+    for (std::int32_t s = from; s <= to; ++s) recorder.byStrip[s].push_back(index);
 }
 
 void StartFillThreads(std::int32_t threads, bool recordAlways) {
@@ -180,12 +231,12 @@ RunRecorder* FillRecorder() { return pool ? &pool->recorder : nullptr; }
 void MeasureFillTime(bool on) { measuring = on; }
 FillTiming FillTimes() { return timing; }
 
-void FillRecordedRuns(RunRecorder& recorder, std::int32_t width) {
+void FillRecordedRuns(RunRecorder& recorder, std::int32_t width, std::int32_t height) {
     if (measuring) {
         const auto start = std::chrono::steady_clock::now();
         const std::size_t runs = recorder.runs.size();
         measuring = false;
-        FillRecordedRuns(recorder, width);
+        FillRecordedRuns(recorder, width, height);
         measuring = true;
         timing.views += 1;
         timing.runs += static_cast<std::int64_t>(runs);
@@ -193,25 +244,30 @@ void FillRecordedRuns(RunRecorder& recorder, std::int32_t width) {
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
         return;
     }
-    if (!pool) {
+    const std::int32_t strips = StripsFor(width, height);
+    const bool filed = recorder.strips == strips && recorder.width == width;
+    recorder.strips = 0;
+    if (strips == 1) {
         FillStrip(recorder.runs, 0, width);
         recorder.runs.clear();
         return;
     }
     pool->runs = &recorder.runs;
+    pool->filed = filed ? &recorder : nullptr;
     pool->width = width;
     pool->filled.store(0, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(pool->mutex);
-        const std::uint64_t view = (pool->ticket.load(std::memory_order_relaxed) >> STRIP_BITS) + 1;
-        pool->ticket.store(view << STRIP_BITS, std::memory_order_release);
+        const std::uint64_t view = (pool->ticket.load(std::memory_order_relaxed) >> (2 * STRIP_BITS)) + 1;
+        pool->ticket.store(view << (2 * STRIP_BITS) | static_cast<std::uint64_t>(strips) << STRIP_BITS,
+                           std::memory_order_release);
     }
     pool->wake.notify_all();
     FillClaimedStrips(pool);
     // Strips others claimed and are still filling.
     const std::int64_t until = Now() + SPIN_NANOS;
     bool patient = true;
-    for (int i = 1; pool->filled.load(std::memory_order_acquire) != pool->strips; ++i) {
+    for (int i = 1; pool->filled.load(std::memory_order_acquire) != strips; ++i) {
         if (patient)
             Relax();
         else
@@ -220,6 +276,15 @@ void FillRecordedRuns(RunRecorder& recorder, std::int32_t width) {
     }
     recorder.runs.clear();
 }
+
+namespace {
+std::int32_t StripsFor(std::int32_t width, std::int32_t height) {
+    const std::int32_t strips = pool ? pool->strips : 1;
+    if (height <= 0) return strips;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{width} * height / MIN_STRIP_PIXELS, 1, strips));
+}
+}  // namespace
 
 std::int32_t DefaultFillThreads(bool largeScreen) {
     if (!largeScreen) return 1;

@@ -35,10 +35,24 @@ struct FillRun {
     };
 };
 
-// The runs of one view, in drawing order. Grows as needed; kept from view to view.
+constexpr std::int32_t MAX_FILL_THREADS = 16;
+
+// The runs of one view, in drawing order. Grows as needed; kept from view to view. When
+// the view's strips are known as it is recorded (BeginRecording), each run's index is also
+// filed under every strip it touches, in recorded order, so that a strip visits its own
+// runs only.
 struct RunRecorder {
     std::vector<FillRun> runs;
+    std::int32_t width = 0;
+    std::int32_t strips = 0;  // 0 or 1: not filed by strip
+    std::vector<std::uint32_t> byStrip[MAX_FILL_THREADS];
+    std::vector<std::uint8_t> stripOfColumn;  // for `width` columns
 };
+
+// Starts recording a view `width` x `height` (height 0: one strip a fill thread).
+void BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t height);
+// Files the last recorded run under the strips it touches.
+void FileLastRun(RunRecorder& recorder);
 
 // Draws one queued masked column (the masked-line queue's loop body, sprites.cpp).
 void DrawQueuedColumn(const ColumnDraw& entry);
@@ -76,7 +90,6 @@ void FillStrip(const std::vector<FillRun>& runs, std::int32_t first, std::int32_
 // The fill threads: `threads` strips, the calling thread filling the first one. 1 (or
 // less) starts no thread and the views are drawn as their runs come. At most
 // MAX_FILL_THREADS.
-constexpr std::int32_t MAX_FILL_THREADS = 16;
 // `recordAlways` records and fills the runs even with one thread (on the calling thread):
 // for measuring what the recording and the filling cost.
 void StartFillThreads(std::int32_t threads, bool recordAlways = false);
@@ -85,8 +98,10 @@ std::int32_t FillThreadCount();
 // The recorder the frame driver gives a view's context: null with one thread.
 RunRecorder* FillRecorder();
 // Fills `runs` over a view `width` columns wide, strip by strip on the pool, and returns
-// when every strip is done. The runs are then cleared.
-void FillRecordedRuns(RunRecorder& recorder, std::int32_t width);
+// when every strip is done. The runs are then cleared. Given the view's `height`, a small
+// view is cut into fewer strips (down to one, filled here) so that each holds enough
+// pixels to be worth handing over; without it, one strip a thread.
+void FillRecordedRuns(RunRecorder& recorder, std::int32_t width, std::int32_t height = 0);
 
 // What filling has cost since the pool started, when measured (for the benchmarks).
 struct FillTiming {

@@ -120,6 +120,16 @@ TEST(Fill, ThePoolFillsWhatTheCallingThreadFills) {
             FillRecordedRuns(recorder, W);
             EXPECT_TRUE(recorder.runs.empty());
             EXPECT_EQ(pixels, whole) << threads << " threads, view " << view;
+            // Recorded with each run filed under its strips, as the traversal records.
+            std::vector<std::uint8_t> filed(W * H, 9);
+            scene.Record(filed.data(), 400);
+            BeginRecording(recorder, W, 0);
+            for (const FillRun& run : scene.runs) {
+                recorder.runs.push_back(run);
+                FileLastRun(recorder);
+            }
+            FillRecordedRuns(recorder, W);
+            EXPECT_EQ(filed, whole) << threads << " threads, runs filed by strip, view " << view;
         }
         StopFillThreads();
     }
