@@ -48,6 +48,7 @@ std::int32_t StripCount(std::uint64_t ticket) {
 
 struct FillPool {
     std::int32_t strips = 1;
+    bool recordAlways = false;
     std::vector<std::thread> threads;
     std::mutex mutex;
     std::condition_variable wake;
@@ -179,16 +180,17 @@ void FillStrip(const std::vector<FillRun>& runs, std::int32_t first, std::int32_
     for (const FillRun& run : runs) FillRunIn(run, first, end);
 }
 
-void BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t height) {
+bool BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t height) {
     recorder.runs.clear();
     recorder.width = width;
     recorder.strips = width > 0 ? StripsFor(width, height) : 0;
-    if (recorder.strips <= 1) return;
+    if (recorder.strips <= 1) return pool && pool->recordAlways;
     for (std::int32_t s = 0; s < recorder.strips; ++s) recorder.byStrip[s].clear();
     recorder.stripOfColumn.resize(static_cast<std::size_t>(width));
     for (std::int32_t c = 0; c < width; ++c)
         recorder.stripOfColumn[static_cast<std::size_t>(c)] =
             static_cast<std::uint8_t>(StripOfColumn(c, recorder.strips, width));
+    return true;
 }
 
 void FileLastRun(RunRecorder& recorder) {
@@ -208,6 +210,7 @@ void StartFillThreads(std::int32_t threads, bool recordAlways) {
     if (threads <= 1 && !recordAlways) return;
     pool = new FillPool{};
     pool->strips = threads;
+    pool->recordAlways = recordAlways;
     pool->threads.reserve(static_cast<std::size_t>(threads - 1));
     for (std::int32_t strip = 1; strip < threads; ++strip) pool->threads.emplace_back(FillThread, pool);
 }

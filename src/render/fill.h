@@ -49,8 +49,10 @@ struct RunRecorder {
     std::vector<std::uint8_t> stripOfColumn;  // for `width` columns
 };
 
-// Starts recording a view `width` x `height` (height 0: one strip a fill thread).
-void BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t height);
+// Starts recording a view `width` x `height` (height 0: one strip a fill thread). False
+// when the view is filled in one strip (and the pool was not started to record always):
+// then it is drawn as its runs come, on the calling thread, without recording.
+bool BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t height);
 // Files the last recorded run under the strips it touches.
 void FileLastRun(RunRecorder& recorder);
 
