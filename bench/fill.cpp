@@ -72,8 +72,7 @@ void BM_TourTraversalShare(benchmark::State& state) {
             StartFillThreads(1, true);
             MeasureFillTime(true);
             const auto begin = std::chrono::steady_clock::now();
-            while (RunFrame(FrameHooks{})) {
-            }
+            while (RunFrame(FrameHooks{})) {}
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
             frames = FramesRun();
             fill = FillTimes();
@@ -89,7 +88,8 @@ void BM_TourTraversalShare(benchmark::State& state) {
         state.counters["frames"] = static_cast<double>(frames);
         state.counters["frame_us"] = frames ? seconds * 1e6 / static_cast<double>(frames) : 0;
         state.counters["fill_us"] = frames ? fillSeconds * 1e6 / static_cast<double>(frames) : 0;
-        state.counters["runs_per_view"] = fill.views ? static_cast<double>(fill.runs) / static_cast<double>(fill.views) : 0;
+        state.counters["runs_per_view"] =
+            fill.views ? static_cast<double>(fill.runs) / static_cast<double>(fill.views) : 0;
         state.counters["serial_share"] = seconds > 0 ? (seconds - fillSeconds) / seconds : 0;
     }
 }

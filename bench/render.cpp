@@ -27,14 +27,14 @@ struct Texels {
         shade = aligned;
     }
 
-    ColumnDraw Column(int x, int count) {
+    ColumnDraw Column(int x, int count, int stride = 320) {
         ColumnDraw d{};
         d.source = picture.data() + (x & 63) * 64;
         d.shade = shade;
         d.dest = view.data() + x;
         d.v = 0x2345;
         d.vStep = 0x5A3C;  // a wall a little farther than one texel per pixel
-        d.stride = 320;
+        d.stride = static_cast<std::uint16_t>(stride);
         d.count = static_cast<std::uint16_t>(count);
         d.mask = 63;
         return d;
@@ -125,11 +125,13 @@ void BM_FillLimit(benchmark::State& state) {
 BENCHMARK(BM_FillLimit)->Unit(benchmark::kMicrosecond);
 
 // The fill limit as the tour is timed: the average over as many views as the tour has frames.
-double FillLimitSeconds(int views) {
+// A screen of columns x rows (a larger screen: -res, -wide) is filled the same way.
+double FillLimitSeconds(int views, int columns = 320, int rows = 200) {
     Texels t;
+    t.view.resize(static_cast<std::size_t>(columns) * rows);
     auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < views; ++round) {
-        for (int x = 0; x < 320; ++x) DrawColumn(t.Column(x, 200));
+        for (int x = 0; x < columns; ++x) DrawColumn(t.Column(x, rows, columns));
         benchmark::ClobberMemory();
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / views;
@@ -151,7 +153,17 @@ std::string Output(const std::string& command) {
 // frame of the program loop, against the fill limit measured in the same run the same way
 // (each the best of five averages over the tour's length). zav reads ZAV.DAT from its -data
 // directory, so the baseline is linked under that name into a directory of its own.
+// Arguments: -res N, and 1 for -wide; the fill limit is then that of the larger screen.
 void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
+    const int res = static_cast<int>(state.range(0));
+    const bool wide = state.range(1) != 0;
+    const int columns = (wide ? 428 : 320) * res;
+    const int rows = 200 * res;
+    std::string shape;
+    if (res > 1) shape += "-res " + std::to_string(res) + " ";
+    if (wide) shape += "-wide ";
+    // One thread, as the fill limit is one thread's (larger screens fill on all cores by default).
+    if (!shape.empty()) shape += "-threads 1 ";
     const std::string dir = ZAV_BINARY_DIR;
     const std::string baseline = dir + "/baseline/BASELINE.DAT";
     const std::string tour = std::string(ZAV_SOURCE_DIR) + "/bench/fixtures/baseline/demos/tour.txt";
@@ -166,13 +178,13 @@ void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
     std::filesystem::create_symlink(baseline, data / "ZAV.DAT");
     const std::string recording = (data / "tour.rec").string();
     const std::string zav = "'" + dir + "/zav' ZAV -headless -data '" + data.string() + "' ";
-    Output(zav + "-script '" + tour + "' -record '" + recording + "' 2>&1");
+    Output(zav + shape + "-script '" + tour + "' -record '" + recording + "' 2>&1");
     for (auto _ : state) {
         double best = 0;
         double frames = 2000;
         double fill = 1;
         for (int replay = 0; replay < 5; ++replay) {
-            const std::string text = Output(zav + "-timedemo '" + recording + "' 2>&1");
+            const std::string text = Output(zav + shape + "-timedemo '" + recording + "' 2>&1");
             const std::size_t at = text.find("timedemo: ");
             if (at == std::string::npos) continue;
             double n = 0, seconds = 0, rate = 0;
@@ -180,7 +192,7 @@ void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
                 frames = n;
                 best = best == 0 ? 1 / rate : std::min(best, 1 / rate);
             }
-            fill = std::min(fill, FillLimitSeconds(static_cast<int>(frames)));
+            fill = std::min(fill, FillLimitSeconds(static_cast<int>(frames), columns, rows));
         }
         state.counters["frames"] = frames;
         state.counters["frame_us"] = best * 1e6;
@@ -189,7 +201,13 @@ void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
     }
     std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_TourFrameAgainstFillLimit)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TourFrameAgainstFillLimit)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,6 +36,18 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why);
 // The window of this build: the SDL2 window, or in a browser the page's canvas.
 const Backend* OpenWindowBackend(const BackendOptions& options, const char** why);
 
+// The display path alone, for the benchmarks: a bare window of width x height that only
+// uploads ready-made frames and presents them (through a streaming texture, or the window
+// surface), in seconds a frame over `frames` frames; negative when no window opens.
+double BarePresentSecondsPerFrame(int width, int height, int frames, bool surface);
+// The time the window has spent presenting frames (converting, scaling, uploading,
+// presenting) and how many, since the backend opened.
+struct PresentFigures {
+    double seconds;
+    std::int64_t frames;
+};
+PresentFigures WindowPresentFigures();
+
 // The backend in use (headless until another is chosen).
 const Backend& ActiveBackend();
 void SetActiveBackend(const Backend* backend);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -11,10 +12,16 @@ namespace {
 
 // The screen's size: defined here once; the rest of the engine asks ScreenWidth and
 // ScreenHeight.
-constexpr std::int32_t SCREEN_WIDTH = 320;
-constexpr std::int32_t SCREEN_HEIGHT = 200;
+std::int32_t screenScale = 1;
+bool screenWide = false;
 
-std::uint8_t screenPixels[SCREEN_WIDTH * SCREEN_HEIGHT];
+std::int32_t ShapeWidth() { return screenScale * (BASE_SCREEN_WIDTH + (screenWide ? 2 * WIDE_MARGIN : 0)); }
+std::int32_t ShapeHeight() { return screenScale * BASE_SCREEN_HEIGHT; }
+
+std::vector<std::uint8_t>& ScreenBuffer() {
+    static std::vector<std::uint8_t> pixels(static_cast<std::size_t>(BASE_SCREEN_WIDTH) * BASE_SCREEN_HEIGHT);
+    return pixels;
+}
 
 // The adapter's palette after a mode set: the sixteen text colours, then a grey ramp.
 void DefaultPalette() {
@@ -32,13 +39,26 @@ void DefaultPalette() {
 
 }  // namespace
 
-ScreenInfo Screen{SCREEN_WIDTH, screenPixels, SCREEN_HEIGHT};
+ScreenInfo Screen{BASE_SCREEN_WIDTH, ScreenBuffer().data(), BASE_SCREEN_HEIGHT};
 std::int32_t graphicsMode;
 std::uint8_t screenPalette[768];
 
+void SetScreenShape(std::int32_t scale, bool wide) {
+    screenScale = scale >= 1 && scale <= MAX_SCREEN_SCALE ? scale : 1;
+    screenWide = wide;
+    std::vector<std::uint8_t>& pixels = ScreenBuffer();
+    pixels.assign(static_cast<std::size_t>(ShapeWidth()) * ShapeHeight(), 0);
+    Screen = ScreenInfo{ShapeWidth(), pixels.data(), ShapeHeight()};
+}
+
+std::int32_t ScreenScale() { return screenScale; }
+std::int32_t ScreenMargin() { return screenWide ? WIDE_MARGIN * screenScale : 0; }
+bool ScreenWide() { return screenWide; }
+
 void SetGraphicsMode() {
-    Screen = ScreenInfo{SCREEN_WIDTH, screenPixels, SCREEN_HEIGHT};
-    std::memset(screenPixels, 0, sizeof screenPixels);
+    std::vector<std::uint8_t>& pixels = ScreenBuffer();
+    Screen = ScreenInfo{ShapeWidth(), pixels.data(), ShapeHeight()};
+    std::memset(pixels.data(), 0, pixels.size());
     DefaultPalette();
     graphicsMode = 1;
     ActiveBackend().present();
@@ -61,7 +81,37 @@ void DrawBackdropPicture(const std::uint8_t* pixels) {
     DrawBackdropPictureHeld(pixels, static_cast<std::int64_t>(Screen.width) * Screen.height);
 }
 
+namespace {
+
+// The backdrop of a larger screen: each picture pixel an N x N block, the 4:3 picture
+// centred with black beside it.
+void DrawMagnifiedBackdrop(const std::uint8_t* pixels, std::int64_t held) {
+    const std::int32_t n = screenScale;
+    const std::int32_t margin = ScreenMargin();
+    const std::int32_t width = Screen.width;
+    const std::int32_t columns =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(held / BASE_SCREEN_HEIGHT, 0, BASE_SCREEN_WIDTH));
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+    for (std::int32_t y = 0; y < BASE_SCREEN_HEIGHT; ++y) {
+        std::fill(row.begin(), row.end(), std::uint8_t{0});
+        for (std::int32_t x = 0; x < columns; ++x) {
+            const std::uint8_t c = pixels[static_cast<std::ptrdiff_t>(x) * BASE_SCREEN_HEIGHT + y];
+            std::fill_n(row.begin() + margin + x * n, n, c);
+        }
+        for (std::int32_t r = 0; r < n; ++r)
+            std::memcpy(Screen.pixels + static_cast<std::ptrdiff_t>(y * n + r) * width, row.data(), row.size());
+    }
+}
+
+}  // namespace
+
 void DrawBackdropPictureHeld(const std::uint8_t* pixels, std::int64_t held) {
+    if (Screen.width != BASE_SCREEN_WIDTH || Screen.height != BASE_SCREEN_HEIGHT) {
+        if (Screen.width == ShapeWidth() && Screen.height == ShapeHeight()) {
+            DrawMagnifiedBackdrop(pixels, held);
+            return;
+        }
+    }
     // The picture is column-major and the screen row-major: the screen is written in
     // bands of eight rows, taking eight bytes from each picture column it holds, so that
     // both the picture and the screen are read and written in order.

@@ -1,4 +1,5 @@
-// The 320 x 200 indexed screen, its palette, and the text console mode.
+// The indexed screen (320 x 200, or N times that and widened), its palette, and the
+// text console mode.
 #pragma once
 #include <cstdint>
 
@@ -15,6 +16,20 @@ void SetTextMode();
 // The screen's size, defined here and nowhere else: everything that needs it asks.
 std::int32_t ScreenWidth();
 std::int32_t ScreenHeight();
+
+// The screen zones, overlays and backdrops are laid out for: N times it is drawn with
+// -res N, and -wide adds WIDE_MARGIN x N columns on either side (428 x 200 at N = 1,
+// 16:9 at the same pixel aspect).
+constexpr std::int32_t BASE_SCREEN_WIDTH = 320;
+constexpr std::int32_t BASE_SCREEN_HEIGHT = 200;
+constexpr std::int32_t WIDE_MARGIN = 54;
+constexpr std::int32_t MAX_SCREEN_SCALE = 8;
+// Chooses the screen's shape before the graphics mode is set (scale 1 to 8; anything
+// else is taken as 1). Without a call: 320 x 200.
+void SetScreenShape(std::int32_t scale, bool wide);
+std::int32_t ScreenScale();   // N
+std::int32_t ScreenMargin();  // columns beside the 4:3 picture on each side (0 without -wide)
+bool ScreenWide();
 // 768 bytes: 256 x (red, green, blue), 6-bit values.
 void SetPalette(const std::uint8_t* palette);
 void DrawBackdropPicture(const std::uint8_t* pixels);

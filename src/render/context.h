@@ -54,6 +54,27 @@ struct RowDepthKey {
     bool operator==(const RowDepthKey&) const = default;
 };
 
+// A flat row's texture coordinates on a larger screen, with 32 fraction bits: at view
+// column 0 and per column. A row's spans are drawn in short pieces, each started from
+// these, so that the packed coordinates' 16 - k fraction bits are not stepped across
+// thousands of columns.
+struct FineRow {
+    std::int64_t u;
+    std::int64_t v;
+    std::int64_t du;
+    std::int64_t dv;
+};
+
+// The view's edge rays with 32 fraction bits (the left one at the 4:3 field's first
+// column, and the change per column), for FineRow.
+struct FineRays {
+    bool active = false;  // the view is magnified or widened
+    std::int64_t leftX = 0;
+    std::int64_t leftY = 0;
+    std::int64_t stepX = 0;
+    std::int64_t stepY = 0;
+};
+
 struct RowDepths {
     std::vector<RowDepth> rows;
     std::uint32_t generation = 1;
@@ -113,15 +134,19 @@ struct RenderContext {
     ClipLevel* ceilingLinkLevel = nullptr;  // the levels last opened through a ceiling and a floor
     ClipLevel* floorLinkLevel = nullptr;
     RowDepths rowDepths;
+    FineRays fineRays;
+    std::vector<FineRow> fineRows;  // `rows` entries while fineRays.active
 
     // ---- the draw list of the current level ----
     VDraw head{};
     VDraw tail{};
-    VDraw* pool = nullptr;  // VDRAW_LIMIT nodes
+    VDraw* pool = nullptr;  // vdrawLimit nodes
+    std::int32_t vdrawLimit = VDRAW_LIMIT;  // VDRAW_LIMIT, more on a widened screen
     std::int32_t vdrawCount = 0;
 
     // ---- the masked-line queue of the view ----
-    ColumnDraw* maskedLines = nullptr;  // WLINE_LIMIT entries
+    ColumnDraw* maskedLines = nullptr;  // wlineLimit entries
+    std::int32_t wlineLimit = WLINE_LIMIT;  // WLINE_LIMIT, or WLINES_PER_COLUMN per column of a wider screen
     std::int32_t maskedLineCount = 0;
 
     // ---- stamps and figures ----
@@ -146,5 +171,7 @@ inline bool RowsHidden(const RenderContext& rc, std::int32_t column, std::int32_
 }
 
 // A context with work areas for views of at most columns x rows pixels, and its release.
-RenderContext* CreateRenderContext(std::int32_t columns, std::int32_t rows);
+// fieldColumns: the columns of the 4:3 field (fewer than columns on a widened screen, whose
+// draw list grows with its field of view); 0 for all of them.
+RenderContext* CreateRenderContext(std::int32_t columns, std::int32_t rows, std::int32_t fieldColumns = 0);
 void FreeRenderContext(RenderContext* rc);

@@ -16,6 +16,7 @@ enum : std::uint32_t {
 
 constexpr int VDRAW_LIMIT = 400;
 constexpr int WLINE_LIMIT = 1280;
+constexpr int WLINES_PER_COLUMN = 4;  // WLINE_LIMIT over a 320-column screen
 constexpr std::int16_t DRAW_LIST_HEAD_COLUMN = -10000;
 constexpr std::int16_t DRAW_LIST_TAIL_COLUMN = 10000;
 

@@ -83,8 +83,8 @@ void FillClaimedStrips(FillPool* p) {
 void FillThread(FillPool* p) {
     for (;;) {
         const std::int64_t until = Now() + SPIN_NANOS;
-        for (int i = 1; !StripsLeft(p, p->ticket.load(std::memory_order_acquire)) &&
-                        !p->stopping.load(std::memory_order_acquire);
+        for (int i = 1;
+             !StripsLeft(p, p->ticket.load(std::memory_order_acquire)) && !p->stopping.load(std::memory_order_acquire);
              ++i) {
             Relax();
             if (i % ROUNDS_PER_CLOCK == 0 && Now() > until) {
@@ -127,25 +127,25 @@ void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry) {
 void FillStrip(const std::vector<FillRun>& runs, std::int32_t first, std::int32_t end) {
     for (const FillRun& run : runs) {
         switch (run.kind) {
-        case RunKind::COLUMN:
-            if (run.column >= first && run.column < end) DrawColumnPixels(run.draw);
-            break;
-        case RunKind::QUEUED:
-            if (run.column >= first && run.column < end) DrawQueuedColumn(run.draw);
-            break;
-        case RunKind::SPAN: {
-            // A span is cut at the strip's edges: each of its pixels still reads the texel
-            // of its own view column.
-            const std::int32_t start = std::max<std::int32_t>(run.column, first);
-            const std::int32_t stop = std::min<std::int32_t>(run.column + run.span.count, end);
-            if (start >= stop) break;
-            SpanDraw span = run.span;
-            span.dest += start - run.column;
-            span.startColumn = static_cast<std::uint16_t>(start);
-            span.count = static_cast<std::uint16_t>(stop - start);
-            DrawSpan(span);
-            break;
-        }
+            case RunKind::COLUMN:
+                if (run.column >= first && run.column < end) DrawColumnPixels(run.draw);
+                break;
+            case RunKind::QUEUED:
+                if (run.column >= first && run.column < end) DrawQueuedColumn(run.draw);
+                break;
+            case RunKind::SPAN: {
+                // A span is cut at the strip's edges: each of its pixels still reads the texel
+                // of its own view column.
+                const std::int32_t start = std::max<std::int32_t>(run.column, first);
+                const std::int32_t stop = std::min<std::int32_t>(run.column + run.span.count, end);
+                if (start >= stop) break;
+                SpanDraw span = run.span;
+                span.dest += start - run.column;
+                span.startColumn = static_cast<std::uint16_t>(start);
+                span.count = static_cast<std::uint16_t>(stop - start);
+                DrawSpan(span);
+                break;
+            }
         }
     }
 }

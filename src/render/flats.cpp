@@ -67,6 +67,52 @@ void SetUpRow(RenderContext& rc, SpanDraw& span, std::int32_t y, const Picture& 
     const Fixed w = FixAdd(FixNeg(eye.y), FixMul(e, v.leftRayY));
     span.packedStart = PackTextureCoordinates(u, w, k);
     span.packedStep = PackTextureCoordinates(FixMul(e, v.rayStepX), FixMul(e, v.rayStepY), k);
+    const std::int32_t margin = ViewMargin(v);
+    if (rc.fineRays.active) {
+        // With 32 fraction bits: e (16) times the rays (32), less 16; column 0 lies the
+        // margin's columns left of the 4:3 field's first.
+        const FineRays& rays = rc.fineRays;
+        FineRow& fine = rc.fineRows[static_cast<std::size_t>(y)];
+        fine.du = (std::int64_t{e} * rays.stepX) >> 16;
+        fine.dv = (std::int64_t{e} * rays.stepY) >> 16;
+        fine.u = (std::int64_t{eye.x} << 16) + ((std::int64_t{e} * rays.leftX) >> 16) - margin * fine.du;
+        fine.v = (-(std::int64_t{eye.y}) << 16) + ((std::int64_t{e} * rays.leftY) >> 16) - margin * fine.dv;
+        span.packedStep = PackTextureCoordinates(static_cast<Fixed>(fine.du >> 16), static_cast<Fixed>(fine.dv >> 16), k);
+    } else if (margin > 0) {
+        // A widened view at its own size: the 4:3 field's coordinates, stepped back to
+        // column 0, so that the field's columns get the texels of the 4:3 view's.
+        const Fixed fieldU = FixAdd(eye.x, FixMul(e, FixAdd(v.leftRayX, FixMul(IntToFixed(margin), v.rayStepX))));
+        const Fixed fieldV = FixAdd(FixNeg(eye.y), FixMul(e, FixAdd(v.leftRayY, FixMul(IntToFixed(margin), v.rayStepY))));
+        span.packedStart = PackTextureCoordinates(fieldU, fieldV, k) - static_cast<std::uint32_t>(margin) * span.packedStep;
+    }
+}
+
+// A span of a magnified or widened view: in pieces of FINE_SPAN_PIECE columns, each
+// starting from the row's coordinates with 32 fraction bits, so that the error of the
+// packed step never builds up over more columns than a 320-column span's share.
+constexpr std::int32_t FINE_SPAN_PIECE = 64;
+
+void DrawFineSpan(RenderContext& rc, const SpanDraw& span, std::uint8_t* dest, std::int32_t from, std::int32_t count,
+                  std::int32_t y) {
+    const FineRow& fine = rc.fineRows[static_cast<std::size_t>(y)];
+    SpanDraw piece = span;
+    // Pieces end on the same columns of the 4:3 field, however wide the view.
+    const std::int32_t margin = ViewMargin(*rc.view);
+    for (std::int32_t at = 0, end; at < count; at = end) {
+        const std::int64_t column = from + at;
+        const std::int32_t inField = from + at - margin + 1024 * FINE_SPAN_PIECE;
+        end = std::min(count, at + FINE_SPAN_PIECE - inField % FINE_SPAN_PIECE);
+        const Fixed u = static_cast<Fixed>(static_cast<std::uint64_t>(fine.u + column * fine.du) >> 16);
+        const Fixed v = static_cast<Fixed>(static_cast<std::uint64_t>(fine.v + column * fine.dv) >> 16);
+        // The piece's start as its own column's coordinates: packedStart stays the value at
+        // view column 0 that reaches them, as every span's does.
+        piece.startColumn = static_cast<std::uint16_t>(column);
+        piece.packedStart =
+            PackTextureCoordinates(u, v, span.shift) - static_cast<std::uint32_t>(column) * span.packedStep;
+        piece.dest = dest + at;
+        piece.count = static_cast<std::uint16_t>(end - at);
+        DrawSpanRun(rc, piece);
+    }
 }
 
 void StartSpans(RenderContext& rc, std::int32_t column, std::int32_t from, std::int32_t to, const Picture* picture,
@@ -90,7 +136,10 @@ void EndSpans(RenderContext& rc, std::int32_t column, std::int32_t from, std::in
         if (y != v.horizonRow && column > span.startColumn && span.texture) {
             span.dest = v.rows[y] + span.startColumn;
             span.count = static_cast<std::uint16_t>(column - span.startColumn);
-            DrawSpanRun(rc, span);
+            if (rc.fineRays.active)
+                DrawFineSpan(rc, span, span.dest, span.startColumn, span.count, y);
+            else
+                DrawSpanRun(rc, span);
         }
         span.startColumn = static_cast<std::uint16_t>(column);
     }

@@ -19,7 +19,7 @@
 
 void QueueMaskedLine(RenderContext& rc) {
     rc.maskedLineCount += 1;
-    if (rc.maskedLineCount >= WLINE_LIMIT) FatalError(ERR_OUT_OF, "WLines");
+    if (rc.maskedLineCount >= rc.wlineLimit) FatalError(ERR_OUT_OF, "WLines");
 }
 
 void DrawSprite(RenderContext& rc, VDraw* node) {
@@ -259,6 +259,66 @@ const std::uint8_t* OverlayShadeMap(const View& view, std::int32_t shade) {
     return shading.maps + 256 * std::clamp<std::int32_t>(shade, 0, shading.limit);
 }
 
+// An overlay on a view of a larger screen: laid out in the pixels of the 320 x 200 screen,
+// over the view's 4:3 field, each of those pixels drawn as an N x N block; the columns
+// beside a widened field take the picture's parts that reach them.
+void DrawMagnifiedPicture(const View& view, const Picture& pic, const std::uint8_t* map, std::int32_t x, std::int32_t y,
+                          bool translucent) {
+    const std::int32_t n = std::max<std::int32_t>(view.magnify, 1);
+    const std::int32_t margin = ViewMargin(view);
+    const Fixed sx = view.overlayScaleX;
+    const Fixed sy = view.overlayScaleY;
+    // The view in layout pixels: columns left .. right - 1 (left < 0 beside a widened field).
+    const std::int32_t left = -(margin / n);
+    const std::int32_t right = (view.width - margin) / n;
+    const std::int32_t bottom = view.height / n;
+    Fixed u = 0;
+    Fixed v = 0;
+    std::int32_t x0 = static_cast<std::int16_t>(FixDiv(IntToFixed(x - pic.originX), sx) >> 16);
+    std::int32_t y0 = static_cast<std::int16_t>(FixDiv(IntToFixed(y - pic.originY), sy) >> 16);
+    std::int32_t w = static_cast<std::int16_t>(FixDiv(IntToFixed(pic.width), sx) >> 16);
+    std::int32_t h = static_cast<std::int16_t>(FixDiv(IntToFixed(pic.height), sy) >> 16);
+    if (y0 < 0) {
+        v = FixMul(IntToFixed(-y0), sy);
+        h += y0;
+        y0 = 0;
+    }
+    if (y0 + h > bottom) h = bottom - y0;
+    if (x0 < left) {
+        u = FixMul(IntToFixed(left - x0), sx);
+        w -= left - x0;
+        x0 = left;
+    }
+    if (x0 + w > right) w = right - x0;
+    if (h <= 0 || w <= 0) return;
+
+    const std::uint32_t mask = (1u << std::clamp<std::int32_t>(pic.heightShift, 0, 8)) - 1;
+    const std::size_t stride = static_cast<std::size_t>(view.width);
+    for (std::int32_t i = 0; i < w; ++i, u += sx) {
+        const std::int32_t column = std::clamp<std::int32_t>(u >> 16, 0, pic.width - 1);
+        ColumnDraw run{};
+        run.source = pic.pixels + static_cast<std::int64_t>(column) * pic.height;
+        run.v = v;
+        run.vStep = sy;
+        run.count = static_cast<std::uint16_t>(h);
+        run.mask = static_cast<std::uint16_t>(mask);
+        KeepColumnInPicture(run, pic, column);
+        std::uint8_t* top = view.rows[y0 * n] + margin + (x0 + i) * n;
+        std::uint32_t pos = static_cast<std::uint32_t>(run.v);
+        for (std::uint32_t j = 0; j < run.count; ++j, pos += static_cast<std::uint32_t>(run.vStep)) {
+            const std::uint8_t t = run.source[(pos >> 16) & (run.mask & 0xFFu)];
+            std::uint8_t* block = top + j * n * stride;
+            if (translucent) {
+                const std::uint8_t* mix = map + t * 256;
+                for (std::int32_t r = 0; r < n; ++r, block += stride)
+                    for (std::int32_t c = 0; c < n; ++c) block[c] = mix[block[c]];
+            } else if (t != 0) {
+                for (std::int32_t r = 0; r < n; ++r, block += stride) std::memset(block, map[t], static_cast<std::size_t>(n));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void DrawPictureRef(View* target, TextureRef* ref, std::int32_t x, std::int32_t y, std::int32_t shade) {
@@ -270,6 +330,10 @@ void DrawPictureRef(View* target, TextureRef* ref, std::int32_t x, std::int32_t 
     const Fixed sx = view.overlayScaleX;
     const Fixed sy = view.overlayScaleY;
     if (sx <= 0 || sy <= 0) return;
+    if (view.magnify > 1 || ViewMargin(view) > 0) {
+        DrawMagnifiedPicture(view, *pic, map, x, y, shade < 0);
+        return;
+    }
     Fixed u = 0;
     Fixed v = 0;
     std::int32_t x0 = static_cast<std::int16_t>(FixDiv(IntToFixed(x - pic->originX), sx) >> 16);

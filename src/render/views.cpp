@@ -67,6 +67,25 @@ std::uint8_t DarkestColour() {
     return static_cast<std::uint8_t>(best);
 }
 
+// The edge rays of a magnified view with 32 fraction bits, from the same
+// directions as the view's own (the 4:3 field's edges, extended along the same line).
+void SetUpFineRays(RenderContext& rc) {
+    const View& v = *rc.view;
+    FineRays& rays = rc.fineRays;
+    rays.active = v.magnify > 1;
+    if (!rays.active) return;
+    const std::int32_t a = -static_cast<std::int32_t>(v.object->angle) - v.angleOffset;
+    const std::int64_t leftX = FixCos(a - HALF_FIELD_OF_VIEW);
+    const std::int64_t leftY = FixSin(a - HALF_FIELD_OF_VIEW);
+    const std::int64_t field = std::max<std::int32_t>(FieldWidth(v), 1);
+    rays.stepX = ((std::int64_t{FixCos(a + HALF_FIELD_OF_VIEW)} - leftX) * 65536) / field;
+    rays.stepY = ((std::int64_t{FixSin(a + HALF_FIELD_OF_VIEW)} - leftY) * 65536) / field;
+    rays.leftX = leftX * 65536;  // the 4:3 field's left edge
+    rays.leftY = leftY * 65536;
+    if (rc.fineRows.size() < static_cast<std::size_t>(std::max<std::int32_t>(v.height, 0)))
+        rc.fineRows.resize(static_cast<std::size_t>(v.height));
+}
+
 }  // namespace
 
 const Picture* SkyPicture() {
@@ -87,16 +106,23 @@ void SelectViewShading(RenderContext& rc) {
     rc.shadeLimit = shading.limit;
 }
 
-RenderContext* CreateRenderContext(std::int32_t columns, std::int32_t rows) {
+RenderContext* CreateRenderContext(std::int32_t columns, std::int32_t rows, std::int32_t fieldColumns) {
     auto* rc = new RenderContext{};
     rc->columns = std::max<std::int32_t>(columns, 0);
     rc->rows = std::max<std::int32_t>(rows, 0);
+    // The limits a 320-column screen has, grown with a wider screen: the masked-line queue
+    // per column, the draw list with the field of view.
+    rc->wlineLimit = std::max<std::int32_t>(WLINE_LIMIT, WLINES_PER_COLUMN * rc->columns);
+    if (fieldColumns <= 0 || fieldColumns > rc->columns) fieldColumns = rc->columns;
+    rc->vdrawLimit = fieldColumns > 0 ? static_cast<std::int32_t>(std::int64_t{VDRAW_LIMIT} * rc->columns / fieldColumns)
+                                      : VDRAW_LIMIT;
+    rc->vdrawLimit = std::max<std::int32_t>(rc->vdrawLimit, VDRAW_LIMIT);
     rc->rowSpans = AllocateZeroed<SpanDraw>(rc->rows);
     rc->clipStore = AllocateZeroed<ColumnClip>(std::int64_t{CLIP_LEVEL_SLOTS} * rc->columns);
     rc->hiddenRows = AllocateZeroed<ColumnClip>(rc->columns);
     for (int i = 0; i < CLIP_LEVEL_SLOTS; ++i) rc->levels[i].clip = rc->clipStore + i * rc->columns;
-    rc->pool = AllocateZeroed<VDraw>(VDRAW_LIMIT);
-    rc->maskedLines = AllocateZeroed<ColumnDraw>(WLINE_LIMIT);
+    rc->pool = AllocateZeroed<VDraw>(rc->vdrawLimit);
+    rc->maskedLines = AllocateZeroed<ColumnDraw>(rc->wlineLimit);
     ResetDrawList(*rc);
     return rc;
 }
@@ -117,14 +143,18 @@ bool HasFrameRenderContext() { return frameContext != nullptr; }
 void InitViewSystem(std::int32_t maxWidth, std::int32_t maxHeight) {
     maxViewWidth = static_cast<std::uint16_t>(maxWidth);
     maxViewHeight = static_cast<std::uint16_t>(maxHeight);
+    // A widened screen keeps the aspect of its 4:3 field: the columns beside it widen the
+    // field of view, not the pixels.
+    const std::int32_t margin = maxWidth == ScreenWidth() ? ScreenMargin() : 0;
+    const std::int32_t fieldWidth = maxWidth - 2 * margin;
     Fixed t = FixDiv(IntToFixed(320), IntToFixed(240));
-    Fixed s = FixDiv(IntToFixed(maxWidth), IntToFixed(maxHeight));
+    Fixed s = FixDiv(IntToFixed(fieldWidth), IntToFixed(maxHeight));
     aspectCorrection = FixDiv(t, s);
 
     // Stamps only ever grow, also across a new context.
     const Stamp stamp = frameContext ? frameContext->renderStamp : 0;
     FreeRenderContext(frameContext);
-    frameContext = CreateRenderContext(maxViewWidth, maxViewHeight);
+    frameContext = CreateRenderContext(maxViewWidth, maxViewHeight, fieldWidth);
     frameContext->renderStamp = stamp;
 }
 
@@ -163,14 +193,30 @@ void ConfigureView(View* view) {
         if (view->rows) MemFree(view->rows);
         view->rows = static_cast<std::uint8_t**>(EngineAlloc(static_cast<std::int64_t>(height) * sizeof(std::uint8_t*)));
 
-        view->focalLength = (width >> 1) * 90203;
+        // The projection is that of the view's 4:3 field; columns beside it (a widened
+        // view) extend the field of view along the same rays.
+        const std::int32_t field = FieldWidth(*view);
+        const std::int32_t magnify = std::max<std::int32_t>(view->magnify, 1);
+        view->focalLength = (field >> 1) * 90203;
         view->focalLengthY = FixMul(view->focalLength, aspectCorrection);
         view->frustumSlope = FixDiv(IntToFixed(width) >> 1, view->focalLength);
         const Picture* sky = skyTexture.texture ? skyTexture.picture : nullptr;
         view->skyRowStep = sky ? FixDiv(IntToFixed(sky->height), IntToFixed(2 * height)) : 0;
-        view->skyStep = FixMul(FixDiv(FIELD_OF_VIEW, IntToFixed(width)), skyColumnsPerAngle);
-        view->overlayScaleX = FixDiv(IntToFixed(maxViewWidth), IntToFixed(width));
-        view->overlayScaleY = FixDiv(IntToFixed(maxViewHeight), IntToFixed(height));
+        view->skyStep = FixMul(FixDiv(FIELD_OF_VIEW, IntToFixed(field)), skyColumnsPerAngle);
+        if (magnify == 1 && field == width) {
+            // Full-screen units; a larger screen's are those of the 320 x 200 layout (a
+            // monitor's overlays do not change with the screen).
+            const bool larger = maxViewWidth == ScreenWidth() && (ScreenScale() > 1 || ScreenMargin() > 0);
+            const std::int32_t layoutWidth = larger ? BASE_SCREEN_WIDTH : maxViewWidth;
+            const std::int32_t layoutHeight = larger ? BASE_SCREEN_HEIGHT : maxViewHeight;
+            view->overlayScaleX = FixDiv(IntToFixed(layoutWidth), IntToFixed(width));
+            view->overlayScaleY = FixDiv(IntToFixed(layoutHeight), IntToFixed(height));
+        } else {
+            // Overlays are laid out for the 320 x 200 screen: scaled to the view's 4:3 field
+            // in layout pixels, then drawn magnified.
+            view->overlayScaleX = FixDiv(IntToFixed(BASE_SCREEN_WIDTH), IntToFixed(std::max(field / magnify, 1)));
+            view->overlayScaleY = FixDiv(IntToFixed(BASE_SCREEN_HEIGHT), IntToFixed(std::max(height / magnify, 1)));
+        }
 
         for (std::int32_t y = 0; y < height; ++y) view->rows[y] = view->pixels + y * width;
     }
@@ -191,6 +237,15 @@ void BeginViewFrame(RenderContext& rc) {
         std::int32_t r = a % skyPeriod;
         if (r < 0) r += skyPeriod;
         rc.skyColumn = FixMul(IntToFixed(r), skyColumnsPerAngle);
+        // A widened view starts its sky as many columns left of the 4:3 field's left edge.
+        const std::int32_t margin = ViewMargin(*v);
+        if (margin > 0) {
+            const std::int64_t span = std::int64_t{sky->width} << 16;
+            std::int64_t column = std::int64_t{rc.skyColumn} - std::int64_t{margin} * v->skyStep;
+            column %= span;
+            if (column < 0) column += span;
+            rc.skyColumn = static_cast<Fixed>(column);
+        }
         rc.skyDraw.shade = ShadeMap(rc, skyShade[std::clamp<std::int32_t>(v->lightLevel, 0, 31)]);
         rc.skyDraw.mask = static_cast<std::uint16_t>((1 << WrapShift(*sky)) - 1);
         rc.skyDraw.vStep = v->skyRowStep;
@@ -221,6 +276,7 @@ void BeginViewFrame(RenderContext& rc) {
 
     rc.cameraX = o->position->x;
     rc.cameraY = o->position->y;
+    SetUpFineRays(rc);
     Angle b = static_cast<Angle>(-o->angle - v->angleOffset);
     rc.viewCos = FixCos(b);
     rc.viewSin = FixSin(b);

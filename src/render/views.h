@@ -61,6 +61,16 @@ inline Fixed DepthShade(const View& view, Fixed depth) {
     return FixDiv(depth, view.shadeDistance);
 }
 
+// The columns added on each side of a view's 4:3 field (a widened view), kept so that the
+// field keeps at least two columns; and the width of that field.
+inline std::int32_t ViewMargin(const View& view) {
+    const std::int32_t margin = view.margin;
+    if (margin <= 0) return 0;
+    const std::int32_t most = (view.width - 2) / 2;
+    return margin < most ? margin : most < 0 ? 0 : most;
+}
+inline std::int32_t FieldWidth(const View& view) { return view.width - 2 * ViewMargin(view); }
+
 // Releases the row spans and the clip-column store; InitViewSystem sets them up again.
 void ReleaseViewSystem();
 

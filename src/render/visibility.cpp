@@ -36,7 +36,12 @@ void VisitThroughNearOpening(RenderContext& rc, Wall* wall, Region* fromRegion, 
 Fixed ColumnOf(const View& view, std::int64_t distance, Fixed step, const Point* point) {
     const Fixed limit = IntToFixed(view.width);
     std::int64_t t;
-    if (step > 0) {
+    const std::int64_t halfWidth = std::int64_t{point->viewRightTest} - point->viewSide;
+    if (view.magnify > 1 && step > 0 && halfWidth > 0) {
+        // On a larger screen the step holds few significant bits near the eye: the column
+        // is divided out of the point's own half-width instead, with all its bits.
+        t = (distance * (std::int64_t{view.width} << 16)) / (2 * halfWidth);
+    } else if (step > 0) {
         t = (distance * 65536) / step;
     } else {
         const std::int64_t across = std::int64_t{point->viewRightTest} - point->viewLeftTest;
@@ -53,7 +58,7 @@ void InsertNode(RenderContext& rc, VDraw* node) {
     at->prev->next = node;
     at->prev = node;
     rc.vdrawCount += 1;
-    if (rc.vdrawCount >= VDRAW_LIMIT) FatalError(ERR_OUT_OF, "VDraws");
+    if (rc.vdrawCount >= rc.vdrawLimit) FatalError(ERR_OUT_OF, "VDraws");
 }
 
 // 2 x (the point's frustum half-width at its depth) / view width: the change per column

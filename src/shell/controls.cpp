@@ -145,6 +145,9 @@ void WindowKeys(View* view) {
     }
     const std::int32_t maxW = maxViewWidth;
     const std::int32_t maxH = maxViewHeight;
+    // The steps are screen pixels of the 320 x 200 screen: N times as many with -res N.
+    const std::int32_t widthStep = WIDTH_STEP * ScreenScale();
+    const std::int32_t heightStep = HEIGHT_STEP * ScreenScale();
     auto apply = [view](std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
         view->screenX = static_cast<std::int16_t>(x);
         view->screenY = static_cast<std::int16_t>(y);
@@ -152,24 +155,38 @@ void WindowKeys(View* view) {
         view->height = static_cast<std::int16_t>(h);
         ConfigureView(view);
     };
-    if (kp5Repeat.Steps(Held(KEY_KP5)) > 0) apply(0, 0, maxW, maxH);
-    for (std::int32_t n = kp4Repeat.Steps(Held(KEY_KP4)); n > 0; --n) {
-        std::int32_t w = view->width - WIDTH_STEP;
-        if (w < (maxW >> 1)) w = maxW >> 1;
+    // On a widened screen the steps are those of the 4:3 field: the view is widened (by
+    // the screen's margins) only while its field is the whole 4:3 width, a smaller window
+    // is the 4:3 screen's window at the same place relative to the centre.
+    const std::int32_t margin = ScreenMargin();
+    const std::int32_t fieldMax = maxW - 2 * margin;
+    auto applyField = [&](std::int32_t field) {
+        const bool widened = margin > 0 && field >= fieldMax;
+        const std::int32_t w = widened ? field + 2 * margin : field;
+        view->margin = static_cast<std::int16_t>(widened ? margin : 0);
         apply((maxW - w) / 2, view->screenY, w, view->height);
+    };
+    if (kp5Repeat.Steps(Held(KEY_KP5)) > 0) {
+        view->margin = static_cast<std::int16_t>(margin);
+        apply(0, 0, maxW, maxH);
+    }
+    for (std::int32_t n = kp4Repeat.Steps(Held(KEY_KP4)); n > 0; --n) {
+        std::int32_t w = view->width - 2 * view->margin - widthStep;
+        if (w < (fieldMax >> 1)) w = fieldMax >> 1;
+        applyField(w);
     }
     for (std::int32_t n = kp6Repeat.Steps(Held(KEY_KP6)); n > 0; --n) {
-        std::int32_t w = view->width + WIDTH_STEP;
-        if (w > maxW) w = maxW;
-        apply((maxW - w) / 2, view->screenY, w, view->height);
+        std::int32_t w = view->width - 2 * view->margin + widthStep;
+        if (w > fieldMax) w = fieldMax;
+        applyField(w);
     }
     for (std::int32_t n = kp8Repeat.Steps(Held(KEY_KP8)); n > 0; --n) {
-        std::int32_t h = view->height - HEIGHT_STEP;
+        std::int32_t h = view->height - heightStep;
         if (h < (maxH >> 1)) h = maxH >> 1;
         apply(view->screenX, (maxH - h) / 2, view->width, h);
     }
     for (std::int32_t n = kp2Repeat.Steps(Held(KEY_KP2)); n > 0; --n) {
-        std::int32_t h = view->height + HEIGHT_STEP;
+        std::int32_t h = view->height + heightStep;
         if (h > maxH) h = maxH;
         apply(view->screenX, (maxH - h) / 2, view->width, h);
     }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/video.h"
+
 namespace {
 
 std::int32_t argCount = 0;
@@ -69,6 +71,7 @@ const OptionRange ENGINE_OPTION_RANGES[] = {
     {"-fps", 1, 1000},
     {"-maxfps", 0, 1000},
     {"-scale", 1, 16},
+    {"-res", 1, MAX_SCREEN_SCALE},
     {"-threads", 1, 16},
 };
 const std::size_t ENGINE_OPTION_RANGE_COUNT = sizeof ENGINE_OPTION_RANGES / sizeof ENGINE_OPTION_RANGES[0];

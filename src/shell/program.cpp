@@ -17,6 +17,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
+#include "platform/video.h"
 #include "render/fill.h"
 #include "shell/engine.h"
 #include "shell/framehashes.h"
@@ -61,6 +62,8 @@ const char* const USAGE =
     "  -maxfps N            draw at most N frames a second\n"
     "  -shot FILE           write the last screen as a PNG\n"
     "  -scale N             window scale factor\n"
+    "  -res N               draw the world at N x 320 by N x 200 (1 to 8, default 1)\n"
+    "  -wide                widen the screen to 16:9 (428 x 200 columns at -res 1)\n"
     "  -data DIR            where ZAV.DAT is\n"
     "  -file ADDON.DAT      an add-on archive whose entries replace and add to ZAV.DAT's\n"
     "                       (may repeat; the last one wins)\n"
@@ -146,6 +149,9 @@ bool PrepareRun(int argc, RunSetup& run) {
         return false;
     }
     run.headless = FindOptionFlag("-headless") != 0;
+    // The screen's shape comes before the window, which opens at its size.
+    const std::int32_t res = GetOptionInt("-res");
+    SetScreenShape(res > 0 ? res : 1, FindOptionFlag("-wide") != 0);
     if (const char* watch = GetOptionString("-watch")) {
         // A rebuilt zone would not replay as recorded.
         if (GetOptionString("-record") || GetOptionString("-play") || GetOptionString("-timedemo")) {

@@ -3,6 +3,7 @@
 #include "shell/timing.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/wrap.h"
 #include "platform/timer.h"
@@ -86,10 +87,16 @@ void TickWorld() {
         view->leftRayX = FixCos(a - EDGE_RAY_ANGLE);
         view->leftRayY = FixSin(a - EDGE_RAY_ANGLE);
         if (view->width > 0) {
-            const Fixed width = IntToFixed(view->width);
+            // A widened view's rays go on along the same line beyond its 4:3 field.
+            const std::int32_t margin = ViewMargin(*view);
+            const Fixed width = IntToFixed(view->width - 2 * margin);
             // 64-bit differences: whatever the maths tables hold, nothing overflows.
             view->rayStepX = FixDivWide(std::int64_t{FixCos(a + EDGE_RAY_ANGLE)} - view->leftRayX, width);
             view->rayStepY = FixDivWide(std::int64_t{FixSin(a + EDGE_RAY_ANGLE)} - view->leftRayY, width);
+            if (margin > 0) {
+                view->leftRayX = FixSub(view->leftRayX, FixMul(IntToFixed(margin), view->rayStepX));
+                view->leftRayY = FixSub(view->leftRayY, FixMul(IntToFixed(margin), view->rayStepY));
+            }
         }
         view->eyeZ = Saturate(std::int64_t{view->object->z} + view->eyeHeight);
     }
@@ -99,8 +106,20 @@ void DrawFpsBar() {
     std::int32_t n = (fps + HALF_FRAME_PER_SECOND) >> 16;
     if (n >= 80) n = 80;
     if (n < 0) n = 0;
-    std::uint8_t* row = Screen.pixels + static_cast<std::ptrdiff_t>(Screen.height - 1) * Screen.width;
-    for (std::int32_t i = 0; i < n; ++i) row[4 * i] = 1;
-    for (std::int32_t i = n; i < fpsBarLength; ++i) row[4 * i] = 0;
+    // On a larger screen each mark is an N x N block, the bar laid out as on the 4:3 screen.
+    const std::int32_t scale = ScreenScale();
+    const std::int32_t margin = ScreenMargin();
+    if (scale == 1 && margin == 0) {
+        std::uint8_t* row = Screen.pixels + static_cast<std::ptrdiff_t>(Screen.height - 1) * Screen.width;
+        for (std::int32_t i = 0; i < n; ++i) row[4 * i] = 1;
+        for (std::int32_t i = n; i < fpsBarLength; ++i) row[4 * i] = 0;
+    } else {
+        for (std::int32_t r = 1; r <= scale && r <= Screen.height; ++r) {
+            std::uint8_t* row = Screen.pixels + static_cast<std::ptrdiff_t>(Screen.height - r) * Screen.width + margin;
+            for (std::int32_t i = 0; i < n; ++i) std::memset(row + 4 * i * scale, 1, static_cast<std::size_t>(scale));
+            for (std::int32_t i = n; i < fpsBarLength; ++i)
+                std::memset(row + 4 * i * scale, 0, static_cast<std::size_t>(scale));
+        }
+    }
     fpsBarLength = n;
 }

@@ -230,6 +230,11 @@ struct View {
     Fixed leftRayY;
     Fixed rayStepX;
     Fixed rayStepY;
+    // How the zone's 320 x 200 layout maps onto a larger screen: the screen pixels a layout
+    // pixel becomes (1, or N with -res N; off-screen views keep 1), and the columns added on
+    // each side of the view's 4:3 field (the player view with -wide; else 0).
+    std::int16_t magnify;
+    std::int16_t margin;
 };
 
 // ---- Textures (animated picture sequences) ----

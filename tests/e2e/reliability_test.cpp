@@ -30,7 +30,7 @@ struct Reliability : ::testing::Test {
 TEST_F(Reliability, OptionValuesThatMeanNothingAreUsageErrors) {
     for (const char* args : {"-frames 0", "-frames -5", "-frames abc", "-frames 99999999999999", "-frames 3x",
                              "-frames", "-fps 0", "-fps 100000", "-maxfps -1", "-maxfps 1001", "-scale 0",
-                             "-scale 99", "-fps ''"}) {
+                             "-scale 99", "-fps ''", "-res 0", "-res 9", "-res two", "-res"}) {
         const ZavRun run = Zav(args);
         EXPECT_EQ(run.status, 2) << args;
         EXPECT_EQ(run.out, "") << args;
@@ -40,6 +40,9 @@ TEST_F(Reliability, OptionValuesThatMeanNothingAreUsageErrors) {
     const ZavRun fine = Zav("-frames 3 -fps 70 -maxfps 0");
     EXPECT_EQ(fine.status, 0) << fine.err;
     EXPECT_TRUE(Contains(fine.out, "Total frames drawn: 3\n")) << fine.out;
+    const ZavRun larger = Zav("-frames 3 -res 8 -wide");
+    EXPECT_EQ(larger.status, 0) << larger.err;
+    EXPECT_TRUE(Contains(larger.out, "Total frames drawn: 3\n")) << larger.out;
 }
 
 // Writes an archive of raw entries: name, offset and size as given, data after the header.

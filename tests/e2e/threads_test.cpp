@@ -33,7 +33,8 @@ TEST_F(Threads, EveryFrameIsTheSameWithAnyNumberOfThreads) {
             const std::string one = Hashes(zone, script, screen + " -threads 1");
             ASSERT_EQ(CountOf(one, "\n"), 400u) << zone << " " << screen;
             for (const char* n : {"2", "3", "8", "16"})
-                EXPECT_EQ(Hashes(zone, script, screen + " -threads " + n), one) << zone << " " << screen << " -threads " << n;
+                EXPECT_EQ(Hashes(zone, script, screen + " -threads " + n), one)
+                    << zone << " " << screen << " -threads " << n;
         }
     }
 }

@@ -374,3 +374,91 @@ TEST(Window, AnEditedSourceIsReloadedWhileTheGameRuns) {
     EXPECT_TRUE(reloaded) << ReadText(err);
     EXPECT_TRUE(Contains(ReadText(err), "the player stays at (256, 48)")) << ReadText(err);
 }
+
+// With -res the window opens at the screen's shown size when it fits the desktop, else at
+// the largest whole fraction that does, at the screen's display aspect; the screenshot is
+// the screen at its own size, and every shown pixel is its screen pixel.
+TEST(Window, ALargerScreenOpensAtItsSizeOrAWholeFraction) {
+    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing: the window test is skipped";
+    struct Case {
+        const char* options;
+        int windowW, windowH, screenW, screenH, scale;
+    };
+    const Case cases[] = {
+        {"-res 2", 640, 480, 640, 400, 2},         // fits the 1024 x 768 desktop
+        {"-res 4 -wide", 856, 480, 1712, 800, 4},  // 1712 x 960 does not: half of it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ScratchDir dir;
+        WriteRoomArchive(dir.path.string());
+        const std::string fbdir = dir / "fb";
+        std::filesystem::create_directory(fbdir);
+        const std::string displayFile = dir / "display";
+        const pid_t xvfb = Spawn("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir '" + fbdir +
+                                 "' -nolisten tcp 3>'" + displayFile + "' >/dev/null 2>&1");
+        ASSERT_GT(xvfb, 0);
+        struct StopX {
+            pid_t pid;
+            ~StopX() {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        } stopX{xvfb};
+        std::string number;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                number = ReadText(displayFile);
+                return number.find('\n') != std::string::npos;
+            },
+            10));
+        const std::string env = "DISPLAY=:" + number.substr(0, number.find('\n')) + " ";
+        const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "ASAN_OPTIONS=detect_leaks=0 exec '" + ZAV_EXE +
+                                "' ZAV " + c.options + " -maxfps 30 -shot shot.png >out.txt 2>err.txt");
+        ASSERT_GT(zav, 0);
+        std::string window;
+        const bool found = WaitFor(
+            [&] {
+                window = Output(env + "xdotool search --name '^ZAV$' 2>/dev/null");
+                return !window.empty();
+            },
+            10);
+        if (!found) {
+            kill(zav, SIGKILL);
+            Reap(zav, 5);
+            FAIL() << "no window: " << ReadText(dir / "err.txt");
+        }
+        window = window.substr(0, window.find('\n'));
+        ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(dir / "out.txt"), "Loading ZAV.ZON..."); }, 10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the start-up pause, then frames
+        const Image capture = CaptureWindow(fbdir + "/Xvfb_screen0", Output(env + "xdotool getwindowgeometry --shell " + window));
+        int status = -1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::system((env + "xdotool windowfocus --sync " + window + " 2>/dev/null; " + env +
+                         "xdotool keydown Escape; sleep 0.2; " + env + "xdotool keyup Escape")
+                            .c_str());
+            int raw = 0;
+            if (WaitFor([&] { return waitpid(zav, &raw, WNOHANG) == zav; }, 5)) {
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                break;
+            }
+        }
+        if (status == -1) Reap(zav, 0);
+        EXPECT_EQ(status, 0) << ReadText(dir / "err.txt");
+        EXPECT_EQ(capture.w, c.windowW);
+        EXPECT_EQ(capture.h, c.windowH);
+        const Image shot(dir / "shot.png");
+        ASSERT_EQ(shot.w, c.screenW);
+        ASSERT_EQ(shot.h, c.screenH);
+        if (capture.w != c.windowW || capture.h != c.windowH) continue;
+        // Every shown pixel is its screen pixel; the frame-rate bar's rows may differ.
+        int different = 0;
+        for (int y = 0; y < capture.h; ++y) {
+            const int sy = y * shot.h / capture.h;
+            if (sy >= shot.h - c.scale) continue;
+            for (int x = 0; x < capture.w; ++x)
+                different += std::memcmp(capture.at(x, y), shot.at(x * shot.w / capture.w, sy), 3) != 0;
+        }
+        EXPECT_EQ(different, 0);
+    }
+}

@@ -24,7 +24,8 @@ struct Scene {
         std::mt19937 random(17);
         for (auto& t : picture) t = static_cast<std::uint8_t>(random() % 4 == 0 ? 0 : random());  // some holes
         for (int i = 0; i < 256; ++i) shade[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + 3);
-        for (int i = 0; i < 256 * 256; ++i) mix[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i >> 8) ^ (i * 3));
+        for (int i = 0; i < 256 * 256; ++i)
+            mix[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i >> 8) ^ (i * 3));
     }
 
     // Runs over a buffer: every kind, overlapping, in an order that matters.

@@ -1,7 +1,8 @@
-// The SDL2 window: the 320 x 200 screen shown at 4:3 and a whole scale factor, the text
+// The SDL2 window: the screen shown at its display aspect and a whole scale factor, the text
 // console drawn with the bitmap font, keys as set-1 codes, the mouse in relative mode.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,14 +44,16 @@ struct Window {
 };
 Window win;
 
-// The rectangle the picture fills: 4:3, the largest whole factor of 320 x 240 that fits,
-// or, in a window smaller than that, the largest 4:3 rectangle.
+// The rectangle the picture fills: the largest whole factor of the screen's shown size
+// (320 x 240 at -res 1) that fits, or, in a window smaller than that, the largest
+// rectangle of the screen's display aspect.
 SDL_Rect ShownRect(int w, int h) {
     int s = std::min(w / ScreenW(), h / AspectH());
     int rw = s * ScreenW(), rh = s * AspectH();
     if (s == 0) {
-        rw = std::min(w, h * 4 / 3);
-        rh = rw * 3 / 4;
+        // The screen's display aspect: 4:3, or 16:9 when widened.
+        rw = std::min(w, h * ScreenW() / AspectH());
+        rh = rw * AspectH() / ScreenW();
     }
     rw = std::max(rw, 1);
     rh = std::max(rh, 1);
@@ -98,7 +101,81 @@ void UpdateRelativeMouse() {
     }
 }
 
+// The screen straight into the streaming texture, in one pass: each shown pixel takes its
+// screen pixel's colour; a shown row that repeats the row above is copied. The colours
+// and the column map are made again only when the palette or the sizes change.
+struct PresentCache {
+    std::uint8_t palette[768] = {};
+    bool paletteKnown = false;
+    std::uint32_t colours[256] = {};
+    int shownW = 0, screenW = 0;
+    std::vector<int> columns;
+};
+PresentCache cache;
+
+void PresentScreenInto(const SDL_Rect& rect) {
+    const int sw = ScreenW(), sh = ScreenH();
+    if (!cache.paletteKnown || std::memcmp(cache.palette, screenPalette, sizeof cache.palette) != 0) {
+        std::memcpy(cache.palette, screenPalette, sizeof cache.palette);
+        cache.paletteKnown = true;
+        for (int i = 0; i < 256; ++i) {
+            const std::uint8_t* e = screenPalette + 3 * i;
+            cache.colours[i] = 0xFF000000u | (Expand6(e[0]) << 16) | (Expand6(e[1]) << 8) | Expand6(e[2]);
+        }
+    }
+    if (cache.shownW != rect.w || cache.screenW != sw) {
+        cache.shownW = rect.w;
+        cache.screenW = sw;
+        cache.columns.resize(static_cast<std::size_t>(rect.w));
+        for (int x = 0; x < rect.w; ++x) cache.columns[static_cast<std::size_t>(x)] = x * sw / rect.w;
+    }
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(win.texture, nullptr, &texels, &pitch) != 0) return;
+    auto* base = static_cast<std::uint8_t*>(texels);
+    const int* columns = cache.columns.data();
+    std::uint32_t colours[256];  // local: the stores below cannot touch it
+    std::memcpy(colours, cache.colours, sizeof colours);
+    int lastRow = -1;
+    for (int y = 0; y < rect.h; ++y) {
+        auto* to = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * pitch);
+        const int row = static_cast<int>(static_cast<std::int64_t>(y) * sh / rect.h);
+        if (row == lastRow) {
+            std::memcpy(to, base + static_cast<std::ptrdiff_t>(y - 1) * pitch, static_cast<std::size_t>(rect.w) * 4);
+            continue;
+        }
+        lastRow = row;
+        const std::uint8_t* from = Screen.pixels + static_cast<std::ptrdiff_t>(row) * sw;
+        if (rect.w == sw) {
+            for (int x = 0; x < rect.w; ++x) to[x] = colours[from[x]];
+        } else {
+            for (int x = 0; x < rect.w; ++x) to[x] = colours[from[columns[x]]];
+        }
+    }
+    SDL_UnlockTexture(win.texture);
+    // Black around the picture; a picture that fills the window leaves nothing to clear.
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(win.renderer, &ww, &wh);
+    if (rect.x != 0 || rect.y != 0 || rect.w != ww || rect.h != wh) {
+        SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(win.renderer);
+    }
+    SDL_RenderCopy(win.renderer, win.texture, nullptr, &rect);
+    SDL_RenderPresent(win.renderer);
+}
+
+PresentFigures presentFigures{};
+
+void PresentTimed();
+
 void Present() {
+    const auto start = std::chrono::steady_clock::now();
+    PresentTimed();
+    presentFigures.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    presentFigures.frames += 1;
+}
+
+void PresentTimed() {
     if (!win.renderer) return;
     UpdateRelativeMouse();
     int ww = 0, wh = 0;
@@ -111,6 +188,10 @@ void Present() {
         win.textureW = rect.w;
         win.textureH = rect.h;
         if (!win.texture) return;
+    }
+    if (graphicsMode) {
+        PresentScreenInto(rect);
+        return;
     }
     int sw = 0, sh = 0;
     RenderSource(sw, sh);
@@ -229,13 +310,25 @@ void Close() {
 
 const Backend sdlBackend{"sdl", true, Present, Poll, NotifyFatal, Close};
 
-int DefaultScale() {
+// A larger screen (-res N) opens at its own shown size when that fits the desktop, else
+// at the largest whole fraction of it that does; without -res, the largest whole factor.
+struct WindowSize {
+    int w, h;
+};
+WindowSize DefaultWindowSize() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 2;
-    // Leave room for the window's frame.
-    const int s = std::min((usable.w - 16) / ScreenW(), (usable.h - 64) / AspectH());
-    return std::max(s, 1);
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    if (ScreenScale() <= 1) {
+        int s = 2;
+        if (known) s = std::max(std::min((usable.w - 16) / ScreenW(), (usable.h - 64) / AspectH()), 1);
+        return {ScreenW() * s, AspectH() * s};
+    }
+    if (!known) return {ScreenW(), AspectH()};
+    for (int k = 1; k < 64; ++k)
+        if (ScreenW() / k <= usable.w - 16 && AspectH() / k <= usable.h - 64) return {ScreenW() / k, AspectH() / k};
+    return {ScreenW() / 64, AspectH() / 64};
 }
+
 
 }  // namespace
 
@@ -256,9 +349,15 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
         *why = "no window system found";
         return nullptr;
     }
-    const int scale = options.scale > 0 ? std::min(options.scale, 16) : DefaultScale();
-    win.window = SDL_CreateWindow("ZAV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenW() * scale,
-                                  AspectH() * scale, SDL_WINDOW_RESIZABLE);
+    WindowSize size{};
+    if (options.scale > 0) {
+        const int scale = std::min(options.scale, 16);
+        size = {ScreenW() * scale, AspectH() * scale};
+    } else {
+        size = DefaultWindowSize();
+    }
+    win.window = SDL_CreateWindow("ZAV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                                  SDL_WINDOW_RESIZABLE);
     if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
     if (!win.renderer) {
         static std::string reason;
@@ -267,10 +366,12 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
         Close();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(win.window, ScreenW() / 2, AspectH() / 2);
+    SDL_SetWindowMinimumSize(win.window, ScreenW() / (2 * ScreenScale()), AspectH() / (2 * ScreenScale()));
     Present();
     return &sdlBackend;
 }
+
+PresentFigures WindowPresentFigures() { return presentFigures; }
 
 const Backend* OpenWindowBackend(const BackendOptions& options, const char** why) {
     return OpenSdlBackend(options, why);

@@ -67,21 +67,27 @@
 
   // ---- the picture ----
   const scaleOption = Math.max(0, Math.min(16, parseInt(valueOf('-scale') || '0', 10) || 0));
+  // The screen's shown size: 320 x 240, N times that with -res N, 16:9 with -wide.
+  const resOption = Math.max(1, Math.min(8, parseInt(valueOf('-res') || '1', 10) || 1));
+  const wideOption = words.slice(1).some((w) => w.toLowerCase() === '-wide');
+  const shownW = (wideOption ? 428 : 320) * resOption;
+  const shownH = 240 * resOption;
   function fit() {
     const full = document.fullscreenElement === stage;
     const room = full ? { width: innerWidth, height: innerHeight } : stage.getBoundingClientRect();
     const width = full ? room.width : Math.max(room.width, 160);
     const height = full ? room.height : Math.max(innerHeight - stage.offsetTop - 16, 120);
-    // Whole factors of 320 x 240 where they fit (at most -scale N's); smoothly scaled otherwise.
-    let s = Math.floor(Math.min(width / 320, height / 240));
+    // Whole factors of the shown size where they fit (at most -scale N's); smoothly scaled
+    // otherwise, at the screen's display aspect.
+    let s = Math.floor(Math.min(width / shownW, height / shownH));
     if (scaleOption > 0 && !full) s = Math.min(s, scaleOption);
     let w, h;
     if (s >= 1) {
-      w = 320 * s;
-      h = 240 * s;
+      w = shownW * s;
+      h = shownH * s;
     } else {
-      w = Math.min(width, (height * 4) / 3);
-      h = (w * 3) / 4;
+      w = Math.min(width, (height * shownW) / shownH);
+      h = (w * shownH) / shownW;
     }
     canvas.style.width = `${Math.floor(w)}px`;
     canvas.style.height = `${Math.floor(h)}px`;
