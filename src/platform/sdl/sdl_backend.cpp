@@ -14,8 +14,8 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
-#include "platform/sdl/console_font.h"
 #include "platform/sdl/keymap.h"
+#include "platform/shown.h"
 #include "platform/video.h"
 
 namespace {
@@ -24,10 +24,6 @@ namespace {
 int ScreenW() { return ScreenWidth(); }
 int ScreenH() { return ScreenHeight(); }
 int AspectH() { return ScreenHeight() * 6 / 5; }
-constexpr int CONSOLE_W = CONSOLE_COLUMNS * GLYPH_WIDTH;
-constexpr int CONSOLE_H = CONSOLE_ROWS * GLYPH_HEIGHT;
-constexpr std::uint32_t CONSOLE_INK = 0xFFAAAAAA;
-constexpr std::uint32_t BLACK = 0xFF000000;
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -60,31 +56,8 @@ SDL_Rect ShownRect(int w, int h) {
     return SDL_Rect{(w - rw) / 2, (h - rh) / 2, rw, rh};
 }
 
-void RenderSource(int& w, int& h) {
-    if (graphicsMode) {
-        w = ScreenW();
-        h = ScreenH();
-        win.source.resize(static_cast<std::size_t>(w) * h);
-        std::uint32_t colours[256];
-        for (int i = 0; i < 256; ++i) {
-            const std::uint8_t* e = screenPalette + 3 * i;
-            colours[i] = 0xFF000000u | (Expand6(e[0]) << 16) | (Expand6(e[1]) << 8) | Expand6(e[2]);
-        }
-        for (std::size_t i = 0; i < win.source.size(); ++i) win.source[i] = colours[Screen.pixels[i]];
-        return;
-    }
-    w = CONSOLE_W;
-    h = CONSOLE_H;
-    win.source.assign(static_cast<std::size_t>(w) * h, BLACK);
-    for (int row = 0; row < CONSOLE_ROWS; ++row)
-        for (int col = 0; col < CONSOLE_COLUMNS; ++col) {
-            const Glyph g = ConsoleGlyph(console.cells[row][col]);
-            for (int y = 0; y < GLYPH_HEIGHT; ++y)
-                for (int x = 0; x < GLYPH_WIDTH; ++x)
-                    if (g.rows[y] & (1 << x))
-                        win.source[static_cast<std::size_t>(row * GLYPH_HEIGHT + y) * w + col * GLYPH_WIDTH + x] =
-                            CONSOLE_INK;
-        }
+std::uint32_t Argb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
 }
 
 void UpdateRelativeMouse() {
@@ -118,10 +91,7 @@ void PresentScreenInto(const SDL_Rect& rect) {
     if (!cache.paletteKnown || std::memcmp(cache.palette, screenPalette, sizeof cache.palette) != 0) {
         std::memcpy(cache.palette, screenPalette, sizeof cache.palette);
         cache.paletteKnown = true;
-        for (int i = 0; i < 256; ++i) {
-            const std::uint8_t* e = screenPalette + 3 * i;
-            cache.colours[i] = 0xFF000000u | (Expand6(e[0]) << 16) | (Expand6(e[1]) << 8) | Expand6(e[2]);
-        }
+        PackPalette(Argb, cache.colours);
     }
     if (cache.shownW != rect.w || cache.screenW != sw) {
         cache.shownW = rect.w;
@@ -194,7 +164,7 @@ void PresentTimed() {
         return;
     }
     int sw = 0, sh = 0;
-    RenderSource(sw, sh);
+    ComposeShown(Argb, win.source, sw, sh);
     // Nearest pixel: shown (x, y) takes source (x * sw / w, y * sh / h).
     win.shown.resize(static_cast<std::size_t>(rect.w) * rect.h);
     std::vector<int> columns(static_cast<std::size_t>(rect.w));
