@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tool/check_resources.h"
 #include "tool/handmade.h"
 #include "tool/palette_maker.h"
 #include "zavtool/texture_file.h"
@@ -16,19 +17,8 @@
 
 namespace {
 
-Bytes Picture(int width, int height, int shift) {
-    Handmade h;
-    h.str("PC2").u8(0).i16(height).i16(width).i16(0).i16(0).i16(shift);
-    for (int i = 0; i < width * height; ++i) h.u8(1);
-    return h.b;
-}
-
 ArchiveContents Resources() {
-    ArchiveContents a;
-    a.entries["PAL.PAL"] = HandmadePalette(1, 4, TestColours());
-    a.entries["SKY.PIC"] = Picture(256, 128, 7);
-    a.entries["FLAT.PIC"] = Picture(64, 64, 6);
-    a.entries["WALL.PIC"] = Picture(64, 128, 7);
+    ArchiveContents a = CheckResources();
     return a;
 }
 

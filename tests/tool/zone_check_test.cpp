@@ -4,6 +4,7 @@
 
 #include "fixtures/case_names.h"
 #include "sim/behaviours.h"
+#include "tool/check_resources.h"
 #include "tool/handmade.h"
 #include "tool/palette_maker.h"
 #include "world/handlers.h"
@@ -14,21 +15,10 @@
 
 namespace {
 
-Bytes Picture(int width, int height, int shift) {
-    Handmade h;
-    h.str("PC2").u8(0).i16(height).i16(width).i16(0).i16(0).i16(shift);
-    for (int i = 0; i < width * height; ++i) h.u8(1);
-    return h.b;
-}
-
 ArchiveContents Resources() {
-    ArchiveContents a;
-    a.entries["PAL.PAL"] = HandmadePalette(1, 4, TestColours());
-    a.entries["SKY.PIC"] = Picture(256, 128, 7);
-    a.entries["FLAT.PIC"] = Picture(64, 64, 6);
-    a.entries["WALL.PIC"] = Picture(64, 128, 7);
-    a.entries["ODD.PIC"] = Picture(48, 50, 6);
-    a.entries["GUY.PIC"] = Picture(32, 48, 6);
+    ArchiveContents a = CheckResources();
+    a.entries["ODD.PIC"] = HandmadePicture(48, 50, 6);
+    a.entries["GUY.PIC"] = HandmadePicture(32, 48, 6);
     return a;
 }
 
@@ -239,7 +229,7 @@ TEST(ResourceCheck, BrokenTexturesAndBoundNamesAreReported) {
     t.u16(3).u16(10).u16(5);  // frame set 3 and next step 5 do not exist
     for (int i = 0; i < 16; ++i) t.u16(0).field("", 12);
     a.entries["BAD.TEX"] = t.b;
-    a.entries["GUN.PIC"] = Picture(8, 8, 3);
+    a.entries["GUN.PIC"] = HandmadePicture(8, 8, 3);
     std::vector<Finding> findings;
     CheckResources(a, findings);
     auto has = [&](bool warning, const std::string& entry, const std::string& text) {
