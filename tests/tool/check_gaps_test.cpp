@@ -41,12 +41,15 @@ std::string Row(int regions, int seeThrough) {
         "[zone]\npalette = \"PAL\"\nskyTexture = \"SKY\"\nmotion = { forward = 600, side = 600, vertical = 800, turn = 1800 }\n";
     for (int i = 0; i < regions; ++i) {
         const std::string x0 = std::to_string(i * 32), x1 = std::to_string(i * 32 + 32);
-        text += "[[region]]\nname = \"r" + std::to_string(i) + "\"\nfloorTexture = \"FLAT\"\nceilingTexture = \"FLAT\"\n"
-                "wallTexture = \"WALL\"\noutline = [[" + x0 + ",0],[" + x0 + ",2048],[" + x1 + ",2048],[" + x1 + ",0]]\n";
+        text += "[[region]]\nname = \"r" + std::to_string(i) +
+                "\"\nfloorTexture = \"FLAT\"\nceilingTexture = \"FLAT\"\n"
+                "wallTexture = \"WALL\"\noutline = [[" +
+                x0 + ",0],[" + x0 + ",2048],[" + x1 + ",2048],[" + x1 + ",0]]\n";
         if (i < seeThrough) text += "[[region.edge]]\nindex = 2\nflags = [\"TRANSLUCENT\"]\nmiddleTexture = \"WALL\"\n";
     }
-    text += "[[object]]\nname = \"me\"\nposition = [16, 16]\nradius = 8\nheight = 56\nmass = 100\nhandler = \"OPLAY\"\n"
-            "[[view]]\nname = \"eyes\"\nobject = \"me\"\nhandler = \"VDEF\"\n";
+    text +=
+        "[[object]]\nname = \"me\"\nposition = [16, 16]\nradius = 8\nheight = 56\nmass = 100\nhandler = \"OPLAY\"\n"
+        "[[view]]\nname = \"eyes\"\nobject = \"me\"\nhandler = \"VDEF\"\n";
     return text;
 }
 

@@ -35,8 +35,8 @@ struct Window {
     SDL_Texture* texture = nullptr;  // the picture at its shown size
     int textureW = 0;
     int textureH = 0;
-    std::vector<std::uint32_t> shown;    // the picture at its shown size
-    std::vector<std::uint32_t> source;   // the screen or the console at its own size
+    std::vector<std::uint32_t> shown;   // the picture at its shown size
+    std::vector<std::uint32_t> source;  // the screen or the console at its own size
     std::deque<InputEvent> pending;
     bool fullScreen = false;
     bool focused = true;
@@ -183,8 +183,8 @@ void PresentTimed() {
     const SDL_Rect rect = ShownRect(ww, wh);
     if (!win.texture || win.textureW != rect.w || win.textureH != rect.h) {
         if (win.texture) SDL_DestroyTexture(win.texture);
-        win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rect.w,
-                                        rect.h);
+        win.texture =
+            SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rect.w, rect.h);
         win.textureW = rect.w;
         win.textureH = rect.h;
         if (!win.texture) return;
@@ -225,59 +225,59 @@ std::int32_t Buttons(std::uint32_t state) {
 
 void Translate(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: RequestInterrupt(); break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (e.key.repeat) break;
-        const bool down = e.type == SDL_KEYDOWN;
-        if (down && e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
-            win.fullScreen = !win.fullScreen;
-            SDL_SetWindowFullscreen(win.window, win.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            Present();
+        case SDL_QUIT: RequestInterrupt(); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            const bool down = e.type == SDL_KEYDOWN;
+            if (down && e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+                win.fullScreen = !win.fullScreen;
+                SDL_SetWindowFullscreen(win.window, win.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                Present();
+                break;
+            }
+            if (down && e.key.keysym.scancode == SDL_SCANCODE_F10) {
+                const std::string name = NextScreenshotName("zav");
+                if (WriteScreenPng(name))
+                    std::fprintf(stderr, "zav: screenshot %s\n", name.c_str());
+                else
+                    std::fprintf(stderr, "zav: cannot write %s\n", name.c_str());
+            }
+            if (std::uint8_t code = SdlKeyCode(e.key.keysym.scancode)) Key(code, down);
             break;
         }
-        if (down && e.key.keysym.scancode == SDL_SCANCODE_F10) {
-            const std::string name = NextScreenshotName("zav");
-            if (WriteScreenPng(name))
-                std::fprintf(stderr, "zav: screenshot %s\n", name.c_str());
-            else
-                std::fprintf(stderr, "zav: cannot write %s\n", name.c_str());
+        case SDL_MOUSEMOTION: {
+            InputEvent m{};
+            m.kind = InputEvent::MOUSE;
+            m.dx = e.motion.xrel;
+            m.dy = e.motion.yrel;
+            m.buttons = Buttons(e.motion.state);
+            if (win.relative) win.pending.push_back(m);
+            break;
         }
-        if (std::uint8_t code = SdlKeyCode(e.key.keysym.scancode)) Key(code, down);
-        break;
-    }
-    case SDL_MOUSEMOTION: {
-        InputEvent m{};
-        m.kind = InputEvent::MOUSE;
-        m.dx = e.motion.xrel;
-        m.dy = e.motion.yrel;
-        m.buttons = Buttons(e.motion.state);
-        if (win.relative) win.pending.push_back(m);
-        break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        InputEvent m{};
-        m.kind = InputEvent::MOUSE;
-        m.buttons = Buttons(SDL_GetMouseState(nullptr, nullptr));
-        if (win.relative) win.pending.push_back(m);
-        break;
-    }
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            win.focused = false;
-            // Keys released while another window has the keyboard never arrive.
-            for (int k = 1; k < 256; ++k)
-                if (keyState[k]) Key(static_cast<std::uint8_t>(k), false);
-            UpdateRelativeMouse();
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            win.focused = true;
-            UpdateRelativeMouse();
-        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-            Present();
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            InputEvent m{};
+            m.kind = InputEvent::MOUSE;
+            m.buttons = Buttons(SDL_GetMouseState(nullptr, nullptr));
+            if (win.relative) win.pending.push_back(m);
+            break;
         }
-        break;
-    default: break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                win.focused = false;
+                // Keys released while another window has the keyboard never arrive.
+                for (int k = 1; k < 256; ++k)
+                    if (keyState[k]) Key(static_cast<std::uint8_t>(k), false);
+                UpdateRelativeMouse();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                win.focused = true;
+                UpdateRelativeMouse();
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                Present();
+            }
+            break;
+        default: break;
     }
 }
 
@@ -329,7 +329,6 @@ WindowSize DefaultWindowSize() {
     return {ScreenW() / 64, AspectH() / 64};
 }
 
-
 }  // namespace
 
 const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
@@ -356,8 +355,8 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
     } else {
         size = DefaultWindowSize();
     }
-    win.window = SDL_CreateWindow("ZAV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                                  SDL_WINDOW_RESIZABLE);
+    win.window =
+        SDL_CreateWindow("ZAV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, SDL_WINDOW_RESIZABLE);
     if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
     if (!win.renderer) {
         static std::string reason;

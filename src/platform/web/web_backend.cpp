@@ -43,8 +43,8 @@ constexpr std::uint32_t BLACK = 0xFF000000;
 struct Page {
     std::vector<std::uint32_t> picture;  // RGBA, the screen or the console at its own size
     std::deque<InputEvent> pending;
-    bool held[256] = {};      // keys whose press the page has passed on and not the release
-    bool locked = false;      // the pointer is ours
+    bool held[256] = {};  // keys whose press the page has passed on and not the release
+    bool locked = false;  // the pointer is ours
     bool wantPointer = false;
     int screenshots = 0;
     bool open = false;
