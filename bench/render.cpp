@@ -77,7 +77,8 @@ template <void (*Draw)(const ColumnDraw&)>
 void BM_DrawMaskedBars(benchmark::State& state) {
     Texels t;
     for (int x = 0; x < 64; ++x)
-        for (int y = 0; y < 64; ++y) t.picture[static_cast<std::size_t>(x * 64 + y)] = (x % 16 < 3 || y % 16 < 3) ? 20 : 0;
+        for (int y = 0; y < 64; ++y)
+            t.picture[static_cast<std::size_t>(x * 64 + y)] = (x % 16 < 3 || y % 16 < 3) ? 20 : 0;
     const Fixed step = static_cast<Fixed>(state.range(0));
     int x = 0;
     for (auto _ : state) {
@@ -188,7 +189,8 @@ void BM_TourFrameAgainstFillLimit(benchmark::State& state) {
             const std::size_t at = text.find("timedemo: ");
             if (at == std::string::npos) continue;
             double n = 0, seconds = 0, rate = 0;
-            if (std::sscanf(text.c_str() + at, "timedemo: %lf frames, %lf s, %lf fps", &n, &seconds, &rate) == 3 && rate > 0) {
+            if (std::sscanf(text.c_str() + at, "timedemo: %lf frames, %lf s, %lf fps", &n, &seconds, &rate) == 3 &&
+                rate > 0) {
                 frames = n;
                 best = best == 0 ? 1 / rate : std::min(best, 1 / rate);
             }

@@ -93,11 +93,16 @@ Options ParseOptions(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const char* value = argv[i + 1];
-        if (key == "--frames") o.frames = std::strtoll(value, nullptr, 10);
-        else if (key == "--seed") o.seed = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
-        else if (key == "--every") o.every = std::strtoll(value, nullptr, 10);
-        else if (key == "--counters-from") o.countersFrom = std::strtoll(value, nullptr, 0);
-        else if (key == "--data") o.data = value;
+        if (key == "--frames")
+            o.frames = std::strtoll(value, nullptr, 10);
+        else if (key == "--seed")
+            o.seed = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+        else if (key == "--every")
+            o.every = std::strtoll(value, nullptr, 10);
+        else if (key == "--counters-from")
+            o.countersFrom = std::strtoll(value, nullptr, 0);
+        else if (key == "--data")
+            o.data = value;
         else {
             std::fprintf(stderr, "bench_soak: unknown option %s\n", key.c_str());
             std::exit(2);
@@ -131,7 +136,8 @@ private:
     void Act(std::vector<InputEvent>& events, std::int64_t f) {
         const double what = Uniform();
         if (what < 0.45) {
-            Press(events, f, Pick({"up", "up", "up", "down", "left", "right", "alt", "tab", "caps", "rshift"}), Between(5, 120));
+            Press(events, f, Pick({"up", "up", "up", "down", "left", "right", "alt", "tab", "caps", "rshift"}),
+                  Between(5, 120));
         } else if (what < 0.55) {
             Press(events, f, Pick({"ctrl", "rctrl"}), Between(1, 30));
         } else if (what < 0.65) {
@@ -201,14 +207,14 @@ struct Checkpoint {
 };
 
 void Report(std::int64_t frame, std::uint64_t peakHeap) {
-    std::printf(
-        "soak: frame %" PRId64 ", framesDrawn %" PRId64 ", heap %" PRIu64 " KiB, peak heap %" PRIu64
-        " KiB, peak RSS %" PRIu64 " KiB, screen %08x\n"
-        "      tables: textures %d, pictures %d, points %d, tracks %d, regions %d, walls %d, objects %d,"
-        " views %d, handlers %d; RteList %d\n",
-        frame, static_cast<std::int64_t>(framesDrawn), HeapInUse() >> 10, peakHeap >> 10, PeakResidentKiB(), ScreenHash(),
-        textures.count, pictures.count, points.count, tracks.count, regions.count, walls.count, objects.count,
-        views.count, handlers.count, rteCount);
+    std::printf("soak: frame %" PRId64 ", framesDrawn %" PRId64 ", heap %" PRIu64 " KiB, peak heap %" PRIu64
+                " KiB, peak RSS %" PRIu64
+                " KiB, screen %08x\n"
+                "      tables: textures %d, pictures %d, points %d, tracks %d, regions %d, walls %d, objects %d,"
+                " views %d, handlers %d; RteList %d\n",
+                frame, static_cast<std::int64_t>(framesDrawn), HeapInUse() >> 10, peakHeap >> 10, PeakResidentKiB(),
+                ScreenHash(), textures.count, pictures.count, points.count, tracks.count, regions.count, walls.count,
+                objects.count, views.count, handlers.count, rteCount);
     std::fflush(stdout);
 }
 
@@ -254,8 +260,7 @@ int main(int argc, char** argv) {
                 checkpoints.push_back({pass, HeapInUse(), peakHeap});
             }
         };
-        while (RunFrame(hooks)) {
-        }
+        while (RunFrame(hooks)) {}
         StopPlatformAndEngine();
         CloseActiveBackend();
     } catch (const FatalErrorException& e) {

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string NameOf(const ArchiveEntry& entry) { return std::string(entry.name, strnlen(entry.name, ARCHIVE_NAME_SIZE)); }
+std::string NameOf(const ArchiveEntry& entry) {
+    return std::string(entry.name, strnlen(entry.name, ARCHIVE_NAME_SIZE));
+}
 
 // A read must never report more than it was asked for or more than the entry holds.
 void CheckRead(const char* name, std::int32_t size, std::int32_t offset, std::int32_t length) {

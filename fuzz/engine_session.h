@@ -63,8 +63,7 @@ public:
         if (kind_ == LASTING && !failed_) return;
         try {
             ShutdownEngine();
-        } catch (const FatalErrorException&) {
-        }
+        } catch (const FatalErrorException&) {}
         engineUp = false;
     }
     EngineSession(const EngineSession&) = delete;
@@ -99,8 +98,7 @@ public:
                 KeyboardKeyChange(KEY_TAB, !first);
             }
         };
-        while (FramesRun() < count && RunFrame(hooks)) {
-        }
+        while (FramesRun() < count && RunFrame(hooks)) {}
         EndFrames();
     }
 

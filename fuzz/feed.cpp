@@ -44,8 +44,7 @@ Outcome Play(FeedSetup setup) {
         StartFrames(setup);
         LoadZone("ZAV.ZON");
         StartFrameTiming();
-        while (FramesRun() < FRAME_LIMIT && RunFrame()) {
-        }
+        while (FramesRun() < FRAME_LIMIT && RunFrame()) {}
     });
     out.frames = FramesRun();
     EndFrames();

@@ -21,9 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     EngineSession session(names, data, size);
     const std::string name = names.front().substr(0, names.front().size() - 4);
-    if (session.Survives([&] { LoadPalette(name.c_str()); })) session.Survives([] {
-        LoadZone("ZAV.ZON");
-        EngineSession::PlayFrames(2);
-    });
+    if (session.Survives([&] { LoadPalette(name.c_str()); }))
+        session.Survives([] {
+            LoadZone("ZAV.ZON");
+            EngineSession::PlayFrames(2);
+        });
     return 0;
 }

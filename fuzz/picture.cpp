@@ -27,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         EvictCaches(1 << 30);
         LoadPicturePixels(picture);
     });
-    if (loaded) session.Survives([] {
-        LoadZone("ZAV.ZON");
-        EngineSession::PlayFrames(2);
-    });
+    if (loaded)
+        session.Survives([] {
+            LoadZone("ZAV.ZON");
+            EngineSession::PlayFrames(2);
+        });
     return 0;
 }

@@ -48,7 +48,8 @@ void SourceRoundTrip(const FileKind<File>& kind, const std::uint8_t* data, std::
     if (!Accepts(back, [&] { return kind.read(bytes, "FUZZ"); })) FuzzFailRefused("built bytes are not read back");
     if (kind.write(back) != bytes) FuzzFail("built bytes read back differently");
     File again;
-    if (!Accepts(again, [&] { return kind.build(kind.dump(back), "dump.toml"); })) FuzzFailRefused("a dump does not build");
+    if (!Accepts(again, [&] { return kind.build(kind.dump(back), "dump.toml"); }))
+        FuzzFailRefused("a dump does not build");
     if (kind.write(again) != bytes) FuzzFail("a dump builds to other bytes");
 }
 
@@ -62,6 +63,7 @@ void FileRoundTrip(const FileKind<File>& kind, const std::uint8_t* data, std::si
     if (written.size() > bytes.size() || !std::equal(written.begin(), written.end(), bytes.begin()))
         FuzzFail("a file accepted is written back differently");
     File again;
-    if (!Accepts(again, [&] { return kind.build(kind.dump(file), "dump.toml"); })) FuzzFailRefused("a dump does not build");
+    if (!Accepts(again, [&] { return kind.build(kind.dump(file), "dump.toml"); }))
+        FuzzFailRefused("a dump does not build");
     if (kind.write(again) != written) FuzzFail("a dump builds to other bytes");
 }

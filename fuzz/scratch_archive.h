@@ -22,7 +22,8 @@
 }
 
 inline std::string ScratchPath(const char* tag) {
-    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    const char* dir =
+        access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
     return std::string(dir) + "/zav-fuzz-" + std::to_string(getpid()) + "-" + tag;
 }
 
@@ -70,7 +71,8 @@ public:
         }
         std::FILE* in = std::fopen(source.c_str(), "rb");
         if (!in) {
-            std::fprintf(stderr, "no backdrop archive: build ZAV.DAT or set ZAV_FUZZ_DAT (tried \"%s\")\n", source.c_str());
+            std::fprintf(stderr, "no backdrop archive: build ZAV.DAT or set ZAV_FUZZ_DAT (tried \"%s\")\n",
+                         source.c_str());
             std::exit(2);
         }
         ArchiveHeader header{};
@@ -116,7 +118,8 @@ public:
         // put each new entry at its place.
         std::vector<ArchiveEntry> entries = directory_;
         for (const std::string& name : names) {
-            const ArchiveLookup found = ArchiveFindIn(entries.data(), static_cast<std::int32_t>(entries.size()), name.c_str());
+            const ArchiveLookup found =
+                ArchiveFindIn(entries.data(), static_cast<std::int32_t>(entries.size()), name.c_str());
             ArchiveEntry added{};
             std::strncpy(added.name, name.c_str(), ARCHIVE_NAME_MAX);
             added.offset = dataEnd_;
@@ -132,7 +135,8 @@ public:
         header.entryCount = static_cast<std::int32_t>(entries.size());
         header.directoryOffset = dataEnd_ + static_cast<std::int32_t>(size);
         std::vector<std::uint8_t> tail(entries.size() * ARCHIVE_ENTRY_SIZE);
-        for (std::size_t i = 0; i < entries.size(); ++i) ArchiveEncodeEntry(entries[i], tail.data() + i * ARCHIVE_ENTRY_SIZE);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            ArchiveEncodeEntry(entries[i], tail.data() + i * ARCHIVE_ENTRY_SIZE);
         PutAt(header.directoryOffset, tail.data(), tail.size());
         std::uint8_t head[ARCHIVE_HEADER_SIZE];
         ArchiveEncodeHeader(header, head);

@@ -31,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         LoadTexturePictures(&ref);
     });
-    if (bound) session.Survives([] {
-        LoadZone("ZAV.ZON");
-        EngineSession::PlayFrames(2);
-    });
+    if (bound)
+        session.Survives([] {
+            LoadZone("ZAV.ZON");
+            EngineSession::PlayFrames(2);
+        });
     return 0;
 }

@@ -1,8 +1,8 @@
 // The zone loader against any zone entry: it loads, or ends with its fatal error.
 // The input is the ".ZON" entry; everything it names comes from the demo archive.
+#include "world/zone.h"
 #include "engine_session.h"
 #include "shell/level.h"
-#include "world/zone.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzBackdrop();

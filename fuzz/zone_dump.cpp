@@ -34,7 +34,9 @@ ZoneFile ReadValidZone(const Bytes& bytes, const std::string& entry) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const FileKind<ZoneFile> kind{[](const std::string& t, const std::string& p) { return BuildZoneSource(t, p); }, DumpZoneSource, WriteZoneFile, ReadValidZone};
+    static const FileKind<ZoneFile> kind{
+        [](const std::string& t, const std::string& p) { return BuildZoneSource(t, p); }, DumpZoneSource, WriteZoneFile,
+        ReadValidZone};
     FileRoundTrip(kind, data, size);
     return 0;
 }

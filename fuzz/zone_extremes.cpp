@@ -25,7 +25,9 @@ struct Template {
 };
 
 bool NumberChar(char c) { return (c >= '0' && c <= '9'); }
-bool WordChar(char c) { return NumberChar(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.'; }
+bool WordChar(char c) {
+    return NumberChar(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
+}
 
 // The whole numbers of a TOML text outside comments and strings.
 Template Load(const char* name) {
@@ -57,10 +59,18 @@ Template Load(const char* name) {
     return t;
 }
 
-constexpr std::int64_t ENDS[] = {INT32_MIN, INT32_MIN + 1LL, -65536, -32769, -32768, -32767, -256, -129,
-                                 -128,      -1,              0,      1,      127,    128,    255,  256,
-                                 32766,     32767,           32768,  65535,  65536,  INT32_MAX - 1LL, INT32_MAX,
-                                 4294967295LL};
+constexpr std::int64_t ENDS[] = {INT32_MIN, INT32_MIN + 1LL,
+                                 -65536,    -32769,
+                                 -32768,    -32767,
+                                 -256,      -129,
+                                 -128,      -1,
+                                 0,         1,
+                                 127,       128,
+                                 255,       256,
+                                 32766,     32767,
+                                 32768,     65535,
+                                 65536,     INT32_MAX - 1LL,
+                                 INT32_MAX, 4294967295LL};
 constexpr std::size_t END_COUNT = sizeof ENDS / sizeof ENDS[0];
 
 // Keys the first byte may hold: movement, firing, looking and the shade keys.
@@ -121,8 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (pass == 1)
                 for (std::size_t k = 0; k < sizeof KEYS; ++k) KeyboardKeyChange(KEYS[k], ((keys >> k) & 1) != 0);
         };
-        while (FramesRun() < 16 && RunFrame(hooks)) {
-        }
+        while (FramesRun() < 16 && RunFrame(hooks)) {}
         EndFrames();
     });
     return 0;

@@ -150,8 +150,8 @@ const char* ArchiveLoadDirectory(std::FILE* file, ArchiveHeader& header, std::ve
     if (std::memcmp(header.magic, ARCHIVE_MAGIC, 4) != 0) return "does not start with the archive magic DT1";
     if (header.entryCount < 0 || header.entryCount > maxEntries) return "has an impossible entry count";
     if (header.directoryOffset < ARCHIVE_HEADER_SIZE) return "has a directory inside its header";
-    const std::int64_t directoryEnd =
-        static_cast<std::int64_t>(header.directoryOffset) + static_cast<std::int64_t>(header.entryCount) * ARCHIVE_ENTRY_SIZE;
+    const std::int64_t directoryEnd = static_cast<std::int64_t>(header.directoryOffset) +
+                                      static_cast<std::int64_t>(header.entryCount) * ARCHIVE_ENTRY_SIZE;
     if (directoryEnd > fileSize) return "has a directory that runs past the end of the file";
     if (std::fseek(file, header.directoryOffset, SEEK_SET) != 0) return "cannot be positioned";
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(header.entryCount) * ARCHIVE_ENTRY_SIZE);
@@ -204,7 +204,8 @@ std::FILE* OpenChecked(const char* fileName, ArchiveHeader& header, std::vector<
     // Out of order, lookups miss entries that are there: the archive opens, but says so.
     for (std::size_t i = 1; i < directory.size(); ++i)
         if (ArchiveCompareNames(directory[i - 1].name, directory[i].name) >= 0) {
-            problem = "has a directory out of name order (at entry " + std::to_string(i) + "): entries may not be found";
+            problem =
+                "has a directory out of name order (at entry " + std::to_string(i) + "): entries may not be found";
             break;
         }
     return file;
@@ -213,7 +214,8 @@ std::FILE* OpenChecked(const char* fileName, ArchiveHeader& header, std::vector<
 // The newest add-on that has the name, else the base archive.
 Located Locate(const char* name) {
     for (auto a = addOns.rbegin(); a != addOns.rend(); ++a) {
-        const ArchiveLookup found = ArchiveFindIn(a->directory.data(), static_cast<std::int32_t>(a->directory.size()), name);
+        const ArchiveLookup found =
+            ArchiveFindIn(a->directory.data(), static_cast<std::int32_t>(a->directory.size()), name);
         if (found.found) return {a->file, &a->directory[static_cast<std::size_t>(found.index)]};
     }
     const ArchiveLookup found = ArchiveFind(name);

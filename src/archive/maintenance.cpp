@@ -185,7 +185,8 @@ std::vector<std::string> DirectoryProblems(const ArchiveHeader& header, const st
             if (order == 0)
                 problems.push_back(which + " repeats the name of the entry before it");
             else if (order > 0)
-                problems.push_back(which + " is out of name order (after " + Quoted(ArchiveEntryName(directory[i - 1])) + ")");
+                problems.push_back(which + " is out of name order (after " +
+                                   Quoted(ArchiveEntryName(directory[i - 1])) + ")");
         }
         if (!ArchiveEntryInDataArea(header, e))
             problems.push_back(which + " (offset " + std::to_string(e.offset) + ", size " + std::to_string(e.size) +
@@ -193,15 +194,16 @@ std::vector<std::string> DirectoryProblems(const ArchiveHeader& header, const st
         else if (e.size > 0)
             inArea.push_back(&e);
     }
-    std::sort(inArea.begin(), inArea.end(), [](const ArchiveEntry* a, const ArchiveEntry* b) { return a->offset < b->offset; });
+    std::sort(inArea.begin(), inArea.end(),
+              [](const ArchiveEntry* a, const ArchiveEntry* b) { return a->offset < b->offset; });
     std::int64_t covered = 0;
     std::int64_t reach = ARCHIVE_HEADER_SIZE;  // end of the data seen so far
     const ArchiveEntry* reacher = nullptr;
     for (const ArchiveEntry* e : inArea) {
         const std::int64_t end = static_cast<std::int64_t>(e->offset) + e->size;
         if (reacher && e->offset < reach)
-            problems.push_back("entries " + Quoted(ArchiveEntryName(*reacher)) + " and " + Quoted(ArchiveEntryName(*e)) +
-                               " overlap");
+            problems.push_back("entries " + Quoted(ArchiveEntryName(*reacher)) + " and " +
+                               Quoted(ArchiveEntryName(*e)) + " overlap");
         covered += std::max<std::int64_t>(0, end - std::max<std::int64_t>(reach, e->offset));
         if (end > reach || !reacher) {
             reach = std::max(reach, end);
@@ -227,7 +229,8 @@ ArchiveResult BeginNew(ArchiveUpdate& update, const std::string& fileName) {
     KeepPermissions(fileName, update.workPath);
     std::uint8_t raw[ARCHIVE_HEADER_SIZE];
     ArchiveEncodeHeader(update.header, raw);
-    if (!WriteAt(update.work, 0, raw, sizeof raw)) return Fail(ArchiveFault::REQUEST, "cannot write " + update.workPath);
+    if (!WriteAt(update.work, 0, raw, sizeof raw))
+        return Fail(ArchiveFault::REQUEST, "cannot write " + update.workPath);
     return {};
 }
 
@@ -332,7 +335,8 @@ ArchiveResult ArchiveOpenForUpdate(ArchiveUpdate& update, const std::string& arc
     // The working copy starts with the archive's data area; the directory is written at the end.
     std::uint8_t buffer[ARCHIVE_COPY_CHUNK];
     for (std::int64_t at = ARCHIVE_HEADER_SIZE; at < header.directoryOffset;) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(header.directoryOffset - at, ARCHIVE_COPY_CHUNK));
+        const auto n =
+            static_cast<std::size_t>(std::min<std::int64_t>(header.directoryOffset - at, ARCHIVE_COPY_CHUNK));
         if (!ReadAt(original.get(), at, buffer, n)) {
             ArchiveDiscard(update);
             return Fail(ArchiveFault::REQUEST, "cannot read " + fileName);
@@ -350,7 +354,8 @@ ArchiveResult ArchiveOpenForUpdate(ArchiveUpdate& update, const std::string& arc
 
 ArchiveResult ArchiveAddFile(ArchiveUpdate& update, const std::string& fileName) {
     std::error_code ec;
-    if (!fs::is_regular_file(fileName, ec)) return Fail(ArchiveFault::REQUEST, "cannot add " + fileName + ": not a file");
+    if (!fs::is_regular_file(fileName, ec))
+        return Fail(ArchiveFault::REQUEST, "cannot add " + fileName + ": not a file");
     errno = 0;
     FileHandle file(std::fopen(fileName.c_str(), "rb"));
     if (!file) return Fail(ArchiveFault::REQUEST, "cannot open " + fileName + ": " + Reason());
@@ -384,7 +389,8 @@ ArchiveResult ArchiveDeleteEntry(ArchiveUpdate& update, const std::string& name)
     // The data after the entry moves down over it, lowest addresses first; it stays scrambled.
     std::uint8_t buffer[ARCHIVE_COPY_CHUNK];
     for (std::int64_t from = static_cast<std::int64_t>(start) + size; from < update.header.directoryOffset;) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(update.header.directoryOffset - from, ARCHIVE_COPY_CHUNK));
+        const auto n =
+            static_cast<std::size_t>(std::min<std::int64_t>(update.header.directoryOffset - from, ARCHIVE_COPY_CHUNK));
         if (!ReadAt(update.work, from, buffer, n) || !WriteAt(update.work, from - size, buffer, n)) {
             ArchiveDiscard(update);  // the working copy is no longer consistent
             return Fail(ArchiveFault::REQUEST, "cannot move the data of " + update.path);
@@ -420,7 +426,8 @@ ArchiveResult ArchiveCommit(ArchiveUpdate& update) {
     update.work = nullptr;
     std::error_code ec;
     // A deletion leaves stale bytes past the new directory: cut them off.
-    if (good) fs::resize_file(update.workPath, static_cast<std::uintmax_t>(update.header.directoryOffset) + raw.size(), ec);
+    if (good)
+        fs::resize_file(update.workPath, static_cast<std::uintmax_t>(update.header.directoryOffset) + raw.size(), ec);
     if (good && !ec) fs::rename(update.workPath, update.path, ec);
     if (!good || ec) {
         const std::string why = ec ? ec.message() : "write failed";
@@ -482,7 +489,8 @@ ArchiveResult ArchiveExtractEntries(const std::string& archive, const std::vecto
     if (ArchiveResult r = OpenSound(archive, file, header, directory); !r.ok()) return r;
     for (const std::string& given : names) {
         const std::string name = UpperCased(given);
-        const ArchiveLookup found = ArchiveFindIn(directory.data(), static_cast<std::int32_t>(directory.size()), name.c_str());
+        const ArchiveLookup found =
+            ArchiveFindIn(directory.data(), static_cast<std::int32_t>(directory.size()), name.c_str());
         if (!found.found) return Fail(ArchiveFault::INPUT, archive + " holds no entry " + Quoted(name));
         const ArchiveEntry& entry = directory[static_cast<std::size_t>(found.index)];
         const std::string target = (fs::path(targetDirectory) / name).string();

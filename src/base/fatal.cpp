@@ -11,14 +11,32 @@ std::string FatalMessage(std::int32_t code, const char* name) {
     std::string text = "\nFatal error: ";
     const std::string n = name ? name : "";
     switch (code) {
-    case ERR_CRASH: text += name ? n : "Just a small crash"; break;
-    case ERR_NO_MEMORY: text += "Not enough memory"; if (name) text += " for " + n; break;
-    case ERR_ZERO_REQUEST: text += "ZERO cache request"; if (name) text += " for " + n; break;
-    case ERR_OPEN: text += "Cannot open file"; if (name) text += " " + n; break;
-    case ERR_FORMAT: text += "Bad format"; if (name) text += " in file " + n; break;
-    case ERR_NOT_FOUND: text += "Can't find "; text += name ? n : "some stuff"; break;
-    case ERR_OUT_OF: text += "Out of "; text += name ? n : "internal resources"; break;
-    default: break;
+        case ERR_CRASH: text += name ? n : "Just a small crash"; break;
+        case ERR_NO_MEMORY:
+            text += "Not enough memory";
+            if (name) text += " for " + n;
+            break;
+        case ERR_ZERO_REQUEST:
+            text += "ZERO cache request";
+            if (name) text += " for " + n;
+            break;
+        case ERR_OPEN:
+            text += "Cannot open file";
+            if (name) text += " " + n;
+            break;
+        case ERR_FORMAT:
+            text += "Bad format";
+            if (name) text += " in file " + n;
+            break;
+        case ERR_NOT_FOUND:
+            text += "Can't find ";
+            text += name ? n : "some stuff";
+            break;
+        case ERR_OUT_OF:
+            text += "Out of ";
+            text += name ? n : "internal resources";
+            break;
+        default: break;
     }
     text += "!\n\n";
     return text;

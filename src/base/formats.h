@@ -35,23 +35,23 @@ constexpr std::int32_t ZONE_TRACK_STEP_DX = 4;     // int16[32]
 constexpr std::int32_t ZONE_TRACK_STEP_DY = 68;    // int16[32]
 
 constexpr std::int32_t ZONE_POINT_SIZE = 16;
-constexpr std::int32_t ZONE_POINT_FLAGS = 0;        // uint32
-constexpr std::int32_t ZONE_POINT_X = 4;            // int32, whole units
-constexpr std::int32_t ZONE_POINT_Y = 8;            // int32, whole units
-constexpr std::int32_t ZONE_POINT_TRACK = 12;       // int16 track index, -1: none
+constexpr std::int32_t ZONE_POINT_FLAGS = 0;         // uint32
+constexpr std::int32_t ZONE_POINT_X = 4;             // int32, whole units
+constexpr std::int32_t ZONE_POINT_Y = 8;             // int32, whole units
+constexpr std::int32_t ZONE_POINT_TRACK = 12;        // int16 track index, -1: none
 constexpr std::int32_t ZONE_POINT_NEXT_LINKED = 14;  // int16 point index, -1: none
 
 constexpr std::int32_t ZONE_REGION_SIZE = 43;
-constexpr std::int32_t ZONE_REGION_FLAGS = 0;            // uint32
-constexpr std::int32_t ZONE_REGION_FLOOR_HEIGHT = 4;     // int16
-constexpr std::int32_t ZONE_REGION_CEILING_HEIGHT = 6;   // int16
-constexpr std::int32_t ZONE_REGION_BELOW = 8;            // int16 region index, -1: none
-constexpr std::int32_t ZONE_REGION_ABOVE = 10;           // int16 region index, -1: none
-constexpr std::int32_t ZONE_REGION_FLOOR_TEXTURE = 12;   // name
+constexpr std::int32_t ZONE_REGION_FLAGS = 0;             // uint32
+constexpr std::int32_t ZONE_REGION_FLOOR_HEIGHT = 4;      // int16
+constexpr std::int32_t ZONE_REGION_CEILING_HEIGHT = 6;    // int16
+constexpr std::int32_t ZONE_REGION_BELOW = 8;             // int16 region index, -1: none
+constexpr std::int32_t ZONE_REGION_ABOVE = 10;            // int16 region index, -1: none
+constexpr std::int32_t ZONE_REGION_FLOOR_TEXTURE = 12;    // name
 constexpr std::int32_t ZONE_REGION_CEILING_TEXTURE = 21;  // name
-constexpr std::int32_t ZONE_REGION_HANDLER = 30;         // name
-constexpr std::int32_t ZONE_REGION_HANDLER_PARAM = 39;   // int16
-constexpr std::int32_t ZONE_REGION_TAG = 41;             // int16
+constexpr std::int32_t ZONE_REGION_HANDLER = 30;          // name
+constexpr std::int32_t ZONE_REGION_HANDLER_PARAM = 39;    // int16
+constexpr std::int32_t ZONE_REGION_TAG = 41;              // int16
 
 constexpr std::int32_t ZONE_WALL_SIZE = 58;
 constexpr std::int32_t ZONE_WALL_FLAGS = 0;              // uint32
@@ -77,19 +77,19 @@ constexpr std::int32_t ZONE_MOTION_VERTICAL = 4;
 constexpr std::int32_t ZONE_MOTION_TURN = 6;
 
 constexpr std::int32_t ZONE_OBJECT_SIZE = 54;
-constexpr std::int32_t ZONE_OBJECT_FLAGS = 0;          // uint32
-constexpr std::int32_t ZONE_OBJECT_POSITION = 4;       // int16 point index
-constexpr std::int32_t ZONE_OBJECT_ANGLE = 6;          // int16 degrees
-constexpr std::int32_t ZONE_OBJECT_Z = 8;              // int16
-constexpr std::int32_t ZONE_OBJECT_RADIUS = 10;        // int16
-constexpr std::int32_t ZONE_OBJECT_HEIGHT = 12;        // int16
-constexpr std::int32_t ZONE_OBJECT_MASS = 14;          // int16
-constexpr std::int32_t ZONE_OBJECT_TEXTURE = 16;       // name
-constexpr std::int32_t ZONE_OBJECT_HANDLER = 25;       // name
+constexpr std::int32_t ZONE_OBJECT_FLAGS = 0;           // uint32
+constexpr std::int32_t ZONE_OBJECT_POSITION = 4;        // int16 point index
+constexpr std::int32_t ZONE_OBJECT_ANGLE = 6;           // int16 degrees
+constexpr std::int32_t ZONE_OBJECT_Z = 8;               // int16
+constexpr std::int32_t ZONE_OBJECT_RADIUS = 10;         // int16
+constexpr std::int32_t ZONE_OBJECT_HEIGHT = 12;         // int16
+constexpr std::int32_t ZONE_OBJECT_MASS = 14;           // int16
+constexpr std::int32_t ZONE_OBJECT_TEXTURE = 16;        // name
+constexpr std::int32_t ZONE_OBJECT_HANDLER = 25;        // name
 constexpr std::int32_t ZONE_OBJECT_HANDLER_PARAM = 34;  // int16
-constexpr std::int32_t ZONE_OBJECT_MAX_SPEED = 36;     // motion values
-constexpr std::int32_t ZONE_OBJECT_ACCEL = 44;         // motion values
-constexpr std::int32_t ZONE_OBJECT_TAG = 52;           // int16
+constexpr std::int32_t ZONE_OBJECT_MAX_SPEED = 36;      // motion values
+constexpr std::int32_t ZONE_OBJECT_ACCEL = 44;          // motion values
+constexpr std::int32_t ZONE_OBJECT_TAG = 52;            // int16
 
 constexpr std::int32_t ZONE_VIEW_SIZE = 27;
 constexpr std::int32_t ZONE_VIEW_OBJECT = 0;          // int16 object index
@@ -104,14 +104,14 @@ constexpr std::int32_t ZONE_VIEW_HANDLER = 16;        // name
 constexpr std::int32_t ZONE_VIEW_HANDLER_PARAM = 25;  // int16
 
 constexpr std::int32_t ZONE_TRAILER_SIZE = 72;
-constexpr std::int32_t ZONE_TRAILER_TITLE = 0;        // ZONE_TITLE_FIELD bytes
-constexpr std::int32_t ZONE_TRAILER_PALETTE = 24;     // name
-constexpr std::int32_t ZONE_TRAILER_BACKDROP = 33;    // name
-constexpr std::int32_t ZONE_TRAILER_SKY = 42;         // name
-constexpr std::int32_t ZONE_TRAILER_HANDLER = 51;     // name
-constexpr std::int32_t ZONE_TRAILER_SKY_PERIOD = 60;  // int16 degrees
+constexpr std::int32_t ZONE_TRAILER_TITLE = 0;         // ZONE_TITLE_FIELD bytes
+constexpr std::int32_t ZONE_TRAILER_PALETTE = 24;      // name
+constexpr std::int32_t ZONE_TRAILER_BACKDROP = 33;     // name
+constexpr std::int32_t ZONE_TRAILER_SKY = 42;          // name
+constexpr std::int32_t ZONE_TRAILER_HANDLER = 51;      // name
+constexpr std::int32_t ZONE_TRAILER_SKY_PERIOD = 60;   // int16 degrees
 constexpr std::int32_t ZONE_TRAILER_PLAYER_VIEW = 62;  // int16 view index
-constexpr std::int32_t ZONE_TRAILER_MOTION = 64;      // motion values
+constexpr std::int32_t ZONE_TRAILER_MOTION = 64;       // motion values
 
 // ---- Texture (".TEX") ----
 
@@ -127,7 +127,7 @@ constexpr std::int32_t TEX_FRAME_SET_COUNT = 4;
 constexpr std::int32_t TEX_STEP_COUNT = 6;
 
 constexpr std::int32_t TEX_FRAMESET_SIZE = 176;
-constexpr std::int32_t TEX_FRAMESET_PICTURES = 0;   // TEX_DIRECTIONS names
+constexpr std::int32_t TEX_FRAMESET_PICTURES = 0;    // TEX_DIRECTIONS names
 constexpr std::int32_t TEX_FRAMESET_MIRRORED = 160;  // TEX_DIRECTIONS bytes
 
 constexpr std::int32_t TEX_STEP_SIZE = 6;
@@ -142,20 +142,20 @@ constexpr std::int32_t TEX_ACTION_FIRST_STEP = 0;  // uint16 step index; the res
 
 inline constexpr char PIC_MAGIC[] = "PC2";
 constexpr std::int32_t PIC_HEADER_SIZE = 14;
-constexpr std::int32_t PIC_HEIGHT = 4;        // int16
-constexpr std::int32_t PIC_WIDTH = 6;         // int16
-constexpr std::int32_t PIC_ORIGIN_Y = 8;      // int16
-constexpr std::int32_t PIC_ORIGIN_X = 10;     // int16
+constexpr std::int32_t PIC_HEIGHT = 4;         // int16
+constexpr std::int32_t PIC_WIDTH = 6;          // int16
+constexpr std::int32_t PIC_ORIGIN_Y = 8;       // int16
+constexpr std::int32_t PIC_ORIGIN_X = 10;      // int16
 constexpr std::int32_t PIC_HEIGHT_SHIFT = 12;  // int16: the smallest k with 2^k >= height
 
 // ---- Palette (".PAL"): the header, then levels x shades maps and the mix table ----
 
 inline constexpr char PAL_MAGIC[] = "PL3";
 constexpr std::int32_t PAL_MAX_LEVELS = 32;
-constexpr std::int32_t PAL_LEVELS = 4;       // uint16
-constexpr std::int32_t PAL_SHADES = 6;       // uint16: maps per level
-constexpr std::int32_t PAL_COLOURS = 8;      // 256 x (red, green, blue), 6 bits each
-constexpr std::int32_t PAL_SKY_SHADE = 776;  // PAL_MAX_LEVELS bytes: the sky's map per level
+constexpr std::int32_t PAL_LEVELS = 4;         // uint16
+constexpr std::int32_t PAL_SHADES = 6;         // uint16: maps per level
+constexpr std::int32_t PAL_COLOURS = 8;        // 256 x (red, green, blue), 6 bits each
+constexpr std::int32_t PAL_SKY_SHADE = 776;    // PAL_MAX_LEVELS bytes: the sky's map per level
 constexpr std::int32_t PAL_HEADER_SIZE = 808;  // where the maps start
 constexpr std::int32_t PAL_MAP_SIZE = 256;
 constexpr std::int32_t PAL_MIX_SIZE = 65536;  // [source * 256 + destination]

@@ -6,9 +6,9 @@
 // One input change from the outside world.
 struct InputEvent {
     enum Kind : std::uint8_t { KEY = 1, MOUSE = 2 } kind;
-    std::uint8_t code;     // KEY: the set-1 key code (+128 for E0h keys)
-    std::uint8_t down;     // KEY: 1 pressed, 0 released
-    std::int32_t dx;       // MOUSE: motion
+    std::uint8_t code;  // KEY: the set-1 key code (+128 for E0h keys)
+    std::uint8_t down;  // KEY: 1 pressed, 0 released
+    std::int32_t dx;    // MOUSE: motion
     std::int32_t dy;
     std::int32_t buttons;  // MOUSE: bit 0 left, bit 1 right
 };

@@ -55,8 +55,7 @@ HeapFigures PlatformHeapFigures() {
     struct mallinfo2 mi = mallinfo2();
 #endif
     // Blocks in use are not counted by the allocator; the mapped chunks stand in for them.
-    return HeapFigures{mi.uordblks + mi.hblkhd, mi.fordblks, static_cast<std::uint64_t>(mi.hblks),
-                       mi.ordblks};
+    return HeapFigures{mi.uordblks + mi.hblkhd, mi.fordblks, static_cast<std::uint64_t>(mi.hblks), mi.ordblks};
 }
 
 std::int64_t PlatformMonotonicNanos() {
@@ -79,8 +78,7 @@ std::int64_t PlatformMonotonicNanos() {
 void PlatformSleepMillis(std::int32_t milliseconds) {
     if (milliseconds <= 0) return;
     timespec ts{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
-    while (nanosleep(&ts, &ts) != 0 && !interruptRequested) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && !interruptRequested) {}
 }
 
 std::string PlatformExecutableDir() {
@@ -97,7 +95,7 @@ std::string PlatformExecutableDir() {
 }
 
 bool PlatformFileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -132,7 +130,7 @@ bool PlatformDirectoryLock::Acquire(const std::string& directory, std::int32_t w
     Release();
     const std::string dir = directory.empty() ? "." : directory;
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat st{};
+    struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0) {
         *error = "cannot open the directory " + dir + " to lock it: " + std::strerror(errno);
         if (fd >= 0) close(fd);
@@ -198,7 +196,7 @@ void SetVirtualFrame(std::int64_t frame) { virtualFrame = frame; }
 std::int64_t VirtualFrame() { return virtualFrame; }
 
 void InstallInterruptSignal() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);

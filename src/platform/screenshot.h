@@ -5,9 +5,7 @@
 #include <vector>
 
 // A 6-bit palette value as an 8-bit one: (v << 2) | (v >> 4).
-constexpr std::uint8_t Expand6(std::uint8_t v) {
-    return static_cast<std::uint8_t>(((v & 63) << 2) | ((v & 63) >> 4));
-}
+constexpr std::uint8_t Expand6(std::uint8_t v) { return static_cast<std::uint8_t>(((v & 63) << 2) | ((v & 63) >> 4)); }
 
 // The screen as 8-bit RGB triples, row by row.
 std::vector<std::uint8_t> ScreenRgb();

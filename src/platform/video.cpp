@@ -26,9 +26,8 @@ std::vector<std::uint8_t>& ScreenBuffer() {
 // The adapter's palette after a mode set: the sixteen text colours, then a grey ramp.
 void DefaultPalette() {
     static const std::uint8_t text[16][3] = {
-        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
     std::memset(screenPalette, 0, sizeof screenPalette);
     for (int i = 0; i < 16; ++i) std::memcpy(screenPalette + 3 * i, text[i], 3);
     for (int i = 0; i < 16; ++i) {
@@ -150,8 +149,7 @@ void BlitView(const PixelRect& rect) {
         return;
     }
     for (std::int32_t y = y0; y < y1; ++y) {
-        const std::uint8_t* source =
-            rect.pixels + static_cast<std::ptrdiff_t>(y - rect.y) * rect.width + (x0 - rect.x);
+        const std::uint8_t* source = rect.pixels + static_cast<std::ptrdiff_t>(y - rect.y) * rect.width + (x0 - rect.x);
         std::memcpy(Screen.pixels + y * Screen.width + x0, source, static_cast<std::size_t>(x1 - x0));
     }
 }

@@ -113,7 +113,7 @@ struct RenderContext {
     std::int32_t shadeLimit = 0;              // and its last map number
 
     // ---- the sky ----
-    Fixed skyColumn = 0;            // running sky picture column
+    Fixed skyColumn = 0;             // running sky picture column
     std::int32_t lastSkyColumn = 0;  // view column skyColumn belongs to
     ColumnDraw skyDraw{};
     std::uint8_t skyBlack = 0;  // colour shown where a zone has no sky
@@ -140,12 +140,12 @@ struct RenderContext {
     // ---- the draw list of the current level ----
     VDraw head{};
     VDraw tail{};
-    VDraw* pool = nullptr;  // vdrawLimit nodes
+    VDraw* pool = nullptr;                  // vdrawLimit nodes
     std::int32_t vdrawLimit = VDRAW_LIMIT;  // VDRAW_LIMIT, more on a widened screen
     std::int32_t vdrawCount = 0;
 
     // ---- the masked-line queue of the view ----
-    ColumnDraw* maskedLines = nullptr;  // wlineLimit entries
+    ColumnDraw* maskedLines = nullptr;      // wlineLimit entries
     std::int32_t wlineLimit = WLINE_LIMIT;  // WLINE_LIMIT, or WLINES_PER_COLUMN per column of a wider screen
     std::int32_t maskedLineCount = 0;
 

@@ -77,13 +77,16 @@ void SetUpRow(RenderContext& rc, SpanDraw& span, std::int32_t y, const Picture& 
         fine.dv = (std::int64_t{e} * rays.stepY) >> 16;
         fine.u = (std::int64_t{eye.x} << 16) + ((std::int64_t{e} * rays.leftX) >> 16) - margin * fine.du;
         fine.v = (-(std::int64_t{eye.y}) << 16) + ((std::int64_t{e} * rays.leftY) >> 16) - margin * fine.dv;
-        span.packedStep = PackTextureCoordinates(static_cast<Fixed>(fine.du >> 16), static_cast<Fixed>(fine.dv >> 16), k);
+        span.packedStep =
+            PackTextureCoordinates(static_cast<Fixed>(fine.du >> 16), static_cast<Fixed>(fine.dv >> 16), k);
     } else if (margin > 0) {
         // A widened view at its own size: the 4:3 field's coordinates, stepped back to
         // column 0, so that the field's columns get the texels of the 4:3 view's.
         const Fixed fieldU = FixAdd(eye.x, FixMul(e, FixAdd(v.leftRayX, FixMul(IntToFixed(margin), v.rayStepX))));
-        const Fixed fieldV = FixAdd(FixNeg(eye.y), FixMul(e, FixAdd(v.leftRayY, FixMul(IntToFixed(margin), v.rayStepY))));
-        span.packedStart = PackTextureCoordinates(fieldU, fieldV, k) - static_cast<std::uint32_t>(margin) * span.packedStep;
+        const Fixed fieldV =
+            FixAdd(FixNeg(eye.y), FixMul(e, FixAdd(v.leftRayY, FixMul(IntToFixed(margin), v.rayStepY))));
+        span.packedStart =
+            PackTextureCoordinates(fieldU, fieldV, k) - static_cast<std::uint32_t>(margin) * span.packedStep;
     }
 }
 
@@ -145,8 +148,8 @@ void EndSpans(RenderContext& rc, std::int32_t column, std::int32_t from, std::in
     }
 }
 
-void OpenLinkedRows(RenderContext& rc, ClipLevel*& cache, Region* linked, std::int32_t column, std::int32_t top, std::int32_t bottom,
-                    Region* region) {
+void OpenLinkedRows(RenderContext& rc, ClipLevel*& cache, Region* linked, std::int32_t column, std::int32_t top,
+                    std::int32_t bottom, Region* region) {
     if (top >= bottom || !linked) return;
     ClipLevel* level = nullptr;
     if (cache && cache->excludedRegion == region && cache->region == linked) {
@@ -184,8 +187,8 @@ Fixed FlatRowDepth(const View& view, std::int32_t y, Fixed h) {
     return FixMul(FixDivWide(std::int64_t{view.eyeZ} - h, IntToFixed(y - view.horizonRow)), view.focalLengthY);
 }
 
-void EdgeSpans(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state, const Picture* picture,
-               Region* region) {
+void EdgeSpans(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state,
+               const Picture* picture, Region* region) {
     const bool hadRows = state.top < state.bottom;
     if (top < bottom) {
         if (!picture) return;

@@ -14,8 +14,8 @@ struct EdgeState {
 
 struct RenderContext;
 
-using SurfaceEdge = void (*)(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom, EdgeState& state,
-                             const Picture* picture, Region* region);
+using SurfaceEdge = void (*)(RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom,
+                             EdgeState& state, const Picture* picture, Region* region);
 
 constexpr Fixed EDGE_RAY_RATIO = 81009;  // 1 / cos 36 degrees
 

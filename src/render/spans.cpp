@@ -26,8 +26,14 @@ struct ColumnWalk {
     std::uint32_t count;
 
     explicit ColumnWalk(const ColumnDraw& d)
-        : source(d.source), shade(d.shade), dest(d.dest), pos(static_cast<std::uint32_t>(d.v)),
-          step(static_cast<std::uint32_t>(d.vStep)), mask(d.mask & 0xFFu), stride(d.stride), count(d.count) {}
+        : source(d.source),
+          shade(d.shade),
+          dest(d.dest),
+          pos(static_cast<std::uint32_t>(d.v)),
+          step(static_cast<std::uint32_t>(d.vStep)),
+          mask(d.mask & 0xFFu),
+          stride(d.stride),
+          count(d.count) {}
 
     std::uint8_t Texel() {
         std::uint8_t t = source[(pos >> 16) & mask];
@@ -123,8 +129,8 @@ __attribute__((target("avx2"))) void DrawMaskedLanes(const ColumnWalk& w, std::u
     for (; n >= 8; n -= 8) {
         const __m256i row = _mm256_and_si256(_mm256_srli_epi32(pos, 16), rowMask);
         // A shift by 32 or more gives 0: each lane takes its bit from one half of the word.
-        const __m256i bit = _mm256_or_si256(_mm256_srlv_epi32(low, row),
-                                            _mm256_srlv_epi32(high, _mm256_sub_epi32(row, thirtyTwo)));
+        const __m256i bit =
+            _mm256_or_si256(_mm256_srlv_epi32(low, row), _mm256_srlv_epi32(high, _mm256_sub_epi32(row, thirtyTwo)));
         const std::uint32_t drawn =
             static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(bit, 31))));
         if (drawn != 0) {
@@ -270,8 +276,9 @@ __attribute__((target("bmi2"))) void SpanLoopExtract(const std::uint8_t* texture
                                                      std::uint32_t n) {
     constexpr std::uint32_t bits = (1u << K) - 1;
     constexpr std::uint32_t fields = (bits << (16 - K)) | (bits << (32 - K));
-    SpanPixels([texture](std::uint32_t q) __attribute__((target("bmi2"))) { return texture[ExtractBits(q, fields)]; },
-               shade, dest, p, step, n);
+    SpanPixels(
+        [texture](std::uint32_t q) __attribute__((target("bmi2"))) { return texture[ExtractBits(q, fields)]; }, shade,
+        dest, p, step, n);
 }
 
 template <int... K>

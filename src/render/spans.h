@@ -31,8 +31,8 @@ struct SpanDraw {
     std::uint32_t packedStep;   // packed change per column
     std::uint16_t startColumn;
     std::uint16_t count;
-    std::int16_t shift;         // k: the flat is 2^k texels square
-    Region* region;             // the region the row was last set up for
+    std::int16_t shift;  // k: the flat is 2^k texels square
+    Region* region;      // the region the row was last set up for
 };
 
 // `count` pixels downward from dest: shade[source[row]], the row wrapping with mask.

@@ -57,8 +57,7 @@ void DrawSprite(RenderContext& rc, VDraw* node) {
     const std::uint16_t mask = static_cast<std::uint16_t>((1 << std::clamp<std::int32_t>(pic->heightShift, 0, 8)) - 1);
     const ColumnClip* clips = rc.currentLevel->clip;
 
-    for (std::int32_t c = node->firstColumn; c < node->endColumn;
-         ++c, u = FixAdd(u, uStep)) {
+    for (std::int32_t c = node->firstColumn; c < node->endColumn; ++c, u = FixAdd(u, uStep)) {
         const std::int32_t y0 = std::max<std::int32_t>(static_cast<std::int16_t>(top >> 16), clips[c].top);
         const std::int32_t y1 = std::min<std::int32_t>(static_cast<std::int16_t>(bottom >> 16), clips[c].bottom);
         const std::int32_t n = y1 - y0;
@@ -313,7 +312,8 @@ void DrawMagnifiedPicture(const View& view, const Picture& pic, const std::uint8
                 for (std::int32_t r = 0; r < n; ++r, block += stride)
                     for (std::int32_t c = 0; c < n; ++c) block[c] = mix[block[c]];
             } else if (t != 0) {
-                for (std::int32_t r = 0; r < n; ++r, block += stride) std::memset(block, map[t], static_cast<std::size_t>(n));
+                for (std::int32_t r = 0; r < n; ++r, block += stride)
+                    std::memset(block, map[t], static_cast<std::size_t>(n));
             }
         }
     }

@@ -24,7 +24,8 @@ void KeepColumnInPicture(ColumnDraw& draw, const Picture& picture, std::int32_t 
     // Row i of the run reads ((v + i * vStep) >> 16) & mask; when the rows neither wrap
     // nor run backwards, cut the run where it leaves the picture.
     const std::int64_t first = static_cast<std::int64_t>(draw.v) >> 16;
-    const std::int64_t last = (static_cast<std::int64_t>(draw.v) + static_cast<std::int64_t>(draw.count - 1) * draw.vStep) >> 16;
+    const std::int64_t last =
+        (static_cast<std::int64_t>(draw.v) + static_cast<std::int64_t>(draw.count - 1) * draw.vStep) >> 16;
     if (draw.vStep >= 0 && first >= 0 && last <= static_cast<std::int64_t>(mask)) {
         if (last < available) return;
         if (first >= available) {

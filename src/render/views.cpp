@@ -114,8 +114,9 @@ RenderContext* CreateRenderContext(std::int32_t columns, std::int32_t rows, std:
     // per column, the draw list with the field of view.
     rc->wlineLimit = std::max<std::int32_t>(WLINE_LIMIT, WLINES_PER_COLUMN * rc->columns);
     if (fieldColumns <= 0 || fieldColumns > rc->columns) fieldColumns = rc->columns;
-    rc->vdrawLimit = fieldColumns > 0 ? static_cast<std::int32_t>(std::int64_t{VDRAW_LIMIT} * rc->columns / fieldColumns)
-                                      : VDRAW_LIMIT;
+    rc->vdrawLimit = fieldColumns > 0
+                         ? static_cast<std::int32_t>(std::int64_t{VDRAW_LIMIT} * rc->columns / fieldColumns)
+                         : VDRAW_LIMIT;
     rc->vdrawLimit = std::max<std::int32_t>(rc->vdrawLimit, VDRAW_LIMIT);
     rc->rowSpans = AllocateZeroed<SpanDraw>(rc->rows);
     rc->clipStore = AllocateZeroed<ColumnClip>(std::int64_t{CLIP_LEVEL_SLOTS} * rc->columns);
@@ -191,7 +192,8 @@ void ConfigureView(View* view) {
         }
         view->pixels = static_cast<std::uint8_t*>(EngineAlloc(size));
         if (view->rows) MemFree(view->rows);
-        view->rows = static_cast<std::uint8_t**>(EngineAlloc(static_cast<std::int64_t>(height) * sizeof(std::uint8_t*)));
+        view->rows =
+            static_cast<std::uint8_t**>(EngineAlloc(static_cast<std::int64_t>(height) * sizeof(std::uint8_t*)));
 
         // The projection is that of the view's 4:3 field; columns beside it (a widened
         // view) extend the field of view along the same rays.

@@ -10,7 +10,7 @@
 
 constexpr Fixed FIELD_OF_VIEW = 0x19A0000;  // 410 Angle units
 constexpr std::int32_t HALF_FIELD_OF_VIEW = 205;
-constexpr Fixed NEAR_DISTANCE = 0x80000;    // 8.0
+constexpr Fixed NEAR_DISTANCE = 0x80000;  // 8.0
 
 enum : std::uint16_t {
     PROBE_NOTHING = 0,
@@ -19,7 +19,7 @@ enum : std::uint16_t {
 };
 
 // ---- the view system (one per process) ----
-extern std::uint16_t maxViewWidth;   // the screen size given to InitViewSystem
+extern std::uint16_t maxViewWidth;  // the screen size given to InitViewSystem
 extern std::uint16_t maxViewHeight;
 extern Fixed aspectCorrection;
 
@@ -73,4 +73,3 @@ inline std::int32_t FieldWidth(const View& view) { return view.width - 2 * ViewM
 
 // Releases the row spans and the clip-column store; InitViewSystem sets them up again.
 void ReleaseViewSystem();
-

@@ -181,7 +181,8 @@ void ProjectWall(RenderContext& rc, Wall* wall, Region* fromRegion) {
         }
         n->endColumn = view.width;
     } else {
-        n->endColumn = static_cast<std::int16_t>(ColumnOf(view, -std::int64_t{s->viewLeftTest}, n->secondOffsetStep, s) >> 16);
+        n->endColumn =
+            static_cast<std::int16_t>(ColumnOf(view, -std::int64_t{s->viewLeftTest}, n->secondOffsetStep, s) >> 16);
     }
 
     if (n->firstColumn >= n->endColumn) return;
@@ -200,8 +201,8 @@ void ProjectObject(RenderContext& rc, Object* object) {
     if (point->viewDepth < NEAR_DISTANCE) return;
 
     const Object* camera = view.object;
-    std::int32_t e = -static_cast<std::int32_t>(camera->angle) - view.angleOffset + object->angle + 1024 -
-                     (point->viewAngle >> 16);
+    std::int32_t e =
+        -static_cast<std::int32_t>(camera->angle) - view.angleOffset + object->angle + 1024 - (point->viewAngle >> 16);
     std::int32_t direction = ((e + 64) >> 7) & 15;
     if (ref.step && ref.step->frameSet) {
         ref.picture = ref.step->frameSet->pictures[direction];
@@ -280,7 +281,8 @@ VDraw* PickNearestNode(RenderContext& rc) {
             lo = std::min(best->leftDepth, best->rightDepth);
             hi = std::max(best->leftDepth, best->rightDepth);
             cur = best->next;
-        } else if (KeepsOpeningOpen(*best) || cur->firstColumn < best->firstColumn || cur->endColumn > best->endColumn) {
+        } else if (KeepsOpeningOpen(*best) || cur->firstColumn < best->firstColumn ||
+                   cur->endColumn > best->endColumn) {
             cur = cur->next;
         } else {
             cur = UnlinkNode(cur);

@@ -80,7 +80,8 @@ struct WallColumn {
 };
 
 // Fills `draw` for rows [r0, r1) of a part's picture, anchored at the exact edge line y.
-void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1, Fixed y) {
+void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1,
+                Fixed y) {
     const Picture& p = *part.picture;
     draw.source = p.pixels + WrappedColumnOffset(p, wc.texture.textureColumn);
     draw.v = FixAdd(FixMul(FixSub(IntToFixed(r0 + 1), y), wc.texture.vStep), wc.wall->textureOffsetY);
@@ -195,9 +196,7 @@ bool ClipColumn(RenderContext& rc, Surface& ceiling, Surface& floor, Region* nea
 
 // One column to the right. The additions wrap like the 32-bit registers they were
 // made for, whatever the geometry.
-void Step(Fixed& value, Fixed step) {
-    value = FixAdd(value, step);
-}
+void Step(Fixed& value, Fixed step) { value = FixAdd(value, step); }
 
 Fixed Stepped(Fixed value, Fixed step) {
     Step(value, step);
@@ -453,8 +452,8 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
                             entry.translucent = MASKED_LINE_OPAQUE;
                             rc.rowsHidden = true;
                             ColumnClip& hidden = rc.hiddenRows[k];
-                            if (r.l - r.u > hidden.bottom - hidden.top) hidden = ColumnClip{static_cast<std::int16_t>(r.u),
-                                                                                          static_cast<std::int16_t>(r.l)};
+                            if (r.l - r.u > hidden.bottom - hidden.top)
+                                hidden = ColumnClip{static_cast<std::int16_t>(r.u), static_cast<std::int16_t>(r.l)};
                         }
                         QueueMaskedLine(rc);
                         openingSeen = true;

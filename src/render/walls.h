@@ -9,19 +9,20 @@
 
 // The per-wall quantities that advance by a constant step per column.
 struct WallLines {
-    Fixed scale, scaleStep;         // focalLengthY / depth
-    Fixed floorY, floorYStep;       // FY: near floor edge line
-    Fixed ceilingY, ceilingYStep;   // CY: near ceiling edge line
-    Fixed lowerY, lowerYStep;       // LY: far floor line (two-sided walls)
-    Fixed upperY, upperYStep;       // UY: far ceiling line (two-sided walls)
-    Fixed light, lightStep;         // shade steps (whole part) at the column
+    Fixed scale, scaleStep;        // focalLengthY / depth
+    Fixed floorY, floorYStep;      // FY: near floor edge line
+    Fixed ceilingY, ceilingYStep;  // CY: near ceiling edge line
+    Fixed lowerY, lowerYStep;      // LY: far floor line (two-sided walls)
+    Fixed upperY, upperYStep;      // UY: far ceiling line (two-sided walls)
+    Fixed light, lightStep;        // shade steps (whole part) at the column
 };
 
 // Sets up the lines of a wall node drawn with the given near region (and far region,
 // or null for a solid wall).
 struct RenderContext;
 
-WallLines SetUpWallLines(const View& view, const VDraw& node, const Wall& wall, const Region& nearRegion, const Region* farRegion);
+WallLines SetUpWallLines(const View& view, const VDraw& node, const Wall& wall, const Region& nearRegion,
+                         const Region* farRegion);
 // The shade step of a wall column for the given light, clamped to the palette.
 inline std::int32_t WallShadeStep(Fixed light) {
     const std::int32_t last = (shadesPerLevel > 1 ? shadesPerLevel : 1) - 1;

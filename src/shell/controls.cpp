@@ -28,10 +28,10 @@ constexpr Fixed SHADE_MAX = 1024 * FIX_ONE;
 
 constexpr std::int32_t REPEATS_PER_SECOND = 10;  // window and shade keys held down
 constexpr std::int32_t REPEATS_PER_FRAME_LIMIT = 64;
-constexpr std::int32_t REPEAT_DELAY_HUNDREDTHS = 25;  // from the press to the first repeat
-constexpr Fixed PITCH_PER_SECOND = 140 * FIX_ONE;  // look keys: 4 a frame at 35 frames a second
+constexpr std::int32_t REPEAT_DELAY_HUNDREDTHS = 25;   // from the press to the first repeat
+constexpr Fixed PITCH_PER_SECOND = 140 * FIX_ONE;      // look keys: 4 a frame at 35 frames a second
 constexpr Fixed TURN_LOOK_PER_SECOND = 560 * FIX_ONE;  // 16 a frame at 35 frames a second
-constexpr std::int32_t MOUSE_SPAN_HUNDREDTHS = 5;   // the span mouse motion is gathered over
+constexpr std::int32_t MOUSE_SPAN_HUNDREDTHS = 5;      // the span mouse motion is gathered over
 
 bool Held(std::uint8_t code) { return keyState[code] != 0; }
 
@@ -74,11 +74,14 @@ struct RepeatKey {
         // After a short delay, so that a tap is one step: one repeat, then REPEATS_PER_SECOND.
         const std::uint32_t elapsed = Now() - pressTick;
         const std::uint32_t delay = TicksIn(REPEAT_DELAY_HUNDREDTHS);
-        const std::int64_t due =
-            elapsed < delay || tickRate <= 0 ? 0 : 1 + (std::int64_t{elapsed - delay} * REPEATS_PER_SECOND << 16) / tickRate;
+        const std::int64_t due = elapsed < delay || tickRate <= 0
+                                     ? 0
+                                     : 1 + (std::int64_t{elapsed - delay} * REPEATS_PER_SECOND << 16) / tickRate;
         const std::int64_t steps = due - done;
         done = due;
-        return steps <= 0 ? 0 : steps > REPEATS_PER_FRAME_LIMIT ? REPEATS_PER_FRAME_LIMIT : static_cast<std::int32_t>(steps);
+        return steps <= 0                        ? 0
+               : steps > REPEATS_PER_FRAME_LIMIT ? REPEATS_PER_FRAME_LIMIT
+                                                 : static_cast<std::int32_t>(steps);
     }
 };
 
@@ -105,7 +108,7 @@ RateKey lookUpRate, lookDownRate, lookLeftRate, lookRightRate;
 // whole motion, and its result steers every frame until the next span is complete.
 struct MouseGather {
     std::uint32_t spanStart = 0;
-    std::int32_t x = 0, y = 0;          // gathered in the current span
+    std::int32_t x = 0, y = 0;            // gathered in the current span
     std::int32_t steerX = 0, steerY = 0;  // the last complete span's motion, past the dead zone
     void Reset() { *this = MouseGather{Now()}; }
 } mouseGather;
@@ -309,8 +312,7 @@ void ResetControlState() {
 
 void ReadControls() {
     ReadControlsToDebugScreen();
-    while (!AdvanceDebugScreen()) {
-    }
+    while (!AdvanceDebugScreen()) {}
     ReadControlsAfterDebugScreen();
 }
 

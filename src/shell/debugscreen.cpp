@@ -31,10 +31,14 @@ DebugWait wait = WAIT_NONE;
 bool WaitsOver() {
     for (;;) {
         const bool held = keyState[KEY_F2] != 0;
-        if (wait == WAIT_RELEASE && !held) wait = WAIT_PRESS;
-        else if (wait == WAIT_PRESS && held) wait = WAIT_LAST_RELEASE;
-        else if (wait == WAIT_LAST_RELEASE && !held) wait = WAIT_NONE;
-        else return wait == WAIT_NONE;
+        if (wait == WAIT_RELEASE && !held)
+            wait = WAIT_PRESS;
+        else if (wait == WAIT_PRESS && held)
+            wait = WAIT_LAST_RELEASE;
+        else if (wait == WAIT_LAST_RELEASE && !held)
+            wait = WAIT_NONE;
+        else
+            return wait == WAIT_NONE;
     }
 }
 
@@ -63,8 +67,8 @@ std::string DebugScreenText() {
     text += "\nPlayer's data:\n";
     const Object* player = playerView ? playerView->object : nullptr;
     if (player && player->position) {
-        text += Format("    X=%lld, Y=%lld, H=%lld, Angle=%lld\n", player->position->x >> 16,
-                       player->position->y >> 16, player->z >> 16, player->angle * 90 / 512);
+        text += Format("    X=%lld, Y=%lld, H=%lld, Angle=%lld\n", player->position->x >> 16, player->position->y >> 16,
+                       player->z >> 16, player->angle * 90 / 512);
     } else {
         text += "    X=0, Y=0, H=0, Angle=0\n";
     }
@@ -96,6 +100,5 @@ bool AdvanceDebugScreen() {
 
 void ShowDebugScreen() {
     OpenDebugScreen();
-    while (!AdvanceDebugScreen()) {
-    }
+    while (!AdvanceDebugScreen()) {}
 }

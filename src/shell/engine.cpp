@@ -106,8 +106,7 @@ template <typename F>
 void Quietly(F step) {
     try {
         step();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace
@@ -161,22 +160,22 @@ void StartPlatformAndEngine(const EngineStart& start) {
 
 bool RunFrame(const FrameHooks& hooks) {
     switch (session.stage) {
-    case STAGE_PAUSED:
-        if (PlatformMonotonicNanos() < session.pauseEnd) return true;
-        FinishStart(session.paused);
-        session.paused = EngineStart{};
-        return !RunEnded();
-    case STAGE_WAITING:
-        if (!AdvanceDebugScreen()) return true;
-        session.stage = STAGE_RUNNING;
-        return FinishPass(hooks);
-    case STAGE_RUNNING:
-        if (RunEnded()) {
-            session.stage = STAGE_ENDED;
-            return false;
-        }
-        break;
-    default: return false;
+        case STAGE_PAUSED:
+            if (PlatformMonotonicNanos() < session.pauseEnd) return true;
+            FinishStart(session.paused);
+            session.paused = EngineStart{};
+            return !RunEnded();
+        case STAGE_WAITING:
+            if (!AdvanceDebugScreen()) return true;
+            session.stage = STAGE_RUNNING;
+            return FinishPass(hooks);
+        case STAGE_RUNNING:
+            if (RunEnded()) {
+                session.stage = STAGE_ENDED;
+                return false;
+            }
+            break;
+        default: return false;
     }
     BeginFrameInput(session.pass);
     if (hooks.input) hooks.input(session.pass);

@@ -21,8 +21,8 @@ constexpr std::int32_t DEFAULT_DEAD_ZONE = 8;
 struct StartSettings {
     std::int32_t deadZoneX = DEFAULT_DEAD_ZONE;  // mouse dead zones
     std::int32_t deadZoneY = DEFAULT_DEAD_ZONE;
-    std::int32_t timerRate = 0;  // timer ticks a second, 19 to 100; 0: the standard 18.2
-    std::int32_t check = 1;      // the frame-rate measurement window is 1 / 2^check s (1 to 3)
+    std::int32_t timerRate = 0;    // timer ticks a second, 19 to 100; 0: the standard 18.2
+    std::int32_t check = 1;        // the frame-rate measurement window is 1 / 2^check s (1 to 3)
     std::int32_t fillThreads = 1;  // threads that fill each view's runs, in strips (1 to 16)
 };
 

@@ -136,27 +136,27 @@ void BeginFrameInput(std::int64_t frame) {
     std::vector<InputEvent>* log = &feed.current.events;
     DrainBackend(log, 0, nullptr);
     switch (feed.setup.source) {
-    case FEED_LIVE: break;
-    case FEED_SCRIPT:
-        while (!feed.pending.empty() && feed.pending.front().frame <= frame) {
-            Apply(feed.pending.front().event, log);
-            feed.pending.pop_front();
+        case FEED_LIVE: break;
+        case FEED_SCRIPT:
+            while (!feed.pending.empty() && feed.pending.front().frame <= frame) {
+                Apply(feed.pending.front().event, log);
+                feed.pending.pop_front();
+            }
+            break;
+        case FEED_PLAYBACK: {
+            feed.playWaits.clear();
+            const auto& frames = feed.setup.recording.frames;
+            while (feed.playIndex < frames.size() && frames[feed.playIndex].frame < frame) ++feed.playIndex;
+            if (feed.playIndex < frames.size() && frames[feed.playIndex].frame == frame) {
+                const RecordedFrame& f = frames[feed.playIndex++];
+                for (const InputEvent& e : f.events) Apply(e, log);
+                feed.playWaits.assign(f.waits.begin(), f.waits.end());
+                FeedTicks(f.ticks);
+            } else {
+                FeedTicks({});
+            }
+            break;
         }
-        break;
-    case FEED_PLAYBACK: {
-        feed.playWaits.clear();
-        const auto& frames = feed.setup.recording.frames;
-        while (feed.playIndex < frames.size() && frames[feed.playIndex].frame < frame) ++feed.playIndex;
-        if (feed.playIndex < frames.size() && frames[feed.playIndex].frame == frame) {
-            const RecordedFrame& f = frames[feed.playIndex++];
-            for (const InputEvent& e : f.events) Apply(e, log);
-            feed.playWaits.assign(f.waits.begin(), f.waits.end());
-            FeedTicks(f.ticks);
-        } else {
-            FeedTicks({});
-        }
-        break;
-    }
     }
     if (TakeInterruptRequest() || (feed.setup.escFrame >= 0 && frame >= feed.setup.escFrame)) ApplyEsc(log);
 }
@@ -167,32 +167,32 @@ bool WaitInput() {
     bool more = true;
     bool got = false;
     switch (feed.setup.source) {
-    case FEED_LIVE:
-        // Headless, nothing can arrive: the wait ends.
-        if (&ActiveBackend() == OpenHeadlessBackend()) {
-            more = false;
+        case FEED_LIVE:
+            // Headless, nothing can arrive: the wait ends.
+            if (&ActiveBackend() == OpenHeadlessBackend()) {
+                more = false;
+                break;
+            }
+            DrainBackend(&taken, feed.setup.waitMillis, &got);
             break;
-        }
-        DrainBackend(&taken, feed.setup.waitMillis, &got);
-        break;
-    case FEED_SCRIPT:
-        DrainBackend(nullptr, 0, nullptr);
-        if (feed.pending.empty()) {
-            more = false;
-        } else {
-            Apply(feed.pending.front().event, &taken);
-            feed.pending.pop_front();
-        }
-        break;
-    case FEED_PLAYBACK:
-        DrainBackend(nullptr, 0, nullptr);
-        if (feed.playWaits.empty()) {
-            more = false;
-        } else {
-            for (const InputEvent& e : feed.playWaits.front()) Apply(e, &taken);
-            feed.playWaits.pop_front();
-        }
-        break;
+        case FEED_SCRIPT:
+            DrainBackend(nullptr, 0, nullptr);
+            if (feed.pending.empty()) {
+                more = false;
+            } else {
+                Apply(feed.pending.front().event, &taken);
+                feed.pending.pop_front();
+            }
+            break;
+        case FEED_PLAYBACK:
+            DrainBackend(nullptr, 0, nullptr);
+            if (feed.playWaits.empty()) {
+                more = false;
+            } else {
+                for (const InputEvent& e : feed.playWaits.front()) Apply(e, &taken);
+                feed.playWaits.pop_front();
+            }
+            break;
     }
     if (TakeInterruptRequest()) {
         ApplyEsc(&taken);

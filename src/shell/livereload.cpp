@@ -9,13 +9,13 @@
 #include "base/fatal.h"
 #include "platform/host.h"
 #include "render/views.h"
+#include "shell/level.h"
 #include "shell/timing.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
 #include "world/memory.h"
 #include "world/messages.h"
 #include "world/pictures.h"
-#include "shell/level.h"
 #include "world/zone.h"
 
 namespace fs = std::filesystem;
@@ -159,7 +159,8 @@ void Reload() {
     if (kept)
         std::snprintf(where, sizeof where, "; the player stays at (%d, %d)", static_cast<int>(place.x >> 16),
                       static_cast<int>(place.y >> 16));
-    Say("reloaded " + loadedZone + " from " + watch.setup.dir + (kept ? where : "; the player starts at the zone's start"));
+    Say("reloaded " + loadedZone + " from " + watch.setup.dir +
+        (kept ? where : "; the player starts at the zone's start"));
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ struct ContentRebuild {
 };
 // Builds the tree `dir` into `archive`; with `base`, as an add-on over that archive. The
 // engine has no builder of its own: the program that links one sets it.
-using ContentBuilderHook = ContentRebuild (*)(const std::string& dir, const std::string& archive, const std::string& base);
+using ContentBuilderHook = ContentRebuild (*)(const std::string& dir, const std::string& archive,
+                                              const std::string& base);
 void SetContentBuilder(ContentBuilderHook hook);
 // The builder of zavtool's library (the same code as `zavtool build`); only a program
 // that links that library may name it (zav's main does).

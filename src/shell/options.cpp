@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/video.h"
@@ -67,12 +67,8 @@ std::int32_t FindOptionFlag(const char* name) { return Find(name, argCount - 1) 
 
 // The '-moutx', '-mouty', '-timer' and '-check' values keep their old lenient reading.
 const OptionRange ENGINE_OPTION_RANGES[] = {
-    {"-frames", 1, INT32_MAX},
-    {"-fps", 1, 1000},
-    {"-maxfps", 0, 1000},
-    {"-scale", 1, 16},
-    {"-res", 1, MAX_SCREEN_SCALE},
-    {"-threads", 1, 16},
+    {"-frames", 1, INT32_MAX},     {"-fps", 1, 1000},   {"-maxfps", 0, 1000}, {"-scale", 1, 16},
+    {"-res", 1, MAX_SCREEN_SCALE}, {"-threads", 1, 16},
 };
 const std::size_t ENGINE_OPTION_RANGE_COUNT = sizeof ENGINE_OPTION_RANGES / sizeof ENGINE_OPTION_RANGES[0];
 

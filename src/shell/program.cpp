@@ -91,7 +91,8 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
 std::string ArchivePath() {
     if (const char* dir = GetOptionString("-data")) {
         if (PlatformFileExists(dir) && !PlatformFileExists(std::string(dir) + "/" + ARCHIVE_NAME))
-            std::fprintf(stderr, "zav: -data %s names a file; -data is the directory that holds %s\n", dir, ARCHIVE_NAME);
+            std::fprintf(stderr, "zav: -data %s names a file; -data is the directory that holds %s\n", dir,
+                         ARCHIVE_NAME);
         return std::string(dir) + "/" + ARCHIVE_NAME;
     }
     if (PlatformFileExists(ARCHIVE_NAME)) return ARCHIVE_NAME;
@@ -123,7 +124,8 @@ struct RunSetup {
 // pressed in a headless run (a numbered file, as in the window).
 void FrameShots(const RunSetup& run, std::int64_t pass, bool& f10Held) {
     for (const ScriptShot& shot : run.shots)
-        if (shot.frame == pass && !WriteScreenPng(shot.file)) std::fprintf(stderr, "zav: cannot write %s\n", shot.file.c_str());
+        if (shot.frame == pass && !WriteScreenPng(shot.file))
+            std::fprintf(stderr, "zav: cannot write %s\n", shot.file.c_str());
     if (!run.headless) return;
     const bool held = keyState[KEY_F10] != 0;
     if (held && !f10Held) {
@@ -297,8 +299,7 @@ void FrameRateLimit(std::int32_t maxFps, std::int64_t& nextDue) {
 int FatalShutdown(std::int32_t code, const std::string& message) {
     try {
         StopWatch();
-    } catch (...) {
-    }
+    } catch (...) {}
     StopPlatformAndEngineAfterFatalError();
     FinishFrameHashes();
     ConsoleWrite(message);
@@ -394,9 +395,7 @@ bool Guarded(F step, int* status) {
     } catch (const std::bad_alloc&) {
         // The library's own allocations fail like the engine's.
         *status = FatalShutdown(ERR_NO_MEMORY, FatalMessage(ERR_NO_MEMORY, nullptr));
-    } catch (const std::exception& e) {
-        *status = FatalShutdown(ERR_CRASH, FatalMessage(ERR_CRASH, e.what()));
-    }
+    } catch (const std::exception& e) { *status = FatalShutdown(ERR_CRASH, FatalMessage(ERR_CRASH, e.what())); }
     program.active = false;
     return false;
 }
@@ -449,8 +448,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             start.settings.fillThreads = FillThreadsOption();
             start.feed = std::move(run.feed);
             start.addOns = GetOptionStrings("-file");
-            if (run.tour)
-                start.chooseFeed = [](FeedSetup& feed) { PrepareTour(program.run.virtualFps, feed); };
+            if (run.tour) start.chooseFeed = [](FeedSetup& feed) { PrepareTour(program.run.virtualFps, feed); };
             StartPlatformAndEngine(start);
             if (!run.watch.empty()) {
                 std::string error;
@@ -501,8 +499,10 @@ int StopProgram() {
             ConsoleWrite(StatisticsText(framesDrawn, end.elapsedHundredths));
             ConsoleWrite("\n\nSee you later...\n");
             if (incomplete)
-                std::fprintf(stderr, "zav: the recording %s is incomplete (it has no end line); it ended after %" PRId64
-                                     " frames\n", GetOptionString(run.timedemo ? "-timedemo" : "-play"), frames);
+                std::fprintf(stderr,
+                             "zav: the recording %s is incomplete (it has no end line); it ended after %" PRId64
+                             " frames\n",
+                             GetOptionString(run.timedemo ? "-timedemo" : "-play"), frames);
             if (run.timedemo && !incomplete) {
                 const double seconds = static_cast<double>(loopNanos) / 1e9;
                 ConsolePrintf("timedemo: %" PRId64 " frames, %.2f s, %.1f fps\n", frames, seconds,
@@ -522,7 +522,6 @@ int StopProgram() {
 int RunProgram(int argc, char** argv) {
     int status = 0;
     if (!StartProgram(argc, argv, true, &status)) return status;
-    while (ProgramFrame(&status)) {
-    }
+    while (ProgramFrame(&status)) {}
     return program.active ? StopProgram() : status;
 }

@@ -85,7 +85,8 @@ RecordingParse ParseRecording(const std::string& text) {
         } else if (verb == "down" || verb == "up" || verb == "mouse") {
             InputEvent e{};
             if (verb == "mouse") {
-                if (w.size() != 4 || !ParseMouseEvent(w[1], w[2], w[3], &e)) return fail("expected \"mouse DX DY BUTTONS\"");
+                if (w.size() != 4 || !ParseMouseEvent(w[1], w[2], w[3], &e))
+                    return fail("expected \"mouse DX DY BUTTONS\"");
             } else {
                 const std::int32_t code = w.size() == 2 ? KeyCodeByName(w[1]) : -1;
                 if (code < 0) return fail("expected \"" + verb + " CODE\"");

@@ -13,8 +13,8 @@ void TickWorld();
 void DrawFpsBar();
 
 // The measurement's state (read by tests and the debug screen).
-extern Fixed tickRate;           // timer ticks per second
-extern Fixed minMeasureTicks;    // shortest span, in ticks (Fixed), a rate is measured over
+extern Fixed tickRate;         // timer ticks per second
+extern Fixed minMeasureTicks;  // shortest span, in ticks (Fixed), a rate is measured over
 extern std::int32_t timingActive;
 extern std::int32_t measureStartTick;
 extern std::int32_t fpsBarLength;  // bar cells lit on the previous frame

@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr Fixed SUBSTEP_LENGTH = IntToFixed(8);   // longest sub-step before the move is cut
-constexpr Fixed SNAP_DISTANCE = IntToFixed(16);   // standing objects this close above are put on the floor
-constexpr Fixed WALL_REACH = IntToFixed(16);      // added to the radius for the wall box test
-constexpr Fixed WALL_CONTACT = IntToFixed(8);     // added to the radius: contact distance from a wall's line
-constexpr Fixed STEP_UP = IntToFixed(32);         // how far below an opening's lower edge a base may be
+constexpr Fixed SUBSTEP_LENGTH = IntToFixed(8);     // longest sub-step before the move is cut
+constexpr Fixed SNAP_DISTANCE = IntToFixed(16);     // standing objects this close above are put on the floor
+constexpr Fixed WALL_REACH = IntToFixed(16);        // added to the radius for the wall box test
+constexpr Fixed WALL_CONTACT = IntToFixed(8);       // added to the radius: contact distance from a wall's line
+constexpr Fixed STEP_UP = IntToFixed(32);           // how far below an opening's lower edge a base may be
 constexpr Fixed OBJECTS_TOO_CLOSE = IntToFixed(1);  // centres this close do not push each other
 
 std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
@@ -51,13 +51,17 @@ void PrepareMotion(Object* o, Region* R, Fixed& dx, Fixed& dy, Fixed& dz) {
 
     if (c & CMD_STRAFE_LEFT) v.side = std::min(Wrap(std::int64_t{v.side} + ScaleToFrame(acc.side)), top.side);
     if (c & CMD_TURN_LEFT) v.turn = std::min(Wrap(std::int64_t{v.turn} + ScaleToFrame(acc.turn)), top.turn);
-    if (c & CMD_STRAFE_RIGHT) v.side = std::max(Wrap(std::int64_t{v.side} - ScaleToFrame(acc.side)), Wrap(-std::int64_t{top.side}));
-    if (c & CMD_TURN_RIGHT) v.turn = std::max(Wrap(std::int64_t{v.turn} - ScaleToFrame(acc.turn)), Wrap(-std::int64_t{top.turn}));
+    if (c & CMD_STRAFE_RIGHT)
+        v.side = std::max(Wrap(std::int64_t{v.side} - ScaleToFrame(acc.side)), Wrap(-std::int64_t{top.side}));
+    if (c & CMD_TURN_RIGHT)
+        v.turn = std::max(Wrap(std::int64_t{v.turn} - ScaleToFrame(acc.turn)), Wrap(-std::int64_t{top.turn}));
     if (c & CMD_FORWARD) {
         const Fixed f = (c & CMD_UP) ? top.forward : Wrap(std::int64_t{v.forward} + ScaleToFrame(acc.forward));
         v.forward = std::min(f, top.forward);
     }
-    if (c & CMD_BACKWARD) v.forward = std::max(Wrap(std::int64_t{v.forward} - ScaleToFrame(acc.forward)), Wrap(-std::int64_t{top.forward}));
+    if (c & CMD_BACKWARD)
+        v.forward =
+            std::max(Wrap(std::int64_t{v.forward} - ScaleToFrame(acc.forward)), Wrap(-std::int64_t{top.forward}));
     if (c & CMD_UP) {
         if (flying)
             v.vertical = std::min(Wrap(std::int64_t{v.vertical} + ScaleToFrame(acc.vertical)), top.vertical);
@@ -65,7 +69,8 @@ void PrepareMotion(Object* o, Region* R, Fixed& dx, Fixed& dy, Fixed& dz) {
             v.vertical = top.vertical;  // a jump
     }
     if ((c & CMD_DOWN) && flying)
-        v.vertical = std::max(Wrap(std::int64_t{v.vertical} - ScaleToFrame(acc.vertical)), Wrap(-std::int64_t{top.vertical}));
+        v.vertical =
+            std::max(Wrap(std::int64_t{v.vertical} - ScaleToFrame(acc.vertical)), Wrap(-std::int64_t{top.vertical}));
 
     Fixed fF = 0, fS = 0, fV = 0, fT = 0;
     if (!HasFlag(o->flags, OBJ_NO_FRICTION)) {
@@ -171,7 +176,8 @@ WallPassEnd WallPass(Mover& mv) {
         if (Magnitude(D) > T) continue;
 
         const Fixed fx = FixMul(nx, D), fy = FixMul(ny, D);
-        const bool outside = fx < std::min(x1, x2) || fx > std::max(x1, x2) || fy < std::min(y1, y2) || fy > std::max(y1, y2);
+        const bool outside =
+            fx < std::min(x1, x2) || fx > std::max(x1, x2) || fy < std::min(y1, y2) || fy > std::max(y1, y2);
 
         // Openings. A wall with no region behind it is solid whatever its flags say.
         bool opening = false;
@@ -332,7 +338,8 @@ Fixed ReducePush(Fixed push, std::int64_t moved) {
 
 std::int64_t TrackExtent(const Track& t) {
     const std::int32_t last = std::clamp<std::int32_t>(t.stepCount, 1, TRACK_MAX_STEPS) - 1;
-    return Magnitude(std::int64_t{t.stepDx[last]} - t.stepDx[0]) + Magnitude(std::int64_t{t.stepDy[last]} - t.stepDy[0]);
+    return Magnitude(std::int64_t{t.stepDx[last]} - t.stepDx[0]) +
+           Magnitude(std::int64_t{t.stepDy[last]} - t.stepDy[0]);
 }
 
 // Whether the object fits the opening of a passable wall (as in the wall pass).
@@ -461,7 +468,8 @@ void KeepInsideRegion(Object* o, Region* startRegion, bool startHeld, Fixed star
 // Whether the segments a-b and c-d meet (touching counts), in 1/256 units.
 bool SegmentsMeet(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, std::int64_t cx, std::int64_t cy,
                   std::int64_t dx, std::int64_t dy) {
-    auto side = [](std::int64_t px, std::int64_t py, std::int64_t qx, std::int64_t qy, std::int64_t rx, std::int64_t ry) {
+    auto side = [](std::int64_t px, std::int64_t py, std::int64_t qx, std::int64_t qy, std::int64_t rx,
+                   std::int64_t ry) {
         const __int128 c = static_cast<__int128>(qx - px) * (ry - py) - static_cast<__int128>(qy - py) * (rx - px);
         return c > 0 ? 1 : c < 0 ? -1 : 0;
     };
@@ -472,8 +480,10 @@ bool SegmentsMeet(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_
     }
     if (s1 == 0 && s2 == 0) {  // on one line: whether their extents overlap
         const bool alongX = ax != bx || cx != dx;
-        const std::int64_t a0 = alongX ? std::min(ax, bx) : std::min(ay, by), a1 = alongX ? std::max(ax, bx) : std::max(ay, by);
-        const std::int64_t c0 = alongX ? std::min(cx, dx) : std::min(cy, dy), c1 = alongX ? std::max(cx, dx) : std::max(cy, dy);
+        const std::int64_t a0 = alongX ? std::min(ax, bx) : std::min(ay, by),
+                           a1 = alongX ? std::max(ax, bx) : std::max(ay, by);
+        const std::int64_t c0 = alongX ? std::min(cx, dx) : std::min(cy, dy),
+                           c1 = alongX ? std::max(cx, dx) : std::max(cy, dy);
         return a0 <= c1 && c0 <= a1;
     }
     auto on = [](std::int64_t px, std::int64_t py, std::int64_t qx, std::int64_t qy, std::int64_t rx, std::int64_t ry) {
@@ -540,7 +550,8 @@ void CollectGroupWalls(Point* group, GroupWalls& g) {
         const Wall* other = walls.at<Wall>(j);
         if (!other->start || !other->end || g.Moves(other->start) || g.Moves(other->end)) continue;
         for (const Wall* own : g.own) {
-            if (other->start == own->start || other->start == own->end || other->end == own->start || other->end == own->end)
+            if (other->start == own->start || other->start == own->end || other->end == own->start ||
+                other->end == own->end)
                 continue;
             if (HeightsApart(own, other)) continue;  // a wall of a region above or below
             if (!PairMeets(g, own, other, 0, 0)) g.pairs.emplace_back(own, other);

@@ -6,7 +6,6 @@
 
 #include "base/fatal.h"
 #include "base/wrap.h"
-#include "world/frametime.h"
 #include "sim/behaviours.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
@@ -86,7 +85,8 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
     // A shot that finds no room in the tick list is lost, as is one whose spawn point lies
     // beyond a wall the shooter could not pass (glass, bars, a closed door, the outer wall).
     if (rteCount >= RTE_LIMIT) return nullptr;
-    if (shooter->position && PathCrossesSolidWall(shooter, shooter->position->x, shooter->position->y, x, y, z)) return nullptr;
+    if (shooter->position && PathCrossesSolidWall(shooter, shooter->position->x, shooter->position->y, x, y, z))
+        return nullptr;
 
     // In the shooter's own region the projectile is placed there, whatever the ray search
     // (which gives up 1000 units from the point) would say; elsewhere the search decides.
@@ -166,34 +166,33 @@ std::int32_t BehaviourOPLAY(void* entity, std::uint32_t message, void*) {
 std::int32_t BehaviourOPROJ(void* entity, std::uint32_t message, void* extra) {
     auto* o = static_cast<Object*>(entity);
     switch (message) {
-    case MSG_TICK: {
-        TextureRef& t = o->texture;
-        if (o->handlerState2 != 0 && t.texture && t.step) {
-            const bool lastStep = t.step->next == t.step;
-            if (t.timer <= 0 && !lastStep) AdjustRegionLight(reinterpret_cast<Region*>(o->handlerState0), 1);
-            if (lastStep) o->controls = CMD_REMOVE;
+        case MSG_TICK: {
+            TextureRef& t = o->texture;
+            if (o->handlerState2 != 0 && t.texture && t.step) {
+                const bool lastStep = t.step->next == t.step;
+                if (t.timer <= 0 && !lastStep) AdjustRegionLight(reinterpret_cast<Region*>(o->handlerState0), 1);
+                if (lastStep) o->controls = CMD_REMOVE;
+            }
+            MoveObject(o);
+            break;
         }
-        MoveObject(o);
-        break;
-    }
-    case MSG_CONTACT:
-        if (reinterpret_cast<BlockWord>(extra) == o->handlerParam) break;  // its own shooter
-        [[fallthrough]];
-    case MSG_HIT_WALL:
-    case MSG_HIT_FLOOR:
-    case MSG_HIT_CEILING:
-        if (o->handlerState2 == 0) {
-            Region* r = o->region;
-            o->handlerState0 = reinterpret_cast<BlockWord>(r);
-            AdjustRegionLight(r, -2);
-            o->velocity.vertical = 0;
-            o->velocity.forward = 0;
-            o->handlerState2 = 1;
-            StartTextureSequence(&o->texture, 1);
-        }
-        break;
-    default:
-        break;
+        case MSG_CONTACT:
+            if (reinterpret_cast<BlockWord>(extra) == o->handlerParam) break;  // its own shooter
+            [[fallthrough]];
+        case MSG_HIT_WALL:
+        case MSG_HIT_FLOOR:
+        case MSG_HIT_CEILING:
+            if (o->handlerState2 == 0) {
+                Region* r = o->region;
+                o->handlerState0 = reinterpret_cast<BlockWord>(r);
+                AdjustRegionLight(r, -2);
+                o->velocity.vertical = 0;
+                o->velocity.forward = 0;
+                o->handlerState2 = 1;
+                StartTextureSequence(&o->texture, 1);
+            }
+            break;
+        default: break;
     }
     return 0;
 }
@@ -201,23 +200,18 @@ std::int32_t BehaviourOPROJ(void* entity, std::uint32_t message, void* extra) {
 std::int32_t BehaviourOWALK(void* entity, std::uint32_t message, void*) {
     auto* o = static_cast<Object*>(entity);
     switch (message) {
-    case MSG_INIT:
-        o->handlerState2 = 0;
-        break;
-    case MSG_TICK:
-        o->controls = CMD_FORWARD;
-        if (o->handlerState2 != 0) {
-            o->controls |= TurnBit(o);
-            o->handlerState2 = 0;
-        }
-        MoveObject(o);
-        break;
-    case MSG_HIT_WALL:
-    case MSG_CONTACT:
-        o->handlerState2 = 1;
-        break;
-    default:
-        break;
+        case MSG_INIT: o->handlerState2 = 0; break;
+        case MSG_TICK:
+            o->controls = CMD_FORWARD;
+            if (o->handlerState2 != 0) {
+                o->controls |= TurnBit(o);
+                o->handlerState2 = 0;
+            }
+            MoveObject(o);
+            break;
+        case MSG_HIT_WALL:
+        case MSG_CONTACT: o->handlerState2 = 1; break;
+        default: break;
     }
     return 0;
 }
@@ -225,27 +219,24 @@ std::int32_t BehaviourOWALK(void* entity, std::uint32_t message, void*) {
 std::int32_t BehaviourOTWALK(void* entity, std::uint32_t message, void*) {
     auto* o = static_cast<Object*>(entity);
     switch (message) {
-    case MSG_INIT:
-        o->handlerState2 = 0;  // stopped
-        break;
-    case MSG_TRIGGER:
-        o->handlerState2 = o->handlerState2 == 0 ? 1 : 0;
-        break;
-    case MSG_TICK:
-        if (o->handlerState2 == 0) break;
-        o->controls = CMD_FORWARD;
-        if (o->handlerState2 == 2) {
-            o->controls |= TurnBit(o);
-            o->handlerState2 = 1;
-        }
-        MoveObject(o);
-        break;
-    case MSG_HIT_WALL:
-    case MSG_CONTACT:
-        if (o->handlerState2 != 0) o->handlerState2 = 2;
-        break;
-    default:
-        break;
+        case MSG_INIT:
+            o->handlerState2 = 0;  // stopped
+            break;
+        case MSG_TRIGGER: o->handlerState2 = o->handlerState2 == 0 ? 1 : 0; break;
+        case MSG_TICK:
+            if (o->handlerState2 == 0) break;
+            o->controls = CMD_FORWARD;
+            if (o->handlerState2 == 2) {
+                o->controls |= TurnBit(o);
+                o->handlerState2 = 1;
+            }
+            MoveObject(o);
+            break;
+        case MSG_HIT_WALL:
+        case MSG_CONTACT:
+            if (o->handlerState2 != 0) o->handlerState2 = 2;
+            break;
+        default: break;
     }
     return 0;
 }

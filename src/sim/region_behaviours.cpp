@@ -91,34 +91,34 @@ std::int32_t BehaviourRFUP1(void* entity, std::uint32_t message, void*) {
 std::int32_t BehaviourRTCDOR1(void* entity, std::uint32_t message, void*) {
     auto* r = static_cast<Region*>(entity);
     switch (message) {
-    case MSG_INIT:
-        r->handlerParam = static_cast<Fixed>(static_cast<std::uint32_t>(r->handlerParam) << 16);
-        r->handlerState1 = r->ceilingHeight;
-        r->handlerState2 = 0;
-        r->ceilingHeight = r->floorHeight;  // closed
-        break;
-    case MSG_TRIGGER:
-        if (r->handlerState2 == 0) r->handlerState2 = 1;
-        break;
-    case MSG_TICK:
-        if (r->handlerState2 == 0) break;
-        {
-            const Fixed step = ScaleToFrame(Speed(r->handlerParam));
-            if (step < 0 && DoorWouldTrap(r, r->floorHeight, Saturate(std::int64_t{r->ceilingHeight} + step))) break;  // held
-            r->ceilingHeight = Saturate(std::int64_t{r->ceilingHeight} + step);
-        }
-        if (r->ceilingHeight >= r->handlerState1) {
-            r->ceilingHeight = static_cast<Fixed>(r->handlerState1);
-            r->handlerParam = Down(r->handlerParam);
-            r->handlerState2 = 0;  // open
-        } else if (r->ceilingHeight <= r->floorHeight) {
-            r->ceilingHeight = r->floorHeight;
-            r->handlerParam = Up(r->handlerParam);
-            r->handlerState2 = 0;  // closed
-        }
-        break;
-    default:
-        break;
+        case MSG_INIT:
+            r->handlerParam = static_cast<Fixed>(static_cast<std::uint32_t>(r->handlerParam) << 16);
+            r->handlerState1 = r->ceilingHeight;
+            r->handlerState2 = 0;
+            r->ceilingHeight = r->floorHeight;  // closed
+            break;
+        case MSG_TRIGGER:
+            if (r->handlerState2 == 0) r->handlerState2 = 1;
+            break;
+        case MSG_TICK:
+            if (r->handlerState2 == 0) break;
+            {
+                const Fixed step = ScaleToFrame(Speed(r->handlerParam));
+                if (step < 0 && DoorWouldTrap(r, r->floorHeight, Saturate(std::int64_t{r->ceilingHeight} + step)))
+                    break;  // held
+                r->ceilingHeight = Saturate(std::int64_t{r->ceilingHeight} + step);
+            }
+            if (r->ceilingHeight >= r->handlerState1) {
+                r->ceilingHeight = static_cast<Fixed>(r->handlerState1);
+                r->handlerParam = Down(r->handlerParam);
+                r->handlerState2 = 0;  // open
+            } else if (r->ceilingHeight <= r->floorHeight) {
+                r->ceilingHeight = r->floorHeight;
+                r->handlerParam = Up(r->handlerParam);
+                r->handlerState2 = 0;  // closed
+            }
+            break;
+        default: break;
     }
     return 0;
 }
@@ -126,36 +126,38 @@ std::int32_t BehaviourRTCDOR1(void* entity, std::uint32_t message, void*) {
 std::int32_t BehaviourRTDOR2(void* entity, std::uint32_t message, void*) {
     auto* r = static_cast<Region*>(entity);
     switch (message) {
-    case MSG_INIT: {
-        r->handlerParam = -static_cast<BlockWord>(static_cast<Fixed>(static_cast<std::uint32_t>(r->handlerParam) << 16));
-        r->handlerState1 = r->floorHeight;
-        r->handlerState2 = 0;
-        const Fixed middle = static_cast<Fixed>((std::int64_t{r->floorHeight} + r->ceilingHeight) >> 1);
-        r->floorHeight = r->ceilingHeight = middle;  // closed
-        break;
-    }
-    case MSG_TRIGGER:
-        if (r->handlerState2 == 0) r->handlerState2 = 1;
-        break;
-    case MSG_TICK: {
-        if (r->handlerState2 == 0) break;
-        const Fixed step = ScaleToFrame(Speed(r->handlerParam));
-        if (step > 0 && DoorWouldTrap(r, Saturate(std::int64_t{r->floorHeight} + step), Saturate(std::int64_t{r->ceilingHeight} - step))) break;  // held
-        r->floorHeight = Saturate(std::int64_t{r->floorHeight} + step);
-        r->ceilingHeight = Saturate(std::int64_t{r->ceilingHeight} - step);
-        if (r->floorHeight <= r->handlerState1) {
-            r->floorHeight = static_cast<Fixed>(r->handlerState1);
-            r->handlerParam = Up(r->handlerParam);
-            r->handlerState2 = 0;  // open
-        } else if (r->floorHeight >= r->ceilingHeight) {
-            r->floorHeight = r->ceilingHeight;
-            r->handlerParam = Down(r->handlerParam);
-            r->handlerState2 = 0;  // closed
+        case MSG_INIT: {
+            r->handlerParam =
+                -static_cast<BlockWord>(static_cast<Fixed>(static_cast<std::uint32_t>(r->handlerParam) << 16));
+            r->handlerState1 = r->floorHeight;
+            r->handlerState2 = 0;
+            const Fixed middle = static_cast<Fixed>((std::int64_t{r->floorHeight} + r->ceilingHeight) >> 1);
+            r->floorHeight = r->ceilingHeight = middle;  // closed
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        case MSG_TRIGGER:
+            if (r->handlerState2 == 0) r->handlerState2 = 1;
+            break;
+        case MSG_TICK: {
+            if (r->handlerState2 == 0) break;
+            const Fixed step = ScaleToFrame(Speed(r->handlerParam));
+            if (step > 0 && DoorWouldTrap(r, Saturate(std::int64_t{r->floorHeight} + step),
+                                          Saturate(std::int64_t{r->ceilingHeight} - step)))
+                break;  // held
+            r->floorHeight = Saturate(std::int64_t{r->floorHeight} + step);
+            r->ceilingHeight = Saturate(std::int64_t{r->ceilingHeight} - step);
+            if (r->floorHeight <= r->handlerState1) {
+                r->floorHeight = static_cast<Fixed>(r->handlerState1);
+                r->handlerParam = Up(r->handlerParam);
+                r->handlerState2 = 0;  // open
+            } else if (r->floorHeight >= r->ceilingHeight) {
+                r->floorHeight = r->ceilingHeight;
+                r->handlerParam = Down(r->handlerParam);
+                r->handlerState2 = 0;  // closed
+            }
+            break;
+        }
+        default: break;
     }
     return 0;
 }

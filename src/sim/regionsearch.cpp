@@ -47,7 +47,8 @@ Region* Search(std::int32_t count, WallAt wallAt, Fixed x, Fixed y, Fixed z, std
 }  // namespace
 
 Region* FindRegionAt(Fixed x, Fixed y, Fixed z, std::int32_t skipMovable) {
-    return Search(walls.count, [](std::int32_t i) { return SegmentOf(walls.at<Wall>(i)); }, x, y, z, skipMovable);
+    return Search(
+        walls.count, [](std::int32_t i) { return SegmentOf(walls.at<Wall>(i)); }, x, y, z, skipMovable);
 }
 
 void CollectWallSegments(std::vector<WallSegment>& segments) {
@@ -56,8 +57,9 @@ void CollectWallSegments(std::vector<WallSegment>& segments) {
 }
 
 Region* FindRegionAmong(const std::vector<WallSegment>& segments, Fixed x, Fixed y, Fixed z, std::int32_t skipMovable) {
-    return Search(static_cast<std::int32_t>(segments.size()),
-                  [&segments](std::int32_t i) { return segments[static_cast<std::size_t>(i)]; }, x, y, z, skipMovable);
+    return Search(
+        static_cast<std::int32_t>(segments.size()),
+        [&segments](std::int32_t i) { return segments[static_cast<std::size_t>(i)]; }, x, y, z, skipMovable);
 }
 
 Wall* NextRegionWall(Region* region, std::int32_t& index) {

@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
-#include "base/wrap.h"
 #include "base/fatal.h"
+#include "base/wrap.h"
 #include "world/frametime.h"
 #include "world/memory.h"
 
 namespace {
 
 // Positions a track really has: stepCount within 1 .. TRACK_MAX_STEPS.
-std::int32_t TrackLength(const Track& track) {
-    return std::clamp<std::int32_t>(track.stepCount, 1, TRACK_MAX_STEPS);
-}
+std::int32_t TrackLength(const Track& track) { return std::clamp<std::int32_t>(track.stepCount, 1, TRACK_MAX_STEPS); }
 
 // The offset index of a step number, kept inside the track whatever the step number.
 std::int32_t OffsetIndex(const Track& track, std::int32_t step) {

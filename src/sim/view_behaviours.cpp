@@ -18,7 +18,7 @@ Fixed bobPhase;
 
 namespace {
 
-constexpr Fixed EYE_SHARE = 52428;          // 0.8 of the object's height
+constexpr Fixed EYE_SHARE = 52428;           // 0.8 of the object's height
 constexpr Fixed BOB_RATE = IntToFixed(700);  // Angle units per second, taken twice per frame
 constexpr std::int16_t GUN_X = 160;
 constexpr std::int16_t GUN_Y = 208;
@@ -42,7 +42,8 @@ GunPlacement BobView(View* view) {
     Angle a = 0;
     if (!airborne && (o->velocity.forward != 0 || o->velocity.side != 0)) {
         // The phase wraps: only its whole part as a 16-bit angle is used.
-        bobPhase = static_cast<Fixed>(static_cast<std::uint32_t>(bobPhase) + 2u * static_cast<std::uint32_t>(ScaleToFrame(BOB_RATE)));
+        bobPhase = static_cast<Fixed>(static_cast<std::uint32_t>(bobPhase) +
+                                      2u * static_cast<std::uint32_t>(ScaleToFrame(BOB_RATE)));
         a = static_cast<Angle>(bobPhase >> 16);
         r = o->velocity.forward != 0 ? SpeedShare(o->velocity.forward, o->maxSpeed.forward)
                                      : SpeedShare(o->velocity.side, o->maxSpeed.side);
@@ -61,34 +62,33 @@ GunPlacement BobView(View* view) {
 std::int32_t BehaviourVDEF(void* entity, std::uint32_t message, void*) {
     auto* view = static_cast<View*>(entity);
     switch (message) {
-    case MSG_INIT:
-        if (view->object) view->eyeHeight = FixMul(view->object->height, EYE_SHARE);
-        BindTextureRef(&gunOverlay, "GUN");
-        break;
-    case MSG_DONE:
-        gunOverlay.texture = nullptr;
-        helpOverlay.texture = nullptr;
-        logoOverlay.texture = nullptr;
-        break;
-    case MSG_DRAW: {
-        const GunPlacement gun = BobView(view);
-        AnimateTextureRef(&gunOverlay);
-        DrawPictureRef(view, &gunOverlay, gun.x, gun.y, 0);
-        if (showHelp) {
-            if (!helpOverlay.texture) {
-                BindTextureRef(&helpOverlay, "HELP");
-                BindTextureRef(&logoOverlay, "ZAV");
-            } else {
-                AnimateTextureRef(&helpOverlay);
-                AnimateTextureRef(&logoOverlay);
+        case MSG_INIT:
+            if (view->object) view->eyeHeight = FixMul(view->object->height, EYE_SHARE);
+            BindTextureRef(&gunOverlay, "GUN");
+            break;
+        case MSG_DONE:
+            gunOverlay.texture = nullptr;
+            helpOverlay.texture = nullptr;
+            logoOverlay.texture = nullptr;
+            break;
+        case MSG_DRAW: {
+            const GunPlacement gun = BobView(view);
+            AnimateTextureRef(&gunOverlay);
+            DrawPictureRef(view, &gunOverlay, gun.x, gun.y, 0);
+            if (showHelp) {
+                if (!helpOverlay.texture) {
+                    BindTextureRef(&helpOverlay, "HELP");
+                    BindTextureRef(&logoOverlay, "ZAV");
+                } else {
+                    AnimateTextureRef(&helpOverlay);
+                    AnimateTextureRef(&logoOverlay);
+                }
+                DrawPictureRef(view, &helpOverlay, HELP_X, HELP_Y, 0);
+                DrawPictureRef(view, &logoOverlay, LOGO_X, LOGO_Y, -1);  // translucent
             }
-            DrawPictureRef(view, &helpOverlay, HELP_X, HELP_Y, 0);
-            DrawPictureRef(view, &logoOverlay, LOGO_X, LOGO_Y, -1);  // translucent
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        default: break;
     }
     return 0;
 }
@@ -100,7 +100,6 @@ std::int32_t BehaviourVROT(void* entity, std::uint32_t message, void*) {
     // columns gives up its extra columns rather than its buffer's bounds.
     const std::int32_t n = std::min<std::int32_t>(view->width, view->height);
     for (std::int32_t i = 1; i < n; ++i)
-        for (std::int32_t k = 0; k < i; ++k)
-            std::swap(view->rows[i][k], view->pixels[k * view->width + i]);
+        for (std::int32_t k = 0; k < i; ++k) std::swap(view->rows[i][k], view->pixels[k * view->width + i]);
     return 0;
 }

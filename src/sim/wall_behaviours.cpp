@@ -152,45 +152,45 @@ std::int32_t BehaviourWTXVER(void* entity, std::uint32_t message, void*) {
 std::int32_t BehaviourWTAGLI(void* entity, std::uint32_t message, void* extra) {
     auto* w = static_cast<Wall*>(entity);
     switch (message) {
-    case MSG_INIT:
-        w->handlerParam = 0;
-        w->handlerState1 = 0;
-        w->handlerState2 = 0;
-        break;
-    case MSG_TICK:
-        // A toucher that made no contact since the last tick has left: the next contact
-        // triggers again.
-        if (!(w->handlerState2 & PANEL_TOUCHED)) w->handlerState1 = 0;
-        w->handlerState2 &= ~PANEL_TOUCHED;
-        AnimateWallTextures(w);
-        if ((w->handlerState2 & 0xFF) != 0) break;  // stopped
-        if (w->handlerParam > 0) {
-            w->handlerParam -= tu;
-        } else {
-            w->handlerParam = PULSE_TIME;
-            w->lightAdjust = static_cast<std::int16_t>(w->lightAdjust + static_cast<std::int16_t>(w->handlerState0));
-            if (w->lightAdjust >= shadesPerLevel - 1)
-                w->handlerState0 = -1;
-            else if (w->lightAdjust <= 0)
-                w->handlerState0 = 1;
+        case MSG_INIT:
+            w->handlerParam = 0;
+            w->handlerState1 = 0;
+            w->handlerState2 = 0;
+            break;
+        case MSG_TICK:
+            // A toucher that made no contact since the last tick has left: the next contact
+            // triggers again.
+            if (!(w->handlerState2 & PANEL_TOUCHED)) w->handlerState1 = 0;
+            w->handlerState2 &= ~PANEL_TOUCHED;
+            AnimateWallTextures(w);
+            if ((w->handlerState2 & 0xFF) != 0) break;  // stopped
+            if (w->handlerParam > 0) {
+                w->handlerParam -= tu;
+            } else {
+                w->handlerParam = PULSE_TIME;
+                w->lightAdjust =
+                    static_cast<std::int16_t>(w->lightAdjust + static_cast<std::int16_t>(w->handlerState0));
+                if (w->lightAdjust >= shadesPerLevel - 1)
+                    w->handlerState0 = -1;
+                else if (w->lightAdjust <= 0)
+                    w->handlerState0 = 1;
+            }
+            break;
+        case MSG_CONTACT: {
+            // One contact triggers once: while its toucher stays in contact (the push-back
+            // leaves it exactly at the contact distance, touching on every move), nothing more.
+            const BlockWord toucher = reinterpret_cast<BlockWord>(extra);
+            const bool touching = w->handlerState1 != 0;
+            w->handlerState2 |= PANEL_TOUCHED;
+            if (touching) break;
+            w->handlerState1 = toucher;
+            TriggerTag(w->tag);
+            const BlockWord low = (w->handlerState2 & 0xFF) == 0 ? 1 : 0;
+            w->handlerState2 = (w->handlerState2 & ~BlockWord{0xFF}) | low;
+            w->lightAdjust = 0;
+            break;
         }
-        break;
-    case MSG_CONTACT: {
-        // One contact triggers once: while its toucher stays in contact (the push-back
-        // leaves it exactly at the contact distance, touching on every move), nothing more.
-        const BlockWord toucher = reinterpret_cast<BlockWord>(extra);
-        const bool touching = w->handlerState1 != 0;
-        w->handlerState2 |= PANEL_TOUCHED;
-        if (touching) break;
-        w->handlerState1 = toucher;
-        TriggerTag(w->tag);
-        const BlockWord low = (w->handlerState2 & 0xFF) == 0 ? 1 : 0;
-        w->handlerState2 = (w->handlerState2 & ~BlockWord{0xFF}) | low;
-        w->lightAdjust = 0;
-        break;
-    }
-    default:
-        break;
+        default: break;
     }
     return 0;
 }
@@ -235,21 +235,18 @@ std::int32_t BehaviourWLEN(void* entity, std::uint32_t message, void*) {
 std::int32_t BehaviourWTDOR2(void* entity, std::uint32_t message, void*) {
     auto* w = static_cast<Wall*>(entity);
     switch (message) {
-    case MSG_INIT:
-        w->handlerState2 = 0;
-        break;
-    case MSG_TRIGGER:
-        if (w->handlerState2 == 0) {
-            StartPointTracks(w->start, 0);
-            w->handlerState2 = 1;
-        }
-        break;
-    case MSG_TICK:
-        if (w->handlerState2 == 0 || DoorStepBlocked(w)) break;  // idle, or held while the step would push someone
-        if (StepPointTracks(w->start) != 0) w->handlerState2 = 0;
-        break;
-    default:
-        break;
+        case MSG_INIT: w->handlerState2 = 0; break;
+        case MSG_TRIGGER:
+            if (w->handlerState2 == 0) {
+                StartPointTracks(w->start, 0);
+                w->handlerState2 = 1;
+            }
+            break;
+        case MSG_TICK:
+            if (w->handlerState2 == 0 || DoorStepBlocked(w)) break;  // idle, or held while the step would push someone
+            if (StepPointTracks(w->start) != 0) w->handlerState2 = 0;
+            break;
+        default: break;
     }
     return 0;
 }

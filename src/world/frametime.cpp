@@ -14,7 +14,8 @@ Stamp framesDrawn;
 
 void InitFrameTime() {
     MemFree(frameScaleTable);
-    frameScaleTable = static_cast<Fixed*>(MemAllocZeroed(FRAME_SCALE_ENTRIES * static_cast<std::int64_t>(sizeof(Fixed))));
+    frameScaleTable =
+        static_cast<Fixed*>(MemAllocZeroed(FRAME_SCALE_ENTRIES * static_cast<std::int64_t>(sizeof(Fixed))));
     if (!frameScaleTable) FatalError(ERR_NO_MEMORY);
 }
 

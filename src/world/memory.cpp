@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 #include "base/fatal.h"
 #include "platform/host.h"
 #include "world/pictures.h"
@@ -61,12 +60,14 @@ void TableReset(EntityTable& table, std::int32_t elementSize) {
 
 void* TableNewEntry(EntityTable& table) {
     if (table.count >= table.capacity) {
-        auto* chunk = static_cast<std::uint8_t*>(EngineAlloc(static_cast<std::int64_t>(table.elementSize) * TABLE_CHUNK));
+        auto* chunk =
+            static_cast<std::uint8_t*>(EngineAlloc(static_cast<std::int64_t>(table.elementSize) * TABLE_CHUNK));
         table.capacity += TABLE_CHUNK;
         chunkList[chunkCount++] = chunk;
         table.items.resize(static_cast<std::size_t>(table.capacity));
         for (std::int32_t i = table.count; i < table.capacity; ++i)
-            table.items[static_cast<std::size_t>(i)] = chunk + static_cast<std::size_t>(i - table.count) * static_cast<std::size_t>(table.elementSize);
+            table.items[static_cast<std::size_t>(i)] =
+                chunk + static_cast<std::size_t>(i - table.count) * static_cast<std::size_t>(table.elementSize);
         if (chunkCount >= CHUNK_LIST_LIMIT) FatalError(ERR_NO_MEMORY);
     }
     ++table.count;

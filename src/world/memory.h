@@ -18,7 +18,9 @@ struct EntityTable {
     std::vector<void*> items;
 
     template <typename T>
-    T* at(std::int32_t i) const { return static_cast<T*>(items[static_cast<std::size_t>(i)]); }
+    T* at(std::int32_t i) const {
+        return static_cast<T*>(items[static_cast<std::size_t>(i)]);
+    }
 };
 
 constexpr std::int32_t TABLE_CHUNK = 32;

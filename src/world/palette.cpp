@@ -21,7 +21,6 @@ std::uint8_t* shadingBlock;
 
 namespace {
 
-
 struct BufferFree {
     void operator()(void* block) const { MemFree(block); }
 };

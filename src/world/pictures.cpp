@@ -30,9 +30,7 @@ void ReleasePixels(Picture* picture) {
     picture->pixels = nullptr;
 }
 
-std::int64_t PixelBytes(const Picture* picture) {
-    return static_cast<std::int64_t>(picture->width) * picture->height;
-}
+std::int64_t PixelBytes(const Picture* picture) { return static_cast<std::int64_t>(picture->width) * picture->height; }
 
 }  // namespace
 
@@ -44,7 +42,8 @@ Picture* FindPicture(const char* name) {
     std::uint8_t header[PIC_HEADER_SIZE];
     const std::int32_t got = ArchiveRead(entry.text, 0, PIC_HEADER_SIZE, header);
     if (got <= 0) FatalError(ERR_OPEN, entry.text);
-    if (got < PIC_HEADER_SIZE || std::memcmp(header, PIC_MAGIC, ENTRY_MAGIC_SIZE) != 0) FatalError(ERR_FORMAT, entry.text);
+    if (got < PIC_HEADER_SIZE || std::memcmp(header, PIC_MAGIC, ENTRY_MAGIC_SIZE) != 0)
+        FatalError(ERR_FORMAT, entry.text);
 
     Picture probe{};
     probe.height = ReadI16(header + PIC_HEIGHT);

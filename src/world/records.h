@@ -19,7 +19,7 @@ struct Object;
 struct View;
 struct Track;
 
-using Stamp = std::int64_t;      // render-pass and frame stamps
+using Stamp = std::int64_t;       // render-pass and frame stamps
 using BlockWord = std::intptr_t;  // behaviour block words
 
 // ---- Messages (one bit each) ----
@@ -86,10 +86,10 @@ enum : std::uint32_t {
 
 // Handle through which regions, walls, objects and the zone refer to animated textures.
 struct TextureRef {
-    Texture* texture;      // null = draw nothing ("NO_NAME")
-    TextureStep* step;     // current animation step
-    Picture* picture;      // current picture
-    Fixed timer;           // TU left in the current step
+    Texture* texture;        // null = draw nothing ("NO_NAME")
+    TextureStep* step;       // current animation step
+    Picture* picture;        // current picture
+    Fixed timer;             // TU left in the current step
     std::uint32_t mirrored;  // objects: draw the chosen picture mirrored
 };
 
@@ -243,8 +243,8 @@ constexpr int TEXTURE_DIRECTIONS = 16;
 constexpr int TEXTURE_ACTIONS = 16;
 
 struct FrameSet {
-    Picture* pictures[TEXTURE_DIRECTIONS];       // null = nothing
-    std::uint8_t mirrored[TEXTURE_DIRECTIONS];   // nonzero = draw mirrored
+    Picture* pictures[TEXTURE_DIRECTIONS];      // null = nothing
+    std::uint8_t mirrored[TEXTURE_DIRECTIONS];  // nonzero = draw mirrored
 };
 
 struct TextureStep {
@@ -258,7 +258,7 @@ struct Texture {
     std::int16_t frameSetCount;
     Stamp lastDrawn;  // framesDrawn when last drawn; -1 = pictures not counted as loaded
     TextureStep* actions[TEXTURE_ACTIONS];
-    TextureStep* steps;      // start of the one block holding steps and frame sets
+    TextureStep* steps;  // start of the one block holding steps and frame sets
     FrameSet* frameSets;
     std::int16_t stepCount;  // number of steps in the block (bounds the step array)
 };

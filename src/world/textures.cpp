@@ -63,15 +63,15 @@ void LoadTextureEntry(Texture* texture, const char* entry, std::int32_t size) {
     const std::int64_t stepsAt = TEX_HEADER_SIZE + static_cast<std::int64_t>(TEX_FRAMESET_SIZE) * frameSetCount;
     const std::int64_t actionsAt = stepsAt + static_cast<std::int64_t>(TEX_STEP_SIZE) * stepCount;
     if (frameSetCount < 1 || stepCount < 1 || frameSetCount > std::numeric_limits<std::int16_t>::max() ||
-        stepCount > std::numeric_limits<std::int16_t>::max() ||
-        size < actionsAt + TEX_ACTION_SIZE * TEX_ACTIONS)
+        stepCount > std::numeric_limits<std::int16_t>::max() || size < actionsAt + TEX_ACTION_SIZE * TEX_ACTIONS)
         FatalError(ERR_FORMAT, entry);
 
     // Everything is checked before anything is built.
     for (std::int32_t i = 0; i < frameSetCount; ++i)
         for (int j = 0; j < TEXTURE_DIRECTIONS; ++j)
-            if (!NameFieldTerminated(data + TEX_HEADER_SIZE + TEX_FRAMESET_SIZE * i + TEX_FRAMESET_PICTURES + TEX_NAME_FIELD * j,
-                                     TEX_NAME_FIELD))
+            if (!NameFieldTerminated(
+                    data + TEX_HEADER_SIZE + TEX_FRAMESET_SIZE * i + TEX_FRAMESET_PICTURES + TEX_NAME_FIELD * j,
+                    TEX_NAME_FIELD))
                 FatalError(ERR_FORMAT, entry);
     for (std::int32_t i = 0; i < stepCount; ++i) {
         const std::uint8_t* record = data + stepsAt + TEX_STEP_SIZE * i;

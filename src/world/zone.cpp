@@ -32,7 +32,6 @@ bool zoneLoaded;
 
 namespace {
 
-
 constexpr Fixed EYE_FRACTION = 52428;  // 0.8
 
 struct BufferFree {
@@ -478,7 +477,8 @@ void ReadZone(const char* name, const ZoneHooks& hooks) {
     if (!buffer) FatalError(ERR_NO_MEMORY, "zone buffer");
     const std::int32_t got = ArchiveRead(name, 0, size, buffer.get());
     if (got < 0) FatalError(ERR_OPEN, name);
-    if (got != size || size < ZONE_HEADER_SIZE || std::memcmp(buffer.get(), ZONE_MAGIC, ENTRY_MAGIC_SIZE) != 0) FatalError(ERR_FORMAT, name);
+    if (got != size || size < ZONE_HEADER_SIZE || std::memcmp(buffer.get(), ZONE_MAGIC, ENTRY_MAGIC_SIZE) != 0)
+        FatalError(ERR_FORMAT, name);
 
     const std::uint8_t* data = buffer.get();
     ZoneLayout zone{};

@@ -58,8 +58,7 @@ pid_t StartTool(const std::vector<std::string>& args) {
 // The exit status, or -1 when the process did not exit by itself.
 int WaitTool(pid_t pid) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
+    while (waitpid(pid, &status, 0) < 0) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -85,9 +84,15 @@ struct Change {
 void PrintTo(const Change& change, std::ostream* out) { *out << "zavtool dat " << change.what; }
 
 const Change CHANGES[] = {
-    {"add", [](const fs::path& dir) { return std::vector<std::string>{"add", "", (dir / "new.bin").string()}; }},
+    {"add",
+     [](const fs::path& dir) {
+         return std::vector<std::string>{"add", "", (dir / "new.bin").string()};
+     }},
     // The first entry's data lies at the start: deleting it moves every other entry's data.
-    {"delete", [](const fs::path&) { return std::vector<std::string>{"delete", "", "A.BIN"}; }},
+    {"delete",
+     [](const fs::path&) {
+         return std::vector<std::string>{"delete", "", "A.BIN"};
+     }},
 };
 
 class InterruptedWrite : public ::testing::TestWithParam<Change> {
@@ -162,9 +167,10 @@ TEST_P(InterruptedWrite, LeavesTheOldOrTheNewArchive) {
     int leftovers = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(dir))
         leftovers += e.path().filename().string().rfind("TEST.DAT.", 0) == 0;
-    std::printf("%s: %d kills left the old archive, %d the new one, %d working copies stayed behind"
-                " (a complete run takes %.0f us)\n",
-                GetParam().what, old, changed, leftovers, runs[1]);
+    std::printf(
+        "%s: %d kills left the old archive, %d the new one, %d working copies stayed behind"
+        " (a complete run takes %.0f us)\n",
+        GetParam().what, old, changed, leftovers, runs[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Robust, InterruptedWrite, ::testing::ValuesIn(CHANGES),

@@ -86,7 +86,8 @@ TEST_F(MaintenanceTest, DeletingTheFirstEntryMovesTheRestDown) {
 
 TEST_F(MaintenanceTest, DirectoryStaysInNameOrderWhateverTheOrderOfAdding) {
     const std::vector<std::string> expected = {"NOTE", "B.DAT", "A.PIC"};
-    for (const auto& order : std::vector<std::vector<std::string>>{{"A.PIC", "B.DAT", "NOTE"}, {"NOTE", "A.PIC", "B.DAT"}}) {
+    for (const auto& order :
+         std::vector<std::vector<std::string>>{{"A.PIC", "B.DAT", "NOTE"}, {"NOTE", "A.PIC", "B.DAT"}}) {
         std::filesystem::remove(archive);
         for (const std::string& name : order) ASSERT_TRUE(ArchiveAddFiles(archive, {File(name, Pattern(5, 1))}).ok());
         EXPECT_EQ(Names(List()), expected);
@@ -105,13 +106,21 @@ TEST_F(MaintenanceTest, RefusedChangesLeaveTheArchiveAsItWas) {
         ArchiveFault fault;
     };
     const std::vector<Case> cases = {
-        {"same name in another case", [&] { return ArchiveAddFiles(archive, {File("X.Pic", Pattern(4, 4))}); }, ArchiveFault::INPUT},
+        {"same name in another case", [&] { return ArchiveAddFiles(archive, {File("X.Pic", Pattern(4, 4))}); },
+         ArchiveFault::INPUT},
         {"a good file before a duplicate",
-         [&] { return ArchiveAddFiles(archive, {File("NEW", Pattern(4, 4)), File("X.PIC", Pattern(4, 4))}); }, ArchiveFault::INPUT},
+         [&] {
+             return ArchiveAddFiles(archive, {File("NEW", Pattern(4, 4)), File("X.PIC", Pattern(4, 4))});
+         },
+         ArchiveFault::INPUT},
         {"name longer than 15", [&] { return ArchiveAddFiles(archive, {longName}); }, ArchiveFault::INPUT},
         {"missing file", [&] { return ArchiveAddFiles(archive, {dir / "NOPE"}); }, ArchiveFault::REQUEST},
         {"a directory", [&] { return ArchiveAddFiles(archive, {dir.path.string()}); }, ArchiveFault::REQUEST},
-        {"deleting an absent entry after a present one", [&] { return ArchiveDeleteEntries(archive, {"X.PIC", "Y"}); }, ArchiveFault::INPUT},
+        {"deleting an absent entry after a present one",
+         [&] {
+             return ArchiveDeleteEntries(archive, {"X.PIC", "Y"});
+         },
+         ArchiveFault::INPUT},
         {"creating over it", [&] { return ArchiveCreateFile(archive); }, ArchiveFault::REQUEST},
     };
     for (const Case& c : cases) {
@@ -134,9 +143,9 @@ TEST_F(MaintenanceTest, AnUncommittedChangeNeverTouchesTheArchive) {
         ASSERT_TRUE(ArchiveOpenForUpdate(update, archive).ok());
         ASSERT_TRUE(ArchiveAddFile(update, File("C", Pattern(10, 3))).ok());
         ASSERT_TRUE(ArchiveDeleteEntry(update, "A").ok());
-        EXPECT_EQ(ReadBytes(archive), before);   // the changes live in the working copy
-        EXPECT_EQ(FileCount(), files + 2);       // the new file and the working copy
-    }  // abandoned, as when the tool is interrupted before the rename
+        EXPECT_EQ(ReadBytes(archive), before);  // the changes live in the working copy
+        EXPECT_EQ(FileCount(), files + 2);      // the new file and the working copy
+    }                                           // abandoned, as when the tool is interrupted before the rename
     EXPECT_EQ(ReadBytes(archive), before);
     EXPECT_EQ(FileCount(), files + 1);
     ASSERT_EQ(ArchiveOpen(archive.c_str()), 1);
@@ -173,7 +182,8 @@ TEST_F(MaintenanceTest, ExtractRefusesNamesThatLeaveTheTargetDirectory) {
 }
 
 TEST_F(MaintenanceTest, WholeArchivesWriteAndReadInOneStep) {
-    const std::vector<ArchiveMember> members = {{"zav.zon", Pattern(40, 1)}, {"MATH.DAT", Pattern(20, 2)}, {"help", {}}};
+    const std::vector<ArchiveMember> members = {
+        {"zav.zon", Pattern(40, 1)}, {"MATH.DAT", Pattern(20, 2)}, {"help", {}}};
     ASSERT_TRUE(WriteArchiveFile(archive, members).ok());
     std::vector<ArchiveMember> back;
     ASSERT_TRUE(ReadArchiveFile(archive, back).ok());
@@ -287,7 +297,9 @@ namespace {
 // no operation reads out of bounds, a refused change leaves the file alone, and an accepted
 // one yields a sound archive.
 TEST_F(MaintenanceTest, DamagedHeadersAndDirectoriesAreHandledSafely) {
-    ASSERT_TRUE(WriteArchiveFile(archive, {{"A.PIC", Pattern(30, 1)}, {"B.DAT", Pattern(20, 2)}, {"NOTE", Pattern(10, 3)}}).ok());
+    ASSERT_TRUE(
+        WriteArchiveFile(archive, {{"A.PIC", Pattern(30, 1)}, {"B.DAT", Pattern(20, 2)}, {"NOTE", Pattern(10, 3)}})
+            .ok());
     const Bytes sound = ReadBytes(archive);
     const std::string extra = File("EXTRA", Pattern(5, 4));
     std::vector<std::size_t> positions;

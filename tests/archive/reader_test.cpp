@@ -147,10 +147,12 @@ TEST_F(ReaderTest, AddOnsReplaceAndAddEntriesTheLastOneWinning) {
 }
 
 TEST(NameOrder, GroupsByExtensionThenName) {
-    std::vector<std::string> names = {"ZAV.ZON", "A.PIC", "B.DAT", "NOTE", "X.TEX", "P.PAL", "MATH.DAT", "_A", "AB", "A"};
+    std::vector<std::string> names = {"ZAV.ZON", "A.PIC",    "B.DAT", "NOTE", "X.TEX",
+                                      "P.PAL",   "MATH.DAT", "_A",    "AB",   "A"};
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return ArchiveCompareNames(a.c_str(), b.c_str()) < 0; });
-    const std::vector<std::string> expected = {"_A", "A", "AB", "NOTE", "B.DAT", "MATH.DAT", "P.PAL", "A.PIC", "X.TEX", "ZAV.ZON"};
+    const std::vector<std::string> expected = {"_A",       "A",     "AB",    "NOTE",  "B.DAT",
+                                               "MATH.DAT", "P.PAL", "A.PIC", "X.TEX", "ZAV.ZON"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(ArchiveCompareNames("math.dat", "MATH.DAT"), 0);
     EXPECT_LT(ArchiveCompareNames("_", "A"), 0);  // compared as lower case, '_' < 'a'
@@ -161,7 +163,8 @@ struct Malformed {
     Bytes bytes;
 };
 
-Bytes Valid(std::int32_t count, std::int32_t directoryOffset, std::vector<RawEntry> entries, const char* magic = ARCHIVE_MAGIC) {
+Bytes Valid(std::int32_t count, std::int32_t directoryOffset, std::vector<RawEntry> entries,
+            const char* magic = ARCHIVE_MAGIC) {
     const Bytes data(static_cast<std::size_t>(std::max(0, directoryOffset - 12)), 0x11);
     return RawArchive(magic, count, directoryOffset, data, entries);
 }

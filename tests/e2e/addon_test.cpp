@@ -8,9 +8,7 @@ namespace {
 struct AddOn : ::testing::Test {
     ScratchDir dir;
     std::string d = dir.path.string();
-    void SetUp() override {
-        std::filesystem::copy_file(std::string(ZAV_BINARY_DIR) + "/ZAV.DAT", dir / "ZAV.DAT");
-    }
+    void SetUp() override { std::filesystem::copy_file(std::string(ZAV_BINARY_DIR) + "/ZAV.DAT", dir / "ZAV.DAT"); }
     ZavRun Tool(const std::string& args) { return RunIn(d, ZAVTOOL_EXE, args); }
 };
 

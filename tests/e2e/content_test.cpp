@@ -95,11 +95,11 @@ TEST_F(DemoContent, EveryEntryBuildsBackFromItsDump) {
         const auto k = kinds.find(kind);
         ASSERT_NE(k, kinds.end()) << "an entry of an unknown kind";
         const std::string source = dir / ("source-" + m.name + k->second.source), out = dir / ("built-" + m.name);
-        const RunResult dump = Zavtool(std::string(k->second.dump) + " " + Quote(in) + k->second.options + " -o " +
-                                       Quote(source));
+        const RunResult dump =
+            Zavtool(std::string(k->second.dump) + " " + Quote(in) + k->second.options + " -o " + Quote(source));
         ASSERT_EQ(dump.status, 0) << dump.output;
-        const RunResult build = Zavtool(std::string(k->second.build) + " " + Quote(source) + k->second.options +
-                                        " -o " + Quote(out));
+        const RunResult build =
+            Zavtool(std::string(k->second.build) + " " + Quote(source) + k->second.options + " -o " + Quote(out));
         ASSERT_EQ(build.status, 0) << build.output;
         EXPECT_EQ(ReadBytes(out), m.data) << "built back from " << source;
     }
@@ -126,9 +126,9 @@ TEST_F(DemoContent, TheZonesUseEveryBehaviourBetweenThem) {
         const std::set<std::string> own = Behaviours(ReadZoneFile(*bytes, name));
         used.insert(own.begin(), own.end());
     }
-    const std::set<std::string> all = {"OPLAY", "OPROJ", "OWALK",  "OTWALK", "WTXVER", "WTAGLI",
-                                       "WMTXV", "WANIM", "WLEN",   "WTDOR2", "RANIM",  "RCTXV",
-                                       "RFUP1", "RTCDOR1", "RTDOR2", "VDEF",  "VROT"};
+    const std::set<std::string> all = {"OPLAY", "OPROJ",   "OWALK",  "OTWALK", "WTXVER", "WTAGLI",
+                                       "WMTXV", "WANIM",   "WLEN",   "WTDOR2", "RANIM",  "RCTXV",
+                                       "RFUP1", "RTCDOR1", "RTDOR2", "VDEF",   "VROT"};
     std::set<std::string> missing;
     for (const std::string& b : all)
         if (!used.count(b)) missing.insert(b);

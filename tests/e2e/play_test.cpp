@@ -3,13 +3,13 @@
 // ten seconds; taps and holds the run key while turning; taps Left Shift.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <utility>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/archive.h"
@@ -132,8 +132,10 @@ struct DemoDoor {
         return wall->start->x == homeX && wall->start->y == homeY;
     }
     void Trigger() const {
-        if (region) region->handler->function(region, MSG_TRIGGER, nullptr);
-        else wall->handler->function(wall, MSG_TRIGGER, nullptr);
+        if (region)
+            region->handler->function(region, MSG_TRIGGER, nullptr);
+        else
+            wall->handler->function(wall, MSG_TRIGGER, nullptr);
     }
 };
 
@@ -204,7 +206,8 @@ TEST_F(DemoPlay, PlayerInEachClosingDoorIsNeverTrappedAndWalksOutEitherWay) {
                     ASSERT_EQ(player->region, door.stand) << "frame " << f;
                     ASSERT_GE(player->z, door.stand->floorHeight) << "frame " << f;
                     ASSERT_LT(std::int64_t{player->z} + player->height, door.stand->ceilingHeight) << "frame " << f;
-                    ASSERT_TRUE(RegionHoldsPoint(door.stand, player->position->x, player->position->y)) << "frame " << f;
+                    ASSERT_TRUE(RegionHoldsPoint(door.stand, player->position->x, player->position->y))
+                        << "frame " << f;
                 }
                 EXPECT_TRUE(door.Moving()) << "the door holds while the player stands in it";
 
@@ -267,15 +270,22 @@ TEST_F(DemoPlay, StandingAtEachPanelForTenSecondsTogglesItOnce) {
             for (const int quarter : {2, 1, 3}) {
                 Load(zone);
                 const Panel panel = Panels()[k];
-                SCOPED_TRACE(testing::Message() << zone << " panel from (" << (panel.wall->start->x >> 16) << ", "
-                                                << (panel.wall->start->y >> 16) << ") to (" << (panel.wall->end->x >> 16)
-                                                << ", " << (panel.wall->end->y >> 16) << ")");
+                SCOPED_TRACE(testing::Message()
+                             << zone << " panel from (" << (panel.wall->start->x >> 16) << ", "
+                             << (panel.wall->start->y >> 16) << ") to (" << (panel.wall->end->x >> 16) << ", "
+                             << (panel.wall->end->y >> 16) << ")");
                 const Spot behind = panel.niche ? Centre(panel.niche) : Centre(panel.room);
-                const Spot at{static_cast<Fixed>(panel.wall->start->x + (std::int64_t{panel.wall->end->x} - panel.wall->start->x) * quarter / 4),
-                              static_cast<Fixed>(panel.wall->start->y + (std::int64_t{panel.wall->end->y} - panel.wall->start->y) * quarter / 4)};
+                const Spot at{
+                    static_cast<Fixed>(panel.wall->start->x +
+                                       (std::int64_t{panel.wall->end->x} - panel.wall->start->x) * quarter / 4),
+                    static_cast<Fixed>(panel.wall->start->y +
+                                       (std::int64_t{panel.wall->end->y} - panel.wall->start->y) * quarter / 4)};
                 const Spot start = Beyond(panel.wall, behind, 36);
-                const Spot from{static_cast<Fixed>(start.x + (std::int64_t{at.x} - (std::int64_t{panel.wall->start->x} + panel.wall->end->x) / 2)),
-                                static_cast<Fixed>(start.y + (std::int64_t{at.y} - (std::int64_t{panel.wall->start->y} + panel.wall->end->y) / 2))};
+                const Spot from{
+                    static_cast<Fixed>(
+                        start.x + (std::int64_t{at.x} - (std::int64_t{panel.wall->start->x} + panel.wall->end->x) / 2)),
+                    static_cast<Fixed>(start.y + (std::int64_t{at.y} -
+                                                  (std::int64_t{panel.wall->start->y} + panel.wall->end->y) / 2))};
                 Place(from.x, from.y, panel.room);
                 auto switchState = [&panel] { return panel.wall->handlerState2 & 0xFF; };
                 toggles = 0;
@@ -287,7 +297,7 @@ TEST_F(DemoPlay, StandingAtEachPanelForTenSecondsTogglesItOnce) {
                     if (switchState() != last) ++toggles, last = switchState();
                 }
                 keyState[KEY_UP] = 0;
-                if (toggles == 0) continue;  // kept from it: try another place along it
+                if (toggles == 0) continue;           // kept from it: try another place along it
                 for (int g = 0; g < 10 * FPS; ++g) {  // stand against it for ten seconds
                     Frame();
                     if (switchState() != last) ++toggles, last = switchState();
@@ -315,9 +325,7 @@ TEST_F(DemoPlay, RunTappedAndHeldWhileTurningTurnsTheRightWay) {
             Frame();
             const std::int32_t turned = static_cast<std::int16_t>(player->angle - last) * sign;
             last = player->angle;
-            if (f >= 3) {
-                ASSERT_GT(turned, 0) << "frame " << f;
-            }
+            if (f >= 3) { ASSERT_GT(turned, 0) << "frame " << f; }
         }
         keyState[key] = 0;
         keyState[KEY_RSHIFT] = 0;

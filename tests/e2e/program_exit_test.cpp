@@ -22,8 +22,8 @@ ProgramRun RunZav(const fixture::Archive& archive, const char* zone) {
     const std::filesystem::path dir = std::filesystem::path(archive.path()).replace_extension("dir");
     std::filesystem::create_directories(dir);
     archive.WriteTo((dir / "ZAV.DAT").string());
-    const std::string command = std::string(ZAV_EXE) + " " + zone + " -headless -frames 2 -data " + dir.string() +
-                                " 2>&1";
+    const std::string command =
+        std::string(ZAV_EXE) + " " + zone + " -headless -frames 2 -data " + dir.string() + " 2>&1";
     ProgramRun run{-1, {}};
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];

@@ -29,8 +29,8 @@ struct Reliability : ::testing::Test {
 
 TEST_F(Reliability, OptionValuesThatMeanNothingAreUsageErrors) {
     for (const char* args : {"-frames 0", "-frames -5", "-frames abc", "-frames 99999999999999", "-frames 3x",
-                             "-frames", "-fps 0", "-fps 100000", "-maxfps -1", "-maxfps 1001", "-scale 0",
-                             "-scale 99", "-fps ''", "-res 0", "-res 9", "-res two", "-res"}) {
+                             "-frames", "-fps 0", "-fps 100000", "-maxfps -1", "-maxfps 1001", "-scale 0", "-scale 99",
+                             "-fps ''", "-res 0", "-res 9", "-res two", "-res"}) {
         const ZavRun run = Zav(args);
         EXPECT_EQ(run.status, 2) << args;
         EXPECT_EQ(run.out, "") << args;
@@ -74,18 +74,39 @@ TEST_F(Reliability, EveryArchiveProblemIsNamedBeforeTheMissingMathsTables) {
         std::string problem;
     } cases[] = {
         {"empty", [&] { WriteBytes(archive, {}); }, "is too short for an archive header"},
-        {"truncated", [&] { WriteBytes(archive, {'D', 'T', '1', 0, 1, 0}); }, "is too short for an archive header"},
-        {"bad magic", [&] { WriteBytes(archive, Bytes{'D', 'T', '2', 0, 0, 0, 0, 0, 12, 0, 0, 0}); },
+        {"truncated",
+         [&] {
+             WriteBytes(archive, {'D', 'T', '1', 0, 1, 0});
+         },
+         "is too short for an archive header"},
+        {"bad magic",
+         [&] {
+             WriteBytes(archive, Bytes{'D', 'T', '2', 0, 0, 0, 0, 0, 12, 0, 0, 0});
+         },
          "does not start with the archive magic DT1"},
-        {"unsorted", [&] { RawArchive(archive, {{"Z.DAT", 0}, {"Y.DAT", 0}, {"MATH.DAT", 20480}}, 20480); },
+        {"unsorted",
+         [&] {
+             RawArchive(archive, {{"Z.DAT", 0}, {"Y.DAT", 0}, {"MATH.DAT", 20480}}, 20480);
+         },
          "has a directory out of name order"},
-        {"past the end", [&] { RawArchive(archive, {{"MATH.DAT", 20480}}, 20480, 64); },
+        {"past the end",
+         [&] {
+             RawArchive(archive, {{"MATH.DAT", 20480}}, 20480, 64);
+         },
          "has an entry MATH.DAT that lies outside its data area"},
-        {"directory cut off", [&] { WriteBytes(archive, Bytes{'D', 'T', '1', 0, 5, 0, 0, 0, 12, 0, 0, 0}); },
+        {"directory cut off",
+         [&] {
+             WriteBytes(archive, Bytes{'D', 'T', '1', 0, 5, 0, 0, 0, 12, 0, 0, 0});
+         },
          "has a directory that runs past the end of the file"},
         {"missing", [&] { fs::remove(archive); }, "cannot be opened: No such file or directory"},
         {"a directory", [&] { fs::create_directories(archive); }, "is a directory"},
-        {"a FIFO", [&] { fs::remove(archive); ASSERT_EQ(mkfifo(archive.c_str(), 0600), 0); }, "is not a regular file"},
+        {"a FIFO",
+         [&] {
+             fs::remove(archive);
+             ASSERT_EQ(mkfifo(archive.c_str(), 0600), 0);
+         },
+         "is not a regular file"},
     };
     for (const Case& c : cases) {
         fs::remove_all(archive);
@@ -156,7 +177,8 @@ TEST_F(Reliability, AnIncompleteRecordingPlaysItsFramesAndFails) {
     struct Case {
         const char* file;
         const char* frames;
-    } cases[] = {{"cut.rec", "Total frames drawn: 8\n"}, {"empty.rec", "Total frames drawn: 0\n"},
+    } cases[] = {{"cut.rec", "Total frames drawn: 8\n"},
+                 {"empty.rec", "Total frames drawn: 0\n"},
                  {"nothing.rec", "Total frames drawn: 0\n"}};
     for (const Case& c : cases) {
         for (const char* option : {"-play", "-timedemo"}) {
@@ -201,8 +223,7 @@ TEST_F(Reliability, RunsWritingOneShotAndOneRecordingAtOnceEachLeaveThemWhole) {
     const std::string one = std::string(ZAV_EXE) + " zav -headless -script walk.txt -shot same.png -record same.rec";
     for (int trial = 0; trial < 5; ++trial) {
         const std::string script = "cd '" + dir.path.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY sh -c '" +
-                                   "for i in 1 2 3; do (" + one +
-                                   " >/dev/null 2>&1; echo $? >status$i) & done; wait'";
+                                   "for i in 1 2 3; do (" + one + " >/dev/null 2>&1; echo $? >status$i) & done; wait'";
         ASSERT_EQ(std::system(script.c_str()), 0);
         for (int i = 1; i <= 3; ++i) EXPECT_EQ(ReadText(dir / ("status" + std::to_string(i))), "0\n") << trial;
         EXPECT_EQ(ReadText(dir / "same.png"), shot) << trial;

@@ -85,7 +85,8 @@ TEST_F(ScriptedRun, RecordThenPlayGivesTheSameRun) {
     EXPECT_EQ(ReadText(dir / "b.png"), shot);
     EXPECT_EQ(ReadText(dir / "c.png"), shot);
     EXPECT_TRUE(Contains(played.out, "Total frames drawn: 24\n")) << played.out;
-    EXPECT_TRUE(std::regex_search(again.out, std::regex("\ntimedemo: 24 frames, [0-9]+\\.[0-9]{2} s, [0-9]+\\.[0-9] fps\n")))
+    EXPECT_TRUE(
+        std::regex_search(again.out, std::regex("\ntimedemo: 24 frames, [0-9]+\\.[0-9]{2} s, [0-9]+\\.[0-9] fps\n")))
         << again.out;
 }
 
@@ -138,7 +139,9 @@ TEST_F(ScriptedRun, KeypadFourNarrowsTheWindowToHalf) {
     ASSERT_NE(p, nullptr);
     // 160 columns from x = 80 hold the view; the room has no backdrop, so the rest is
     // colour 0, which the fixture palette makes (0, 0, 63).
-    auto black = [&](int x, int y) { return p[(y * w + x) * 3] == 0 && p[(y * w + x) * 3 + 1] == 0 && p[(y * w + x) * 3 + 2] == 255; };
+    auto black = [&](int x, int y) {
+        return p[(y * w + x) * 3] == 0 && p[(y * w + x) * 3 + 1] == 0 && p[(y * w + x) * 3 + 2] == 255;
+    };
     int outside = 0, inside = 0;  // pixels that are not colour 0
     for (int y = 0; y < 199; ++y)
         for (int x = 0; x < 320; ++x) {

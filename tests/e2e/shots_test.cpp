@@ -42,10 +42,12 @@ TEST_F(Shots, FTenInAHeadlessRunWritesANumberedScreenshot) {
 TEST_F(Shots, AnOptionAsTheFirstArgumentIsReadAsTheZoneAndSaysSo) {
     ZavRun run = RunZav(d, "-headless -frames 2");
     EXPECT_EQ(run.status, 252);  // ERR_OPEN: no zone -HEADLESS.ZON
-    EXPECT_TRUE(Contains(run.err, "zav: the first argument is the zone; \"-headless\" was read as a zone name")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "zav: the first argument is the zone; \"-headless\" was read as a zone name"))
+        << run.err;
     EXPECT_TRUE(Contains(run.out, "Cannot open file -HEADLESS.ZON")) << run.out;
 
     ZavRun data = RunZav(d, "ZAV -data ZAV.DAT -headless -frames 2");
     EXPECT_NE(data.status, 0);
-    EXPECT_TRUE(Contains(data.err, "zav: -data ZAV.DAT names a file; -data is the directory that holds ZAV.DAT")) << data.err;
+    EXPECT_TRUE(Contains(data.err, "zav: -data ZAV.DAT names a file; -data is the directory that holds ZAV.DAT"))
+        << data.err;
 }

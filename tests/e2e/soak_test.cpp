@@ -64,9 +64,7 @@ TEST(DemoZoneSoak, DoorsLiftsAndTracksStayBetweenTheirEndsInBothZones) {
         InitViewSystem(320, 200);
         try {
             LoadZone(zone);
-        } catch (const FatalErrorException& e) {
-            FAIL() << e.message();
-        }
+        } catch (const FatalErrorException& e) { FAIL() << e.message(); }
 
         std::vector<Mover> movers;
         for (std::int32_t i = 0; i < regions.count; ++i) {
@@ -75,9 +73,9 @@ TEST(DemoZoneSoak, DoorsLiftsAndTracksStayBetweenTheirEndsInBothZones) {
             if (handler != "RTCDOR1" && handler != "RTDOR2" && handler != "RFUP1") continue;
             const ZoneRegion& source = file.regions.at(static_cast<std::size_t>(i));
             ASSERT_EQ(source.handler.text(), handler) << "region " << i;
-            movers.push_back({r, handler, IntToFixed(source.floorHeight), IntToFixed(source.ceilingHeight),
-                              ScaleToFrame(IntToFixed(source.handlerParam < 0 ? -source.handlerParam
-                                                                              : source.handlerParam))});
+            movers.push_back(
+                {r, handler, IntToFixed(source.floorHeight), IntToFixed(source.ceilingHeight),
+                 ScaleToFrame(IntToFixed(source.handlerParam < 0 ? -source.handlerParam : source.handlerParam))});
         }
         std::vector<Tracked> tracked;
         for (std::int32_t i = 0; i < points.count; ++i) {

@@ -14,8 +14,8 @@
 
 #include "archive/archive.h"
 #include "archive/maintenance.h"
-#include "fixtures/scratch.h"
 #include "base/fatal.h"
+#include "fixtures/scratch.h"
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -23,9 +23,9 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
+#include "shell/engine.h"
 #include "shell/inputfeed.h"
 #include "shell/options.h"
-#include "shell/engine.h"
 #include "shell/script.h"
 #include "shell/timing.h"
 #include "world/memory.h"
@@ -35,7 +35,7 @@
 namespace {
 
 const std::string kArchive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
-constexpr std::int64_t kFrameLimit = 20000;    // a script that never presses Esc ends here
+constexpr std::int64_t kFrameLimit = 20000;  // a script that never presses Esc ends here
 
 std::string HandlerName(const Handler* h) { return h ? std::string(h->name) : std::string(); }
 
@@ -74,8 +74,7 @@ std::int64_t PlayScript(const std::string& zone, const std::string& script,
         frame(-1);  // the zone as loaded
         FrameHooks hooks;
         hooks.after = frame;
-        while (RunFrame(hooks) && FramesRun() < kFrameLimit) {
-        }
+        while (RunFrame(hooks) && FramesRun() < kFrameLimit) {}
         StopPlatformAndEngine();
     } catch (const FatalErrorException& e) {
         ADD_FAILURE() << "fatal error at frame " << FramesRun() << ": " << e.message();
@@ -190,7 +189,7 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
     std::vector<Moving> movable;
     bool wallMoved = false;
     Object* player = nullptr;
-    std::vector<Shot> shots;            // projectiles fired by the player, in order
+    std::vector<Shot> shots;                // projectiles fired by the player, in order
     std::map<Object*, std::size_t> flying;  // the records of those still there (records are reused)
     std::vector<std::int16_t> lightAtStart, lightAtEnd;
     bool helpShown = false, helpAtEnd = false;
@@ -260,9 +259,8 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
 
     ASSERT_NE(lift, nullptr) << "ZAV.ZON has no lift";
     EXPECT_GE(liftHigh - liftLow, IntToFixed(64)) << "the lift never rose";
-    EXPECT_GE(bestRide, (liftHigh - liftLow) / 2)
-        << "the player never rode the lift up (rose " << bestRide / 65536.0 << " of " << (liftHigh - liftLow) / 65536.0
-        << " units while inside)";
+    EXPECT_GE(bestRide, (liftHigh - liftLow) / 2) << "the player never rode the lift up (rose " << bestRide / 65536.0
+                                                  << " of " << (liftHigh - liftLow) / 65536.0 << " units while inside)";
 
     EXPECT_FALSE(movable.empty()) << "ZAV.ZON has no movable wall";
     EXPECT_TRUE(wallMoved) << "the script never pushes the movable wall";
@@ -301,7 +299,8 @@ TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
             doors = FindDoors(file);
             for (std::int32_t i = 0; i < views.count; ++i) {
                 View* v = views.at<View>(i);
-                if (v->screenX >= 0) onScreen.push_back({v, v->screenX, v->screenY, {}, 0, v->object == playerView->object});
+                if (v->screenX >= 0)
+                    onScreen.push_back({v, v->screenX, v->screenY, {}, 0, v->object == playerView->object});
             }
             return;
         }
@@ -343,4 +342,3 @@ TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
 }
 
 }  // namespace
-

@@ -35,7 +35,8 @@ struct Watching : ::testing::Test {
     std::string d = dir.path.string();
 
     void Tree(const std::string& at, std::uint8_t wallRed) {
-        for (const char* sub : {"palette", "pictures", "zones"}) std::filesystem::create_directories(dir.path / at / sub);
+        for (const char* sub : {"palette", "pictures", "zones"})
+            std::filesystem::create_directories(dir.path / at / sub);
         std::string list;
         for (int i = 0; i < 256; ++i) {
             char line[16];
@@ -58,10 +59,11 @@ struct Watching : ::testing::Test {
     // watching and a second has passed, and waits for the end.
     ZavRun WatchAndEdit(const std::string& tree, const std::function<void()>& edit) {
         WriteText(dir / "walk.txt", WALK);
-        const std::string command = "cd '" + d + "' && env -u DISPLAY LC_ALL=C.UTF-8 '" + ZAV_EXE +
-                                    "' ZAV -data live -headless -watch " + tree +
-                                    " -script walk.txt -maxfps 35 -frames 210 -shot live.png >watch-out.txt 2>watch-err.txt "
-                                    "</dev/null; echo $? >watch-status.txt";
+        const std::string command =
+            "cd '" + d + "' && env -u DISPLAY LC_ALL=C.UTF-8 '" + ZAV_EXE + "' ZAV -data live -headless -watch " +
+            tree +
+            " -script walk.txt -maxfps 35 -frames 210 -shot live.png >watch-out.txt 2>watch-err.txt "
+            "</dev/null; echo $? >watch-status.txt";
         std::thread run([command] { (void)std::system(command.c_str()); });
         bool watching = false;
         for (int i = 0; i < 200 && !watching; ++i) {
@@ -97,7 +99,8 @@ TEST_F(Watching, AnEditedPictureShowsInTheRunningZoneWithThePlayerWhereItWas) {
     const std::string before = Shot("live"), after = Shot("after");
     ASSERT_NE(before, after);
 
-    ZavRun run = WatchAndEdit("content", [&] { WriteBytes(dir / "content/pictures/wall.png", Plain(64, 128, 20, 200, 40)); });
+    ZavRun run =
+        WatchAndEdit("content", [&] { WriteBytes(dir / "content/pictures/wall.png", Plain(64, 128, 20, 200, 40)); });
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(Contains(run.err, "reloaded ZAV.ZON from content; the player stays at (")) << run.err;
     EXPECT_EQ(ReadText(dir / "live.png"), after);  // the new picture, seen from where the player stood
@@ -111,7 +114,8 @@ TEST_F(Watching, ABrokenSourceKeepsTheZoneThatRuns) {
     broken.replace(broken.find("wallTexture = \"WALL\""), 20, "wallTexture = \"WALLS\"");
     ZavRun run = WatchAndEdit("content", [&] { WriteText(dir / "content/zones/zav.toml", broken); });
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.err, "names no texture or picture (no WALLS.TEX or WALLS.PIC) (did you mean WALL?)")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "names no texture or picture (no WALLS.TEX or WALLS.PIC) (did you mean WALL?)"))
+        << run.err;
     EXPECT_TRUE(Contains(run.err, "have problems; ZAV.ZON goes on as it was")) << run.err;
     EXPECT_EQ(ReadText(dir / "live.png"), before);
 }

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 #include <cstring>
+#include <regex>
 #include <thread>
 #include <tuple>
 
@@ -19,7 +19,9 @@ extern char** environ;
 
 namespace {
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 pid_t Spawn(const std::string& command) {
     pid_t pid = -1;
@@ -114,43 +116,52 @@ Image CaptureWindow(const std::string& screenFile, const std::string& geometry) 
     return image;
 }
 
+// An X server of a test's own. Xvfb keeps its screen in a file (XWD format) in fbdir: the
+// capture of the window. It picks a free display itself and writes its number once it is
+// ready, so that runs at the same time never share one. Stopped when it goes.
+struct VirtualDisplay {
+    explicit VirtualDisplay(const std::filesystem::path& dir) : fbdir(dir / "fb") {
+        std::filesystem::create_directory(fbdir);
+        const std::string displayFile = dir / "display";
+        pid = Spawn("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir '" + fbdir + "' -nolisten tcp 3>'" +
+                    displayFile + "' >/dev/null 2>&1");
+        std::string number;
+        if (pid > 0 && WaitFor(
+                           [&] {
+                               number = ReadText(displayFile);
+                               return number.find('\n') != std::string::npos;
+                           },
+                           10))
+            env = "DISPLAY=:" + number.substr(0, number.find('\n')) + " ";
+    }
+    ~VirtualDisplay() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    bool Ready() const { return !env.empty(); }
+
+    std::string fbdir;
+    pid_t pid = -1;
+    std::string env;  // "DISPLAY=:N " for the commands run on it
+};
+
 }  // namespace
 
 TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
     if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing: the window test is skipped";
     ScratchDir dir;
     WriteRoomArchive(dir.path.string());
-    // Xvfb keeps its screen in a file (XWD format): the capture of the window. It picks a
-    // free display itself and writes its number once it is ready, so that runs at the
-    // same time never share one.
-    const std::string fbdir = dir / "fb";
-    std::filesystem::create_directory(fbdir);
-    const std::string displayFile = dir / "display";
-    const pid_t xvfb = Spawn("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir '" + fbdir +
-                             "' -nolisten tcp 3>'" + displayFile + "' >/dev/null 2>&1");
-    ASSERT_GT(xvfb, 0);
-    struct StopX {
-        pid_t pid;
-        ~StopX() {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    } stopX{xvfb};
-    std::string number;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            number = ReadText(displayFile);
-            return number.find('\n') != std::string::npos;
-        },
-        10))
-        << "Xvfb did not start";
-    const std::string d = ":" + number.substr(0, number.find('\n'));
-
-    const std::string env = "DISPLAY=" + d + " ";
+    const VirtualDisplay xvfb(dir.path);
+    ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
+    const std::string env = xvfb.env;
     // The system's display libraries keep a few blocks to the end; the sanitizer build
     // would count them as the program's leaks (the headless runs check for those).
-    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" + ZAV_EXE +
-                            "' ZAV -scale 2 -maxfps 30 -shot shot.png >out.txt 2>err.txt");
+    const pid_t zav =
+        Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
+              ZAV_EXE + "' ZAV -scale 2 -maxfps 30 -shot shot.png >out.txt 2>err.txt");
     ASSERT_GT(zav, 0);
     std::string window;
     const bool found = WaitFor(
@@ -175,8 +186,8 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
     std::system((env + "xdotool key F2").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The Up arrow walks the player forward (along +x from x = 128) for a second.
-    std::system((env + "xdotool keydown Up; sleep 1; " + env + "xdotool keyup Up; sleep 0.5; " + env +
-                 "xdotool key F2").c_str());
+    std::system((env + "xdotool keydown Up; sleep 1; " + env + "xdotool keyup Up; sleep 0.5; " + env + "xdotool key F2")
+                    .c_str());
     ASSERT_TRUE(WaitFor([&] { return pages() == 2; }, 20)) << ReadText(out);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string text = ReadText(out);
@@ -186,7 +197,8 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
     EXPECT_GT(std::stoi(m[1]), 128) << page;
     std::system((env + "xdotool key F2").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const Image capture = CaptureWindow(fbdir + "/Xvfb_screen0", Output(env + "xdotool getwindowgeometry --shell " + window));
+    const Image capture =
+        CaptureWindow(xvfb.fbdir + "/Xvfb_screen0", Output(env + "xdotool getwindowgeometry --shell " + window));
     // Esc held a little, so that a slow frame still sees it; again if the run goes on.
     int status = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -208,7 +220,8 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
     ASSERT_EQ(capture.h, 480);
     // The room shows more than one colour, so that the comparison means something.
     bool varied = false;
-    for (std::size_t i = 3; i < shot.rgb.size() && !varied; i += 3) varied = std::memcmp(&shot.rgb[i], &shot.rgb[0], 3) != 0;
+    for (std::size_t i = 3; i < shot.rgb.size() && !varied; i += 3)
+        varied = std::memcmp(&shot.rgb[i], &shot.rgb[0], 3) != 0;
     EXPECT_TRUE(varied);
     // Every shown pixel is its screen pixel; the frame-rate bar on row 199 may differ.
     int different = 0;
@@ -239,30 +252,12 @@ TEST(Window, MouseMotionTurnsThePlayerAtAHighFrameRate) {
     if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing: the window test is skipped";
     ScratchDir dir;
     WriteRoomArchive(dir.path.string());
-    const std::string fbdir = dir / "fb";
-    std::filesystem::create_directory(fbdir);
-    const std::string displayFile = dir / "display";
-    const pid_t xvfb = Spawn("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir '" + fbdir +
-                             "' -nolisten tcp 3>'" + displayFile + "' >/dev/null 2>&1");
-    ASSERT_GT(xvfb, 0);
-    struct StopX {
-        pid_t pid;
-        ~StopX() {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    } stopX{xvfb};
-    std::string number;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            number = ReadText(displayFile);
-            return number.find('\n') != std::string::npos;
-        },
-        10))
-        << "Xvfb did not start";
-    const std::string env = "DISPLAY=:" + number.substr(0, number.find('\n')) + " ";
-    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
-                            ZAV_EXE + "' ZAV -scale 2 -maxfps 500 >out.txt 2>err.txt");
+    const VirtualDisplay xvfb(dir.path);
+    ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
+    const std::string env = xvfb.env;
+    const pid_t zav =
+        Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
+              ZAV_EXE + "' ZAV -scale 2 -maxfps 500 >out.txt 2>err.txt");
     ASSERT_GT(zav, 0);
     struct StopZav {
         pid_t pid;
@@ -311,26 +306,8 @@ TEST(Window, MouseMotionTurnsThePlayerAtAHighFrameRate) {
 TEST(Window, AnEditedSourceIsReloadedWhileTheGameRuns) {
     if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb is missing: the window test is skipped";
     ScratchDir dir;
-    const std::string fbdir = dir / "fb";
-    std::filesystem::create_directory(fbdir);
-    const std::string displayFile = dir / "display";
-    const pid_t xvfb = Spawn("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir '" + fbdir +
-                             "' -nolisten tcp 3>'" + displayFile + "' >/dev/null 2>&1");
-    ASSERT_GT(xvfb, 0);
-    struct StopX {
-        pid_t pid;
-        ~StopX() {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    } stopX{xvfb};
-    std::string number;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            number = ReadText(displayFile);
-            return number.find('\n') != std::string::npos;
-        },
-        10));
+    const VirtualDisplay xvfb(dir.path);
+    ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
 
     // A tree of a palette, three pictures and a room, built once before the run.
     for (const char* sub : {"content/palette", "content/pictures", "content/zones"})
@@ -342,7 +319,8 @@ TEST(Window, AnEditedSourceIsReloadedWhileTheGameRuns) {
         list += line;
     }
     WriteText(dir / "content/palette/zav.txt", list);
-    for (const auto& [name, w, h] : {std::tuple{"sky", 256, 128}, {"flat", 64, 64}, {"wall", 64, 128}, {"gun", 32, 24}}) {
+    for (const auto& [name, w, h] :
+         {std::tuple{"sky", 256, 128}, {"flat", 64, 64}, {"wall", 64, 128}, {"gun", 32, 24}}) {
         std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3), 150);
         WriteBytes(dir / (std::string("content/pictures/") + name + ".png"), WriteRgbPng(w, h, rgb));
     }
@@ -357,9 +335,10 @@ TEST(Window, AnEditedSourceIsReloadedWhileTheGameRuns) {
     const ZavRun build = RunIn(dir.path.string(), ZAVTOOL_EXE, "build content -o ZAV.DAT");
     ASSERT_EQ(build.status, 0) << build.out << build.err;
 
-    const std::string env = "DISPLAY=:" + number.substr(0, number.find('\n')) + " ";
-    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
-                            ZAV_EXE + "' ZAV -maxfps 60 -watch content >out.txt 2>err.txt");
+    const std::string env = xvfb.env;
+    const pid_t zav =
+        Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
+              ZAV_EXE + "' ZAV -maxfps 60 -watch content >out.txt 2>err.txt");
     ASSERT_GT(zav, 0);
     const std::string err = dir / "err.txt";
     const bool watching = WaitFor([&] { return Contains(ReadText(err), "watching content"); }, 15);
@@ -367,7 +346,8 @@ TEST(Window, AnEditedSourceIsReloadedWhileTheGameRuns) {
         room.insert(room.find("floorTexture = \"FLAT\""), "ceilingHeight = 129\n");  // one unit taller
         WriteText(dir / "content/zones/zav.toml", room);
     }
-    const bool reloaded = watching && WaitFor([&] { return Contains(ReadText(err), "reloaded ZAV.ZON from content"); }, 15);
+    const bool reloaded =
+        watching && WaitFor([&] { return Contains(ReadText(err), "reloaded ZAV.ZON from content"); }, 15);
     kill(zav, SIGINT);  // ends the run as Esc does
     EXPECT_EQ(Reap(zav, 10), 0) << ReadText(err);
     EXPECT_TRUE(watching) << ReadText(err);
@@ -392,29 +372,11 @@ TEST(Window, ALargerScreenOpensAtItsSizeOrAWholeFraction) {
         SCOPED_TRACE(c.options);
         ScratchDir dir;
         WriteRoomArchive(dir.path.string());
-        const std::string fbdir = dir / "fb";
-        std::filesystem::create_directory(fbdir);
-        const std::string displayFile = dir / "display";
-        const pid_t xvfb = Spawn("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir '" + fbdir +
-                                 "' -nolisten tcp 3>'" + displayFile + "' >/dev/null 2>&1");
-        ASSERT_GT(xvfb, 0);
-        struct StopX {
-            pid_t pid;
-            ~StopX() {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        } stopX{xvfb};
-        std::string number;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                number = ReadText(displayFile);
-                return number.find('\n') != std::string::npos;
-            },
-            10));
-        const std::string env = "DISPLAY=:" + number.substr(0, number.find('\n')) + " ";
-        const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "ASAN_OPTIONS=detect_leaks=0 exec '" + ZAV_EXE +
-                                "' ZAV " + c.options + " -maxfps 30 -shot shot.png >out.txt 2>err.txt");
+        const VirtualDisplay xvfb(dir.path);
+        ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
+        const std::string env = xvfb.env;
+        const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "ASAN_OPTIONS=detect_leaks=0 exec '" +
+                                ZAV_EXE + "' ZAV " + c.options + " -maxfps 30 -shot shot.png >out.txt 2>err.txt");
         ASSERT_GT(zav, 0);
         std::string window;
         const bool found = WaitFor(
@@ -431,7 +393,8 @@ TEST(Window, ALargerScreenOpensAtItsSizeOrAWholeFraction) {
         window = window.substr(0, window.find('\n'));
         ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(dir / "out.txt"), "Loading ZAV.ZON..."); }, 10));
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the start-up pause, then frames
-        const Image capture = CaptureWindow(fbdir + "/Xvfb_screen0", Output(env + "xdotool getwindowgeometry --shell " + window));
+        const Image capture =
+            CaptureWindow(xvfb.fbdir + "/Xvfb_screen0", Output(env + "xdotool getwindowgeometry --shell " + window));
         int status = -1;
         for (int attempt = 0; attempt < 3; ++attempt) {
             std::system((env + "xdotool windowfocus --sync " + window + " 2>/dev/null; " + env +

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "archive/archive.h"
 #include "platform/screenshot.h"
@@ -160,9 +160,7 @@ TEST_F(Demo, TourZonePictures) {
     for (const DemoPicture& p : tourPictures) {
         showHelp = p.help ? 1 : 0;
         const std::uint64_t hash = Shot(p.name, p.x, p.y, p.z, p.degrees, p.pitch, p.frames);
-        if (!writing) {
-            EXPECT_EQ(hash, p.hash) << p.name;
-        }
+        if (!writing) { EXPECT_EQ(hash, p.hash) << p.name; }
     }
 }
 
@@ -170,8 +168,6 @@ TEST_F(Demo, MonitorZonePictures) {
     Load("DOOR3.ZON");
     for (const DemoPicture& p : monitorPictures) {
         const std::uint64_t hash = Shot(p.name, p.x, p.y, p.z, p.degrees, p.pitch, p.frames);
-        if (!writing) {
-            EXPECT_EQ(hash, p.hash) << p.name;
-        }
+        if (!writing) { EXPECT_EQ(hash, p.hash) << p.name; }
     }
 }

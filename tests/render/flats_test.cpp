@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "render/flats.h"
 #include "fixtures/world.h"
+#include "render/flats.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ struct Flats : RenderWorld {
     void SetUp() override {
         RenderWorld::SetUp();
         room = AddRegion(0, 64);
-        flat = MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(1 + (x * 3 + y * 5) % 200); });
+        flat =
+            MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(1 + (x * 3 + y * 5) % 200); });
         room->floorTexture = MakeRef(flat);
         room->ceilingTexture = MakeRef(flat);
         eye = AddObject(room, 37, -21, 0, 0, 16, 40);
@@ -35,7 +36,8 @@ struct Flats : RenderWorld {
     }
 
     int WrittenInRow(int y, int from, int to) const {
-        return static_cast<int>(std::count_if(view->rows[y] + from, view->rows[y] + to, [](std::uint8_t c) { return c != UNWRITTEN; }));
+        return static_cast<int>(
+            std::count_if(view->rows[y] + from, view->rows[y] + to, [](std::uint8_t c) { return c != UNWRITTEN; }));
     }
 };
 

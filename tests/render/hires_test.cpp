@@ -13,11 +13,11 @@
 
 #include "archive/archive.h"
 #include "base/fatal.h"
+#include "fixtures/world.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "platform/video.h"
-#include "fixtures/world.h"
 #include "shell/controls.h"
 #include "shell/engine.h"
 #include "shell/options.h"

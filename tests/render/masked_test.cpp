@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "render/views.h"
 #include "fixtures/world.h"
+#include "render/views.h"
 #include "world/fixmath.h"
 
 namespace {
@@ -23,8 +23,10 @@ struct Grates : RenderWorld {
     View* view = nullptr;
 
     void Build(int count, std::uint32_t flags, Picture* middle) {
-        Picture* stone = MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(60 + (x + y) % 50); });
-        Picture* tiles = MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>((x / 8 + y / 8) % 2 ? 30 : 90); });
+        Picture* stone =
+            MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(60 + (x + y) % 50); });
+        Picture* tiles = MakePicture(
+            64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>((x / 8 + y / 8) % 2 ? 30 : 90); });
         TextureRef stones = MakeRef(stone);
         TextureRef bars = MakeRef(middle);
         const int n = count + 1;

@@ -21,11 +21,14 @@ TEST_F(Chaos, RandomZonesRenderWithinTheirBuffers) {
         const auto w = static_cast<std::int16_t>(pick(1, 70));
         const auto h = static_cast<std::int16_t>(pick(1, 70));
         const auto shift = static_cast<std::int16_t>(pick(-2, 10));
-        made.push_back(MakePicture(w, h, shift, [&](int x, int y) { return static_cast<std::uint8_t>((x * 7 + y * 3) % 4 * 60); }));
+        made.push_back(MakePicture(w, h, shift,
+                                   [&](int x, int y) { return static_cast<std::uint8_t>((x * 7 + y * 3) % 4 * 60); }));
         made.back()->originX = static_cast<std::int16_t>(pick(-20, 90));
         made.back()->originY = static_cast<std::int16_t>(pick(-20, 90));
     }
-    auto texture = [&] { return pick(0, 3) == 0 ? TextureRef{} : MakeRef(made[static_cast<std::size_t>(pick(0, 11))]); };
+    auto texture = [&] {
+        return pick(0, 3) == 0 ? TextureRef{} : MakeRef(made[static_cast<std::size_t>(pick(0, 11))]);
+    };
     skyTexture = MakeRef(made[0]);
     skyPeriod = pick(1, 3000);
     skyColumnsPerAngle = FixDiv(U(made[0]->width), U(skyPeriod));
@@ -47,8 +50,9 @@ TEST_F(Chaos, RandomZonesRenderWithinTheirBuffers) {
         for (int i = 0; i < pick(3, 30); ++i) {
             Region* front = rs[static_cast<std::size_t>(pick(0, regionCount - 1))];
             Region* back = pick(0, 1) ? rs[static_cast<std::size_t>(pick(0, regionCount - 1))] : nullptr;
-            Wall* w = AddWall(AddPoint(pick(-300, 300), pick(-300, 300)), AddPoint(pick(-300, 300), pick(-300, 300)), front,
-                              back == front ? nullptr : back, static_cast<std::uint32_t>(pick(0, 15)) | (pick(0, 5) ? 0u : FLAG_FULL_BRIGHT));
+            Wall* w = AddWall(AddPoint(pick(-300, 300), pick(-300, 300)), AddPoint(pick(-300, 300), pick(-300, 300)),
+                              front, back == front ? nullptr : back,
+                              static_cast<std::uint32_t>(pick(0, 15)) | (pick(0, 5) ? 0u : FLAG_FULL_BRIGHT));
             w->upperTexture = texture();
             w->middleTexture = texture();
             w->lowerTexture = texture();
@@ -60,8 +64,8 @@ TEST_F(Chaos, RandomZonesRenderWithinTheirBuffers) {
         Object* eye = AddObject(rs[0], pick(-300, 300), pick(-300, 300), pick(-60, 100), 0, 16, pick(1, 80));
         eye->angle = static_cast<Angle>(pick(0, 2047));
         for (int i = 0; i < pick(0, 6); ++i) {
-            Object* o = AddObject(rs[static_cast<std::size_t>(pick(0, regionCount - 1))], pick(-300, 300), pick(-300, 300),
-                                  pick(-60, 100), pick(0, 1) ? std::uint32_t{OBJ_TRANSLUCENT} : 0u);
+            Object* o = AddObject(rs[static_cast<std::size_t>(pick(0, regionCount - 1))], pick(-300, 300),
+                                  pick(-300, 300), pick(-60, 100), pick(0, 1) ? std::uint32_t{OBJ_TRANSLUCENT} : 0u);
             o->texture = texture();
             o->angle = static_cast<Angle>(pick(0, 2047));
             o->lightAdjust = static_cast<std::int16_t>(pick(-20, 20));

@@ -20,11 +20,15 @@ struct Scene : RenderWorld {
     void SetUp() override {
         RenderWorld::SetUp();
         Picture* brick = MakePicture(64, 64, 6, [](int x, int y) {
-            return static_cast<std::uint8_t>(((y % 16) == 0 || ((x + (y / 16) * 8) % 32) == 0) ? 40 : 120 + (x * y) % 40);
+            return static_cast<std::uint8_t>(((y % 16) == 0 || ((x + (y / 16) * 8) % 32) == 0) ? 40
+                                                                                               : 120 + (x * y) % 40);
         });
-        Picture* tiles = MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(((x / 8 + y / 8) % 2) ? 200 : 60); });
-        Picture* plaster = MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(150 + (x ^ y) % 30); });
-        Picture* sky = MakePicture(256, 128, 7, [](int x, int y) { return static_cast<std::uint8_t>(80 + y / 4 + (x % 64 == 0 ? 20 : 0)); });
+        Picture* tiles = MakePicture(
+            64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(((x / 8 + y / 8) % 2) ? 200 : 60); });
+        Picture* plaster =
+            MakePicture(64, 64, 6, [](int x, int y) { return static_cast<std::uint8_t>(150 + (x ^ y) % 30); });
+        Picture* sky = MakePicture(
+            256, 128, 7, [](int x, int y) { return static_cast<std::uint8_t>(80 + y / 4 + (x % 64 == 0 ? 20 : 0)); });
         Picture* figure = MakePicture(16, 32, 5, [](int x, int y) {
             const int dx = x - 8;
             return static_cast<std::uint8_t>(dx * dx + (y - 16) * (y - 16) / 4 < 40 ? 230 - y : 0);
@@ -55,7 +59,8 @@ struct Scene : RenderWorld {
         Wall* opening = AddWall(d1, d2, hall, yard, WALL_MASKED);
         opening->upperTexture = bricks;
         opening->lowerTexture = bricks;
-        for (auto [from, to] : {std::pair{d1, g}, {g, h}, {h, d2}}) AddWall(from, to, yard, nullptr, WALL_NO_PASSAGE)->middleTexture = bricks;
+        for (auto [from, to] : {std::pair{d1, g}, {g, h}, {h, d2}})
+            AddWall(from, to, yard, nullptr, WALL_NO_PASSAGE)->middleTexture = bricks;
         LinkWalls();
 
         player = AddObject(hall, 60, 128, 0, 0, 16, 40);

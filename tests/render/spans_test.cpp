@@ -77,7 +77,8 @@ TEST(DrawColumn, FollowsTheCarriedFractionRowArithmetic) {
         DrawColumn(b.Column(v, vStep, 150));
         std::vector<std::uint8_t> rows = ReferenceRows(v, vStep, 150, 63);
         for (int i = 0; i < 150; ++i)
-            ASSERT_EQ(b.screen[static_cast<std::size_t>(1 + 4 * i)], static_cast<std::uint8_t>(rows[static_cast<std::size_t>(i)] + 101))
+            ASSERT_EQ(b.screen[static_cast<std::size_t>(1 + 4 * i)],
+                      static_cast<std::uint8_t>(rows[static_cast<std::size_t>(i)] + 101))
                 << "v " << v << " step " << vStep << " pixel " << i;
     }
 }
@@ -142,8 +143,8 @@ TEST(MaskedColumns, WholeColumnLoopDrawsWhatThePlainLoopDraws) {
                     DrawMaskedColumn(d);
                     d.dest = whole.data() + 1;
                     DrawMaskedWholeColumn(d);
-                    ASSERT_EQ(whole, plain) << "kind " << kind << ", mask " << mask << ", step " << step << ", count "
-                                            << count;
+                    ASSERT_EQ(whole, plain)
+                        << "kind " << kind << ", mask " << mask << ", step " << step << ", count " << count;
                 }
         }
 }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "render/sprites.h"
 #include "fixtures/world.h"
+#include "render/sprites.h"
 
 namespace {
 
@@ -149,6 +149,7 @@ TEST_F(Sprites, TranslucentOverlayBlendsEveryPixelIncludingColourZero) {
 TEST_F(Sprites, OverlayEntirelyOutsideTheViewDrawsNothing) {
     Picture* panel = MakePicture(16, 16, 4, [](int, int) { return 7; });
     TextureRef ref = MakeRef(panel);
-    for (auto [x, y] : {std::pair{0, 200}, {320, 0}, {-16, 0}, {0, -16}, {400, 300}}) DrawPictureRef(RC().view, &ref, x, y, 0);
+    for (auto [x, y] : {std::pair{0, 200}, {320, 0}, {-16, 0}, {0, -16}, {400, 300}})
+        DrawPictureRef(RC().view, &ref, x, y, 0);
     EXPECT_EQ(std::count(view->pixels, view->pixels + view->pixelsSize, UNWRITTEN), view->pixelsSize);
 }

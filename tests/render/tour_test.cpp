@@ -35,7 +35,8 @@ TEST(Tour, EveryPixelOfEveryFrameIsWritten) {
     for (const auto& [zone, script] : {std::pair{"ZAV", "tour.txt"}, std::pair{"DOOR3", "door3.txt"}}) {
         SCOPED_TRACE(zone);
         const std::string walk = std::string(ZAV_SOURCE_DIR) + "/content/demos/" + script;
-        if (!std::filesystem::exists(archive) || !std::filesystem::exists(walk)) GTEST_SKIP() << "no ZAV.DAT or " << script;
+        if (!std::filesystem::exists(archive) || !std::filesystem::exists(walk))
+            GTEST_SKIP() << "no ZAV.DAT or " << script;
         unwrittenViewPixels = 0;
         firstUnwrittenFrame = -1;
         EXPECT_EQ(RunZav({"zav", zone, "-headless", "-data", ZAV_BINARY_DIR, "-script", walk}), 0);

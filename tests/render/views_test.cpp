@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "fixtures/world.h"
 #include "platform/video.h"
 #include "render/views.h"
-#include "fixtures/world.h"
 #include "shell/timing.h"
 
 using ViewConfig = RenderWorld;
@@ -78,7 +78,8 @@ TEST_F(ViewConfig, EveryViewOfEveryFrameIsDrawnEvenWithMoreThanEightViews) {
         RenderFrame();
         for (std::int32_t i = 0; i < views.count; ++i) {
             const View* v = views.at<View>(i);
-            EXPECT_EQ(std::count(v->pixels, v->pixels + v->pixelsSize, UNWRITTEN), 0) << "frame " << frame << " view " << i;
+            EXPECT_EQ(std::count(v->pixels, v->pixels + v->pixelsSize, UNWRITTEN), 0)
+                << "frame " << frame << " view " << i;
         }
     }
     EXPECT_EQ(framesDrawn, 3);

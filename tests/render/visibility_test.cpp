@@ -2,8 +2,8 @@
 // nearest-node choice and the node limit.
 #include <gtest/gtest.h>
 
-#include "render/drawlist.h"
 #include "fixtures/world.h"
+#include "render/drawlist.h"
 
 namespace {
 
@@ -173,8 +173,8 @@ TEST_F(Visibility, WallEndAtTheEyeStillProjectsInsideTheView) {
 
 TEST_F(Visibility, ZoneFlagsNeverMakeAWallAnotherKindOfNode) {
     // A one-sided wall whose flags from the zone carry the node bits stays a solid wall node.
-    Wall* w = AddWall(AddPoint(100, 50), AddPoint(100, -50), room, nullptr,
-                      std::uint32_t{WALL_NO_PASSAGE} | NODE_KINDS);
+    Wall* w =
+        AddWall(AddPoint(100, 50), AddPoint(100, -50), room, nullptr, std::uint32_t{WALL_NO_PASSAGE} | NODE_KINDS);
     ProjectWall(RC(), w, room);
     ASSERT_EQ(Nodes().size(), 1u);
     EXPECT_EQ(Nodes()[0]->flags & NODE_KINDS, 0u);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "render/walls.h"
 #include "fixtures/world.h"
+#include "render/walls.h"
 #include "world/fixmath.h"
 
 namespace {

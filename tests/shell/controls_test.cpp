@@ -150,12 +150,18 @@ TEST_F(Controls, AltTurnsArrowsIntoStrafes) {
         std::uint32_t bits;
     };
     const Case cases[] = {
-        {KEY_LEFT, false, CMD_TURN_LEFT},     {KEY_LEFT, true, CMD_STRAFE_LEFT},
-        {KEY_RIGHT, false, CMD_TURN_RIGHT},   {KEY_RIGHT, true, CMD_STRAFE_RIGHT},
-        {KEY_UP, false, CMD_FORWARD},         {KEY_DOWN, true, CMD_BACKWARD},
-        {KEY_TAB, false, CMD_UP},             {KEY_TAB, true, CMD_UP | CMD_FORWARD},
-        {KEY_CAPS, false, CMD_DOWN},          {KEY_CTRL, false, CMD_FIRE},
-        {KEY_RCTRL, false, CMD_FIRE},         {KEY_RSHIFT, false, CMD_RUN},
+        {KEY_LEFT, false, CMD_TURN_LEFT},
+        {KEY_LEFT, true, CMD_STRAFE_LEFT},
+        {KEY_RIGHT, false, CMD_TURN_RIGHT},
+        {KEY_RIGHT, true, CMD_STRAFE_RIGHT},
+        {KEY_UP, false, CMD_FORWARD},
+        {KEY_DOWN, true, CMD_BACKWARD},
+        {KEY_TAB, false, CMD_UP},
+        {KEY_TAB, true, CMD_UP | CMD_FORWARD},
+        {KEY_CAPS, false, CMD_DOWN},
+        {KEY_CTRL, false, CMD_FIRE},
+        {KEY_RCTRL, false, CMD_FIRE},
+        {KEY_RSHIFT, false, CMD_RUN},
         {KEY_KP4, false, 0},  // the keypad arrows are the window keys
     };
     for (const Case& c : cases) {

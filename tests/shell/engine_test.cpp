@@ -77,8 +77,7 @@ TEST_F(EngineRun, TheStartUpPausePassesOverFramesWithoutDrawing) {
         EXPECT_GE(PlatformMonotonicNanos() - begun, 30 * 1000000);
         EXPECT_GT(pausedCalls, 0);
         EXPECT_TRUE(drawn.empty());
-        while (RunFrame(hooks)) {
-        }
+        while (RunFrame(hooks)) {}
         StopPlatformAndEngine();
     } catch (const FatalErrorException& e) {
         StopPlatformAndEngineAfterFatalError();

@@ -3,8 +3,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "fixtures/scratch.h"

@@ -11,7 +11,7 @@ TEST(ZoneName, Rules) {
         const char* expected;
     };
     const Case cases[] = {
-        {nullptr, "ZAV.ZON"}, {"level", "LEVEL.ZON"}, {"level.map", "LEVEL.MAP"},
+        {nullptr, "ZAV.ZON"}, {"level", "LEVEL.ZON"},   {"level.map", "LEVEL.MAP"},
         {"a.b", "A.B"},       {"-timer", "-TIMER.ZON"}, {"Mixed_9z", "MIXED_9Z.ZON"},
     };
     for (const Case& c : cases) {
@@ -23,7 +23,7 @@ TEST(ZoneName, Rules) {
 
 TEST(ZoneName, RefusesWhatDoesNotFit) {
     char name[ZONE_NAME_SIZE];
-    EXPECT_TRUE(MakeZoneName(std::string(251, 'a').c_str(), name));   // 251 + ".ZON" = 255
+    EXPECT_TRUE(MakeZoneName(std::string(251, 'a').c_str(), name));  // 251 + ".ZON" = 255
     EXPECT_FALSE(MakeZoneName(std::string(252, 'a').c_str(), name));
     EXPECT_TRUE(MakeZoneName((std::string(250, 'a') + ".zzzz").c_str(), name));
     EXPECT_FALSE(MakeZoneName((std::string(251, 'a') + ".zzzz").c_str(), name));

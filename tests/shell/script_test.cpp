@@ -30,15 +30,15 @@ TEST(Script, KeyNames) {
     const struct {
         const char* name;
         std::int32_t code;
-    } cases[] = {{"esc", 1},        {"f2", 0x3C},       {"f10", 0x44}, {"rctrl", 0x9D}, {"kpslash", 0xB5},
-                 {"ralt", 0xB8},    {"left", 0xCB},     {"0x4d", 0x4D}, {"2", 3},       {"kpdot", 0x53},
-                 {"nosuchkey", -1}, {"0x100", -1},      {"0x", -1}};
+    } cases[] = {{"esc", 1},        {"f2", 0x3C},   {"f10", 0x44},  {"rctrl", 0x9D}, {"kpslash", 0xB5},
+                 {"ralt", 0xB8},    {"left", 0xCB}, {"0x4d", 0x4D}, {"2", 3},        {"kpdot", 0x53},
+                 {"nosuchkey", -1}, {"0x100", -1},  {"0x", -1}};
     for (const auto& c : cases) EXPECT_EQ(KeyCodeByName(c.name), c.code) << c.name;
 }
 
 TEST(Script, ErrorsNameTheLine) {
-    const char* bad[] = {"x down esc\n", "1 down\n", "1 press esc\n", "1 down nokey\n", "1 mouse 1 2\n",
-                         "1 mouse 1 2 9\n", "-1 down esc\n", "99999999999 down esc\n"};
+    const char* bad[] = {"x down esc\n",  "1 down\n",        "1 press esc\n", "1 down nokey\n",
+                         "1 mouse 1 2\n", "1 mouse 1 2 9\n", "-1 down esc\n", "99999999999 down esc\n"};
     for (const char* text : bad) {
         const ScriptParse p = ParseScript(std::string("0 down esc\n") + text);
         EXPECT_EQ(p.error.rfind("line 2: ", 0), 0u) << text;
@@ -79,7 +79,7 @@ TEST(Recording, FormatThenParseGivesTheSame) {
 }
 
 TEST(Recording, Malformed) {
-    const char* bad[] = {"down 0x01\n",  "frame 3\nframe 2\n", "frame 0\nticks -1\n", "frame 0\nend 1\nframe 2\n",
+    const char* bad[] = {"down 0x01\n",   "frame 3\nframe 2\n", "frame 0\nticks -1\n", "frame 0\nend 1\nframe 2\n",
                          "frame 0\nup\n", "frame 0\nbogus\n",   "frame x\n",           "frame 0\nmouse 1 2 4\n"};
     for (const char* text : bad) {
         const RecordingParse p = ParseRecording(text);

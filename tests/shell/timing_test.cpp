@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
 #include <algorithm>
+#include "engine_fixture.h"
 
 #include "platform/timer.h"
 
@@ -40,9 +40,14 @@ TEST_F(Timing, ScaleToFrame) {
         Fixed expected;
     };
     const Case cases[] = {
-        {24 * FIX_ONE, 131064},  {2 * FIX_ONE + 49152, 10922}, {-(2 * FIX_ONE + 49152), -10922},
-        {2048 * FIX_ONE, 11184128}, {0, 0}, {1024 * FIX_ONE - 655, 1023 * 5461},
-        {1024 * FIX_ONE, FixMul(1024 * FIX_ONE, 5461)}, {INT32_MIN, FixMul(INT32_MIN, 5461)},
+        {24 * FIX_ONE, 131064},
+        {2 * FIX_ONE + 49152, 10922},
+        {-(2 * FIX_ONE + 49152), -10922},
+        {2048 * FIX_ONE, 11184128},
+        {0, 0},
+        {1024 * FIX_ONE - 655, 1023 * 5461},
+        {1024 * FIX_ONE, FixMul(1024 * FIX_ONE, 5461)},
+        {INT32_MIN, FixMul(INT32_MIN, 5461)},
     };
     for (const Case& c : cases) EXPECT_EQ(ScaleToFrame(c.v), c.expected) << c.v;
 }

@@ -52,9 +52,7 @@ TEST(ZoneSwitch, OnePressLoadsOnceHoweverLongItIsHeld) {
     try {
         ReadControls();
         ADD_FAILURE() << "DOOR3.ZON was loaded";
-    } catch (const FatalErrorException& e) {
-        EXPECT_EQ(e.message(), "\nFatal error: Cannot open file DOOR3.ZON!\n\n");
-    }
+    } catch (const FatalErrorException& e) { EXPECT_EQ(e.message(), "\nFatal error: Cannot open file DOOR3.ZON!\n\n"); }
     keyState[KEY_2] = 0;
     StopFrameTiming();
 }

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <random>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "archive/archive.h"
 #include "base/fatal.h"
@@ -48,7 +48,7 @@ TEST(DemoSoak, RandomPlayKeepsThePlayerInsideAndLeavesNoShotBehind) {
         RteRemove(player);  // moved here, so that every move of it is checked
         const std::int32_t objectCount = objects.count;
         std::mt19937 rng(7);
-        const std::uint32_t commands[] = {CMD_FORWARD, CMD_FORWARD, CMD_FORWARD, CMD_TURN_LEFT, CMD_TURN_RIGHT,
+        const std::uint32_t commands[] = {CMD_FORWARD, CMD_FORWARD, CMD_FORWARD, CMD_TURN_LEFT,   CMD_TURN_RIGHT,
                                           CMD_UP,      CMD_RUN,     CMD_FIRE,    CMD_STRAFE_LEFT, CMD_BACKWARD};
         std::uint32_t controls = 0;
         for (std::int32_t frame = 0; frame < 50000; ++frame) {

@@ -11,8 +11,8 @@
 
 #include "archive/archive.h"
 #include "archive/maintenance.h"
-#include "fixtures/scratch.h"
 #include "base/fatal.h"
+#include "fixtures/scratch.h"
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -87,8 +87,7 @@ void Play(const std::string& archive, const std::vector<std::uint8_t>& keys) {
     StopFrameTiming();
     try {
         ShutdownEngine();
-    } catch (const FatalErrorException&) {
-    }
+    } catch (const FatalErrorException&) {}
     RemoveTimer();
     RemoveKeyboard();
     SetTextMode();
@@ -103,7 +102,8 @@ TEST(ExtremeValues, ZonesThatBuildPlayWithoutOverflow) {
         {"zone motion 32767", R"(motion = \{[^}]*\})",
          "motion = { forward = 32767, side = 32767, vertical = 32767, turn = 32767 }", walk},
         {"track step time -32768", R"(stepTime = 2)", "stepTime = -32768", walk},
-        {"track steps spanning 65535", R"(steps = \[\[0, 0\], \[0, 4\])", "steps = [[-32768, -32768], [32767, 32767]", walk},
+        {"track steps spanning 65535", R"(steps = \[\[0, 0\], \[0, 4\])", "steps = [[-32768, -32768], [32767, 32767]",
+         walk},
         {"shade distance -32768, nearer", R"(shadeDistance = 96)", "shadeDistance = -32768", {KEY_KPSLASH, KEY_CTRL}},
         {"shade distance 32767, farther", R"(shadeDistance = 96)", "shadeDistance = 32767", {KEY_KPSTAR, KEY_CTRL}},
         {"shade distance -32767, farther", R"(shadeDistance = 96)", "shadeDistance = -32767", {KEY_KPSTAR}},

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "sim/movement.h"
 #include "fixtures/world.h"
+#include "sim/movement.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ TEST_F(Movement, MovableWallTakesItsShareOfThePush) {
 TEST_F(Movement, MalformedZoneDataStopsObjectsInsteadOfCrashing) {
     Region* r = AddRegion(0, 100);
     r->flags = REGION_OPEN_FLOOR | REGION_OPEN_CEILING;  // but no region below or above
-    Point* a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
+    Point *a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
     AddWall(a, b, r, nullptr, WALL_NO_PASSAGE);
     AddWall(b, c, r, nullptr, WALL_NO_PASSAGE);
     AddWall(c, d, r, nullptr, 0);  // one-sided, passable by its flags
@@ -262,7 +262,8 @@ TEST_F(MovementEdges, ShotIntoACornerHitsAWallAndStaysInTheRoom) {
     Region* r = AddRegion(0, 200);
     AddRoom(r, 0, 0, 400, 400);
     LinkWalls();
-    Object* p = AddObject(r, 2, 2, 20, OBJ_FLYING | OBJ_NO_FRICTION | OBJ_STOP_ON_HIT | OBJ_HIT_WALLS | OBJ_SOLID, 8, 16);
+    Object* p =
+        AddObject(r, 2, 2, 20, OBJ_FLYING | OBJ_NO_FRICTION | OBJ_STOP_ON_HIT | OBJ_HIT_WALLS | OBJ_SOLID, 8, 16);
     p->handler = &recorder;
     p->angle = 1280;  // toward the corner at (0, 0)
     p->velocity.forward = U(800);
@@ -276,10 +277,10 @@ TEST_F(MovementEdges, ShotIntoACornerHitsAWallAndStaysInTheRoom) {
 // Four rooms meeting at (100, 100), each open to its two neighbours. A move straight
 // through the meeting point ends in the diagonal room, not in the room it left.
 TEST_F(MovementEdges, MoveThroughTheCornerOfFourRoomsEndsInTheRoomReached) {
-    Region* a = AddRegion(0, 100), *b = AddRegion(0, 100), *c = AddRegion(0, 100), *d = AddRegion(0, 100);
-    Point* p00 = AddPoint(0, 0), *p10 = AddPoint(100, 0), *p20 = AddPoint(200, 0);
-    Point* p01 = AddPoint(0, 100), *p11 = AddPoint(100, 100), *p21 = AddPoint(200, 100);
-    Point* p02 = AddPoint(0, 200), *p12 = AddPoint(100, 200), *p22 = AddPoint(200, 200);
+    Region *a = AddRegion(0, 100), *b = AddRegion(0, 100), *c = AddRegion(0, 100), *d = AddRegion(0, 100);
+    Point *p00 = AddPoint(0, 0), *p10 = AddPoint(100, 0), *p20 = AddPoint(200, 0);
+    Point *p01 = AddPoint(0, 100), *p11 = AddPoint(100, 100), *p21 = AddPoint(200, 100);
+    Point *p02 = AddPoint(0, 200), *p12 = AddPoint(100, 200), *p22 = AddPoint(200, 200);
     AddWall(p00, p01, a, nullptr, WALL_NO_PASSAGE);
     AddWall(p01, p11, a, c, 0);
     AddWall(p11, p10, a, b, 0);
@@ -311,7 +312,7 @@ TEST_F(MovementEdges, WalkerLeavingAPondNearTheOuterWallStaysInside) {
     Region* court = AddRegion(0, 200);
     Region* pond = AddRegion(-16, 200);
     AddRoom(court, 0, 0, 300, 300);
-    Point* a = AddPoint(100, 200), *b = AddPoint(200, 200), *c = AddPoint(200, 292), *d = AddPoint(100, 292);
+    Point *a = AddPoint(100, 200), *b = AddPoint(200, 200), *c = AddPoint(200, 292), *d = AddPoint(100, 292);
     AddWall(a, b, court, pond, 0);
     AddWall(b, c, court, pond, 0);
     AddWall(c, d, court, pond, 0);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/world.h"
 #include "sim/behaviours.h"
 #include "sim/object_behaviours.h"
 #include "sim/view_behaviours.h"
 #include "world/textures.h"
-#include "fixtures/world.h"
 
 namespace {
 
@@ -99,8 +99,8 @@ TEST_F(ObjectBehaviours, ShotIntoAClosedDoorMakesNoProjectile) {
     room = AddRegion(0, 100);
     Region* door = AddRegion(50, 50);
     Region* beyond = AddRegion(0, 100);
-    Point* a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
-    Point* e = AddPoint(120, 100), *f = AddPoint(120, 0), *g = AddPoint(220, 100), *h = AddPoint(220, 0);
+    Point *a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
+    Point *e = AddPoint(120, 100), *f = AddPoint(120, 0), *g = AddPoint(220, 100), *h = AddPoint(220, 0);
     AddWall(a, b, room, nullptr, WALL_NO_PASSAGE);
     AddWall(b, c, room, nullptr, WALL_NO_PASSAGE);
     AddWall(c, d, room, door, 0);
@@ -285,8 +285,8 @@ TEST_F(ShotMends, ShotAgainstGlassMakesNoProjectile) {
     OpenTestArchive(3);
     room = AddRegion(0, 100);
     Region* behind = AddRegion(0, 100);
-    Point* a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
-    Point* e = AddPoint(200, 100), *f = AddPoint(200, 0);
+    Point *a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
+    Point *e = AddPoint(200, 100), *f = AddPoint(200, 0);
     AddWall(a, b, room, nullptr, WALL_NO_PASSAGE);
     AddWall(b, c, room, nullptr, WALL_NO_PASSAGE);
     Wall* glass = AddWall(c, d, room, behind, WALL_NO_PASSAGE | WALL_TRANSLUCENT);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/world.h"
 #include "sim/behaviours.h"
 #include "sim/movement.h"
-#include "fixtures/world.h"
 
 namespace {
 
@@ -98,8 +98,8 @@ struct DoorTraps : SimWorld {
         left = AddRegion(0, 100);
         door = AddRegion(0, 100);
         right = AddRegion(0, 100);
-        Point* a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
-        Point* e = AddPoint(164, 100), *f = AddPoint(164, 0), *g = AddPoint(264, 100), *h = AddPoint(264, 0);
+        Point *a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
+        Point *e = AddPoint(164, 100), *f = AddPoint(164, 0), *g = AddPoint(264, 100), *h = AddPoint(264, 0);
         AddWall(a, b, left, nullptr, WALL_NO_PASSAGE);
         AddWall(b, c, left, nullptr, WALL_NO_PASSAGE);
         AddWall(c, d, left, door, 0);

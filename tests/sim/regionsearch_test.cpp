@@ -24,13 +24,13 @@ struct RegionSearchTest : ::testing::Test {
         AddRegion(zone, 0, 128);
         AddRegion(zone, 32, 96);
         AddRegion(zone, 0, 128);
-        const std::int16_t p[8] = {AddPoint(zone, 0, 0),   AddPoint(zone, 0, 256),   AddPoint(zone, 256, 256),
-                                   AddPoint(zone, 256, 0), AddPoint(zone, 512, 256), AddPoint(zone, 512, 0),
+        const std::int16_t p[8] = {AddPoint(zone, 0, 0),     AddPoint(zone, 0, 256),   AddPoint(zone, 256, 256),
+                                   AddPoint(zone, 256, 0),   AddPoint(zone, 512, 256), AddPoint(zone, 512, 0),
                                    AddPoint(zone, 768, 256), AddPoint(zone, 768, 0)};
         AddWall(zone, p[0], p[1], 0);
         AddWall(zone, p[1], p[2], 0);
         AddWall(zone, p[3], p[0], 0);
-        AddWall(zone, p[2], p[3], 0, 1);             // x = 256, front west
+        AddWall(zone, p[2], p[3], 0, 1);  // x = 256, front west
         AddWall(zone, p[2], p[4], 1);
         AddWall(zone, p[5], p[3], 1);
         const std::int16_t door = AddWall(zone, p[5], p[4], 2, 1);  // x = 512, front east, back middle
@@ -52,11 +52,13 @@ struct RegionSearchTest : ::testing::Test {
 constexpr Fixed U = FIX_ONE;
 
 TEST_F(RegionSearchTest, FindsTheRegionOnTheNearSideOfTheNearestCrossing) {
-    const struct { Fixed x, y, z; std::int32_t skip; int region; } cases[] = {
-        {100 * U, 100 * U, 0, 0, 0},
-        {300 * U, 100 * U, 32 * U, 0, 1},   // a middle crossing gives the back side
-        {600 * U, 100 * U, 0, 0, 2},
-        {256 * U, 100 * U, 0, 0, 2},        // on the wall's line: that wall is ignored
+    const struct {
+        Fixed x, y, z;
+        std::int32_t skip;
+        int region;
+    } cases[] = {
+        {100 * U, 100 * U, 0, 0, 0},       {300 * U, 100 * U, 32 * U, 0, 1},  // a middle crossing gives the back side
+        {600 * U, 100 * U, 0, 0, 2},       {256 * U, 100 * U, 0, 0, 2},  // on the wall's line: that wall is ignored
         {300 * U, 100 * U, 64 * U, 1, 2},   // the movable wall unseen: the far wall decides
         {100 * U, 100 * U, 127 * U, 0, 0},  // just under the ceiling
         {300 * U, 100 * U, 16 * U, 0, 2},   // below the middle floor: the next crossing decides
@@ -67,18 +69,18 @@ TEST_F(RegionSearchTest, FindsTheRegionOnTheNearSideOfTheNearestCrossing) {
 }
 
 TEST_F(RegionSearchTest, NoRegionIsFatal) {
-    const struct { Fixed x, y, z; } cases[] = {
-        {900 * U, 100 * U, 0},    // beyond every wall
+    const struct {
+        Fixed x, y, z;
+    } cases[] = {
+        {900 * U, 100 * U, 0},        // beyond every wall
         {100 * U, 100 * U, 128 * U},  // the ceiling height is outside the region
-        {100 * U, 300 * U, 0},    // above the rooms
+        {100 * U, 300 * U, 0},        // above the rooms
     };
     for (const auto& c : cases) {
         try {
             FindRegionAt(c.x, c.y, c.z, 0);
             ADD_FAILURE() << c.x / U << "," << c.y / U;
-        } catch (const FatalErrorException& e) {
-            EXPECT_EQ(e.message(), "\nFatal error: Can't find Region!\n\n");
-        }
+        } catch (const FatalErrorException& e) { EXPECT_EQ(e.message(), "\nFatal error: Can't find Region!\n\n"); }
     }
 }
 

@@ -27,7 +27,10 @@ std::string EntryText(const std::string& archive, const char* entry) {
 // The debug screen opened and closed on the given frame, then Esc.
 std::string DebugScreenThenEsc(std::int32_t frame) {
     std::ostringstream s;
-    s << frame << " down f2\n" << frame + 1 << " up f2\n" << frame + 2 << " down f2\n" << frame + 3 << " up f2\n"
+    s << frame << " down f2\n"
+      << frame + 1 << " up f2\n"
+      << frame + 2 << " down f2\n"
+      << frame + 3 << " up f2\n"
       << frame + 4 << " down esc\n";
     return s.str();
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "base/fatal.h"
+#include "fixtures/world.h"
 #include "sim/movement.h"
 #include "sim/tracks.h"
-#include "fixtures/world.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ TEST_F(Tracks, ObjectPushesATrackedWallAlongItsTrack) {
     for (int i = 0; i < 30; ++i) {
         MoveObject(o);
         EXPECT_EQ(top->x - IntToFixed(top->track->stepDx[top->trackStep]), U(200));  // home kept
-        EXPECT_LE(o->position->x, top->x - U(16));  // never through the wall
+        EXPECT_LE(o->position->x, top->x - U(16));                                   // never through the wall
     }
     EXPECT_EQ(top->trackStep, 5);
     EXPECT_EQ(bottom->x, U(220));

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/world.h"
 #include "render/views.h"
 #include "shell/controls.h"
 #include "sim/behaviours.h"
 #include "sim/view_behaviours.h"
-#include "fixtures/world.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST_F(ViewBehaviours, BobDipsTheEyeAndSwaysTheGunWithThePhaseAndSpeed) {
         std::int16_t gunX, gunY;
     };
     const Case cases[] = {
-        {0, 0, 0, -1, 52428, 160, 208},                 // standing: at rest
+        {0, 0, 0, -1, 52428, 160, 208},                  // standing: at rest
         {U(100), 0, 0, U(512), 52428 - 8192, 160, 208},  // full speed, sine 1: the deepest dip
         {U(100), 0, 0, 0, 52428, 164, 200},              // cosine 1: the gun's farthest sway and lift
         {-U(50), 0, 0, 0, 52428, 162, 204},              // half speed backwards
@@ -66,7 +66,8 @@ TEST_F(ViewBehaviours, PhaseWrapsOnLongWalks) {
     carrier->velocity.forward = U(100);
     bobPhase = 0x7FFFFFF0;
     BobView(view);
-    EXPECT_EQ(static_cast<std::uint32_t>(bobPhase), 0x7FFFFFF0u + 2u * static_cast<std::uint32_t>(ScaleToFrame(U(700))));
+    EXPECT_EQ(static_cast<std::uint32_t>(bobPhase),
+              0x7FFFFFF0u + 2u * static_cast<std::uint32_t>(ScaleToFrame(U(700))));
 }
 
 TEST_F(ViewBehaviours, EveryDefaultViewAdvancesThePhaseOncePerDrawnFrame) {

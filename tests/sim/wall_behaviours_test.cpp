@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/world.h"
 #include "sim/behaviours.h"
 #include "sim/movement.h"
-#include "fixtures/world.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ TEST_F(WallBehaviours, ScrollSpeedKeepsTheLowEightBitsAndOffsetWrapsAt256) {
     w->handlerParam = 300;
     BehaviourWTXVER(w, MSG_INIT, nullptr);
     EXPECT_EQ(w->handlerParam, U(44));
-    Tick(BehaviourWTXVER, w, 12);  // one second
+    Tick(BehaviourWTXVER, w, 12);                    // one second
     EXPECT_NEAR(w->textureOffsetY, U(44), 12 * 16);  // the frame table rounds down
 
     w->textureOffsetY = U(255) + 58982;  // 255.9

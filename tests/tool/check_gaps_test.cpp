@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tool/check_resources.h"
 #include "tool/handmade.h"
 #include "tool/palette_maker.h"
 #include "zavtool/texture_file.h"
@@ -16,19 +17,8 @@
 
 namespace {
 
-Bytes Picture(int width, int height, int shift) {
-    Handmade h;
-    h.str("PC2").u8(0).i16(height).i16(width).i16(0).i16(0).i16(shift);
-    for (int i = 0; i < width * height; ++i) h.u8(1);
-    return h.b;
-}
-
 ArchiveContents Resources() {
-    ArchiveContents a;
-    a.entries["PAL.PAL"] = HandmadePalette(1, 4, TestColours());
-    a.entries["SKY.PIC"] = Picture(256, 128, 7);
-    a.entries["FLAT.PIC"] = Picture(64, 64, 6);
-    a.entries["WALL.PIC"] = Picture(64, 128, 7);
+    ArchiveContents a = CheckResources();
     return a;
 }
 
@@ -41,12 +31,15 @@ std::string Row(int regions, int seeThrough) {
         "[zone]\npalette = \"PAL\"\nskyTexture = \"SKY\"\nmotion = { forward = 600, side = 600, vertical = 800, turn = 1800 }\n";
     for (int i = 0; i < regions; ++i) {
         const std::string x0 = std::to_string(i * 32), x1 = std::to_string(i * 32 + 32);
-        text += "[[region]]\nname = \"r" + std::to_string(i) + "\"\nfloorTexture = \"FLAT\"\nceilingTexture = \"FLAT\"\n"
-                "wallTexture = \"WALL\"\noutline = [[" + x0 + ",0],[" + x0 + ",2048],[" + x1 + ",2048],[" + x1 + ",0]]\n";
+        text += "[[region]]\nname = \"r" + std::to_string(i) +
+                "\"\nfloorTexture = \"FLAT\"\nceilingTexture = \"FLAT\"\n"
+                "wallTexture = \"WALL\"\noutline = [[" +
+                x0 + ",0],[" + x0 + ",2048],[" + x1 + ",2048],[" + x1 + ",0]]\n";
         if (i < seeThrough) text += "[[region.edge]]\nindex = 2\nflags = [\"TRANSLUCENT\"]\nmiddleTexture = \"WALL\"\n";
     }
-    text += "[[object]]\nname = \"me\"\nposition = [16, 16]\nradius = 8\nheight = 56\nmass = 100\nhandler = \"OPLAY\"\n"
-            "[[view]]\nname = \"eyes\"\nobject = \"me\"\nhandler = \"VDEF\"\n";
+    text +=
+        "[[object]]\nname = \"me\"\nposition = [16, 16]\nradius = 8\nheight = 56\nmass = 100\nhandler = \"OPLAY\"\n"
+        "[[view]]\nname = \"eyes\"\nobject = \"me\"\nhandler = \"VDEF\"\n";
     return text;
 }
 

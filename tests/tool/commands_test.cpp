@@ -1,8 +1,8 @@
 // zavtool's commands end to end: a content tree built into an archive (only changed entries
 // rebuilt), checked as the engine loads it, drawn as a map; dumps that build back to the
 // same bytes; exit statuses 0, 1 and 2.
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <filesystem>
 
@@ -30,7 +30,9 @@ struct ToolScratch : ScratchDir {
 // The 1-based line of `text` that holds `part`.
 int LineOf(const std::string& text, const std::string& part) {
     const std::size_t at = text.find(part);
-    return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    return at == std::string::npos
+               ? 0
+               : 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
 }
 
 const char* SOUND_ZONE =
@@ -136,7 +138,9 @@ TEST(ZavtoolCommands, MissingEntriesThatBehavioursBindAreOnlyWarnings) {
 
 TEST(ZavtoolCommands, CheckReportsEngineAndRuleProblemsAtOnce) {
     ToolScratch dir;
-    std::string zone = std::string(SOUND_ZONE) + "[[object]]\nposition = [900, 900]\n[[wall]]\nstart = [300, 0]\nend = [300, 40]\nfront = \"a\"\nflags = []\n";
+    std::string zone =
+        std::string(SOUND_ZONE) +
+        "[[object]]\nposition = [900, 900]\n[[wall]]\nstart = [300, 0]\nend = [300, 40]\nfront = \"a\"\nflags = []\n";
     MakeContent(dir, zone);
     std::string archive = Quote(dir / "ZAV.DAT");
     ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + archive).status, 0);
@@ -145,16 +149,20 @@ TEST(ZavtoolCommands, CheckReportsEngineAndRuleProblemsAtOnce) {
     // The source map beside the archive names the lines; the object and the wall have no name.
     EXPECT_NE(check.output.find("zones/zav.toml:" + std::to_string(LineOf(zone, "[[object]]\nposition = [900, 900]")) +
                                 " (object 1): at (900, 900) height 0 lies in no region"),
-              std::string::npos) << check.output;
+              std::string::npos)
+        << check.output;
     EXPECT_NE(check.output.find("zones/zav.toml:" + std::to_string(LineOf(zone, "[[wall]]\nstart = [300, 0]")) +
                                 " (wall 7): one-sided wall without NO_PASSAGE"),
-              std::string::npos) << check.output;
+              std::string::npos)
+        << check.output;
     EXPECT_NE(check.output.find("the engine stops loading it"), std::string::npos) << check.output;
     // Without it, check names entry and record.
     fs::remove(dir.path / "ZAV.DAT.srcmap");
     check = Zavtool("check " + archive + " zav");
-    EXPECT_NE(check.output.find("ZAV.ZON: object 1: at (900, 900) height 0 lies in no region"), std::string::npos) << check.output;
-    EXPECT_NE(check.output.find("ZAV.ZON: wall 7: one-sided wall without NO_PASSAGE"), std::string::npos) << check.output;
+    EXPECT_NE(check.output.find("ZAV.ZON: object 1: at (900, 900) height 0 lies in no region"), std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("ZAV.ZON: wall 7: one-sided wall without NO_PASSAGE"), std::string::npos)
+        << check.output;
 }
 
 TEST(ZavtoolCommands, ExitStatusesAndErrorsNameTheirSource) {
@@ -167,7 +175,8 @@ TEST(ZavtoolCommands, ExitStatusesAndErrorsNameTheirSource) {
     } cases[] = {
         {"zone build", 2, ""},
         {"zone build " + Quote(dir / "none.toml") + " -o " + Quote(dir / "x.zon"), 2, "cannot open"},
-        {"zone build " + Quote(dir / "bad.toml") + " -o " + Quote(dir / "x.zon"), 1, "bad.toml:4: a name must be a string"},
+        {"zone build " + Quote(dir / "bad.toml") + " -o " + Quote(dir / "x.zon"), 1,
+         "bad.toml:4: a name must be a string"},
         {"zone dump " + Quote(dir / "bad.toml"), 1, "not a zone"},
         {"build " + Quote(dir / "nothing-here") + " -o " + Quote(dir / "ZAV.DAT"), 2, "no such content directory"},
         {"pal build " + Quote(dir / "bad.toml") + " --levels 40 -o " + Quote(dir / "x.pal"), 2, ""},
@@ -188,7 +197,10 @@ TEST(ZavtoolCommands, DumpsWrittenByTheCommandsBuildBackToTheSameBytes) {
     ASSERT_EQ(Zavtool("zone build " + Quote(dir / "d.toml") + " -o " + Quote(dir / "D.ZON")).status, 0);
     EXPECT_EQ(ReadBytes(dir / "Z.ZON"), ReadBytes(dir / "D.ZON"));
     RunResult toStdout = Zavtool("zone dump " + Quote(dir / "Z.ZON"));
-    EXPECT_EQ(toStdout.output, [&] { Bytes b = ReadBytes(dir / "d.toml"); return std::string(b.begin(), b.end()); }());
+    EXPECT_EQ(toStdout.output, [&] {
+        Bytes b = ReadBytes(dir / "d.toml");
+        return std::string(b.begin(), b.end());
+    }());
 }
 
 }  // namespace
@@ -202,8 +214,10 @@ TEST(ZavtoolCommands, BuildRefusesWhatTheEngineRefusesAndOnlyWarnsOfTheRest) {
     const Case cases[] = {
         {"floorTexture = \"FLAT\"\nceilingTexture", "floorTexture = \"FLT\"\nceilingTexture",
          " (region a): floor texture \"FLT\" names no texture or picture (no FLT.TEX or FLT.PIC) (did you mean FLAT?)"},
-        {"handler = \"OPLAY\"", "handler = \"OPLAYY\"", " (object me): behaviour \"OPLAYY\" is not registered (did you mean OPLAY?)"},
-        {"palette = \"ZAV\"", "palette = \"ZAW\"", " ([zone]): palette \"ZAW\" has no entry ZAW.PAL (did you mean ZAV?)"},
+        {"handler = \"OPLAY\"", "handler = \"OPLAYY\"",
+         " (object me): behaviour \"OPLAYY\" is not registered (did you mean OPLAY?)"},
+        {"palette = \"ZAV\"", "palette = \"ZAW\"",
+         " ([zone]): palette \"ZAW\" has no entry ZAW.PAL (did you mean ZAV?)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
@@ -215,7 +229,9 @@ TEST(ZavtoolCommands, BuildRefusesWhatTheEngineRefusesAndOnlyWarnsOfTheRest) {
         MakeContent(dir, zone);
         RunResult build = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
         EXPECT_EQ(build.status, 1) << build.output;
-        const std::string table = c.to.rfind("palette", 0) == 0 ? "[zone]" : c.to.rfind("handler", 0) == 0 ? "[[object]]" : "[[region]]";
+        const std::string table = c.to.rfind("palette", 0) == 0   ? "[zone]"
+                                  : c.to.rfind("handler", 0) == 0 ? "[[object]]"
+                                                                  : "[[region]]";
         const std::string where = "zones/zav.toml:" + std::to_string(LineOf(zone, table));
         EXPECT_NE(build.output.find(where + c.message), std::string::npos) << build.output;
         EXPECT_FALSE(fs::exists(dir.path / "ZAV.DAT"));
@@ -226,7 +242,8 @@ TEST(ZavtoolCommands, BuildRefusesWhatTheEngineRefusesAndOnlyWarnsOfTheRest) {
     }
 
     ToolScratch dir;
-    MakeContent(dir, std::string(SOUND_ZONE) + "[[wall]]\nstart = [300, 0]\nend = [300, 40]\nfront = \"a\"\nflags = []\n");
+    MakeContent(dir,
+                std::string(SOUND_ZONE) + "[[wall]]\nstart = [300, 0]\nend = [300, 40]\nfront = \"a\"\nflags = []\n");
     RunResult build = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
     EXPECT_EQ(build.status, 0) << build.output;
     EXPECT_NE(build.output.find("warning: "), std::string::npos) << build.output;
@@ -247,12 +264,15 @@ TEST(ZavtoolCommands, SourceLinesOfOutlineWallsAndFoldedRepeats) {
     MakeContent(dir, zone);
     RunResult build = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
     EXPECT_EQ(build.status, 1) << build.output;
-    auto at = [&](const std::string& part) { return dir / "content/zones/zav.toml" + ":" + std::to_string(LineOf(zone, part)); };
+    auto at = [&](const std::string& part) {
+        return dir / "content/zones/zav.toml" + ":" + std::to_string(LineOf(zone, part));
+    };
     // Edges 1, 2 and 3 of region b are its own walls (edge 0 is shared with a).
-    const std::string folded = "ZAV.ZON: middle texture \"WALX\" names no texture or picture (no WALX.TEX or WALX.PIC) "
-                               "(did you mean WALL?) (3 times: " +
-                               at("[128,128],\n") + " (region b, edge 1); " + at("[[region.edge]]") + " (region b, edge 2); " +
-                               at("[256,0]]") + " (region b, edge 3))";
+    const std::string folded =
+        "ZAV.ZON: middle texture \"WALX\" names no texture or picture (no WALX.TEX or WALX.PIC) "
+        "(did you mean WALL?) (3 times: " +
+        at("[128,128],\n") + " (region b, edge 1); " + at("[[region.edge]]") + " (region b, edge 2); " +
+        at("[256,0]]") + " (region b, edge 3))";
     EXPECT_NE(build.output.find(folded), std::string::npos) << build.output << "\n" << folded;
 }
 
@@ -262,8 +282,10 @@ TEST(ZavtoolCommands, ABooleanIsNoNumber) {
     Text(dir / "t.toml", zone);
     RunResult build = Zavtool("zone build " + Quote(dir / "t.toml") + " -o " + Quote(dir / "T.ZON"));
     EXPECT_EQ(build.status, 1) << build.output;
-    EXPECT_NE(build.output.find("t.toml:" + std::to_string(LineOf(zone, "tag = true")) + ": expected a whole number, not true"),
-              std::string::npos) << build.output;
+    EXPECT_NE(build.output.find("t.toml:" + std::to_string(LineOf(zone, "tag = true")) +
+                                ": expected a whole number, not true"),
+              std::string::npos)
+        << build.output;
 }
 
 TEST(ZavtoolCommands, APictureOfTheWrongSizeIsFoundAtItsPng) {
@@ -286,12 +308,15 @@ TEST(ZavtoolCommands, PictureImportTakesThePaletteFromAnArchive) {
     ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT")).status, 0);
     ASSERT_EQ(Zavtool("dat extract " + Quote(dir / "ZAV.DAT") + " ZAV.PAL -o " + Quote(dir.path.string())).status, 0);
     const std::string png = Quote(dir / "content/pictures/wall.png");
-    RunResult byFile = Zavtool("pic import " + png + " --palette " + Quote(dir / "ZAV.PAL") + " -o " + Quote(dir / "A.PIC"));
+    RunResult byFile =
+        Zavtool("pic import " + png + " --palette " + Quote(dir / "ZAV.PAL") + " -o " + Quote(dir / "A.PIC"));
     ASSERT_EQ(byFile.status, 0) << byFile.output;
-    RunResult byArchive = Zavtool("pic import " + png + " --archive " + Quote(dir / "ZAV.DAT") + " -o " + Quote(dir / "B.PIC"));
+    RunResult byArchive =
+        Zavtool("pic import " + png + " --archive " + Quote(dir / "ZAV.DAT") + " -o " + Quote(dir / "B.PIC"));
     ASSERT_EQ(byArchive.status, 0) << byArchive.output;
     EXPECT_EQ(ReadBytes(dir / "A.PIC"), ReadBytes(dir / "B.PIC"));
-    RunResult named = Zavtool("pic import " + png + " --archive " + Quote(dir / "ZAV.DAT") + " --palette NOPE -o " + Quote(dir / "C.PIC"));
+    RunResult named = Zavtool("pic import " + png + " --archive " + Quote(dir / "ZAV.DAT") + " --palette NOPE -o " +
+                              Quote(dir / "C.PIC"));
     EXPECT_EQ(named.status, 2);
     EXPECT_NE(named.output.find("no palette entry NOPE.PAL"), std::string::npos) << named.output;
 }

@@ -61,7 +61,9 @@ TEST_F(DatCommandTest, DeleteAndOrderThroughTheTool) {
     EXPECT_NE(Dat("list " + Quote(archive)).output.find(" 12 "), std::string::npos);
 
     std::filesystem::remove(archive);
-    ASSERT_EQ(Dat("add " + Quote(archive) + " " + File("A.PIC", 3) + " " + File("B.DAT", 4) + " " + File("NOTE", 5)).status, 0);
+    ASSERT_EQ(
+        Dat("add " + Quote(archive) + " " + File("A.PIC", 3) + " " + File("B.DAT", 4) + " " + File("NOTE", 5)).status,
+        0);
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"NOTE", "B.DAT", "A.PIC"}));
     const Bytes before = ReadBytes(archive);
     const RunResult again = Dat("add " + Quote(archive) + " " + File("note", 9));

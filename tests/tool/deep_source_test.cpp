@@ -36,7 +36,8 @@ TEST(DeepSources, EveryTomlReaderRefusesDeepNestingWithFileAndLine) {
             RunResult r = Zavtool(command);
             EXPECT_EQ(r.status, 1) << command << "\n" << r.output.substr(0, 300);
             EXPECT_NE(r.output.find("deep.toml" + c.line + " nested more than 32 levels"), std::string::npos)
-                << command << "\n" << r.output.substr(0, 300);
+                << command << "\n"
+                << r.output.substr(0, 300);
         }
     }
     // The same through a content tree, where pictures.toml and palette sources are read too.
@@ -47,7 +48,8 @@ TEST(DeepSources, EveryTomlReaderRefusesDeepNestingWithFileAndLine) {
     RunResult r = Zavtool("build " + Quote(dir / "c") + " -o " + Quote(dir / "ZAV.DAT"));
     EXPECT_EQ(r.status, 1) << r.output.substr(0, 600);
     EXPECT_NE(r.output.find("z.toml:2: nested more than 32 levels"), std::string::npos) << r.output.substr(0, 600);
-    EXPECT_NE(r.output.find("pictures.toml:3: nested more than 32 levels"), std::string::npos) << r.output.substr(0, 600);
+    EXPECT_NE(r.output.find("pictures.toml:3: nested more than 32 levels"), std::string::npos)
+        << r.output.substr(0, 600);
 }
 
 TEST(DeepSources, NestingThatSourcesUseStillReads) {

@@ -34,7 +34,8 @@ TEST(EngineReadsTool, PaletteTablesArriveWhereTheRendererLooks) {
     EXPECT_EQ(std::memcmp(palette, pal.colours.data(), 768), 0);
     EXPECT_EQ(std::memcmp(skyShade, pal.skyShade.data(), 32), 0);
     for (int k = 0; k < 3; ++k)
-        for (int s = 0; s < 8; ++s) EXPECT_EQ(std::memcmp(levelMaps[k] + 256 * s, pal.map(k, s), 256), 0) << k << " " << s;
+        for (int s = 0; s < 8; ++s)
+            EXPECT_EQ(std::memcmp(levelMaps[k] + 256 * s, pal.map(k, s), 256), 0) << k << " " << s;
     EXPECT_EQ(std::memcmp(mixTable, pal.mix.data(), 65536), 0);
 }
 

@@ -16,7 +16,8 @@ inline std::array<std::uint8_t, 768> TestColours() {
     return c;
 }
 
-inline std::vector<std::uint8_t> HandmadePalette(unsigned levels, unsigned shades, const std::array<std::uint8_t, 768>& colours) {
+inline std::vector<std::uint8_t> HandmadePalette(unsigned levels, unsigned shades,
+                                                 const std::array<std::uint8_t, 768>& colours) {
     Handmade h;
     h.str("PL3").u8(0x33).u16(levels).u16(shades);
     for (std::uint8_t v : colours) h.u8(v);

@@ -17,7 +17,8 @@
 namespace {
 
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("zavtool-palette-" + std::to_string(::getpid()) + "-" + name)).string();
+    return (std::filesystem::temp_directory_path() / ("zavtool-palette-" + std::to_string(::getpid()) + "-" + name))
+        .string();
 }
 
 PalFile Computed(int levels, int shades) {

@@ -49,7 +49,10 @@ struct SmallerFaults : ::testing::Test {
     std::string Q(const std::string& name) const { return Quote(dir / name); }
     // The demo palette as a source.
     std::string PaletteSource() {
-        EXPECT_EQ(Zavtool("dat extract " + Quote(std::string(ZAV_BINARY_DIR) + "/ZAV.DAT") + " ZAV.PAL -o " + Quote(dir.path.string())).status, 0);
+        EXPECT_EQ(Zavtool("dat extract " + Quote(std::string(ZAV_BINARY_DIR) + "/ZAV.DAT") + " ZAV.PAL -o " +
+                          Quote(dir.path.string()))
+                      .status,
+                  0);
         EXPECT_EQ(Zavtool("pal dump " + Q("ZAV.PAL") + " -o " + Q("pal.toml")).status, 0);
         return TextOf(dir / "pal.toml");
     }

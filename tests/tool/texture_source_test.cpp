@@ -47,9 +47,7 @@ TEST(TextureSource, ErrorsNameTheLine) {
         try {
             BuildTextureSource(c.source, "t.toml");
             ADD_FAILURE() << "no error for " << c.source;
-        } catch (const ToolError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
-        }
+        } catch (const ToolError& e) { EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what(); }
     }
 }
 

@@ -56,7 +56,9 @@ struct Sources : ::testing::Test {
         ASSERT_EQ(Zavtool("zone dump " + Q("e/ZAV.ZON") + " -o " + Q("zone.toml")).status, 0);
         ASSERT_EQ(Zavtool("tex dump " + Q(texture) + " -o " + Q("tex.toml")).status, 0);
         ASSERT_EQ(Zavtool("pal dump " + Q("e/ZAV.PAL") + " -o " + Q("pal.toml")).status, 0);
-        ASSERT_EQ(Zavtool("pic export " + Q("e/BRICK.PIC") + " --palette " + Q("e/ZAV.PAL") + " -o " + Q("brick.png")).status, 0);
+        ASSERT_EQ(
+            Zavtool("pic export " + Q("e/BRICK.PIC") + " --palette " + Q("e/ZAV.PAL") + " -o " + Q("brick.png")).status,
+            0);
     }
     // Every command that writes a file, writing to OUT.
     std::vector<std::string> FileWriters(const std::string& out) const {
@@ -101,18 +103,20 @@ TEST_F(Sources, EveryWriterThatCannotWriteSaysSoWithStatusTwo) {
             EXPECT_NE(r.output.find("zavtool: "), std::string::npos) << command;
         }
     // Archive writers.
-    for (const std::string& command : std::vector<std::string>{"dat create /dev/full", "dat create " + Q("nowhere/A.DAT"), "dat add /dev/full " + Q("brick.png"),
-          "dat add " + Q("nowhere/A.DAT") + " " + Q("brick.png"), "dat delete /dev/full X",
-          "dat extract " + Quote(DemoArchive()) + " MATH.DAT -o " + Q("nowhere"),
-          "build " + Q("e") + " -o /dev/full", "build " + Q("e") + " -o " + Q("nowhere/ZAV.DAT")}) {
+    for (const std::string& command : std::vector<std::string>{
+             "dat create /dev/full", "dat create " + Q("nowhere/A.DAT"), "dat add /dev/full " + Q("brick.png"),
+             "dat add " + Q("nowhere/A.DAT") + " " + Q("brick.png"), "dat delete /dev/full X",
+             "dat extract " + Quote(DemoArchive()) + " MATH.DAT -o " + Q("nowhere"),
+             "build " + Q("e") + " -o /dev/full", "build " + Q("e") + " -o " + Q("nowhere/ZAV.DAT")}) {
         RunResult r = Zavtool(command);
         EXPECT_EQ(r.status, 2) << command << "\n" << r.output;
         EXPECT_NE(r.output.find("zavtool: "), std::string::npos) << command;
     }
     // Standard output.
-    for (const std::string& command : std::vector<std::string>{"zone dump " + Q("e/ZAV.ZON"), "tex dump " + Q(texture), "pal dump " + Q("e/ZAV.PAL"),
-          "dat list " + Quote(DemoArchive()), "dat verify " + Quote(DemoArchive()), "check " + Quote(DemoArchive()),
-          "--help", "dat --help"}) {
+    for (const std::string& command :
+         std::vector<std::string>{"zone dump " + Q("e/ZAV.ZON"), "tex dump " + Q(texture), "pal dump " + Q("e/ZAV.PAL"),
+                                  "dat list " + Quote(DemoArchive()), "dat verify " + Quote(DemoArchive()),
+                                  "check " + Quote(DemoArchive()), "--help", "dat --help"}) {
         RunResult r = ::Run("(" + Tool(command) + " >/dev/full)");
         EXPECT_EQ(r.status, 2) << command << "\n" << r.output;
         EXPECT_NE(r.output.find("zavtool: cannot write standard output"), std::string::npos) << command << r.output;
@@ -124,26 +128,28 @@ TEST_F(Sources, EveryWriterThatCannotWriteSaysSoWithStatusTwo) {
 
 TEST_F(Sources, ArchiveChangesTwoOrThreeAtOnceLoseNothing) {
     const std::string archive = Q("A.DAT");
-    for (const char* name : {"ONE", "TWO", "THREE", "FOUR"}) WriteBytes(dir / name, Bytes(3000, static_cast<std::uint8_t>(name[1])));
+    for (const char* name : {"ONE", "TWO", "THREE", "FOUR"})
+        WriteBytes(dir / name, Bytes(3000, static_cast<std::uint8_t>(name[1])));
     for (int trial = 0; trial < 8; ++trial) {
         fs::remove(dir / "A.DAT");
         // Two creations: one archive, one refusal.
-        std::vector<int> created = RunTogether(dir.path, {Tool("dat create " + archive), Tool("dat create " + archive)});
+        std::vector<int> created =
+            RunTogether(dir.path, {Tool("dat create " + archive), Tool("dat create " + archive)});
         std::sort(created.begin(), created.end());
         EXPECT_EQ(created, (std::vector<int>{0, 2}));
         // Three additions of different files: all three entries.
-        const std::vector<int> added = RunTogether(dir.path, {Tool("dat add " + archive + " " + Q("ONE")),
-                                                              Tool("dat add " + archive + " " + Q("TWO")),
-                                                              Tool("dat add " + archive + " " + Q("THREE") + " " + Q("FOUR"))});
+        const std::vector<int> added = RunTogether(
+            dir.path, {Tool("dat add " + archive + " " + Q("ONE")), Tool("dat add " + archive + " " + Q("TWO")),
+                       Tool("dat add " + archive + " " + Q("THREE") + " " + Q("FOUR"))});
         EXPECT_EQ(added, (std::vector<int>{0, 0, 0}));
         std::vector<ArchiveEntry> directory;
         ASSERT_TRUE(ArchiveListFile(dir / "A.DAT", directory).ok());
         EXPECT_EQ(directory.size(), 4u) << "trial " << trial;
         // Two deletions and an extraction at once.
         fs::create_directories(dir.path / "x");
-        const std::vector<int> changed = RunTogether(dir.path, {Tool("dat delete " + archive + " ONE"),
-                                                                Tool("dat delete " + archive + " TWO"),
-                                                                Tool("dat extract " + archive + " FOUR -o " + Q("x"))});
+        const std::vector<int> changed =
+            RunTogether(dir.path, {Tool("dat delete " + archive + " ONE"), Tool("dat delete " + archive + " TWO"),
+                                   Tool("dat extract " + archive + " FOUR -o " + Q("x"))});
         EXPECT_EQ(changed, (std::vector<int>{0, 0, 0}));
         std::vector<ArchiveMember> members;
         ASSERT_TRUE(ReadArchiveFile(dir / "A.DAT", members).ok());

@@ -3,37 +3,27 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/case_names.h"
+#include "sim/behaviours.h"
+#include "tool/check_resources.h"
 #include "tool/handmade.h"
 #include "tool/palette_maker.h"
-#include "zavtool/zone_check.h"
-#include "zavtool/zone_source.h"
-#include "sim/behaviours.h"
-#include "world/messages.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/messages.h"
+#include "zavtool/zone_check.h"
+#include "zavtool/zone_source.h"
 
 namespace {
 
-Bytes Picture(int width, int height, int shift) {
-    Handmade h;
-    h.str("PC2").u8(0).i16(height).i16(width).i16(0).i16(0).i16(shift);
-    for (int i = 0; i < width * height; ++i) h.u8(1);
-    return h.b;
-}
-
 ArchiveContents Resources() {
-    ArchiveContents a;
-    a.entries["PAL.PAL"] = HandmadePalette(1, 4, TestColours());
-    a.entries["SKY.PIC"] = Picture(256, 128, 7);
-    a.entries["FLAT.PIC"] = Picture(64, 64, 6);
-    a.entries["WALL.PIC"] = Picture(64, 128, 7);
-    a.entries["ODD.PIC"] = Picture(48, 50, 6);
-    a.entries["GUY.PIC"] = Picture(32, 48, 6);
+    ArchiveContents a = CheckResources();
+    a.entries["ODD.PIC"] = HandmadePicture(48, 50, 6);
+    a.entries["GUY.PIC"] = HandmadePicture(32, 48, 6);
     return a;
 }
 
-const HandlerNames HANDLERS = {"OPLAY", "OWALK", "OTWALK", "WTDOR2", "WTAGLI", "WMTXV", "WANIM",
-                               "RCTXV", "RANIM", "RFUP1", "RTCDOR1", "VDEF", "VROT"};
+const HandlerNames HANDLERS = {"OPLAY", "OWALK", "OTWALK", "WTDOR2",  "WTAGLI", "WMTXV", "WANIM",
+                               "RCTXV", "RANIM", "RFUP1",  "RTCDOR1", "VDEF",   "VROT"};
 
 std::string Zone(const std::string& zoneKeys, const std::string& extra) {
     return "[zone]\npalette = \"PAL\"\nskyTexture = \"SKY\"\nmotion = { forward = 600, side = 600, vertical = 800, turn = 1800 }\n" +
@@ -75,14 +65,17 @@ const RuleCase RULE_CASES[] = {
      "one-sided wall without NO_PASSAGE"},
     {"", "[[wall]]\nstart = [300, 0]\nend = [300, 0]\nfront = \"a\"\n", false, "wall 7", "length 0"},
     {"", "[[region]]\nname = \"c\"\nflags = [\"OPEN_FLOOR\"]\n", false, "region 2", "open floor with no region below"},
-    {"", "[[region]]\nname = \"c\"\nflags = [\"OPEN_CEILING\"]\n", false, "region 2", "open ceiling with no region above"},
+    {"", "[[region]]\nname = \"c\"\nflags = [\"OPEN_CEILING\"]\n", false, "region 2",
+     "open ceiling with no region above"},
     {"", "[[object]]\nposition = [1000, 1000]\n", false, "object 1", "lies in no region"},
     {"", "[[object]]\nposition = [64, 64]\nz = 500\n", false, "object 1", "lies in no region"},
-    {"", "[[view]]\nname = \"mon\"\nobject = \"me\"\nwidth = 64\nheight = 64\nhandler = \"VROT\"\n"
-         "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nhandler = \"WMTXV\"\nhandlerParam = \"mon\"\n",
+    {"",
+     "[[view]]\nname = \"mon\"\nobject = \"me\"\nwidth = 64\nheight = 64\nhandler = \"VROT\"\n"
+     "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nhandler = \"WMTXV\"\nhandlerParam = \"mon\"\n",
      false, "wall 7", "is on screen"},
-    {"", "[[view]]\nname = \"mon\"\nobject = \"me\"\nscreenX = -1\nwidth = 100\nheight = 128\n"
-         "[[region]]\nname = \"c\"\nhandler = \"RCTXV\"\nhandlerParam = \"mon\"\n",
+    {"",
+     "[[view]]\nname = \"mon\"\nobject = \"me\"\nscreenX = -1\nwidth = 100\nheight = 128\n"
+     "[[region]]\nname = \"c\"\nhandler = \"RCTXV\"\nhandlerParam = \"mon\"\n",
      false, "region 2", "64, 128 or 256 wide"},
     {"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nhandler = \"WMTXV\"\nhandlerParam = 9\n", false,
      "wall 7", "monitor view 9 does not exist"},
@@ -107,11 +100,13 @@ const RuleCase RULE_CASES[] = {
     {"backdropTexture = \"MISSING\"\n", "", false, "trailer", "names no texture or picture"},
     {"", "[[object]]\nposition = [64, 100]\nflags = [\"SOLID\"]\nmass = -100\n", false, "object 0",
      "can push object 1 but their masses add up to 0"},
-    {"", "[[wall]]\nstart = [30, 10]\nend = [30, 40]\nfront = \"a\"\nback = \"a\"\nflags = [\"MOVABLE\", \"MASKED\"]\nmass = -100\n",
+    {"",
+     "[[wall]]\nstart = [30, 10]\nend = [30, 40]\nfront = \"a\"\nback = \"a\"\nflags = [\"MOVABLE\", \"MASKED\"]\nmass = -100\n",
      false, "object 0", "can push movable wall 7 but their masses add up to 0"},
     {"", "[[region]]\nname = \"c\"\noutline = [[256,32],[256,96],[300,96],[300,32]]\n", true, "wall 5",
      "overlaps wall 7 of region 2 along part of its length"},
-    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { forward = 100 }\naccel = { forward = 1000 }\n",
+    {"",
+     "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { forward = 100 }\naccel = { forward = 1000 }\n",
      true, "object 1", "forward acceleration 1000 is below twice the zone's deceleration 600"},
     // Shapes: a room inside another with no walls of its own around it, a region whose
     // walls leave a gap, a wall written twice.
@@ -119,26 +114,29 @@ const RuleCase RULE_CASES[] = {
      "overlaps region 2"},
     {"", "[[region]]\nname = \"c\"\n[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"c\"\n", false, "region 2",
      "its walls do not close around it: the ring breaks at (300, 0), (300, 50)"},
-    {"", "[[wall]]\nstart = [0, 128]\nend = [0, 0]\nfront = \"a\"\n", false, "wall 7", "lies on the same edge as wall 0"},
+    {"", "[[wall]]\nstart = [0, 128]\nend = [0, 0]\nfront = \"a\"\n", false, "wall 7",
+     "lies on the same edge as wall 0"},
     // Triggers and speeds.
     {"", "[[region]]\nname = \"c\"\nhandler = \"RTCDOR1\"\nhandlerParam = 64\n", false, "region 2",
      "\"RTCDOR1\" waits for a trigger but has no tag"},
     {"", "[[object]]\nposition = [64, 32]\nhandler = \"OTWALK\"\ntag = 5\n", false, "object 1",
      "answers tag 5, which no trigger panel (\"WTAGLI\") sends"},
-    {"", "[[region.edge]]\nindex = 0\nhandler = \"WTAGLI\"\ntag = 7\n", true, "wall 2", "sends tag 7, which nothing answers"},
+    {"", "[[region.edge]]\nindex = 0\nhandler = \"WTAGLI\"\ntag = 7\n", true, "wall 2",
+     "sends tag 7, which nothing answers"},
     {"", "[[region]]\nname = \"c\"\nhandler = \"RFUP1\"\n", false, "region 2", "\"RFUP1\" with speed 0"},
     {"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\naccel = { turn = 8000 }\n", false, "object 1",
      "turn acceleration 8000 degrees a second does not fit and loads as 5759"},
     {"", "[[object]]\nposition = [64, 32]\nhandler = \"OWALK\"\nmaxSpeed = { turn = -6000 }\n", false, "object 1",
      "turn speed limit -6000 degrees a second does not fit and loads as -5760"},
-    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OPLAY\"\nmaxSpeed = { turn = 300 }\naccel = { turn = 2880 }\n", true,
-     "object 1", "turn acceleration 2880 degrees a second: the run key's doubling saturates"},
-    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OPLAY\"\nmaxSpeed = { turn = 2880 }\naccel = { turn = 2000 }\n", true,
-     "object 1", "turn speed limit 2880 degrees a second: the run key's doubling saturates"},
+    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OPLAY\"\nmaxSpeed = { turn = 300 }\naccel = { turn = 2880 }\n",
+     true, "object 1", "turn acceleration 2880 degrees a second: the run key's doubling saturates"},
+    {"", "[[object]]\nposition = [64, 32]\nhandler = \"OPLAY\"\nmaxSpeed = { turn = 2880 }\naccel = { turn = 2000 }\n",
+     true, "object 1", "turn speed limit 2880 degrees a second: the run key's doubling saturates"},
     {"", "[[region]]\nname = \"c\"\noutline = [[300,0],[300,50],[1301,50],[1301,0]]\n", true, "region 2",
      "1001 units wide along x"},
-    {"", "[[view]]\nname = \"mon\"\nobject = \"me\"\nscreenX = -1\nwidth = 128\nheight = 64\n"
-         "[[region]]\nname = \"c\"\nhandler = \"RCTXV\"\nhandlerParam = \"mon\"\n",
+    {"",
+     "[[view]]\nname = \"mon\"\nobject = \"me\"\nscreenX = -1\nwidth = 128\nheight = 64\n"
+     "[[region]]\nname = \"c\"\nhandler = \"RCTXV\"\nhandlerParam = \"mon\"\n",
      false, "region 2", "ceiling monitor view 1 has fewer rows (64) than columns (128)"},
 };
 
@@ -159,9 +157,8 @@ TEST_P(Rules, AreFoundWithTheirRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rules, ::testing::ValuesIn(RULE_CASES),
-                         fixture::NamesFrom(RULE_CASES, [](const RuleCase& c) {
-                             return std::string(c.record) + " " + c.text;
-                         }));
+                         fixture::NamesFrom(RULE_CASES,
+                                            [](const RuleCase& c) { return std::string(c.record) + " " + c.text; }));
 
 // The check counts tick-list entries by the behaviours the engine registers with MSG_TICK.
 TEST(ZoneCheck, TickingBehavioursAreThoseRegisteredForTicks) {
@@ -179,11 +176,13 @@ TEST(ZoneCheck, FewerThanSixtyFourFreeTickEntriesAreWarned) {
     for (const int animated : {1983, 1984}) {
         SCOPED_TRACE(animated);
         std::string extra;
-        for (int i = 0; i < animated; ++i) extra += "[[region]]\nname = \"r" + std::to_string(i) + "\"\nhandler = \"RANIM\"\n";
+        for (int i = 0; i < animated; ++i)
+            extra += "[[region]]\nname = \"r" + std::to_string(i) + "\"\nhandler = \"RANIM\"\n";
         std::vector<Finding> findings;
         CheckZone("T.ZON", BuildZoneSource(Zone("", extra), "t.toml"), Resources(), HANDLERS, findings);
         bool warned = false;
-        for (const Finding& f : findings) warned = warned || (f.warning && f.text.find("tick list") != std::string::npos);
+        for (const Finding& f : findings)
+            warned = warned || (f.warning && f.text.find("tick list") != std::string::npos);
         EXPECT_EQ(warned, animated == 1984);  // with the player: 1985 of 2048
     }
 }
@@ -230,7 +229,7 @@ TEST(ResourceCheck, BrokenTexturesAndBoundNamesAreReported) {
     t.u16(3).u16(10).u16(5);  // frame set 3 and next step 5 do not exist
     for (int i = 0; i < 16; ++i) t.u16(0).field("", 12);
     a.entries["BAD.TEX"] = t.b;
-    a.entries["GUN.PIC"] = Picture(8, 8, 3);
+    a.entries["GUN.PIC"] = HandmadePicture(8, 8, 3);
     std::vector<Finding> findings;
     CheckResources(a, findings);
     auto has = [&](bool warning, const std::string& entry, const std::string& text) {

@@ -9,7 +9,9 @@
 namespace {
 
 Rgb PixelAt(const PngImage& png, int x, int y) {
-    const std::uint8_t* p = &png.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(png.width) + static_cast<std::size_t>(x)) * 4];
+    const std::uint8_t* p =
+        &png.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(png.width) + static_cast<std::size_t>(x)) *
+                  4];
     return {p[0], p[1], p[2]};
 }
 
@@ -45,7 +47,8 @@ TEST(ZoneMap, LabelsNamePointsAndObjects) {
             for (int x = 0; x < png.width; ++x) n += PixelAt(png, x, y) == colour;
         return n;
     };
-    const PngImage plain = ReadPng(DrawZoneMap(z, false), "map.png"), labelled = ReadPng(DrawZoneMap(z, true), "map.png");
+    const PngImage plain = ReadPng(DrawZoneMap(z, false), "map.png"),
+                   labelled = ReadPng(DrawZoneMap(z, true), "map.png");
     const Rgb pointLabel{170, 200, 255}, objectColour{80, 220, 80};
     EXPECT_EQ(count(plain, pointLabel), 0);
     EXPECT_GT(count(labelled, pointLabel), 0);

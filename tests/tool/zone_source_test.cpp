@@ -98,9 +98,10 @@ struct ErrorCase {
 const ErrorCase ERROR_CASES[] = {
     {"UnknownFrontRegion", "[[region]]\nname = \"a\"\n[[wall]]\nstart = [0,0]\nend = [1,0]\nfront = \"nowhere\"\n",
      "z.toml:8:", "no region named \"nowhere\""},
-    {"UnknownTrack", "[[point]]\nname = \"p\"\nx = 0\ny = 0\ntrack = \"lift\"\n", "z.toml:7:", "no track named \"lift\""},
-    {"UnknownObject", "[[object]]\nposition = [0,0]\n[[view]]\nobject = \"hero\"\n", "z.toml:6:",
-     "no object named \"hero\""},
+    {"UnknownTrack", "[[point]]\nname = \"p\"\nx = 0\ny = 0\ntrack = \"lift\"\n",
+     "z.toml:7:", "no track named \"lift\""},
+    {"UnknownObject", "[[object]]\nposition = [0,0]\n[[view]]\nobject = \"hero\"\n",
+     "z.toml:6:", "no object named \"hero\""},
     {"UnknownKey", "[[region]]\nname = \"a\"\nfloorHieght = 3\n", "z.toml:5:", "unknown key \"floorHieght\""},
     {"HeightOutOfRange", "[[region]]\nname = \"a\"\nfloorHeight = 40000\n", "z.toml:5:", "outside -32768..32767"},
     {"NameTooLong", "[[region]]\nname = \"a\"\nfloorTexture = \"VERYLONGNAME\"\n", "z.toml:5:", "longer than 8"},
@@ -112,8 +113,8 @@ const ErrorCase ERROR_CASES[] = {
      "[[region]]\nname = \"b\"\noutline = [[0,0],[0,9],[5,5]]\n",
      "z.toml:8:", "overlap"},
     {"BrokenTableHeader", "[[region]\nname = \"a\"\n", "z.toml:3:", ""},
-    {"UnknownMonitorView", "[[view]]\nobject = 0\nhandler = \"VDEF\"\nhandlerParam = \"monitor\"\n", "z.toml:6:",
-     "no view named \"monitor\""},
+    {"UnknownMonitorView", "[[view]]\nobject = 0\nhandler = \"VDEF\"\nhandlerParam = \"monitor\"\n",
+     "z.toml:6:", "no view named \"monitor\""},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -186,7 +187,8 @@ TEST(ZoneSource, NegativeCountsLoadNothingAndAreKept) {
     Handmade h;
     h.str("ZF6").u8(0).i16(-1).i16(3).i16(2).i16(2).i16(-300).i16(0);
     std::size_t pointsAt = 16 + 132, objectsAt = pointsAt + 3 * 16 + 2 * 43 + 2 * 58;
-    h.b.insert(h.b.end(), hand.begin() + static_cast<std::ptrdiff_t>(pointsAt), hand.begin() + static_cast<std::ptrdiff_t>(objectsAt));
+    h.b.insert(h.b.end(), hand.begin() + static_cast<std::ptrdiff_t>(pointsAt),
+               hand.begin() + static_cast<std::ptrdiff_t>(objectsAt));
     h.b.insert(h.b.end(), hand.end() - 72, hand.end());
     ZoneFile z = ReadZoneFile(h.b, "NEG.ZON");
     EXPECT_TRUE(z.tracks.empty());

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "archive/archive.h"
-#include "fixtures/scratch.h"
 #include "base/fatal.h"
+#include "fixtures/scratch.h"
 #include "world/fixmath.h"
 
 namespace {
@@ -75,9 +75,21 @@ TEST_F(MathTest, Atan2FollowsTheOctants) {
 }
 
 TEST(ISqrt, RoundsUpEagerlyAndLeavesSmallValues) {
-    const std::int32_t cases[][2] = {{0, 0}, {1, 1},   {-5, -5}, {2, 2},    {3, 2},  {4, 2},      {5, 3},
-                                     {8, 3}, {9, 3},   {100, 10}, {110, 11}, {99, 10}, {INT32_MAX, 46341},
-                                     {65536, 256}, {INT32_MIN, INT32_MIN}};
+    const std::int32_t cases[][2] = {{0, 0},
+                                     {1, 1},
+                                     {-5, -5},
+                                     {2, 2},
+                                     {3, 2},
+                                     {4, 2},
+                                     {5, 3},
+                                     {8, 3},
+                                     {9, 3},
+                                     {100, 10},
+                                     {110, 11},
+                                     {99, 10},
+                                     {INT32_MAX, 46341},
+                                     {65536, 256},
+                                     {INT32_MIN, INT32_MIN}};
     for (const auto& c : cases) EXPECT_EQ(ISqrt(c[0]), c[1]) << "n " << c[0];
 }
 

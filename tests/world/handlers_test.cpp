@@ -26,13 +26,17 @@ struct HandlersTest : ::testing::Test {
 };
 
 TEST_F(HandlersTest, BehavioursAreRegisteredInOrderWithTheirMasks) {
-    struct Expected { const char* name; HandlerFunction function; std::uint32_t mask; };
+    struct Expected {
+        const char* name;
+        HandlerFunction function;
+        std::uint32_t mask;
+    };
     const Expected expected[] = {
-        {"OPLAY", BehaviourOPLAY, 16},    {"OPROJ", BehaviourOPROJ, 3856},    {"OWALK", BehaviourOWALK, 784},
-        {"OTWALK", BehaviourOTWALK, 848}, {"WTXVER", BehaviourWTXVER, 16},    {"WTAGLI", BehaviourWTAGLI, 528},
-        {"WMTXV", BehaviourWMTXV, 0},     {"WANIM", BehaviourWANIM, 16},      {"WLEN", BehaviourWLEN, 16},
-        {"WTDOR2", BehaviourWTDOR2, 80},  {"RANIM", BehaviourRANIM, 16},      {"RCTXV", BehaviourRCTXV, 0},
-        {"RFUP1", BehaviourRFUP1, 16},    {"RTCDOR1", BehaviourRTCDOR1, 80},  {"RTDOR2", BehaviourRTDOR2, 80},
+        {"OPLAY", BehaviourOPLAY, 16},    {"OPROJ", BehaviourOPROJ, 3856},   {"OWALK", BehaviourOWALK, 784},
+        {"OTWALK", BehaviourOTWALK, 848}, {"WTXVER", BehaviourWTXVER, 16},   {"WTAGLI", BehaviourWTAGLI, 528},
+        {"WMTXV", BehaviourWMTXV, 0},     {"WANIM", BehaviourWANIM, 16},     {"WLEN", BehaviourWLEN, 16},
+        {"WTDOR2", BehaviourWTDOR2, 80},  {"RANIM", BehaviourRANIM, 16},     {"RCTXV", BehaviourRCTXV, 0},
+        {"RFUP1", BehaviourRFUP1, 16},    {"RTCDOR1", BehaviourRTCDOR1, 80}, {"RTDOR2", BehaviourRTDOR2, 80},
         {"VDEF", BehaviourVDEF, 32},      {"VROT", BehaviourVROT, 32},
     };
     ASSERT_EQ(handlers.count, 17 + 2);
@@ -63,9 +67,7 @@ TEST_F(HandlersTest, NamesCompareExactlyAndFirstRegisteredWins) {
     try {
         BindHandler("otick", &a);
         FAIL();
-    } catch (const FatalErrorException& e) {
-        EXPECT_EQ(e.message(), FatalMessage(ERR_NOT_FOUND, "otick"));
-    }
+    } catch (const FatalErrorException& e) { EXPECT_EQ(e.message(), FatalMessage(ERR_NOT_FOUND, "otick")); }
 }
 
 TEST_F(HandlersTest, RemovalMovesTheLastEntryIntoTheGap) {
@@ -106,9 +108,7 @@ TEST_F(HandlersTest, The2049thTickingEntryIsFatal) {
     try {
         RteAdd(ticking, &entities[RTE_LIMIT]);
         FAIL();
-    } catch (const FatalErrorException& e) {
-        EXPECT_EQ(e.message(), FatalMessage(ERR_OUT_OF, nullptr));
-    }
+    } catch (const FatalErrorException& e) { EXPECT_EQ(e.message(), FatalMessage(ERR_OUT_OF, nullptr)); }
 }
 
 }  // namespace

@@ -23,7 +23,10 @@ TEST(LifecycleTest, StartUpCreatesTheFixedBuffersAndShutDownReleasesThem) {
     EXPECT_EQ(frameScaleTable[1023], 0);
     EXPECT_EQ(nothingToEvict, 1);
     EXPECT_EQ(chunkCount, 0);
-    const struct { EntityTable* table; std::size_t size; } tables[] = {
+    const struct {
+        EntityTable* table;
+        std::size_t size;
+    } tables[] = {
         {&textures, sizeof(Texture)}, {&pictures, sizeof(Picture)}, {&points, sizeof(Point)},
         {&tracks, sizeof(Track)},     {&regions, sizeof(Region)},   {&walls, sizeof(Wall)},
         {&objects, sizeof(Object)},   {&views, sizeof(View)},       {&handlers, sizeof(Handler)},

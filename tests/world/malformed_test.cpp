@@ -73,9 +73,8 @@ std::vector<Malformed> Cases() {
         return Malformed{what, nullptr, edit, nullptr, ERR_FORMAT, "BAD.ZON"};
     };
     const auto badEntry = [](const char* what, std::function<void(ZoneFile&)> z, std::function<void(Archive&)> a,
-                             const char* entry, std::int32_t code = ERR_FORMAT) {
-        return Malformed{what, z, nullptr, a, code, entry};
-    };
+                             const char* entry,
+                             std::int32_t code = ERR_FORMAT) { return Malformed{what, z, nullptr, a, code, entry}; };
     const fixture::TexFrameSet frames = fixture::Frames("P");
     fixture::TexFrameSet longName = frames;
     longName.pictures[3] = "ABCDEFGHIJ";
@@ -89,24 +88,34 @@ std::vector<Malformed> Cases() {
         badBytes("shorter than its header", [](Bytes& b) { b.resize(10); }),
         badBytes("shorter than its counts", [](Bytes& b) { b.pop_back(); }),
         badBytes("a count larger than the entry", [](Bytes& b) { b = Put16(b, 10, 30000); }),
-        bad("track with one step", [](ZoneFile& z) { z.tracks.resize(1); z.tracks[0].stepCount = 1; }),
-        bad("track with 33 steps", [](ZoneFile& z) { z.tracks.resize(1); z.tracks[0].stepCount = 33; }),
+        bad("track with one step",
+            [](ZoneFile& z) {
+                z.tracks.resize(1);
+                z.tracks[0].stepCount = 1;
+            }),
+        bad("track with 33 steps",
+            [](ZoneFile& z) {
+                z.tracks.resize(1);
+                z.tracks[0].stepCount = 33;
+            }),
         bad("point naming a missing track", [](ZoneFile& z) { z.points[0].track = 0; }),
         bad("point linked to a missing point", [](ZoneFile& z) { z.points[0].nextLinked = 5; }),
-        bad("point chain running into another ring", [](ZoneFile& z) {
-            z.points[0].nextLinked = 1;
-            z.points[1].nextLinked = 2;
-            z.points[2].nextLinked = 1;
-        }),
-        bad("track door whose ring holds a point without a track", [](ZoneFile& z) {
-            z.tracks.resize(1);
-            z.tracks[0].stepCount = 2;
-            z.points[0].track = 0;
-            z.points[0].nextLinked = 1;
-            z.points[1].nextLinked = 0;  // no track
-            for (ZoneWall& w : z.walls)
-                if (w.start == 0) w.handler = ZoneName::from("WTDOR2");
-        }),
+        bad("point chain running into another ring",
+            [](ZoneFile& z) {
+                z.points[0].nextLinked = 1;
+                z.points[1].nextLinked = 2;
+                z.points[2].nextLinked = 1;
+            }),
+        bad("track door whose ring holds a point without a track",
+            [](ZoneFile& z) {
+                z.tracks.resize(1);
+                z.tracks[0].stepCount = 2;
+                z.points[0].track = 0;
+                z.points[0].nextLinked = 1;
+                z.points[1].nextLinked = 0;  // no track
+                for (ZoneWall& w : z.walls)
+                    if (w.start == 0) w.handler = ZoneName::from("WTDOR2");
+            }),
         bad("region below a missing region", [](ZoneFile& z) { z.regions[0].below = 1; }),
         bad("open floor with nothing below", [](ZoneFile& z) { z.regions[0].flags = 0x10; }),
         bad("open ceiling with nothing above", [](ZoneFile& z) { z.regions[0].flags = 0x20; }),
@@ -117,10 +126,11 @@ std::vector<Malformed> Cases() {
         bad("wall without a front region", [](ZoneFile& z) { z.walls[0].front = -1; }),
         bad("wall with a missing back region", [](ZoneFile& z) { z.walls[0].back = 3; }),
         bad("wall of length 0", [](ZoneFile& z) { z.points[1] = z.points[0]; }),
-        bad("wall too long for the arithmetic", [](ZoneFile& z) {
-            z.points[0] = {0, 16384, 16384, -1, -1};
-            z.points[1] = {0, -16384, -16384, -1, -1};
-        }),
+        bad("wall too long for the arithmetic",
+            [](ZoneFile& z) {
+                z.points[0] = {0, 16384, 16384, -1, -1};
+                z.points[1] = {0, -16384, -16384, -1, -1};
+            }),
         bad("one-sided wall that can be passed", [](ZoneFile& z) { z.walls[2].flags = 0; }),
         bad("unterminated wall texture name", [](ZoneFile& z) { z.walls[3].lowerTexture = Unterminated(); }),
         bad("object on a missing point", [](ZoneFile& z) { z.objects[0].position = 5; }),
@@ -139,18 +149,19 @@ std::vector<Malformed> Cases() {
         bad("view width not a multiple of 4", [](ZoneFile& z) { z.views[0].width = 318; }),
         bad("view without pixels", [](ZoneFile& z) { z.views[0].height = 0; }),
         bad("view without shade distance", [](ZoneFile& z) { z.views[0].shadeDistance = 0; }),
-        bad("monitor naming a missing view", [](ZoneFile& z) {
-            z.walls[0].handler = ZoneName::from("WMTXV");
-            z.walls[0].handlerParam = 1;
-        }),
-        bad("monitor showing an off-screen view 100 wide", [](ZoneFile& z) {
-            fixture::AddView(z, 0, 100, 64, -1, -1);
-            z.regions[0].handler = ZoneName::from("RCTXV");
-            z.regions[0].handlerParam = 1;
-        }),
-        bad("VROT view with fewer rows than columns", [](ZoneFile& z) {
-            fixture::AddView(z, 0, 128, 64, -1, -1, "VROT");
-        }),
+        bad("monitor naming a missing view",
+            [](ZoneFile& z) {
+                z.walls[0].handler = ZoneName::from("WMTXV");
+                z.walls[0].handlerParam = 1;
+            }),
+        bad("monitor showing an off-screen view 100 wide",
+            [](ZoneFile& z) {
+                fixture::AddView(z, 0, 100, 64, -1, -1);
+                z.regions[0].handler = ZoneName::from("RCTXV");
+                z.regions[0].handlerParam = 1;
+            }),
+        bad("VROT view with fewer rows than columns",
+            [](ZoneFile& z) { fixture::AddView(z, 0, 128, 64, -1, -1, "VROT"); }),
         bad("player view missing", [](ZoneFile& z) { z.trailer.playerView = 1; }),
         bad("negative sky period", [](ZoneFile& z) { z.trailer.skyPeriod = -90; }),
         badBytes("unterminated palette name", [](Bytes& b) { std::memset(&b[TRAILER + 24], 'A', 9); }),
@@ -161,40 +172,66 @@ std::vector<Malformed> Cases() {
          "Region"},
 
         // ---- textures ----
-        badEntry("texture magic", FloorIs("T"), WithTexture([&] { Bytes b = Texture({frames}, {{}}); b[0] = 'X'; return b; }()), "T.TEX"),
+        badEntry("texture magic", FloorIs("T"), WithTexture([&] {
+                     Bytes b = Texture({frames}, {{}});
+                     b[0] = 'X';
+                     return b;
+                 }()),
+                 "T.TEX"),
         badEntry("texture cut short", FloorIs("T"), WithTexture(Cut(Texture({frames}, {{}}), 200)), "T.TEX"),
-        badEntry("texture shorter than its header", FloorIs("T"), WithTexture(Cut(Texture({frames}, {{}}), 6)), "T.TEX"),
+        badEntry("texture shorter than its header", FloorIs("T"), WithTexture(Cut(Texture({frames}, {{}}), 6)),
+                 "T.TEX"),
         badEntry("texture without frame sets", FloorIs("T"), WithTexture(Texture({}, {{}})), "T.TEX"),
         badEntry("texture without steps", FloorIs("T"), WithTexture(Texture({frames}, {})), "T.TEX"),
-        badEntry("step showing a missing frame set", FloorIs("T"), WithTexture(Texture({frames}, {{1, 0, 0}})), "T.TEX"),
+        badEntry("step showing a missing frame set", FloorIs("T"), WithTexture(Texture({frames}, {{1, 0, 0}})),
+                 "T.TEX"),
         badEntry("step followed by a missing step", FloorIs("T"), WithTexture(Texture({frames}, {{0, 0, 1}})), "T.TEX"),
         badEntry("action starting at a missing step", FloorIs("T"),
-                 WithTexture(Texture({frames}, {{0, 0, 0}}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})), "T.TEX"),
+                 WithTexture(Texture({frames}, {{0, 0, 0}}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})),
+                 "T.TEX"),
         badEntry("unterminated picture name", FloorIs("T"), WithTexture(Texture({longName}, {{}})), "T.TEX"),
-        badEntry("texture naming a missing picture", FloorIs("T"), WithTexture(Texture({fixture::Frames("GONE")}, {{}})),
-                 "GONE.PIC", ERR_OPEN),
+        badEntry("texture naming a missing picture", FloorIs("T"),
+                 WithTexture(Texture({fixture::Frames("GONE")}, {{}})), "GONE.PIC", ERR_OPEN),
 
         // ---- pictures ----
         badEntry("missing picture", FloorIs("P"), nullptr, "P.PIC", ERR_OPEN),
-        badEntry("picture magic", FloorIs("P"), WithPicture([] { Bytes b = Picture(8, 8); b[1] = 'D'; return b; }()), "P.PIC"),
+        badEntry("picture magic", FloorIs("P"), WithPicture([] {
+                     Bytes b = Picture(8, 8);
+                     b[1] = 'D';
+                     return b;
+                 }()),
+                 "P.PIC"),
         badEntry("picture header cut short", FloorIs("P"), WithPicture(Cut(Picture(8, 8), 10)), "P.PIC"),
         badEntry("picture pixels cut short", FloorIs("P"), WithPicture(Cut(Picture(8, 8), 14 + 63)), "P.PIC"),
         badEntry("picture of width 0", FloorIs("P"), WithPicture(Picture(0, 8)), "P.PIC"),
         badEntry("picture of negative height", FloorIs("P"), WithPicture(Put16(Picture(8, 8), 4, 0xFFF8)), "P.PIC"),
         badEntry("heightShift 9", FloorIs("P"), WithPicture(Picture(8, 8, 9)), "P.PIC"),
         badEntry("heightShift -1", FloorIs("P"), WithPicture(Picture(8, 8, -1)), "P.PIC"),
-        badEntry("sky pixels cut short", nullptr, [](Archive& a) { a.Add("SKY.PIC", Cut(fixture::PictureBytes(64, 64), 100)); },
-                 "SKY.PIC"),
+        badEntry(
+            "sky pixels cut short", nullptr,
+            [](Archive& a) { a.Add("SKY.PIC", Cut(fixture::PictureBytes(64, 64), 100)); }, "SKY.PIC"),
 
         // ---- palettes ----
-        badEntry("missing palette", nullptr, [](Archive& a) { a.Remove("PAL.PAL"); }, "PAL.PAL", ERR_OPEN),
-        badEntry("palette magic", nullptr, WithPalette([&] { Bytes b = palette; b[2] = '2'; return b; }()), "PAL.PAL"),
+        badEntry(
+            "missing palette", nullptr, [](Archive& a) { a.Remove("PAL.PAL"); }, "PAL.PAL", ERR_OPEN),
+        badEntry("palette magic", nullptr, WithPalette([&] {
+                     Bytes b = palette;
+                     b[2] = '2';
+                     return b;
+                 }()),
+                 "PAL.PAL"),
         badEntry("palette without light levels", nullptr, WithPalette(Put16(palette, 4, 0)), "PAL.PAL"),
-        badEntry("palette with 33 light levels", nullptr, WithPalette(Put16(fixture::PaletteBytes(33, 1), 4, 33)), "PAL.PAL"),
+        badEntry("palette with 33 light levels", nullptr, WithPalette(Put16(fixture::PaletteBytes(33, 1), 4, 33)),
+                 "PAL.PAL"),
         badEntry("palette without shades", nullptr, WithPalette(fixture::PaletteBytes(1, 0)), "PAL.PAL"),
-        badEntry("palette without its whole mix table", nullptr, WithPalette(Cut(palette, palette.size() - 1)), "PAL.PAL"),
+        badEntry("palette without its whole mix table", nullptr, WithPalette(Cut(palette, palette.size() - 1)),
+                 "PAL.PAL"),
         badEntry("palette cut inside its header", nullptr, WithPalette(Cut(palette, 700)), "PAL.PAL"),
-        badEntry("sky shade beyond the maps", nullptr, WithPalette([&] { Bytes b = palette; b[777] = 4; return b; }()),
+        badEntry("sky shade beyond the maps", nullptr, WithPalette([&] {
+                     Bytes b = palette;
+                     b[777] = 4;
+                     return b;
+                 }()),
                  "PAL.PAL"),
     };
 }
@@ -230,6 +267,8 @@ TEST_P(MalformedEntry, EndsWithItsFatalError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, MalformedEntry, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Malformed>& test) { return fixture::CaseName(test.param.what); });
+                         [](const ::testing::TestParamInfo<Malformed>& test) {
+                             return fixture::CaseName(test.param.what);
+                         });
 
 }  // namespace

@@ -112,10 +112,8 @@ TEST_F(MessagesTest, MovingBetweenRegionsLeavesThenEnters) {
     Object* o = object(0);
     UnlinkObject(o);
     LinkObject(o, region(1));
-    const std::vector<Delivery> expected = {{region(0), MSG_LEAVE, o},
-                                            {o, MSG_LEAVE, region(0)},
-                                            {region(1), MSG_ENTER, o},
-                                            {o, MSG_ENTER, region(1)}};
+    const std::vector<Delivery> expected = {
+        {region(0), MSG_LEAVE, o}, {o, MSG_LEAVE, region(0)}, {region(1), MSG_ENTER, o}, {o, MSG_ENTER, region(1)}};
     EXPECT_EQ(Deliveries(), expected);
     EXPECT_EQ(region(0)->firstObject, nullptr);
     EXPECT_EQ(region(1)->firstObject, o);  // newest first

@@ -39,9 +39,7 @@ TEST(Mutation, DamagedEntriesLoadOrFailCleanly) {
         try {
             LoadZone("M.ZON");
             ++loaded;
-        } catch (const FatalErrorException&) {
-            ++failed;
-        }
+        } catch (const FatalErrorException&) { ++failed; }
     }
     EXPECT_GT(failed, 0);
     EXPECT_GT(loaded, 0);

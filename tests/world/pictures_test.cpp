@@ -17,8 +17,8 @@ struct PicturesTest : ::testing::Test {
         archive.Add("A.PIC", fixture::PictureBytes(4, 8, -1, 3, 2, 5));
         archive.Add("B.PIC", fixture::PictureBytes(8, 8));
         archive.Add("C.PIC", fixture::PictureBytes(16, 4));
-        archive.Add("ANIM.TEX", fixture::TextureBytes({fixture::Frames("B"), fixture::Frames("C")},
-                                                      {{0, 10, 1}, {1, 10, 0}}));
+        archive.Add("ANIM.TEX",
+                    fixture::TextureBytes({fixture::Frames("B"), fixture::Frames("C")}, {{0, 10, 1}, {1, 10, 0}}));
         engine = std::make_unique<fixture::Engine>(archive);
         framesDrawn = 1000;
     }

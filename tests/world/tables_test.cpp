@@ -53,7 +53,11 @@ TEST_F(TablesTest, GrowsPastTwoThousandFortyEightElements) {
 }
 
 TEST(FatalTest, MessagesForEveryCode) {
-    struct Case { std::int32_t code; const char* name; const char* text; };
+    struct Case {
+        std::int32_t code;
+        const char* name;
+        const char* text;
+    };
     const Case cases[] = {
         {ERR_CRASH, nullptr, "Just a small crash"},
         {ERR_CRASH, "boom", "boom"},

@@ -78,7 +78,10 @@ TEST_F(TexturesTest, AnimationTakesAtMostOneStepPerCallAndCarriesTheRest) {
     Picture* p0 = FindPicture("P0");
     Picture* p1 = FindPicture("P1");
     EXPECT_EQ(ref.picture, p0);
-    const struct { Picture* picture; Fixed timer; } expected[] = {
+    const struct {
+        Picture* picture;
+        Fixed timer;
+    } expected[] = {
         {p0, 2 * FIX_ONE}, {p0, -2 * FIX_ONE}, {p1, -1 * FIX_ONE}, {p0, 5 * FIX_ONE}, {p0, 1 * FIX_ONE},
     };
     for (const auto& e : expected) {

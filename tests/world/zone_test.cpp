@@ -125,7 +125,7 @@ TEST_F(ZoneTest, RecordsLoadAsTheFileSays) {
     EXPECT_EQ(opening->textureOffsetX, 5 * FIX_ONE);
     EXPECT_EQ(opening->textureOffsetY, -2 * FIX_ONE);
     EXPECT_EQ(opening->middleTexture.texture, west->floorTexture.texture);  // shared
-    EXPECT_EQ(textures.count, 2);  // FLOOR and the sky
+    EXPECT_EQ(textures.count, 2);                                           // FLOOR and the sky
     EXPECT_EQ(walls.at<Wall>(0)->back, nullptr);
 
     // Each region lists the walls on either side of it, in table order.
@@ -205,7 +205,7 @@ TEST_F(ZoneTest, ZoneSwitchEmptiesTheZoneTablesAndKeepsLoadedPictures) {
     bool boundKept = false;
     for (std::int32_t i = 0; i < pictures.count; ++i)
         boundKept |= std::string(pictures.at<Picture>(i)->name) == "BOUND";
-    EXPECT_FALSE(boundKept);  // never loaded: dropped
+    EXPECT_FALSE(boundKept);       // never loaded: dropped
     EXPECT_EQ(textures.count, 1);  // only the new zone's sky
 
     UnloadZone();

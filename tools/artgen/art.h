@@ -9,9 +9,9 @@
 namespace artgen {
 
 struct Art {
-    std::string name;   // archive name, at most 8 characters
+    std::string name;  // archive name, at most 8 characters
     Canvas canvas;
-    bool placed;        // the origin matters (sprites and overlays)
+    bool placed;  // the origin matters (sprites and overlays)
 };
 
 std::vector<Art> WallArt();     // walls: 64 wide, 64 or 128 tall

@@ -62,9 +62,7 @@ std::uint8_t Ramp::At(float v, int x, int y, float dither) const {
     return Exact(step);
 }
 
-std::uint8_t Ramp::Exact(int step) const {
-    return static_cast<std::uint8_t>(first + std::clamp(step, 0, count - 1));
-}
+std::uint8_t Ramp::Exact(int step) const { return static_cast<std::uint8_t>(first + std::clamp(step, 0, count - 1)); }
 
 void Canvas::FillRect(int x0, int y0, int x1, int y1, std::uint8_t c) {
     for (int y = y0; y < y1; ++y)

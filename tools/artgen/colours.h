@@ -30,23 +30,23 @@ constexpr Ramp RED{225, 16};
 
 // Single colours for the interface.
 constexpr std::uint8_t WHITE = 241;
-constexpr std::uint8_t UI_PANEL = 242;     // help screen background
-constexpr std::uint8_t UI_PANEL_LIT = 243; // lighter stripe of the panel
+constexpr std::uint8_t UI_PANEL = 242;      // help screen background
+constexpr std::uint8_t UI_PANEL_LIT = 243;  // lighter stripe of the panel
 constexpr std::uint8_t UI_BORDER = 244;
-constexpr std::uint8_t UI_TEXT = 245;      // key names
-constexpr std::uint8_t UI_TEXT2 = 246;     // descriptions
+constexpr std::uint8_t UI_TEXT = 245;   // key names
+constexpr std::uint8_t UI_TEXT2 = 246;  // descriptions
 constexpr std::uint8_t UI_TITLE = 248;
 // The trigger panels' own colours: their shading maps darken them to at most
 // SWITCH_DARKEST of the way, so that a panel pulsing its light never turns black.
-constexpr std::uint8_t SW_PLATE = 249;      // the plate
-constexpr std::uint8_t SW_EDGE = 250;       // its lit rim and the lever
-constexpr std::uint8_t SW_LAMP_ON = 251;    // the lamp, lit (green)
-constexpr std::uint8_t SW_LAMP_OFF = 252;   // the lamp, dark (amber)
-constexpr std::uint8_t SW_SHADOW = 247;     // the plate's shadowed rim and screws
+constexpr std::uint8_t SW_PLATE = 249;     // the plate
+constexpr std::uint8_t SW_EDGE = 250;      // its lit rim and the lever
+constexpr std::uint8_t SW_LAMP_ON = 251;   // the lamp, lit (green)
+constexpr std::uint8_t SW_LAMP_OFF = 252;  // the lamp, dark (amber)
+constexpr std::uint8_t SW_SHADOW = 247;    // the plate's shadowed rim and screws
 constexpr std::uint8_t SWITCH_COLOURS[] = {SW_PLATE, SW_EDGE, SW_LAMP_ON, SW_LAMP_OFF, SW_SHADOW};
-constexpr int SWITCH_DARKEST = 12;          // of 31 shade steps
-constexpr std::uint8_t LAMP = 253;         // the whitest yellow, for lamps
-constexpr std::uint8_t DEEP = 254;         // near black (also the help screen's text shadow)
+constexpr int SWITCH_DARKEST = 12;  // of 31 shade steps
+constexpr std::uint8_t LAMP = 253;  // the whitest yellow, for lamps
+constexpr std::uint8_t DEEP = 254;  // near black (also the help screen's text shadow)
 // 255 is never drawn: the renderer's test build fills views with it to find pixels
 // nothing wrote.
 constexpr std::uint8_t UNUSED = 255;

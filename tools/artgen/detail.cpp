@@ -27,9 +27,11 @@ Canvas Lintel() {
             if (y < 48) {
                 int course = y / 24, yy = y % 24;
                 int bx = (x + course * 16) % 64, xx = bx % 32;
-                if (yy == 0 || xx == 0) v = 0.14f + n * 0.08f;
-                else v = 0.50f + Hash2(bx / 32, course, 503) * 0.12f + (n - 0.5f) * 0.3f + (yy == 1 || xx == 1 ? 0.12f : 0.0f) -
-                         (yy == 23 || xx == 31 ? 0.1f : 0.0f);
+                if (yy == 0 || xx == 0)
+                    v = 0.14f + n * 0.08f;
+                else
+                    v = 0.50f + Hash2(bx / 32, course, 503) * 0.12f + (n - 0.5f) * 0.3f +
+                        (yy == 1 || xx == 1 ? 0.12f : 0.0f) - (yy == 23 || xx == 31 ? 0.1f : 0.0f);
             } else {
                 // The moulding: a shadow line, a lit roll, a flat, a bead and the shadow on
                 // the opening's head.
@@ -70,10 +72,14 @@ Canvas Riser() {
         for (int x = 0; x < 64; ++x) {
             float n = Fbm(U(x, c), V(y, c), 8, 4, 3, 521);
             float v;
-            if (y < 2) v = 0.88f;
-            else if (y < 3) v = 0.70f;
-            else if (y < 5) v = 0.08f;
-            else v = 0.30f + (n - 0.5f) * 0.22f - static_cast<float>(y) * 0.003f;
+            if (y < 2)
+                v = 0.88f;
+            else if (y < 3)
+                v = 0.70f;
+            else if (y < 5)
+                v = 0.08f;
+            else
+                v = 0.30f + (n - 0.5f) * 0.22f - static_cast<float>(y) * 0.003f;
             if (y >= 5 && x % 32 == 0) v = 0.12f;
             c.At(x, y) = STONE.At(v, x, y);
         }
@@ -105,16 +111,20 @@ Canvas Pillar() {
             float n = Fbm(U(x, c), V(y, c), 4, 32, 3, 541);
             float v;
             if (y < 12) {
-                const float cap[12] = {0.25f, 0.80f, 0.72f, 0.65f, 0.58f, 0.50f, 0.70f, 0.78f, 0.60f, 0.40f, 0.18f, 0.10f};
+                const float cap[12] = {0.25f, 0.80f, 0.72f, 0.65f, 0.58f, 0.50f,
+                                       0.70f, 0.78f, 0.60f, 0.40f, 0.18f, 0.10f};
                 v = cap[y] + (x < 2 ? 0.1f : x >= 30 ? -0.1f : 0.0f);
             } else {
                 float across = x < 2 ? 0.82f : x >= 30 ? 0.22f : 0.52f;
                 int fx = (x - 4) % 8;
                 if (x >= 4 && x < 28) {
                     // Flutes: a shadowed hollow lit on its far side.
-                    if (fx == 0) across = 0.25f;
-                    else if (fx == 1) across = 0.36f;
-                    else if (fx == 6) across = 0.66f;
+                    if (fx == 0)
+                        across = 0.25f;
+                    else if (fx == 1)
+                        across = 0.36f;
+                    else if (fx == 6)
+                        across = 0.66f;
                 }
                 v = across + (n - 0.5f) * 0.18f;
             }
@@ -167,9 +177,12 @@ Canvas Switch(bool on) {
             float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
             float r = std::sqrt(dx * dx + dy * dy);
             if (r > 9.5f) continue;
-            if (r > 7.5f) c.At(x, y) = SW_SHADOW;
-            else if (dx < -1.5f && dx > -5.0f && dy < -1.5f && dy > -5.0f) c.At(x, y) = SW_EDGE;  // its shine
-            else c.At(x, y) = on ? SW_LAMP_ON : SW_LAMP_OFF;
+            if (r > 7.5f)
+                c.At(x, y) = SW_SHADOW;
+            else if (dx < -1.5f && dx > -5.0f && dy < -1.5f && dy > -5.0f)
+                c.At(x, y) = SW_EDGE;  // its shine
+            else
+                c.At(x, y) = on ? SW_LAMP_ON : SW_LAMP_OFF;
         }
     // The lever in its slot, with an arrow to push.
     for (int y = y0 + 34; y < y1 - 8; ++y)
@@ -220,8 +233,10 @@ Canvas Flags() {
             int left = bx < 24 ? 0 : bx < 44 ? 24 : 44;
             int xx = bx - left, yy = y % 16;
             float n = Fbm(U(x, c), V(y, c), 8, 8, 4, 583);
-            float v = xx == 0 || yy == 0 ? 0.06f : 0.30f + Hash2(left, row, 585) * 0.12f + (n - 0.5f) * 0.3f +
-                                                     (xx == 1 || yy == 1 ? 0.1f : 0.0f) - (xx == w - 1 || yy == 15 ? 0.08f : 0.0f);
+            float v = xx == 0 || yy == 0
+                          ? 0.06f
+                          : 0.30f + Hash2(left, row, 585) * 0.12f + (n - 0.5f) * 0.3f +
+                                (xx == 1 || yy == 1 ? 0.1f : 0.0f) - (xx == w - 1 || yy == 15 ? 0.08f : 0.0f);
             c.At(x, y) = STONE.At(v, x, y);
         }
     return c;
@@ -253,9 +268,12 @@ Canvas Grid() {
             int tx = x / 32, ty = y / 32, xx = x % 32, yy = y % 32;
             bool rim = xx < 2 || yy < 2;
             bool lamp = (tx + ty) % 2 == 0 && xx >= 6 && xx < 26 && yy >= 10 && yy < 22;
-            if (rim) c.At(x, y) = METAL.At(0.5f, x, y);
-            else if (lamp) c.At(x, y) = (yy == 10 || yy == 21) ? GLOW.Exact(10) : GLOW.At(0.85f, x, y, 0.2f);
-            else c.At(x, y) = METAL.At(0.22f + Fbm(U(x, c), V(y, c), 4, 4, 2, 601) * 0.1f, x, y);
+            if (rim)
+                c.At(x, y) = METAL.At(0.5f, x, y);
+            else if (lamp)
+                c.At(x, y) = (yy == 10 || yy == 21) ? GLOW.Exact(10) : GLOW.At(0.85f, x, y, 0.2f);
+            else
+                c.At(x, y) = METAL.At(0.22f + Fbm(U(x, c), V(y, c), 4, 4, 2, 601) * 0.1f, x, y);
         }
     return c;
 }
@@ -288,7 +306,8 @@ void Outline(Canvas& c, std::uint8_t colour) {
             bool near = false;
             for (int d = 0; d < 4; ++d) {
                 int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
-                if (nx >= 0 && ny >= 0 && nx < c.width && ny < c.height && src.At(nx, ny) != 0 && src.At(nx, ny) != colour)
+                if (nx >= 0 && ny >= 0 && nx < c.width && ny < c.height && src.At(nx, ny) != 0 &&
+                    src.At(nx, ny) != colour)
                     near = true;
             }
             if (near) c.At(x, y) = colour;
@@ -311,8 +330,10 @@ Canvas Lamp() {
                 c.At(x, y) = v > 0.55f ? LAMP : GOLD.At(0.55f + v * 0.8f, x, y);
                 continue;
             }
-            if (y >= 19 && y < 22 && std::fabs(dx) < 6.0f) c.At(x, y) = GREY.At(0.35f, x, y);  // the cup
-            else if (y >= 22 && y < 72 && std::fabs(dx) < 1.6f) c.At(x, y) = GREY.At(dx < 0 ? 0.45f : 0.2f, x, y);
+            if (y >= 19 && y < 22 && std::fabs(dx) < 6.0f)
+                c.At(x, y) = GREY.At(0.35f, x, y);  // the cup
+            else if (y >= 22 && y < 72 && std::fabs(dx) < 1.6f)
+                c.At(x, y) = GREY.At(dx < 0 ? 0.45f : 0.2f, x, y);
             else if (y >= 72) {
                 // The tripod: legs splaying out to the floor.
                 float spread = static_cast<float>(y - 72) * 1.3f;
@@ -347,9 +368,12 @@ Canvas Statue(bool side) {
             float half = 0.0f;
             float head = std::sqrt(dx * dx + (fy - 9.0f) * (fy - 9.0f));
             bool inHead = head < 6.0f;
-            if (fy >= 14 && fy < 18) half = 3.0f;
-            else if (fy >= 18 && fy < 26) half = 5.0f + (fy - 18.0f) * 0.9f;
-            else if (fy >= 26) half = 11.0f + (fy - 26.0f) * 0.08f;
+            if (fy >= 14 && fy < 18)
+                half = 3.0f;
+            else if (fy >= 18 && fy < 26)
+                half = 5.0f + (fy - 18.0f) * 0.9f;
+            else if (fy >= 26)
+                half = 11.0f + (fy - 26.0f) * 0.08f;
             if (side && fy >= 18) half *= 0.62f;
             // One arm raised from the shoulder, holding a flaming torch above the head.
             const float armX = side ? -7.5f : -9.5f;
@@ -364,7 +388,9 @@ Canvas Statue(bool side) {
                 continue;
             }
             if (!inHead && !arm && std::fabs(dx) > half) continue;
-            float shade = inHead ? 0.6f - dx / 6.0f * 0.25f : arm ? 0.42f - fx * 0.06f : 0.55f - dx / std::max(half, 1.0f) * 0.3f;
+            float shade = inHead ? 0.6f - dx / 6.0f * 0.25f
+                          : arm  ? 0.42f - fx * 0.06f
+                                 : 0.55f - dx / std::max(half, 1.0f) * 0.3f;
             if (!inHead && !arm && fy > 30) shade += std::sin(dx * 1.2f) * 0.08f;  // folds of the robe
             c.At(x, y) = GOLD.At(shade * 0.75f + (n - 0.5f) * 0.15f, x, y);
         }

@@ -42,8 +42,8 @@ Canvas Tile() {
             int tx = x / 16, ty = y / 16, xx = x % 16, yy = y % 16;
             bool dark = (tx + ty) % 2 == 1;
             float vein = std::fabs(Fbm(U(x), U(y), 2, 2, 4, 211) - 0.5f);
-            float v = (dark ? 0.22f : 0.72f) + (vein < 0.03f ? (dark ? 0.15f : -0.2f) : 0.0f) +
-                      Edge(xx, yy, 16, 1, 0.06f);
+            float v =
+                (dark ? 0.22f : 0.72f) + (vein < 0.03f ? (dark ? 0.15f : -0.2f) : 0.0f) + Edge(xx, yy, 16, 1, 0.06f);
             c.At(x, y) = dark ? METAL.At(v, x, y, 0.3f) : STONE.At(v, x, y, 0.3f);
         }
     return c;
@@ -60,8 +60,10 @@ Canvas WoodFloor() {
             float grain = std::sin((static_cast<float>(yy) + warp) * 1.3f);
             float n = Fbm(U(x), U(y), 16, 4, 3, 227);
             float v = 0.46f + Hash2(strip, 1, 221) * 0.14f + grain * 0.08f + (n - 0.5f) * 0.2f;
-            if (yy == 7) v = 0.08f;
-            else if (yy == 0) v += 0.08f;
+            if (yy == 7)
+                v = 0.08f;
+            else if (yy == 0)
+                v += 0.08f;
             if (xx == 0 || xx == 32) v = 0.1f;
             c.At(x, y) = WOOD.At(v, x, y);
         }
@@ -105,7 +107,8 @@ Canvas Water(int frame) {
             float ca = 0.06f * std::cos(2.0f * PI * t), sa = 0.06f * std::sin(2.0f * PI * t);
             float a = Fbm(u + ca, v + sa, 4, 4, 3, 241);
             float b = Fbm(u - sa, v + ca, 4, 4, 3, 243);
-            float wave = std::sin(2.0f * PI * (2.0f * u + v + t)) * 0.5f + std::sin(2.0f * PI * (-u + 2.0f * v + 2.0f * t)) * 0.5f;
+            float wave = std::sin(2.0f * PI * (2.0f * u + v + t)) * 0.5f +
+                         std::sin(2.0f * PI * (-u + 2.0f * v + 2.0f * t)) * 0.5f;
             float value = 0.38f + (a + b - 1.0f) * 0.45f + wave * 0.08f;
             if (std::fabs(a - b) < 0.03f) value += 0.35f;  // glints where the two layers cross
             c.At(x, y) = WATER.At(value, x, y);

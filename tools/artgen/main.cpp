@@ -9,10 +9,10 @@
 // --sheet lays screenshots out in a grid instead (the zones' contact sheets).
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "artgen/art.h"
 #include "artgen/colours.h"
@@ -62,9 +62,15 @@ void WritePaletteSource(const fs::path& path, const std::array<Rgb, 256>& pal) {
     out << "# The demo's palette, written by tools/artgen: 256 colours as 6-bit [red, green, blue].\n"
            "# Colour 0 is transparent; the rest are ramps from dark to bright, one per material.\n"
            "# The shading maps are those computed from the colours, except that the trigger\n"
-           "# panels' colours (247, 249-252) darken to at most step " << SWITCH_DARKEST << "; the mix table is computed.\n"
-           "levels = " << levels << "\n"
-           "shades = " << shades << "\n"
+           "# panels' colours (247, 249-252) darken to at most step "
+        << SWITCH_DARKEST
+        << "; the mix table is computed.\n"
+           "levels = "
+        << levels
+        << "\n"
+           "shades = "
+        << shades
+        << "\n"
            "colors = [\n";
     for (int i = 0; i < 256; ++i)
         out << "  [" << int(pal[i].r) << ", " << int(pal[i].g) << ", " << int(pal[i].b) << "],  # " << i << "\n";

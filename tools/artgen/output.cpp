@@ -34,7 +34,8 @@ void InsertText(std::vector<unsigned char>& png, const std::string& keyword, con
     body.insert(body.end(), text.begin(), text.end());
     std::uint32_t length = static_cast<std::uint32_t>(body.size() - 4);
     std::uint32_t crc = Crc32(body.data(), body.size());
-    std::vector<unsigned char> chunk = {static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
+    std::vector<unsigned char> chunk = {static_cast<unsigned char>(length >> 24),
+                                        static_cast<unsigned char>(length >> 16),
                                         static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
     chunk.insert(chunk.end(), body.begin(), body.end());
     for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<unsigned char>(crc >> s));

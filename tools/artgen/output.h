@@ -16,7 +16,6 @@ void WritePicturePng(const std::string& path, const Canvas& canvas, const std::a
 
 // A preview for looking at the art: the canvas scaled up by a whole factor, transparent
 // pixels drawn as a checkerboard.
-void WritePreviewPng(const std::string& path, const Canvas& canvas, const std::array<Rgb, 256>& palette,
-                     int scale);
+void WritePreviewPng(const std::string& path, const Canvas& canvas, const std::array<Rgb, 256>& palette, int scale);
 
 }  // namespace artgen

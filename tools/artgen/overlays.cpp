@@ -39,9 +39,12 @@ Canvas Gun(int recoil, bool flash, float glow) {
                 int ring = (y - tip) % 9;
                 float v = 0.15f + light * 0.6f - (ring == 0 ? 0.15f : 0.0f);
                 bool coil = y >= tip + 16 && y < tip + 26;
-                if (y < tip + 3) c.At(x, y) = std::fabs(across) < 0.6f ? DEEP : METAL.At(0.8f, x, y);
-                else if (coil) c.At(x, y) = GLOW.At(glow * (0.5f + light * 0.6f) + ((y - tip) % 3 == 0 ? -0.2f : 0.0f), x, y);
-                else c.At(x, y) = METAL.At(v, x, y);
+                if (y < tip + 3)
+                    c.At(x, y) = std::fabs(across) < 0.6f ? DEEP : METAL.At(0.8f, x, y);
+                else if (coil)
+                    c.At(x, y) = GLOW.At(glow * (0.5f + light * 0.6f) + ((y - tip) % 3 == 0 ? -0.2f : 0.0f), x, y);
+                else
+                    c.At(x, y) = METAL.At(v, x, y);
                 continue;
             }
             // Housing: a trapezoid widening to the bottom.
@@ -51,7 +54,8 @@ Canvas Gun(int recoil, bool flash, float glow) {
             float v = 0.25f + std::cos(across * PI / 2.0f) * 0.35f + (across < 0 ? 0.1f : 0.0f);
             if (std::fabs(fx) < 2.0f) v -= 0.12f;
             c.At(x, y) = METAL.At(v, x, y);
-            if (y - tip - 48 >= 4 && y - tip - 48 < 7 && std::fabs(fx) < half - 3) c.At(x, y) = GOLD.At(0.7f - across * 0.2f, x, y);
+            if (y - tip - 48 >= 4 && y - tip - 48 < 7 && std::fabs(fx) < half - 3)
+                c.At(x, y) = GOLD.At(0.7f - across * 0.2f, x, y);
         }
     // Gloved hands gripping the housing from both sides: the back of each hand, four
     // knuckled fingers curled round the front, a thumb on top and a sleeve below.
@@ -74,15 +78,18 @@ Canvas Gun(int recoil, bool flash, float glow) {
                 const int finger = static_cast<int>(std::floor((fy - (cy - 11.0f)) / 5.5f));
                 const float fingerY = cy - 11.0f + static_cast<float>(finger) * 5.5f + 2.75f;
                 const float reach = 14.0f - static_cast<float>(finger) * 1.5f;
-                const bool inFinger = finger >= 0 && finger < 4 && out < -2.0f && out > -reach &&
-                                      std::fabs(fy - fingerY) < 2.6f;
+                const bool inFinger =
+                    finger >= 0 && finger < 4 && out < -2.0f && out > -reach && std::fabs(fy - fingerY) < 2.6f;
                 const float tdx = (out + 1.0f) / 6.0f, tdy = (fy - (cy - 12.0f)) / 3.5f;
                 const bool thumb = tdx * tdx + tdy * tdy < 1.0f;
                 if (back > 1.0f && !inFinger && !thumb) continue;
                 float v;
-                if (thumb) v = 0.62f - tdy * 0.15f;
-                else if (inFinger && back > 0.55f) v = 0.55f - (fy - fingerY) * 0.08f + (out + reach) * 0.01f;
-                else v = 0.3f + (1.0f - back) * 0.3f - dy * 0.12f - dx * 0.08f;
+                if (thumb)
+                    v = 0.62f - tdy * 0.15f;
+                else if (inFinger && back > 0.55f)
+                    v = 0.55f - (fy - fingerY) * 0.08f + (out + reach) * 0.01f;
+                else
+                    v = 0.3f + (1.0f - back) * 0.3f - dy * 0.12f - dx * 0.08f;
                 c.At(x, y) = WOOD.At(v, x, y);
             }
     }
@@ -156,16 +163,22 @@ Canvas Help() {
         const char* what;
     };
     const Line left[] = {
-        {"ARROWS", "WALK, TURN"},     {"ALT+ARROW", "STRAFE"},        {"R SHIFT", "RUN"},
-        {"CTRL, LMB", "FIRE"},        {"TAB", "JUMP, FLY UP"},        {"CAPS LOCK", "FLY DOWN"},
-        {"L SHIFT", "FLYING ON/OFF"}, {"W  X", "LOOK UP, DOWN"},      {"A  D", "LOOK LEFT,RIGHT"},
-        {"S", "LOOK AHEAD"},          {"M", "MOUSE ON/OFF"},          {"RMB", "MOUSE LOOK"},
+        {"ARROWS", "WALK, TURN"},    {"ALT+ARROW", "STRAFE"},   {"R SHIFT", "RUN"},           {"CTRL, LMB", "FIRE"},
+        {"TAB", "JUMP, FLY UP"},     {"CAPS LOCK", "FLY DOWN"}, {"L SHIFT", "FLYING ON/OFF"}, {"W  X", "LOOK UP, DOWN"},
+        {"A  D", "LOOK LEFT,RIGHT"}, {"S", "LOOK AHEAD"},       {"M", "MOUSE ON/OFF"},        {"RMB", "MOUSE LOOK"},
     };
     const Line right[] = {
-        {"KP 4  6", "NARROWER,WIDER"}, {"KP 8  2", "SHORTER,TALLER"}, {"KP 5", "FULL WINDOW"},
-        {"KP /  *", "DEPTH SHADING"},  {"KP .", "LIGHT LEVEL"},       {"1  2", "ZAV / DOOR3"},
-        {"F1", "HELP ON/OFF"},         {"F2", "DEBUG SCREEN"},        {"F12", "FREE CACHES"},
-        {"F10", "SCREENSHOT"},         {"ESC", "QUIT"},
+        {"KP 4  6", "NARROWER,WIDER"},
+        {"KP 8  2", "SHORTER,TALLER"},
+        {"KP 5", "FULL WINDOW"},
+        {"KP /  *", "DEPTH SHADING"},
+        {"KP .", "LIGHT LEVEL"},
+        {"1  2", "ZAV / DOOR3"},
+        {"F1", "HELP ON/OFF"},
+        {"F2", "DEBUG SCREEN"},
+        {"F12", "FREE CACHES"},
+        {"F10", "SCREENSHOT"},
+        {"ESC", "QUIT"},
     };
     int y = 99;
     for (const Line& line : left) {

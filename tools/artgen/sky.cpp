@@ -37,7 +37,8 @@ Canvas Sky() {
             float amount = Smooth(0.5f, 0.66f, cloud * (0.7f + band * 0.45f));
             if (amount > 0.05f) {
                 float shade = 0.55f + (cloud - 0.5f) * 1.2f - (1.0f - height) * 0.1f;
-                std::uint8_t col = amount > 0.6f ? GREY.At(0.72f + shade * 0.3f, x, y) : SKY.At(sky + amount * 0.5f, x, y);
+                std::uint8_t col =
+                    amount > 0.6f ? GREY.At(0.72f + shade * 0.3f, x, y) : SKY.At(sky + amount * 0.5f, x, y);
                 c.At(x, y) = col;
             } else {
                 c.At(x, y) = SKY.At(sky, x, y, 0.8f);
@@ -70,8 +71,10 @@ Canvas Backdrop() {
             int px = x % 40, py = y % 40;
             float n = Fbm(static_cast<float>(x) / 320.0f, static_cast<float>(y) / 200.0f, 10, 6, 4, 331);
             float v = 0.2f + (n - 0.5f) * 0.2f - std::fabs(static_cast<float>(y) - 100.0f) / 100.0f * 0.06f;
-            if (px < 2 || py < 2) v += 0.14f;
-            else if (px >= 38 || py >= 38) v -= 0.12f;
+            if (px < 2 || py < 2)
+                v += 0.14f;
+            else if (px >= 38 || py >= 38)
+                v -= 0.12f;
             c.At(x, y) = METAL.At(v, x, y);
             bool rivet = (px == 5 || px == 34) && (py == 5 || py == 34);
             if (rivet) c.At(x, y) = METAL.Exact(10);

@@ -38,19 +38,19 @@ struct Blob {
 std::vector<Blob> Creature(float step) {
     float leg = 4.0f * step, arm = -3.0f * step;
     return {
-        {{0, 0, 30}, {15, 12, 16}, &CREATURE, 0.62f},     // body
-        {{0, 5, 27}, {10, 8.5f, 11}, &CREATURE, 0.95f},   // belly
-        {{0, 2, 46}, {11, 10, 9.5f}, &CREATURE, 0.66f},   // head
-        {{0, 9.5f, 49}, {5.5f, 3.5f, 5.5f}, &GREY, 0.98f}, // eye
-        {{0, 12.6f, 49}, {2.4f, 1.2f, 2.6f}, &RED, 0.9f},  // pupil
-        {{0, 10.6f, 38}, {6.5f, 2.0f, 2.2f}, &RED, 0.12f}, // mouth
-        {{-7.5f, 0, 56}, {2.4f, 2.4f, 6}, &STONE, 0.85f},  // horns
+        {{0, 0, 30}, {15, 12, 16}, &CREATURE, 0.62f},       // body
+        {{0, 5, 27}, {10, 8.5f, 11}, &CREATURE, 0.95f},     // belly
+        {{0, 2, 46}, {11, 10, 9.5f}, &CREATURE, 0.66f},     // head
+        {{0, 9.5f, 49}, {5.5f, 3.5f, 5.5f}, &GREY, 0.98f},  // eye
+        {{0, 12.6f, 49}, {2.4f, 1.2f, 2.6f}, &RED, 0.9f},   // pupil
+        {{0, 10.6f, 38}, {6.5f, 2.0f, 2.2f}, &RED, 0.12f},  // mouth
+        {{-7.5f, 0, 56}, {2.4f, 2.4f, 6}, &STONE, 0.85f},   // horns
         {{7.5f, 0, 56}, {2.4f, 2.4f, 6}, &STONE, 0.85f},
         {{-16, 2 + arm, 32}, {4, 4.5f, 10}, &CREATURE, 0.5f},  // arms
         {{16, 2 - arm, 32}, {4, 4.5f, 10}, &CREATURE, 0.5f},
-        {{-17, 5 + arm, 22}, {3, 3.5f, 3}, &STONE, 0.8f},      // claws
+        {{-17, 5 + arm, 22}, {3, 3.5f, 3}, &STONE, 0.8f},  // claws
         {{17, 5 - arm, 22}, {3, 3.5f, 3}, &STONE, 0.8f},
-        {{-7, leg, 10}, {5, 5, 10}, &CREATURE, 0.45f},         // legs
+        {{-7, leg, 10}, {5, 5, 10}, &CREATURE, 0.45f},  // legs
         {{7, -leg, 10}, {5, 5, 10}, &CREATURE, 0.45f},
         {{-7, 3 + leg, 2.5f}, {5, 7, 2.6f}, &CREATURE, 0.3f},  // feet
         {{7, 3 - leg, 2.5f}, {5, 7, 2.6f}, &CREATURE, 0.3f},
@@ -122,11 +122,14 @@ Canvas Crystal() {
             float fx = static_cast<float>(x) - 15.5f;
             float top = 6.0f, shoulder = 20.0f, bottom = 54.0f;
             float fy = static_cast<float>(y);
-            float half = fy < shoulder ? (fy - top) / (shoulder - top) * 10.0f : fy < bottom ? 10.0f - (fy - shoulder) * 0.06f : 0.0f;
+            float half = fy < shoulder ? (fy - top) / (shoulder - top) * 10.0f
+                         : fy < bottom ? 10.0f - (fy - shoulder) * 0.06f
+                                       : 0.0f;
             if (fy >= bottom) {
                 // A stone socket.
                 float w = 13.0f - (fy - bottom) * 0.2f;
-                if (std::fabs(fx) < w) c.At(x, y) = STONE.At(0.5f - std::fabs(fx) / w * 0.3f + (y == 54 ? 0.2f : 0.0f), x, y);
+                if (std::fabs(fx) < w)
+                    c.At(x, y) = STONE.At(0.5f - std::fabs(fx) / w * 0.3f + (y == 54 ? 0.2f : 0.0f), x, y);
                 continue;
             }
             if (fy < top || std::fabs(fx) > half) continue;
@@ -169,8 +172,10 @@ Canvas Explosion(int step) {
             float edge = radius[step] * (0.75f + n * 0.5f);
             if (r > edge) continue;
             float v = 1.0f - r / edge;
-            if (step == 0) c.At(x, y) = v > 0.4f ? LAMP : GOLD.At(0.7f + v, x, y);
-            else if (step == 1) c.At(x, y) = v > 0.6f ? GOLD.At(0.9f, x, y) : LAVA.At(0.35f + v * 1.1f + (n - 0.5f) * 0.4f, x, y);
+            if (step == 0)
+                c.At(x, y) = v > 0.4f ? LAMP : GOLD.At(0.7f + v, x, y);
+            else if (step == 1)
+                c.At(x, y) = v > 0.6f ? GOLD.At(0.9f, x, y) : LAVA.At(0.35f + v * 1.1f + (n - 0.5f) * 0.4f, x, y);
             else {
                 if (Hash2(x, y, 409) < 0.25f + (1.0f - v) * 0.3f) continue;  // the smoke breaks up
                 c.At(x, y) = v > 0.65f ? LAVA.At(0.4f, x, y) : GREY.At(0.2f + v * 0.4f + (n - 0.5f) * 0.3f, x, y);

@@ -121,9 +121,12 @@ Canvas Wood() {
             float grain = std::sin((static_cast<float>(xx) + warp) * 1.1f + plank * 1.7f);
             float n = Fbm(U(x, c), V(y, c), 4, 16, 3, 67);
             float v = 0.42f + Hash2(plank, 1, 61) * 0.12f + grain * 0.10f + (n - 0.5f) * 0.25f;
-            if (xx == 0) v = 0.06f;
-            else if (xx == 1) v += 0.1f;
-            else if (xx == 15) v -= 0.14f;
+            if (xx == 0)
+                v = 0.06f;
+            else if (xx == 1)
+                v += 0.1f;
+            else if (xx == 15)
+                v -= 0.14f;
             if (y == joint) v = 0.08f;
             if (y == (joint + 1) % 64) v += 0.08f;
             c.At(x, y) = WOOD.At(v, x, y);
@@ -160,14 +163,18 @@ Canvas Door() {
         for (int x = 0; x < 128; ++x) {
             float n = Fbm(U(x, c), V(y, c), 8, 8, 3, 81);
             float v = 0.45f + (n - 0.5f) * 0.2f;
-            if (x < 5 || x >= 123 || y < 5 || y >= 123) v = 0.62f + Bevel(x, y, 128, 128, 2, 0.15f);
-            else if (x == 63 || x == 64) v = x == 63 ? 0.1f : 0.3f;  // seam of the two leaves
+            if (x < 5 || x >= 123 || y < 5 || y >= 123)
+                v = 0.62f + Bevel(x, y, 128, 128, 2, 0.15f);
+            else if (x == 63 || x == 64)
+                v = x == 63 ? 0.1f : 0.3f;  // seam of the two leaves
             else {
                 int lx = x < 64 ? x - 5 : x - 65;  // 0..57 within a leaf
                 int py = (y - 5) % 56;
                 bool inPanel = lx >= 7 && lx < 51 && py >= 7 && py < 49;
-                if (inPanel) v = 0.36f + (n - 0.5f) * 0.2f + Bevel(lx - 7, py - 7, 44, 42, 2, -0.13f);
-                else v += (py == 6 || lx == 6) ? 0.14f : 0.0f;
+                if (inPanel)
+                    v = 0.36f + (n - 0.5f) * 0.2f + Bevel(lx - 7, py - 7, 44, 42, 2, -0.13f);
+                else
+                    v += (py == 6 || lx == 6) ? 0.14f : 0.0f;
             }
             c.At(x, y) = METAL.At(v, x, y);
         }
@@ -245,8 +252,10 @@ Canvas Grate() {
             if (!vertical && !horizontal) continue;
             float n = Fbm(U(x, c), V(y, c), 8, 8, 2, 111);
             float v;
-            if (vertical) v = 0.3f + std::sin((static_cast<float>(bx) + 0.5f) / 4.0f * PI) * 0.45f;
-            else v = 0.25f + std::sin((static_cast<float>(by) + 0.5f) / 3.0f * PI) * 0.4f;
+            if (vertical)
+                v = 0.3f + std::sin((static_cast<float>(bx) + 0.5f) / 4.0f * PI) * 0.45f;
+            else
+                v = 0.25f + std::sin((static_cast<float>(by) + 0.5f) / 3.0f * PI) * 0.4f;
             if (vertical && horizontal) v += 0.1f;
             c.At(x, y) = METAL.At(v + (n - 0.5f) * 0.2f, x, y);
         }

@@ -20,7 +20,8 @@ void WriteEntryStart(ByteWriter& w, const char* magic, std::uint8_t headerByte) 
 ByteReader ReadEntryStart(const Bytes& bytes, std::size_t minSize, const char* magic, const char* kind,
                           const std::string& entry) {
     if (bytes.size() < std::max<std::size_t>(minSize, 3) || std::memcmp(bytes.data(), magic, 3) != 0)
-        throw ToolError(TOOL_PROBLEMS, entry + ": not a " + kind + " (magic \"" + std::string(magic, 3) + "\" missing)");
+        throw ToolError(TOOL_PROBLEMS,
+                        entry + ": not a " + kind + " (magic \"" + std::string(magic, 3) + "\" missing)");
     return ByteReader(bytes, 3);
 }
 

@@ -44,7 +44,7 @@ struct FixedText {
     bool operator==(const FixedText&) const = default;
 };
 
-using ZoneName = FixedText<ZONE_NAME_FIELD>;      // names in zone records: at most 8 characters
+using ZoneName = FixedText<ZONE_NAME_FIELD>;    // names in zone records: at most 8 characters
 using PictureName = FixedText<TEX_NAME_FIELD>;  // picture names in textures: at most 9 characters
 
 class ByteWriter {
@@ -66,7 +66,9 @@ public:
     void raw(const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); }
     void raw(const char* s, std::size_t n) { raw(reinterpret_cast<const std::uint8_t*>(s), n); }
     template <std::size_t N>
-    void text(const FixedText<N>& t) { raw(t.bytes.data(), N); }
+    void text(const FixedText<N>& t) {
+        raw(t.bytes.data(), N);
+    }
 };
 
 // Reads from a buffer whose length the caller has already checked.
@@ -107,6 +109,6 @@ ByteReader ReadEntryStart(const Bytes& bytes, std::size_t minSize, const char* m
                           const std::string& entry);
 
 // Whole files.
-Bytes ReadFileBytes(const std::string& path);                       // ToolError(2) on failure
-void WriteFileBytes(const std::string& path, const Bytes& bytes);   // ToolError(2) on failure
+Bytes ReadFileBytes(const std::string& path);                      // ToolError(2) on failure
+void WriteFileBytes(const std::string& path, const Bytes& bytes);  // ToolError(2) on failure
 void WriteFileText(const std::string& path, const std::string& text);

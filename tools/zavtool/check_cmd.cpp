@@ -49,8 +49,7 @@ public:
             FreeEngineMemory();
             FreeFrameTime();
             ReleaseViewSystem();
-        } catch (...) {
-        }
+        } catch (...) {}
         ArchiveClose();
     }
     EngineSession(const EngineSession&) = delete;
@@ -84,7 +83,8 @@ void AddCheckCommand(CLI::App& app) {
     static std::string archivePath;
     static std::vector<std::string> zones;
     static std::vector<std::string> addOns;
-    CLI::App* check = app.add_subcommand("check", "Load every zone as the engine does and report every problem of the archive");
+    CLI::App* check =
+        app.add_subcommand("check", "Load every zone as the engine does and report every problem of the archive");
     check->add_option("archive", archivePath, "archive (ZAV.DAT)")->required();
     check->add_option("zones", zones, "zones to check (default: every .ZON entry)");
     check->add_option("--file", addOns, "an add-on archive over it, as zav -file reads it (may repeat; the last wins)")
@@ -112,7 +112,8 @@ void AddCheckCommand(CLI::App& app) {
         HandlerNames known = engine.Handlers();
 
         std::vector<std::string> names;
-        for (const std::string& z : zones) names.push_back(UpperCase(z.find('.') == std::string::npos ? z + ".ZON" : z));
+        for (const std::string& z : zones)
+            names.push_back(UpperCase(z.find('.') == std::string::npos ? z + ".ZON" : z));
         if (zones.empty())
             for (const auto& [name, bytes] : contents.entries)
                 if (name.size() > 4 && name.substr(name.size() - 4) == ".ZON") names.push_back(name);
@@ -135,14 +136,14 @@ void AddCheckCommand(CLI::App& app) {
             bool bound = false;
             std::string verdict = engine.Load(name, bound);
             if (!verdict.empty())
-                findings.push_back({bound, name, "", "the engine stops loading it: " + verdict +
-                                                         (bound ? " (an entry a behaviour binds on its own)" : "")});
+                findings.push_back({bound, name, "",
+                                    "the engine stops loading it: " + verdict +
+                                        (bound ? " (an entry a behaviour binds on its own)" : "")});
         }
 
         int problems = 0, warnings = 0;
         for (const Finding& f : findings) (f.warning ? warnings : problems)++;
-        for (const std::string& line : FindingLines(findings, sourceMap, contents))
-            std::printf("%s\n", line.c_str());
+        for (const std::string& line : FindingLines(findings, sourceMap, contents)) std::printf("%s\n", line.c_str());
         std::printf("%zu zone(s) checked: %d problem(s), %d warning(s)\n", names.size(), problems, warnings);
         toolStatus = problems ? TOOL_PROBLEMS : TOOL_OK;
     });

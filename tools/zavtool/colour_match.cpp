@@ -5,7 +5,8 @@ int Widen6(int v) { return ((v << 2) | (v >> 4)) & 0xFF; }
 
 Colours WidenPalette(const std::uint8_t palette6[768]) {
     Colours c;
-    for (int i = 0; i < 256; ++i) c[i] = {Widen6(palette6[3 * i]), Widen6(palette6[3 * i + 1]), Widen6(palette6[3 * i + 2])};
+    for (int i = 0; i < 256; ++i)
+        c[i] = {Widen6(palette6[3 * i]), Widen6(palette6[3 * i + 1]), Widen6(palette6[3 * i + 2])};
     return c;
 }
 

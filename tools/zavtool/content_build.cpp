@@ -89,7 +89,8 @@ std::vector<fs::path> FilesOf(const fs::path& dir, std::initializer_list<const c
 
 class ContentBuilder {
 public:
-    ContentBuilder(const fs::path& dir, const fs::path& output) : dir_(dir), cacheDir_(output.parent_path() / ".zavcache") {
+    ContentBuilder(const fs::path& dir, const fs::path& output)
+        : dir_(dir), cacheDir_(output.parent_path() / ".zavcache") {
         if (cacheDir_.parent_path().empty()) cacheDir_ = ".zavcache";
         std::error_code ec;
         fs::create_directories(cacheDir_, ec);
@@ -126,7 +127,8 @@ bool ContentBuilder::Claim(const std::string& name, const fs::path& source) {
     return true;
 }
 
-std::optional<Bytes> ContentBuilder::Entry(const std::string& name, const CacheKey& key, const std::function<Bytes()>& make) {
+std::optional<Bytes> ContentBuilder::Entry(const std::string& name, const CacheKey& key,
+                                           const std::function<Bytes()>& make) {
     fs::path cached = cacheDir_ / (name + "-" + key.Hex());
     std::error_code ec;
     if (fs::is_regular_file(cached, ec)) {
@@ -161,7 +163,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
     std::error_code ec;
     // Palettes: NAME.toml, or else NAME.png or NAME.txt.
     std::map<std::string, fs::path> paletteSources;
-    Bytes paletteDirContent;  // a TOML palette may name a swatch beside it
+    Bytes paletteDirContent;         // a TOML palette may name a swatch beside it
     std::vector<fs::path> swatches;  // PNGs a TOML palette names are not palettes themselves
     for (const fs::path& p : FilesOf(dir_ / "palette", {".toml"})) {
         try {
@@ -187,9 +189,7 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         try {
             Bytes b = ReadFileBytes(p.string());
             paletteDirContent.insert(paletteDirContent.end(), b.begin(), b.end());
-        } catch (const ToolError& e) {
-            Problem(e.what());
-        }
+        } catch (const ToolError& e) { Problem(e.what()); }
         std::string base = UpperCase(p.stem().string());
         auto it = paletteSources.find(base);
         if (it == paletteSources.end() || LowerCase(p.extension().string()) == ".toml") paletteSources[base] = p;
@@ -210,10 +210,9 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         const std::string name = UpperCase(m.name);
         if (name.size() <= 4 || name.substr(name.size() - 4) != ".PAL") continue;
         try {
-            palettes.try_emplace(name.substr(0, name.size() - 4), WidenPalette(ReadPalFile(m.data, name).colours.data()));
-        } catch (const ToolError& e) {
-            Problem(std::string("the base archive's ") + e.what());
-        }
+            palettes.try_emplace(name.substr(0, name.size() - 4),
+                                 WidenPalette(ReadPalFile(m.data, name).colours.data()));
+        } catch (const ToolError& e) { Problem(std::string("the base archive's ") + e.what()); }
     }
 
     // Pictures, quantised to the palette pictures.toml names, or the only one.
@@ -228,21 +227,22 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
             SourceReader src(pictureToml.string());
             pictureTable = src.Parse(std::string(b.begin(), b.end()));
             if (const toml::node* n = pictureTable->get("palette")) picturePalette = UpperCase(src.Latin1(*n));
-        } catch (const ToolError& e) {
-            Problem(e.what());
-        }
+        } catch (const ToolError& e) { Problem(e.what()); }
     }
     std::vector<fs::path> pngs = FilesOf(picturesDir, {".png"});
     const Colours* colours = nullptr;
     if (!pngs.empty()) {
         if (!picturePalette.empty()) {
             auto it = palettes.find(picturePalette);
-            if (it != palettes.end()) colours = &it->second;
-            else Problem(pictureToml.string() + ": no palette " + picturePalette + " was built");
+            if (it != palettes.end())
+                colours = &it->second;
+            else
+                Problem(pictureToml.string() + ": no palette " + picturePalette + " was built");
         } else if (palettes.size() == 1) {
             colours = &palettes.begin()->second;
         } else {
-            Problem(picturesDir.string() + ": pictures need a palette: name one with palette = \"NAME\" in pictures.toml");
+            Problem(picturesDir.string() +
+                    ": pictures need a palette: name one with palette = \"NAME\" in pictures.toml");
         }
     }
     for (const fs::path& p : pngs) {
@@ -268,21 +268,23 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
             }
             Bytes png = ReadFileBytes(p.string());
             key.Add(png);
-            key.Add(std::to_string(placement.originX.value_or(-99999)) + "," + std::to_string(placement.originY.value_or(-99999)) +
-                    "," + std::to_string(placement.heightShift.value_or(-99999)));
+            key.Add(std::to_string(placement.originX.value_or(-99999)) + "," +
+                    std::to_string(placement.originY.value_or(-99999)) + "," +
+                    std::to_string(placement.heightShift.value_or(-99999)));
             std::string path = p.string();
-            if (std::optional<Bytes> built = Entry(name, key, [&] { return WritePicFile(ImportPicture(ReadPicturePng(png, path), *colours, placement, path)); }))
+            if (std::optional<Bytes> built = Entry(name, key, [&] {
+                    return WritePicFile(ImportPicture(ReadPicturePng(png, path), *colours, placement, path));
+                }))
                 sources[name] = EntrySources{path, EntryHash(*built), {}};
-        } catch (const ToolError& e) {
-            Problem(e.what());
-        }
+        } catch (const ToolError& e) { Problem(e.what()); }
     }
 
     if (pictureTable)
         for (auto&& [k, v] : *pictureTable) {
             if (!v.is_table()) continue;
             bool used = false;
-            for (const fs::path& p : pngs) used = used || UpperCase(p.stem().string()) == UpperCase(std::string(k.str()));
+            for (const fs::path& p : pngs)
+                used = used || UpperCase(p.stem().string()) == UpperCase(std::string(k.str()));
             if (!used)
                 Problem(pictureToml.string() + ":" + std::to_string(v.source().begin.line) + ": no picture " +
                         std::string(k.str()) + ".png for this table");
@@ -296,9 +298,12 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
         std::function<Bytes(const std::string&, const std::string&)> build;
     };
     const Kind kinds[] = {
-        {"textures", ".toml", ".TEX", [](const std::string& text, const std::string& path) { return WriteTexFile(BuildTextureSource(text, path)); }},
-        {"zones", ".toml", ".ZON", [](const std::string& text, const std::string& path) { return WriteZoneFile(BuildZoneSource(text, path)); }},
-        {"demos", ".txt", ".TXT", [](const std::string& text, const std::string&) { return Bytes(text.begin(), text.end()); }},
+        {"textures", ".toml", ".TEX",
+         [](const std::string& text, const std::string& path) { return WriteTexFile(BuildTextureSource(text, path)); }},
+        {"zones", ".toml", ".ZON",
+         [](const std::string& text, const std::string& path) { return WriteZoneFile(BuildZoneSource(text, path)); }},
+        {"demos", ".txt", ".TXT",
+         [](const std::string& text, const std::string&) { return Bytes(text.begin(), text.end()); }},
     };
     for (const Kind& kind : kinds) {
         for (const fs::path& p : FilesOf(dir_ / kind.dir, {kind.sourceExt})) {
@@ -310,7 +315,8 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
                 key.Add(kind.entryExt);
                 key.Add(b);
                 std::string path = p.string();
-                std::optional<Bytes> built = Entry(name, key, [&] { return kind.build(std::string(b.begin(), b.end()), path); });
+                std::optional<Bytes> built =
+                    Entry(name, key, [&] { return kind.build(std::string(b.begin(), b.end()), path); });
                 if (built && std::string(kind.entryExt) == ".ZON") {
                     // Where each record comes from; a cached zone is read again for it.
                     EntrySources& s = sources[name];
@@ -318,14 +324,13 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
                     s.hash = EntryHash(*built);
                     BuildZoneSource(std::string(b.begin(), b.end()), path, &s.places);
                 }
-            } catch (const ToolError& e) {
-                Problem(e.what());
-            }
+            } catch (const ToolError& e) { Problem(e.what()); }
         }
     }
 
     if (this->baseMembers.empty()) members_.push_back({"MATH.DAT", MathFileBytes()});
-    std::sort(members_.begin(), members_.end(), [](const ArchiveMember& a, const ArchiveMember& b) { return a.name < b.name; });
+    std::sort(members_.begin(), members_.end(),
+              [](const ArchiveMember& a, const ArchiveMember& b) { return a.name < b.name; });
     return members_;
 }
 
@@ -348,7 +353,8 @@ void CheckBuiltEntries(const std::vector<ArchiveMember>& base, const std::vector
     for (const auto& [entry, s] : sources) {
         key.Add(entry + "\t" + s.file + "\t" + s.hash);
         for (const auto& [record, p] : s.places)
-            key.Add(record + "\t" + std::to_string(p.line) + "\t" + p.name + "\t" + p.region + "\t" + std::to_string(p.edge));
+            key.Add(record + "\t" + std::to_string(p.line) + "\t" + p.name + "\t" + p.region + "\t" +
+                    std::to_string(p.edge));
     }
     const fs::path cached = cacheDir / ("check-" + key.Hex());
     std::error_code ec;
@@ -396,9 +402,7 @@ void CheckBuiltZones(const std::vector<ArchiveMember>& base, const std::vector<A
         std::vector<Finding> findings;
         try {
             CheckZone(name, ReadZoneFile(m.data, name), contents, handlers, findings);
-        } catch (const ToolError& e) {
-            findings.push_back({false, name, "", e.what()});
-        }
+        } catch (const ToolError& e) { findings.push_back({false, name, "", e.what()}); }
         for (Finding& f : findings) (f.refused ? refused : others).push_back(f);
     }
     for (const std::string& line : FindingLines(refused, sources, contents)) report.problems.push_back(line);
@@ -408,7 +412,9 @@ void CheckBuiltZones(const std::vector<ArchiveMember>& base, const std::vector<A
 
 }  // namespace
 
-ContentBuildReport BuildContent(const std::string& dir, const std::string& output) { return BuildContent(dir, output, ""); }
+ContentBuildReport BuildContent(const std::string& dir, const std::string& output) {
+    return BuildContent(dir, output, "");
+}
 
 ContentBuildReport BuildContent(const std::string& dir, const std::string& output, const std::string& base) {
     std::error_code ec;
@@ -444,11 +450,10 @@ ContentRebuild RebuildContentTree(const std::string& dir, const std::string& arc
     ContentRebuild result;
     try {
         ContentBuildReport report = BuildContent(dir, archive, base);
-        for (const std::string& w : report.warnings) result.lines.push_back(w.rfind("warning: ", 0) == 0 ? w : "warning: " + w);
+        for (const std::string& w : report.warnings)
+            result.lines.push_back(w.rfind("warning: ", 0) == 0 ? w : "warning: " + w);
         for (const std::string& p : report.problems) result.lines.push_back(p);
         result.built = report.problems.empty();
-    } catch (const ToolError& e) {
-        result.lines.push_back(e.what());
-    }
+    } catch (const ToolError& e) { result.lines.push_back(e.what()); }
     return result;
 }

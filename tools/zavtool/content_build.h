@@ -9,8 +9,8 @@
 #include "zavtool/bytes.h"
 
 struct ContentBuildReport {
-    int built = 0;      // entries built from their sources
-    int fromCache = 0;  // entries taken from the cache
+    int built = 0;                      // entries built from their sources
+    int fromCache = 0;                  // entries taken from the cache
     std::vector<std::string> problems;  // one line per source that could not be built
     std::vector<std::string> warnings;  // what check would report that the engine does not refuse
 };

@@ -31,7 +31,8 @@ CLI::App* Subcommand(CLI::App& dat, const char* name, const char* description, D
 
 void AddDatCommands(CLI::App& app) {
     static DatArguments args;
-    CLI::App* dat = app.add_subcommand("dat", "Create archives and list, add, extract, delete and verify their entries");
+    CLI::App* dat =
+        app.add_subcommand("dat", "Create archives and list, add, extract, delete and verify their entries");
     dat->require_subcommand(1);
     dat->footer(
         "An entry's name is the added file's base name in upper case, at most 15 characters; lookups ignore case.\n"
@@ -53,7 +54,8 @@ void AddDatCommands(CLI::App& app) {
     add->add_option("FILE", args.items, "files to add")->required();
     add->callback([] { Check(ArchiveAddFiles(args.archive, args.items)); });
 
-    CLI::App* extract = Subcommand(*dat, "extract", "Write entries to files of their names, replacing existing files", args);
+    CLI::App* extract =
+        Subcommand(*dat, "extract", "Write entries to files of their names, replacing existing files", args);
     extract->add_option("NAME", args.items, "entry names (plain file names)")->required();
     extract->add_option("-o,--output", args.directory, "directory to write into (default: the working directory)");
     extract->callback([] { Check(ArchiveExtractEntries(args.archive, args.items, args.directory)); });

@@ -85,13 +85,15 @@ MapCanvas::MapCanvas(int width, int height, Rgb background)
 
 Rgb MapCanvas::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
-    const std::uint8_t* p = &rgb_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
+    const std::uint8_t* p =
+        &rgb_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
     return {p[0], p[1], p[2]};
 }
 
 void MapCanvas::Pixel(int x, int y, Rgb c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    std::uint8_t* p = &rgb_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
+    std::uint8_t* p =
+        &rgb_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
     p[0] = static_cast<std::uint8_t>(c.r);
     p[1] = static_cast<std::uint8_t>(c.g);
     p[2] = static_cast<std::uint8_t>(c.b);
@@ -109,7 +111,8 @@ void MapCanvas::Line(double x0, double y0, double x1, double y1, Rgb c, int thic
     for (int i = 0; i <= steps; ++i) {
         double t = static_cast<double>(i) / steps;
         if (dash > 0 && static_cast<int>(t * length / dash) % 2) continue;
-        int x = static_cast<int>(std::lround(x0 + (x1 - x0) * t)), y = static_cast<int>(std::lround(y0 + (y1 - y0) * t));
+        int x = static_cast<int>(std::lround(x0 + (x1 - x0) * t)),
+            y = static_cast<int>(std::lround(y0 + (y1 - y0) * t));
         for (int dy = 0; dy < thickness; ++dy)
             for (int dx = 0; dx < thickness; ++dx) Pixel(x + dx - thickness / 2, y + dy - thickness / 2, c);
     }
@@ -120,7 +123,8 @@ void MapCanvas::Circle(double cx, double cy, double r, Rgb c) {
     if (steps > 100000) return;
     for (int i = 0; i < steps; ++i) {
         double a = 2 * 3.14159265358979 * i / steps;
-        Pixel(static_cast<int>(std::lround(cx + r * std::cos(a))), static_cast<int>(std::lround(cy + r * std::sin(a))), c);
+        Pixel(static_cast<int>(std::lround(cx + r * std::cos(a))), static_cast<int>(std::lround(cy + r * std::sin(a))),
+              c);
     }
 }
 

@@ -42,6 +42,7 @@ void AddMapCommand(CLI::App& app) {
     map->add_option("zone", zone, "zone file (X.ZON), zone source (.toml), or an entry of --archive")->required();
     map->add_option("--archive", archive, "archive to take the zone from when it is not a file");
     map->add_option("-o,--output", output, "PNG file to write")->required();
-    map->add_flag("--labels", labels, "write every region's (R7), wall's, point's (P3) and object's (O2) index, as check names them");
+    map->add_flag("--labels", labels,
+                  "write every region's (R7), wall's, point's (P3) and object's (O2) index, as check names them");
     map->callback([] { WriteFileBytes(output, DrawZoneMap(LoadMapZone(zone, archive), labels)); });
 }

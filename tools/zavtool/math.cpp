@@ -5,7 +5,8 @@
 
 void AddMathCommand(CLI::App& app) {
     static std::string output;
-    CLI::App* math = app.add_subcommand("math", "Generate MATH.DAT: sine, cosine and arctangent tables, rounded to nearest");
+    CLI::App* math =
+        app.add_subcommand("math", "Generate MATH.DAT: sine, cosine and arctangent tables, rounded to nearest");
     math->add_option("-o,--output", output, "the file to write (20480 bytes)")->required();
     math->callback([] { WriteFileBytes(output, MathFileBytes()); });
 }

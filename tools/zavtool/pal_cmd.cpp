@@ -14,7 +14,8 @@ void AddPalCommands(CLI::App& app) {
     static std::string buildSource, buildOutput;
     static int levels = 0, shades = 0;
     build->add_option("source", buildSource, "palette source (.toml, .txt or .png)")->required();
-    build->add_option("--levels", levels, "light levels, 1 to 32 (default: the source's, else 4)")->check(CLI::Range(1, 32));
+    build->add_option("--levels", levels, "light levels, 1 to 32 (default: the source's, else 4)")
+        ->check(CLI::Range(1, 32));
     build->add_option("--shades", shades, "shading maps per level, 1 to 256 (default: the source's, else 32)")
         ->check(CLI::Range(1, 256));
     build->add_option("-o,--output", buildOutput, "palette file to write (X.PAL)")->required();
@@ -26,7 +27,9 @@ void AddPalCommands(CLI::App& app) {
     dump->add_option("-o,--output", dumpOutput, "source to write (standard output when absent)");
     dump->callback([] {
         std::string text = DumpPaletteSource(ReadPalFile(ReadFileBytes(dumpInput), dumpInput));
-        if (dumpOutput.empty()) std::cout << text;
-        else WriteFileText(dumpOutput, text);
+        if (dumpOutput.empty())
+            std::cout << text;
+        else
+            WriteFileText(dumpOutput, text);
     });
 }

@@ -57,8 +57,10 @@ void ComputeShadingMaps(PalFile& pal) {
                         bestDistance = d;
                     }
                 }
-                pal.maps[(static_cast<std::size_t>(k) * static_cast<std::size_t>(shades) + static_cast<std::size_t>(s)) *
-                             PAL_MAP_SIZE + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(best);
+                pal.maps[(static_cast<std::size_t>(k) * static_cast<std::size_t>(shades) +
+                          static_cast<std::size_t>(s)) *
+                             PAL_MAP_SIZE +
+                         static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(best);
                 previous = best;
             }
         }
@@ -69,7 +71,8 @@ void ComputeSkyShade(PalFile& pal) {
     pal.skyShade.fill(0);
     if (pal.levels < 2) return;
     for (int k = 0; k < pal.levels; ++k)
-        pal.skyShade[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k * (pal.shades - 1) / (4 * (pal.levels - 1)));
+        pal.skyShade[static_cast<std::size_t>(k)] =
+            static_cast<std::uint8_t>(k * (pal.shades - 1) / (4 * (pal.levels - 1)));
 }
 
 void ComputeMixTable(PalFile& pal) {
@@ -78,7 +81,8 @@ void ComputeMixTable(PalFile& pal) {
     for (int d = 0; d < 256; ++d) pal.mix[static_cast<std::size_t>(d)] = static_cast<std::uint8_t>(d);
     for (int s = 1; s < 256; ++s) {
         for (int d = 0; d < 256; ++d) {
-            Rgb blend{(colours[s].r + colours[d].r) / 2, (colours[s].g + colours[d].g) / 2, (colours[s].b + colours[d].b) / 2};
+            Rgb blend{(colours[s].r + colours[d].r) / 2, (colours[s].g + colours[d].g) / 2,
+                      (colours[s].b + colours[d].b) / 2};
             pal.mix[static_cast<std::size_t>(s) * 256 + static_cast<std::size_t>(d)] =
                 static_cast<std::uint8_t>(NearestColour(colours, blend, 1, s == d ? s : -1));
         }

@@ -32,6 +32,7 @@ PalFile ReadPalFile(const Bytes& bytes, const std::string& entry) {
     for (std::uint8_t& s : p.skyShade) s = r.u8();
     auto maps = bytes.begin() + PAL_HEADER_SIZE;
     p.maps.assign(maps, maps + static_cast<std::ptrdiff_t>(mapBytes));
-    p.mix.assign(maps + static_cast<std::ptrdiff_t>(mapBytes), maps + static_cast<std::ptrdiff_t>(mapBytes + PAL_MIX_SIZE));
+    p.mix.assign(maps + static_cast<std::ptrdiff_t>(mapBytes),
+                 maps + static_cast<std::ptrdiff_t>(mapBytes + PAL_MIX_SIZE));
     return p;
 }

@@ -11,14 +11,15 @@
 
 struct PalFile {
     std::uint8_t headerByte = 0;
-    std::uint16_t levels = 1;  // L
-    std::uint16_t shades = 1;  // N
+    std::uint16_t levels = 1;                                         // L
+    std::uint16_t shades = 1;                                         // N
     std::array<std::uint8_t, PAL_SKY_SHADE - PAL_COLOURS> colours{};  // 6-bit red, green, blue
     std::array<std::uint8_t, PAL_MAX_LEVELS> skyShade{};
     Bytes maps;  // L x N x 256, level by level
     Bytes mix;   // 65536: [s * 256 + d]
     const std::uint8_t* map(int level, int shade) const {
-        return maps.data() + (static_cast<std::size_t>(level) * shades + static_cast<std::size_t>(shade)) * PAL_MAP_SIZE;
+        return maps.data() +
+               (static_cast<std::size_t>(level) * shades + static_cast<std::size_t>(shade)) * PAL_MAP_SIZE;
     }
 };
 

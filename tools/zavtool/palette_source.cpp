@@ -40,7 +40,8 @@ void ReadSwatch(PalFile& pal, const std::string& path) {
         throw ToolError(TOOL_PROBLEMS, path + ": a swatch is 16 x 16 cells (its size must be a multiple of 16)");
     int cw = png.width / 16, ch = png.height / 16;
     for (int i = 0; i < 256; ++i) {
-        std::size_t x = static_cast<std::size_t>((i % 16) * cw + cw / 2), y = static_cast<std::size_t>((i / 16) * ch + ch / 2);
+        std::size_t x = static_cast<std::size_t>((i % 16) * cw + cw / 2),
+                    y = static_cast<std::size_t>((i / 16) * ch + ch / 2);
         const std::uint8_t* p = &png.rgba[(y * static_cast<std::size_t>(png.width) + x) * 4];
         SetColour(pal, i, {p[0], p[1], p[2]});
     }
@@ -61,7 +62,8 @@ void ReadTextList(PalFile& pal, const std::string& path) {
             if (word[0] == '#') continue;  // a comment
             throw ToolError(TOOL_PROBLEMS, path + ":" + std::to_string(lineNumber) + ": expected a colour #RRGGBB");
         }
-        if (count == 256) throw ToolError(TOOL_PROBLEMS, path + ":" + std::to_string(lineNumber) + ": more than 256 colours");
+        if (count == 256)
+            throw ToolError(TOOL_PROBLEMS, path + ":" + std::to_string(lineNumber) + ": more than 256 colours");
         SetColour(pal, count++, c);
     }
     if (count != 256)
@@ -117,7 +119,8 @@ PalFile ReadTomlSource(const std::string& path, int levels, int shades) {
                 continue;
             }
             Rgb value;
-            if (!ParseColour(src.Latin1(c), value)) src.Fail(c, "a colour is \"#RRGGBB\" or [r, g, b] with 6-bit values");
+            if (!ParseColour(src.Latin1(c), value))
+                src.Fail(c, "a colour is \"#RRGGBB\" or [r, g, b] with 6-bit values");
             SetColour(pal, static_cast<int>(i), value);
         }
     }
@@ -136,10 +139,14 @@ PalFile ReadTomlSource(const std::string& path, int levels, int shades) {
     } else {
         ComputeSkyShade(pal);
     }
-    if (maps) ReadHexRows(src, *maps, static_cast<std::size_t>(pal.levels) * pal.shades, pal.maps, "maps");
-    else ComputeShadingMaps(pal);
-    if (const toml::node* mix = r.Get("mix")) ReadHexRows(src, *mix, 256, pal.mix, "mix");
-    else ComputeMixTable(pal);
+    if (maps)
+        ReadHexRows(src, *maps, static_cast<std::size_t>(pal.levels) * pal.shades, pal.maps, "maps");
+    else
+        ComputeShadingMaps(pal);
+    if (const toml::node* mix = r.Get("mix"))
+        ReadHexRows(src, *mix, 256, pal.mix, "mix");
+    else
+        ComputeMixTable(pal);
     r.Finish();
     return pal;
 }
@@ -153,8 +160,10 @@ PalFile BuildPaletteSource(const std::string& path, int levels, int shades) {
     PalFile pal;
     pal.levels = static_cast<std::uint16_t>(levels ? levels : DEFAULT_LEVELS);
     pal.shades = static_cast<std::uint16_t>(shades ? shades : DEFAULT_SHADES);
-    if (EndsWith(path, ".png")) ReadSwatch(pal, path);
-    else ReadTextList(pal, path);
+    if (EndsWith(path, ".png"))
+        ReadSwatch(pal, path);
+    else
+        ReadTextList(pal, path);
     ComputeSkyShade(pal);
     ComputeShadingMaps(pal);
     ComputeMixTable(pal);

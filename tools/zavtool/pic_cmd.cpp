@@ -31,11 +31,14 @@ Colours ChosenColours(const std::string& palette, const std::string& archive) {
     std::vector<const ArchiveMember*> found;
     for (const ArchiveMember& m : members) {
         const std::string name = UpperCase(m.name);
-        if (wanted.empty() ? name.size() > 4 && name.substr(name.size() - 4) == ".PAL" : name == wanted) found.push_back(&m);
+        if (wanted.empty() ? name.size() > 4 && name.substr(name.size() - 4) == ".PAL" : name == wanted)
+            found.push_back(&m);
     }
     if (found.size() != 1)
-        throw ToolError(TOOL_USAGE, archive + (found.empty() ? ": no palette entry " + (wanted.empty() ? std::string("(.PAL)") : wanted)
-                                                             : ": more than one palette: name one with --palette NAME"));
+        throw ToolError(
+            TOOL_USAGE,
+            archive + (found.empty() ? ": no palette entry " + (wanted.empty() ? std::string("(.PAL)") : wanted)
+                                     : ": more than one palette: name one with --palette NAME"));
     return WidenPalette(ReadPalFile(found[0]->data, found[0]->name).colours.data());
 }
 
@@ -52,32 +55,34 @@ void AddPicCommands(CLI::App& app) {
     import->add_option("--palette", importPalette, "palette file (X.PAL), or with --archive the palette entry's name");
     import->add_option("--archive", importArchive, "take the palette from this archive (ZAV.DAT)");
     import->add_option("--origin", origin, "origin X,Y (default: the PNG's text chunk, else 0,0)");
-    import->add_option("--shift", shift, "heightShift K (default: the PNG's text chunk, else the smallest k with 2^k >= height)")
+    import
+        ->add_option("--shift", shift,
+                     "heightShift K (default: the PNG's text chunk, else the smallest k with 2^k >= height)")
         ->check(CLI::Range(0, 15));
     import->add_option("-o,--output", importOutput, "picture file to write (X.PIC)")->required();
     import->callback([] {
         PicturePlacement placement;
-        if (!origin.empty()) {
-            long x = 0, y = 0;
-            char comma = 0, rest = 0;
-            if (std::sscanf(origin.c_str(), "%ld %c %ld %c", &x, &comma, &y, &rest) != 3 || comma != ',')
-                throw ToolError(TOOL_USAGE, "--origin is X,Y, not \"" + origin + "\"");
-            placement.originX = x;
-            placement.originY = y;
-        }
-        if (shift >= 0) placement.heightShift = shift;
-        Colours colours = ChosenColours(importPalette, importArchive);
-        PngImage png = ReadPicturePng(ReadFileBytes(importInput), importInput);
-        WriteFileBytes(importOutput, WritePicFile(ImportPicture(png, colours, placement, importInput)));
-    });
+    if (!origin.empty()) {
+        long x = 0, y = 0;
+        char comma = 0, rest = 0;
+        if (std::sscanf(origin.c_str(), "%ld %c %ld %c", &x, &comma, &y, &rest) != 3 || comma != ',')
+            throw ToolError(TOOL_USAGE, "--origin is X,Y, not \"" + origin + "\"");
+        placement.originX = x;
+        placement.originY = y;
+    }
+    if (shift >= 0) placement.heightShift = shift;
+    Colours colours = ChosenColours(importPalette, importArchive);
+    PngImage png = ReadPicturePng(ReadFileBytes(importInput), importInput);
+    WriteFileBytes(importOutput, WritePicFile(ImportPicture(png, colours, placement, importInput)));
+});
 
-    auto* exportCmd = pic->add_subcommand("export", "Write a picture as an indexed PNG in the palette's colours");
-    static std::string exportInput, exportPalette, exportOutput;
-    exportCmd->add_option("picture", exportInput, "picture file (X.PIC)")->required();
-    exportCmd->add_option("--palette", exportPalette, "palette file (X.PAL)")->required();
-    exportCmd->add_option("-o,--output", exportOutput, "PNG file to write")->required();
-    exportCmd->callback([] {
-        PicFile p = ReadPicFile(ReadFileBytes(exportInput), exportInput);
-        WriteFileBytes(exportOutput, ExportPicture(p, LoadColours(exportPalette), exportInput));
-    });
+auto* exportCmd = pic->add_subcommand("export", "Write a picture as an indexed PNG in the palette's colours");
+static std::string exportInput, exportPalette, exportOutput;
+exportCmd->add_option("picture", exportInput, "picture file (X.PIC)")->required();
+exportCmd->add_option("--palette", exportPalette, "palette file (X.PAL)")->required();
+exportCmd->add_option("-o,--output", exportOutput, "PNG file to write")->required();
+exportCmd->callback([] {
+    PicFile p = ReadPicFile(ReadFileBytes(exportInput), exportInput);
+    WriteFileBytes(exportOutput, ExportPicture(p, LoadColours(exportPalette), exportInput));
+});
 }

@@ -11,7 +11,8 @@ bool IndicesArePalette(const PngImage& png, const Colours& palette) {
     if (!png.indexed) return false;
     for (std::size_t i = 0; i < png.indices.size(); ++i) {
         int index = png.indices[i];
-        if (static_cast<std::size_t>(index) >= png.plte.size() || !(png.plte[static_cast<std::size_t>(index)] == palette[index]))
+        if (static_cast<std::size_t>(index) >= png.plte.size() ||
+            !(png.plte[static_cast<std::size_t>(index)] == palette[index]))
             return false;
         bool transparent = png.rgba[i * 4 + 3] < 128;
         if (transparent != (index == 0)) return false;
@@ -20,7 +21,8 @@ bool IndicesArePalette(const PngImage& png, const Colours& palette) {
 }
 
 std::int16_t Checked(long v, const char* what, const std::string& name) {
-    if (v < -32768 || v > 32767) throw ToolError(TOOL_PROBLEMS, name + ": " + what + " " + std::to_string(v) + " is out of range");
+    if (v < -32768 || v > 32767)
+        throw ToolError(TOOL_PROBLEMS, name + ": " + what + " " + std::to_string(v) + " is out of range");
     return static_cast<std::int16_t>(v);
 }
 

@@ -25,13 +25,15 @@ PicFile ReadPicFile(const Bytes& bytes, const std::string& entry) {
     p.originX = r.i16();
     p.heightShift = r.i16();
     if (p.height < 0 || p.width < 0)
-        throw ToolError(TOOL_PROBLEMS, entry + ": negative size " + std::to_string(p.width) + " x " + std::to_string(p.height));
+        throw ToolError(TOOL_PROBLEMS,
+                        entry + ": negative size " + std::to_string(p.width) + " x " + std::to_string(p.height));
     std::size_t size = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
     if (bytes.size() < PIC_HEADER_SIZE + size)
         throw ToolError(TOOL_PROBLEMS, entry + ": " + std::to_string(bytes.size() - PIC_HEADER_SIZE) +
                                            " pixel bytes, but " + std::to_string(p.width) + " x " +
                                            std::to_string(p.height) + " needs " + std::to_string(size));
-    p.pixels.assign(bytes.begin() + PIC_HEADER_SIZE, bytes.begin() + static_cast<std::ptrdiff_t>(PIC_HEADER_SIZE + size));
+    p.pixels.assign(bytes.begin() + PIC_HEADER_SIZE,
+                    bytes.begin() + static_cast<std::ptrdiff_t>(PIC_HEADER_SIZE + size));
     return p;
 }
 

@@ -138,7 +138,8 @@ PngImage ReadPngWithin(const Bytes& bytes, const std::string& name, int maxWidth
         } else if (t == "tEXt") {
             const char* c = reinterpret_cast<const char*>(data);
             std::size_t keyLength = strnlen(c, length);
-            if (keyLength < length) img.text[std::string(c, keyLength)] = std::string(c + keyLength + 1, length - keyLength - 1);
+            if (keyLength < length)
+                img.text[std::string(c, keyLength)] = std::string(c + keyLength + 1, length - keyLength - 1);
         } else if (t == "IEND") {
             sawEnd = true;
         }
@@ -146,7 +147,8 @@ PngImage ReadPngWithin(const Bytes& bytes, const std::string& name, int maxWidth
     }
     if (img.width <= 0 || img.height <= 0) throw fail("no image header");
     if (what && (img.width > maxWidth || img.height > maxHeight))
-        throw fail("image of " + std::to_string(img.width) + " x " + std::to_string(img.height) + " cannot be used: " + what);
+        throw fail("image of " + std::to_string(img.width) + " x " + std::to_string(img.height) +
+                   " cannot be used: " + what);
     if (!sawEnd) throw fail("truncated: the file ends before its end chunk");
     if (idat.empty()) throw fail("no image data");
     if (img.width > MAX_SIDE || img.height > MAX_SIDE ||
@@ -163,8 +165,8 @@ PngImage ReadPngWithin(const Bytes& bytes, const std::string& name, int maxWidth
 
     if (colourType == 3 && interlace == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) {
         int outLength = 0;
-        std::unique_ptr<char, StbFree> raw(
-            stbi_zlib_decode_malloc(reinterpret_cast<const char*>(idat.data()), static_cast<int>(idat.size()), &outLength));
+        std::unique_ptr<char, StbFree> raw(stbi_zlib_decode_malloc(reinterpret_cast<const char*>(idat.data()),
+                                                                   static_cast<int>(idat.size()), &outLength));
         std::size_t rowBytes = (static_cast<std::size_t>(img.width) * static_cast<std::size_t>(depth) + 7) / 8;
         std::size_t needed = (rowBytes + 1) * static_cast<std::size_t>(img.height);
         if (!raw || static_cast<std::size_t>(outLength) < needed) throw fail("damaged image data");
@@ -176,8 +178,8 @@ PngImage ReadPngWithin(const Bytes& bytes, const std::string& name, int maxWidth
             for (int x = 0; x < img.width; ++x) {
                 int bit = x * depth;
                 int v = (row[bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1);
-                img.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)] =
-                    static_cast<std::uint8_t>(v);
+                img.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) +
+                            static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(v);
             }
         }
         img.indexed = true;
@@ -189,8 +191,8 @@ PngImage ReadPngWithin(const Bytes& bytes, const std::string& name, int maxWidth
 
 static Bytes Deflate(const std::vector<std::uint8_t>& filtered) {
     int length = 0;
-    std::unique_ptr<unsigned char, StbFree> z(stbi_zlib_compress(const_cast<unsigned char*>(filtered.data()),
-                                                                   static_cast<int>(filtered.size()), &length, 8));
+    std::unique_ptr<unsigned char, StbFree> z(
+        stbi_zlib_compress(const_cast<unsigned char*>(filtered.data()), static_cast<int>(filtered.size()), &length, 8));
     if (!z) throw ToolError(TOOL_USAGE, "out of memory compressing a PNG");
     return Bytes(z.get(), z.get() + length);
 }
@@ -208,7 +210,9 @@ Bytes WriteIndexedPng(int width, int height, const std::vector<std::uint8_t>& in
     Bytes out(SIGNATURE, SIGNATURE + 8);
     Chunk(out, "IHDR", Header(width, height, 3));
     Bytes p;
-    for (const Rgb& c : plte) p.insert(p.end(), {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g), static_cast<std::uint8_t>(c.b)});
+    for (const Rgb& c : plte)
+        p.insert(p.end(),
+                 {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g), static_cast<std::uint8_t>(c.b)});
     Chunk(out, "PLTE", p);
     if (transparent0) Chunk(out, "tRNS", Bytes{0});
     for (const auto& [key, value] : text) {

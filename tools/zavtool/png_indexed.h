@@ -12,10 +12,10 @@
 
 struct PngImage {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;  // row by row, 4 bytes a pixel
-    bool indexed = false;            // an 8-bit-or-less palette image, not interlaced
-    std::vector<std::uint8_t> indices;  // row by row, when indexed
-    std::vector<Rgb> plte;              // the PNG's own palette, when indexed
+    std::vector<std::uint8_t> rgba;           // row by row, 4 bytes a pixel
+    bool indexed = false;                     // an 8-bit-or-less palette image, not interlaced
+    std::vector<std::uint8_t> indices;        // row by row, when indexed
+    std::vector<Rgb> plte;                    // the PNG's own palette, when indexed
     std::map<std::string, std::string> text;  // tEXt chunks: keyword -> text
 };
 

@@ -52,7 +52,8 @@ void WriteSourceMap(const std::string& archive, const ArchiveSourceMap& map) {
     for (const auto& [entry, sources] : map) {
         o << "entry\t" << Clean(entry) << "\t" << sources.hash << "\t" << Clean(sources.file) << "\n";
         for (const auto& [record, p] : sources.places)
-            o << Clean(record) << "\t" << p.line << "\t" << Clean(p.name) << "\t" << Clean(p.region) << "\t" << p.edge << "\n";
+            o << Clean(record) << "\t" << p.line << "\t" << Clean(p.name) << "\t" << Clean(p.region) << "\t" << p.edge
+              << "\n";
     }
     const std::string temporary = path + ".tmp";
     {

@@ -23,10 +23,10 @@ long TooDeepAt(const std::string& text) {
     };
     std::vector<Open> open;
     long line = 1;
-    int header = 0;      // key segments of the current table header
-    bool inKey = true;   // reading a key (start of a line, or within an inline table)
-    int segments = 0;    // segments of the key being read
-    int value = 0;       // depth of the value being read
+    int header = 0;     // key segments of the current table header
+    bool inKey = true;  // reading a key (start of a line, or within an inline table)
+    int segments = 0;   // segments of the key being read
+    int value = 0;      // depth of the value being read
     const std::size_t n = text.size();
     auto skipString = [&](std::size_t i) {  // i at the opening quote; returns past the close
         const char q = text[i];
@@ -192,9 +192,15 @@ std::string SourceReader::Latin1(const toml::node& n) const {
         unsigned char c = static_cast<unsigned char>(u[i]);
         std::uint32_t cp;
         std::size_t len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0 && i + 1 < u.size()) { cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(u[i + 1]) & 0x3Fu); len = 2; }
-        else { Fail(n, "character outside Latin-1 in \"" + ShownValue(u) + "\""); }
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < u.size()) {
+            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(u[i + 1]) & 0x3Fu);
+            len = 2;
+        } else {
+            Fail(n, "character outside Latin-1 in \"" + ShownValue(u) + "\"");
+        }
         if (cp > 0xFF) Fail(n, "character outside Latin-1 in \"" + ShownValue(u) + "\"");
         out.push_back(static_cast<char>(cp));
         i += len;
@@ -208,13 +214,19 @@ std::uint32_t SourceReader::Flags(const toml::node& n, const FlagName* names, st
     if (!arr) Fail(n, "expected an array of flag names");
     std::uint32_t flags = 0;
     for (const toml::node& e : *arr) {
-        if (e.is_integer()) { flags |= static_cast<std::uint32_t>(Integer(e, 0, 0xFFFFFFFFll)); continue; }
+        if (e.is_integer()) {
+            flags |= static_cast<std::uint32_t>(Integer(e, 0, 0xFFFFFFFFll));
+            continue;
+        }
         auto s = e.as_string();
         if (!s) Fail(e, "expected a flag name");
         const std::string& name = s->get();
         bool found = false;
         for (std::size_t i = 0; i < count; ++i)
-            if (name == names[i].name) { flags |= names[i].bit; found = true; }
+            if (name == names[i].name) {
+                flags |= names[i].bit;
+                found = true;
+            }
         if (!found) {
             char* end = nullptr;
             unsigned long long v = name.empty() ? 0 : std::strtoull(name.c_str(), &end, 0);
@@ -272,8 +284,10 @@ std::vector<const toml::table*> TableArray(const SourceReader& src, const toml::
 std::string TomlQuote(const std::string& bytes) {
     std::string out = "\"";
     for (unsigned char c : bytes) {
-        if (c == '"') out += "\\\"";
-        else if (c == '\\') out += "\\\\";
+        if (c == '"')
+            out += "\\\"";
+        else if (c == '\\')
+            out += "\\\\";
         else if (c < 0x20 || c == 0x7F) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\u%04X", c);

@@ -39,7 +39,8 @@ public:
         std::size_t textLength = s.find('\0');
         if (textLength == std::string::npos) textLength = s.size();
         if (textLength > N - 1)
-            Fail(n, "name \"" + ShownValue(s.substr(0, textLength)) + "\" is longer than " + std::to_string(N - 1) + " characters");
+            Fail(n, "name \"" + ShownValue(s.substr(0, textLength)) + "\" is longer than " + std::to_string(N - 1) +
+                        " characters");
         if (s.size() > N) Fail(n, "name field is longer than " + std::to_string(N) + " bytes");
         return FixedText<N>::from(s);
     }

@@ -20,13 +20,16 @@ void AddTexCommands(CLI::App& app) {
         WriteFileBytes(buildOutput, WriteTexFile(t));
     });
 
-    auto* dump = tex->add_subcommand("dump", "Write a texture file as a TOML source that builds back to the same bytes");
+    auto* dump =
+        tex->add_subcommand("dump", "Write a texture file as a TOML source that builds back to the same bytes");
     static std::string dumpInput, dumpOutput;
     dump->add_option("texture", dumpInput, "texture file (X.TEX)")->required();
     dump->add_option("-o,--output", dumpOutput, "source to write (standard output when absent)");
     dump->callback([] {
         std::string text = DumpTextureSource(ReadTexFile(ReadFileBytes(dumpInput), dumpInput));
-        if (dumpOutput.empty()) std::cout << text;
-        else WriteFileText(dumpOutput, text);
+        if (dumpOutput.empty())
+            std::cout << text;
+        else
+            WriteFileText(dumpOutput, text);
     });
 }

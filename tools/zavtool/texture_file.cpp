@@ -29,7 +29,8 @@ TexFile ReadTexFile(const Bytes& bytes, const std::string& entry) {
     TexFile t;
     t.headerByte = r.u8();
     std::size_t frameSets = r.u16(), steps = r.u16();
-    std::size_t expected = TEX_HEADER_SIZE + TEX_FRAMESET_SIZE * frameSets + TEX_STEP_SIZE * steps + TEX_ACTION_SIZE * TEX_ACTIONS;
+    std::size_t expected =
+        TEX_HEADER_SIZE + TEX_FRAMESET_SIZE * frameSets + TEX_STEP_SIZE * steps + TEX_ACTION_SIZE * TEX_ACTIONS;
     if (bytes.size() < expected)
         throw ToolError(TOOL_PROBLEMS, entry + ": " + std::to_string(bytes.size()) + " bytes, but its counts need " +
                                            std::to_string(expected));

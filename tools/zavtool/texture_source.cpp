@@ -121,7 +121,8 @@ std::string DumpTextureSource(const TexFile& t) {
         for (std::uint8_t b : a.unused) padded = padded || b;
     if (padded) {
         o << "actionPadding = [";
-        for (int i = 0; i < TEX_ACTIONS; ++i) o << (i ? ", " : "") << "\"" << HexBytes(t.actions[i].unused.data(), 12) << "\"";
+        for (int i = 0; i < TEX_ACTIONS; ++i)
+            o << (i ? ", " : "") << "\"" << HexBytes(t.actions[i].unused.data(), 12) << "\"";
         o << "]\n";
     }
     for (std::size_t i = 0; i < nf; ++i) {

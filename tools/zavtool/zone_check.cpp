@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -48,17 +48,20 @@ std::string SizeProblem(const PicFile& p, Use use) {
     if (p.width <= 0 || p.height <= 0) return "is " + size + ", an empty picture";
     switch (use) {
         case Use::WALL:
-            if (!IsPowerOfTwo(p.width) || !IsPowerOfTwo(p.height) || p.height > 256 || (1 << (p.heightShift & 15)) != p.height ||
-                p.heightShift < 0 || p.heightShift > 8)
-                return "is " + size + "; wall pictures need a power-of-two width, a power-of-two height up to 256 and height = 2^heightShift";
+            if (!IsPowerOfTwo(p.width) || !IsPowerOfTwo(p.height) || p.height > 256 ||
+                (1 << (p.heightShift & 15)) != p.height || p.heightShift < 0 || p.heightShift > 8)
+                return "is " + size +
+                       "; wall pictures need a power-of-two width, a power-of-two height up to 256 and height = 2^heightShift";
             break;
         case Use::FLAT:
             if (p.width != p.height || p.heightShift < 0 || p.heightShift > 8 || (1 << p.heightShift) != p.height)
                 return "is " + size + "; floor and ceiling pictures are square with side 2^heightShift, at most 256";
             break;
         case Use::SKY:
-            if (p.height > 256 || !IsPowerOfTwo(p.height) || p.heightShift < 0 || p.heightShift > 8 || (1 << p.heightShift) != p.height)
-                return "is " + size + "; the sky picture needs a power-of-two height up to 256 and height = 2^heightShift";
+            if (p.height > 256 || !IsPowerOfTwo(p.height) || p.heightShift < 0 || p.heightShift > 8 ||
+                (1 << p.heightShift) != p.height)
+                return "is " + size +
+                       "; the sky picture needs a power-of-two height up to 256 and height = 2^heightShift";
             break;
         case Use::SPRITE:
             if (p.height > 256 || p.heightShift < 0 || p.heightShift > 8 || (1 << p.heightShift) < p.height)
@@ -76,12 +79,16 @@ public:
     void Run();
 
 private:
-    void Problem(const std::string& record, const std::string& text) { findings_.push_back({false, entry_, record, text}); }
+    void Problem(const std::string& record, const std::string& text) {
+        findings_.push_back({false, entry_, record, text});
+    }
     void Refused(const std::string& record, const std::string& text) {
         findings_.push_back({false, entry_, record, text, true});
     }
     std::vector<std::string> EntryBases(const char* ext) const;
-    void Warning(const std::string& record, const std::string& text) { findings_.push_back({true, entry_, record, text}); }
+    void Warning(const std::string& record, const std::string& text) {
+        findings_.push_back({true, entry_, record, text});
+    }
     bool Index(std::int16_t i, std::size_t count) const { return i >= 0 && static_cast<std::size_t>(i) < count; }
     const ZonePoint& P(std::int16_t i) const { return z_.points[static_cast<std::size_t>(i)]; }
     void Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count, bool optional);
@@ -113,7 +120,8 @@ std::vector<std::string> ZoneChecker::EntryBases(const char* ext) const {
     return bases;
 }
 
-void ZoneChecker::Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count, bool optional) {
+void ZoneChecker::Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count,
+                            bool optional) {
     if (optional && i < 0) return;
     if (!Index(i, count)) Problem(record, std::string(what) + " " + std::to_string(i) + " does not exist");
 }
@@ -140,8 +148,8 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
     } else {
         std::vector<std::string> known = EntryBases(".TEX"), pictureEntries = EntryBases(".PIC");
         known.insert(known.end(), pictureEntries.begin(), pictureEntries.end());
-        Refused(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n + ".PIC)" +
-                            DidYouMean(n, known));
+        Refused(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n +
+                            ".PIC)" + DidYouMean(n, known));
         return;
     }
     std::sort(pictures.begin(), pictures.end());
@@ -153,8 +161,9 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
             std::string why = SizeProblem(ReadPicFile(*pic, p + ".PIC"), use);
             const std::string png = archive_.SourceOf(p + ".PIC");
             if (!why.empty())
-                Problem(record, std::string(what) + " \"" + n + "\": picture " + p + (png.empty() ? "" : " (" + png + ")") + " " + why +
-                                    " to be drawn as " + UseName(use));
+                Problem(record, std::string(what) + " \"" + n + "\": picture " + p +
+                                    (png.empty() ? "" : " (" + png + ")") + " " + why + " to be drawn as " +
+                                    UseName(use));
         } catch (const ToolError&) {
             // reported with the picture entry
         }
@@ -175,10 +184,11 @@ void ZoneChecker::Handler(const std::string& record, const ZoneName& name, char 
     if (kind == 0) {
         Problem(record, "behaviour \"" + n + "\" needs a record; the zone's own behaviour has none");
     } else if (n[0] != kind) {
-        static const std::map<char, const char*> kinds = {{'O', "an object"}, {'W', "a wall"}, {'R', "a region"}, {'V', "a view"}};
+        static const std::map<char, const char*> kinds = {
+            {'O', "an object"}, {'W', "a wall"}, {'R', "a region"}, {'V', "a view"}};
         auto it = kinds.find(n[0]);
-        Problem(record, "behaviour \"" + n + "\" drives " + (it != kinds.end() ? it->second : "another kind of record") +
-                            ", not " + kinds.at(kind));
+        Problem(record, "behaviour \"" + n + "\" drives " +
+                            (it != kinds.end() ? it->second : "another kind of record") + ", not " + kinds.at(kind));
     }
 }
 
@@ -193,7 +203,8 @@ void ZoneChecker::Monitor(const std::string& record, std::int16_t viewIndex) {
     if (v.screenX != -1 && v.screenY != -1) Problem(record, view + " is on screen (screenX or screenY must be -1)");
     if (v.width != 64 && v.width != 128 && v.width != 256)
         Problem(record, view + " is " + std::to_string(v.width) + " wide; a monitor view is 64, 128 or 256 wide");
-    if (!IsPowerOfTwo(v.height)) Problem(record, view + " is " + std::to_string(v.height) + " tall; it must be a power of two");
+    if (!IsPowerOfTwo(v.height))
+        Problem(record, view + " is " + std::to_string(v.height) + " tall; it must be a power of two");
 }
 
 // Every object must lie in a region: the nearest wall crossed by a ray toward growing x,
@@ -209,7 +220,8 @@ void ZoneChecker::Placement() {
         bool found = false;
         for (const ZoneWall& w : z_.walls) {
             if ((w.flags & WALL_MOVABLE) && (o.flags & OBJ_IGNORE_MOVABLE)) continue;
-            if (!Index(w.start, z_.points.size()) || !Index(w.end, z_.points.size()) || !Index(w.front, z_.regions.size()))
+            if (!Index(w.start, z_.points.size()) || !Index(w.end, z_.points.size()) ||
+                !Index(w.front, z_.regions.size()))
                 continue;
             const ZonePoint& s = z_.points[static_cast<std::size_t>(w.start)];
             const ZonePoint& e = z_.points[static_cast<std::size_t>(w.end)];
@@ -217,8 +229,10 @@ void ZoneChecker::Placement() {
             if (ax < 0 && bx < 0) continue;
             Fixed ay = FixSub(IntToFixed(s.y), y), by = FixSub(IntToFixed(e.y), y);
             const ZoneRegion* side = nullptr;
-            if (ay >= 0 && by < 0) side = &z_.regions[static_cast<std::size_t>(w.front)];
-            else if (ay <= 0 && by > 0 && Index(w.back, z_.regions.size())) side = &z_.regions[static_cast<std::size_t>(w.back)];
+            if (ay >= 0 && by < 0)
+                side = &z_.regions[static_cast<std::size_t>(w.front)];
+            else if (ay <= 0 && by > 0 && Index(w.back, z_.regions.size()))
+                side = &z_.regions[static_cast<std::size_t>(w.back)];
             if (!side) continue;
             Fixed c = FixAdd(ax, FixMul(FixSub(bx, ax), FixDiv(FixSub(0, ay), FixSub(by, ay))));
             if (c > 0 && c < best && IntToFixed(side->floorHeight) <= zz && zz < IntToFixed(side->ceilingHeight)) {
@@ -227,8 +241,8 @@ void ZoneChecker::Placement() {
             }
         }
         if (!found)
-            Problem("object " + std::to_string(i), "at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") height " +
-                                                       std::to_string(o.z) + " lies in no region");
+            Problem("object " + std::to_string(i), "at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+                                                       ") height " + std::to_string(o.z) + " lies in no region");
     }
 }
 
@@ -261,10 +275,10 @@ void ZoneChecker::PartialOverlaps() {
             if (sameEnds) continue;
             std::int64_t t0 = (o.ax - s.ax) * dx + (o.ay - s.ay) * dy, t1 = (o.bx - s.ax) * dx + (o.by - s.ay) * dy;
             if (std::min(std::max(t0, t1), length2) - std::max(std::min(t0, t1), std::int64_t{0}) <= 0) continue;
-            Warning("wall " + std::to_string(s.wall), "overlaps wall " + std::to_string(o.wall) + " of region " +
-                                                          std::to_string(z_.walls[o.wall].front) +
-                                                          " along part of its length without sharing its ends: a doorway "
-                                                          "needs corners at its ends in both outlines");
+            Warning("wall " + std::to_string(s.wall),
+                    "overlaps wall " + std::to_string(o.wall) + " of region " + std::to_string(z_.walls[o.wall].front) +
+                        " along part of its length without sharing its ends: a doorway "
+                        "needs corners at its ends in both outlines");
         }
     }
 }
@@ -284,12 +298,14 @@ void ZoneChecker::Masses() {
             if (j == i || !(o.flags & OBJ_SOLID) || ((m.flags ^ o.flags) & OBJ_IGNORE_MOVABLE)) continue;
             if ((m.flags & OBJ_HIT_WALLS) && !(m.flags & OBJ_SOLID)) continue;  // never runs the object pass
             if (m.mass + o.mass == 0)
-                Problem("object " + std::to_string(i), "can push object " + std::to_string(j) + " but their masses add up to 0");
+                Problem("object " + std::to_string(i),
+                        "can push object " + std::to_string(j) + " but their masses add up to 0");
         }
         if (!(m.flags & OBJ_HIT_WALLS) || (m.flags & OBJ_IGNORE_MOVABLE)) continue;
         for (std::size_t w = 0; w < z_.walls.size(); ++w)
             if ((z_.walls[w].flags & WALL_MOVABLE) && z_.walls[w].mass + m.mass == 0)
-                Problem("object " + std::to_string(i), "can push movable wall " + std::to_string(w) + " but their masses add up to 0");
+                Problem("object " + std::to_string(i),
+                        "can push movable wall " + std::to_string(w) + " but their masses add up to 0");
     }
 }
 
@@ -298,20 +314,24 @@ void ZoneChecker::Masses() {
 // doubles its turn values; beyond half that range the doubling saturates, which matters
 // for the limit, and for the acceleration only where the doubled limit is high.
 void ZoneChecker::TurnValues() {
-    auto fits = [](std::int32_t degrees) { return TurnFromDegrees(degrees) == std::int64_t{degrees} * 512 / 90 * 65536; };
+    auto fits = [](std::int32_t degrees) {
+        return TurnFromDegrees(degrees) == std::int64_t{degrees} * 512 / 90 * 65536;
+    };
     auto doubles = [](std::int32_t degrees) {
         const std::int64_t twice = std::int64_t{TurnFromDegrees(degrees)} * 2;
         return twice >= INT32_MIN && twice <= INT32_MAX;
     };
-    const std::string range = "; turn values must lie within -5760 .. " + std::to_string(TURN_DEGREES_LIMIT) +
-                              " degrees a second";
+    const std::string range =
+        "; turn values must lie within -5760 .. " + std::to_string(TURN_DEGREES_LIMIT) + " degrees a second";
     for (std::size_t i = 0; i < z_.objects.size(); ++i) {
         const ZoneObject& o = z_.objects[i];
         const std::string rec = "object " + std::to_string(i);
         const bool runs = o.handler.text() == "OPLAY";
-        for (const auto& [what, value] : {std::pair{"turn speed limit", o.maxSpeed.v[3]}, std::pair{"turn acceleration", o.accel.v[3]}}) {
+        for (const auto& [what, value] :
+             {std::pair{"turn speed limit", o.maxSpeed.v[3]}, std::pair{"turn acceleration", o.accel.v[3]}}) {
             if (!fits(value))
-                Problem(rec, std::string(what) + " " + std::to_string(value) + " degrees a second does not fit and loads as " +
+                Problem(rec, std::string(what) + " " + std::to_string(value) +
+                                 " degrees a second does not fit and loads as " +
                                  (value < 0 ? std::string("-5760") : std::to_string(TURN_DEGREES_LIMIT)) + range);
         }
         // What a saturated doubling changes: the run key's turn limit, always; its turn
@@ -320,16 +340,19 @@ void ZoneChecker::TurnValues() {
         const std::int32_t limit = std::abs(o.maxSpeed.v[3]), accel = std::abs(o.accel.v[3]);
         if (!runs || !fits(o.maxSpeed.v[3]) || !fits(o.accel.v[3])) continue;
         if (!doubles(limit))
-            Warning(rec, "turn speed limit " + std::to_string(o.maxSpeed.v[3]) +
-                             " degrees a second: the run key's doubling saturates at 5759 (it doubles values up to 2879)");
+            Warning(rec,
+                    "turn speed limit " + std::to_string(o.maxSpeed.v[3]) +
+                        " degrees a second: the run key's doubling saturates at 5759 (it doubles values up to 2879)");
         else if (!doubles(accel) && std::int64_t{2 * limit} * 10 > TURN_DEGREES_LIMIT)
-            Warning(rec, "turn acceleration " + std::to_string(o.accel.v[3]) +
-                             " degrees a second: the run key's doubling saturates at 5759, so running takes longer than "
-                             "a tenth of a second to reach its turn limit of " + std::to_string(2 * limit) +
-                             " (it doubles values up to 2879)");
+            Warning(rec,
+                    "turn acceleration " + std::to_string(o.accel.v[3]) +
+                        " degrees a second: the run key's doubling saturates at 5759, so running takes longer than "
+                        "a tenth of a second to reach its turn limit of " +
+                        std::to_string(2 * limit) + " (it doubles values up to 2879)");
     }
     const std::int16_t turn = z_.trailer.motion.v[3];
-    if (!fits(turn)) Problem("trailer", "turn deceleration " + std::to_string(turn) + " degrees a second does not fit" + range);
+    if (!fits(turn))
+        Problem("trailer", "turn deceleration " + std::to_string(turn) + " degrees a second does not fit" + range);
 }
 
 // The region search casts a ray toward growing x and gives up at 1000 units: in a region
@@ -350,8 +373,9 @@ void ZoneChecker::WideRegions() {
             }
         }
         if (any && hi - lo > 1000)
-            Warning("region " + std::to_string(r), "is " + std::to_string(hi - lo) +
-                                                       " units wide along x; the region search reaches 1000 (see the level guide)");
+            Warning("region " + std::to_string(r),
+                    "is " + std::to_string(hi - lo) +
+                        " units wide along x; the region search reaches 1000 (see the level guide)");
     }
 }
 
@@ -365,8 +389,9 @@ void ZoneChecker::TickEntries() {
     for (const ZoneView& v : z_.views) used += BehaviourTicks(v.handler.text());
     constexpr std::size_t limit = 2048, spare = 64;
     if (used + spare > limit)
-        Warning("", std::to_string(used) + " records tick, leaving " + std::to_string(used >= limit ? 0 : limit - used) +
-                        " of the tick list's " + std::to_string(limit) + " entries free; shots need " + std::to_string(spare) +
+        Warning("", std::to_string(used) + " records tick, leaving " +
+                        std::to_string(used >= limit ? 0 : limit - used) + " of the tick list's " +
+                        std::to_string(limit) + " entries free; shots need " + std::to_string(spare) +
                         " or more (a shot that finds none is lost)");
 }
 
@@ -376,8 +401,9 @@ void ZoneChecker::CeilingMonitor(const std::string& record, std::int16_t viewInd
     if (!Index(viewIndex, z_.views.size())) return;
     const ZoneView& v = z_.views[static_cast<std::size_t>(viewIndex)];
     if (v.height < v.width)
-        Problem(record, "ceiling monitor view " + std::to_string(viewIndex) + " has fewer rows (" + std::to_string(v.height) +
-                            ") than columns (" + std::to_string(v.width) + "); a ceiling shows a square view");
+        Problem(record, "ceiling monitor view " + std::to_string(viewIndex) + " has fewer rows (" +
+                            std::to_string(v.height) + ") than columns (" + std::to_string(v.width) +
+                            "); a ceiling shows a square view");
 }
 
 // Every column of a see-through wall's middle picture in view waits in the masked-column
@@ -428,7 +454,8 @@ void ZoneChecker::SeeThroughStacks() {
                 const double rx = std::cos(heading + HALF_FIELD), ry = std::sin(heading + HALF_FIELD);
                 // Quick bound first: walls the view's edge rays and middle ray do not pass.
                 int queued = 0;
-                for (int c = 0; c < VIEW_COLUMNS && queued + (VIEW_COLUMNS - c) * int(see.size()) >= QUEUE_COLUMNS; ++c) {
+                for (int c = 0; c < VIEW_COLUMNS && queued + (VIEW_COLUMNS - c) * int(see.size()) >= QUEUE_COLUMNS;
+                     ++c) {
                     const double f = (c + 0.5) / VIEW_COLUMNS;
                     const double dx = lx + (rx - lx) * f, dy = ly + (ry - ly) * f;
                     for (const Segment& g : see) queued += crosses(ex, ey, dx, dy, g) ? 1 : 0;
@@ -455,10 +482,13 @@ void ZoneChecker::Run() {
         Reference(rec, "track", p.track, nt, true);
         Reference(rec, "linked point", p.nextLinked, np, true);
         if (p.x < -32768 || p.x > 32767 || p.y < -32768 || p.y > 32767)
-            Problem(rec, "position (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") is outside -32768..32767");
+            Problem(rec,
+                    "position (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") is outside -32768..32767");
         if (Index(p.track, nt)) {
             std::int16_t c = z_.tracks[static_cast<std::size_t>(p.track)].stepCount;
-            if (c < 2 || c > 32) Problem(rec, "track " + std::to_string(p.track) + " has " + std::to_string(c) + " steps; a track has 2 to 32");
+            if (c < 2 || c > 32)
+                Problem(rec, "track " + std::to_string(p.track) + " has " + std::to_string(c) +
+                                 " steps; a track has 2 to 32");
         }
     }
 
@@ -527,7 +557,8 @@ void ZoneChecker::Run() {
                 int decel = a == 2 ? t.motion.v[a] >> 1 : t.motion.v[a];
                 if (o.maxSpeed.v[a] != 0 && o.accel.v[a] < 2 * decel)
                     Warning(rec, std::string(axes[a]) + " acceleration " + std::to_string(o.accel.v[a]) +
-                                     " is below twice the zone's deceleration " + std::to_string(decel) + ": it barely moves");
+                                     " is below twice the zone's deceleration " + std::to_string(decel) +
+                                     ": it barely moves");
             }
         }
     }
@@ -545,8 +576,10 @@ void ZoneChecker::Run() {
         Reference(rec, "object", v.object, no, false);
         Handler(rec, v.handler, 'V');
         if (v.handler.text() == "VROT" && v.height < v.width)
-            Problem(rec, "VROT view has fewer rows (" + std::to_string(v.height) + ") than columns (" + std::to_string(v.width) + ")");
-        if (v.width <= 0 || v.height <= 0) Problem(rec, "view of " + std::to_string(v.width) + " x " + std::to_string(v.height));
+            Problem(rec, "VROT view has fewer rows (" + std::to_string(v.height) + ") than columns (" +
+                             std::to_string(v.width) + ")");
+        if (v.width <= 0 || v.height <= 0)
+            Problem(rec, "view of " + std::to_string(v.width) + " x " + std::to_string(v.height));
     }
 
     if (!Index(t.playerView, nv)) Problem("trailer", "player view " + std::to_string(t.playerView) + " does not exist");
@@ -559,7 +592,8 @@ void ZoneChecker::Run() {
     std::string palette = t.palette.text();
     if (palette.size() >= 9) Problem("trailer", "palette name field holds no terminating zero");
     if (!archive_.Find(palette + ".PAL"))
-        Refused("trailer", "palette \"" + palette + "\" has no entry " + palette + ".PAL" + DidYouMean(palette, EntryBases(".PAL")));
+        Refused("trailer", "palette \"" + palette + "\" has no entry " + palette + ".PAL" +
+                               DidYouMean(palette, EntryBases(".PAL")));
 }
 
 }  // namespace
@@ -574,7 +608,8 @@ std::string DidYouMean(const std::string& name, const std::vector<std::string>& 
             row[0] = i;
             for (std::size_t j = 1; j <= b.size(); ++j) {
                 const std::size_t up = row[j];
-                const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) == std::toupper(static_cast<unsigned char>(b[j - 1]));
+                const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) ==
+                                  std::toupper(static_cast<unsigned char>(b[j - 1]));
                 row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
                 diagonal = up;
             }
@@ -591,7 +626,8 @@ std::string DidYouMean(const std::string& name, const std::vector<std::string>& 
     near.erase(std::unique(near.begin(), near.end()), near.end());
     if (near.empty()) return "";
     std::string text = " (did you mean ";
-    for (std::size_t i = 0; i < near.size() && i < 3; ++i) text += (i ? i + 1 == std::min<std::size_t>(near.size(), 3) ? " or " : ", " : "") + near[i].second;
+    for (std::size_t i = 0; i < near.size() && i < 3; ++i)
+        text += (i ? i + 1 == std::min<std::size_t>(near.size(), 3) ? " or " : ", " : "") + near[i].second;
     return text + "?)";
 }
 
@@ -609,7 +645,8 @@ HandlerNames RegisteredHandlerNames() {
 
 void ArchiveContents::NoteSources(const ArchiveSourceMap& map) {
     for (const auto& [name, sources] : map)
-        if (const Bytes* bytes = Find(name); bytes && EntryHash(*bytes) == sources.hash) sourceFiles[UpperCase(name)] = sources.file;
+        if (const Bytes* bytes = Find(name); bytes && EntryHash(*bytes) == sources.hash)
+            sourceFiles[UpperCase(name)] = sources.file;
 }
 
 std::string ArchiveContents::SourceOf(const std::string& name) const {
@@ -618,7 +655,7 @@ std::string ArchiveContents::SourceOf(const std::string& name) const {
 }
 
 bool BehaviourTicks(const std::string& name) {
-    static const std::set<std::string> ticking = {"OPLAY", "OPROJ", "OWALK",  "OTWALK", "WTXVER", "WTAGLI", "WANIM",
+    static const std::set<std::string> ticking = {"OPLAY", "OPROJ",  "OWALK", "OTWALK", "WTXVER",  "WTAGLI", "WANIM",
                                                   "WLEN",  "WTDOR2", "RANIM", "RFUP1",  "RTCDOR1", "RTDOR2"};
     return ticking.count(name) != 0;
 }
@@ -649,40 +686,50 @@ void CheckResources(const ArchiveContents& archive, std::vector<Finding>& findin
                 if (p.shades == 0) problem(name, "", "no shading maps per level");
                 for (int k = 0; k < p.levels; ++k)
                     if (p.skyShade[static_cast<std::size_t>(k)] >= p.shades)
-                        problem(name, "level " + std::to_string(k), "sky map " + std::to_string(p.skyShade[static_cast<std::size_t>(k)]) +
-                                                                         " is not one of the level's " + std::to_string(p.shades) + " maps");
+                        problem(name, "level " + std::to_string(k),
+                                "sky map " + std::to_string(p.skyShade[static_cast<std::size_t>(k)]) +
+                                    " is not one of the level's " + std::to_string(p.shades) + " maps");
             } else if (ext == ".TEX") {
                 TexFile t = ReadTexFile(bytes, name);
                 if (t.steps.empty()) problem(name, "", "a texture needs at least one step");
                 for (std::size_t i = 0; i < t.steps.size(); ++i) {
                     if (t.steps[i].frameSet >= t.frameSets.size())
-                        problem(name, "step " + std::to_string(i), "frame set " + std::to_string(t.steps[i].frameSet) + " does not exist");
+                        problem(name, "step " + std::to_string(i),
+                                "frame set " + std::to_string(t.steps[i].frameSet) + " does not exist");
                     if (t.steps[i].next >= t.steps.size())
-                        problem(name, "step " + std::to_string(i), "next step " + std::to_string(t.steps[i].next) + " does not exist");
+                        problem(name, "step " + std::to_string(i),
+                                "next step " + std::to_string(t.steps[i].next) + " does not exist");
                 }
                 for (int a = 0; a < 16; ++a)
                     if (!t.steps.empty() && t.actions[static_cast<std::size_t>(a)].firstStep >= t.steps.size())
-                        problem(name, "action " + std::to_string(a), "first step " + std::to_string(t.actions[static_cast<std::size_t>(a)].firstStep) + " does not exist");
+                        problem(name, "action " + std::to_string(a),
+                                "first step " + std::to_string(t.actions[static_cast<std::size_t>(a)].firstStep) +
+                                    " does not exist");
                 // A projectile is removed when its explosion (action 1) reaches a step that is
                 // its own next; an explosion that never does keeps every shot in the world
                 // until the masked-column queue overflows.
                 if (name == "SHOOT.TEX" && !t.steps.empty() && t.actions[1].firstStep < t.steps.size()) {
                     std::set<std::size_t> seen;
                     std::size_t at = t.actions[1].firstStep;
-                    while (at < t.steps.size() && seen.insert(at).second && t.steps[at].next != at) at = t.steps[at].next;
+                    while (at < t.steps.size() && seen.insert(at).second && t.steps[at].next != at)
+                        at = t.steps[at].next;
                     if (at >= t.steps.size() || t.steps[at].next != at)
-                        problem(name, "action 1",
-                                "the explosion never reaches a step that names itself as next, so projectiles are never removed");
+                        problem(
+                            name, "action 1",
+                            "the explosion never reaches a step that names itself as next, so projectiles are never removed");
                 }
                 std::set<std::string> missing;
                 bool unterminated = false;
                 for (const TexFrameSet& f : t.frameSets)
                     for (const PictureName& p : f.pictures) {
-                        if (p.text().size() >= 10) unterminated = true;
-                        else if (p.text() != "NO_NAME" && !archive.Find(p.text() + ".PIC")) missing.insert(p.text());
+                        if (p.text().size() >= 10)
+                            unterminated = true;
+                        else if (p.text() != "NO_NAME" && !archive.Find(p.text() + ".PIC"))
+                            missing.insert(p.text());
                     }
                 if (unterminated) problem(name, "", "a picture name field holds no terminating zero");
-                for (const std::string& m : missing) problem(name, "", "picture \"" + m + "\" has no entry " + m + ".PIC");
+                for (const std::string& m : missing)
+                    problem(name, "", "picture \"" + m + "\" has no entry " + m + ".PIC");
             } else if (name == "MATH.DAT" && bytes.size() < 20480) {
                 problem(name, "", std::to_string(bytes.size()) + " bytes; the maths tables need 20480");
             }
@@ -696,7 +743,9 @@ void CheckResources(const ArchiveContents& archive, std::vector<Finding>& findin
     // Bound by behaviours and keys on their own: missing ones are only warnings.
     for (const char* texture : {"SHOOT", "GUN", "HELP", "ZAV"})
         if (!archive.Find(std::string(texture) + ".TEX") && !archive.Find(std::string(texture) + ".PIC"))
-            findings.push_back({true, texture, "", std::string("missing: no ") + texture + ".TEX or " + texture + ".PIC for the behaviours that bind it"});
+            findings.push_back({true, texture, "",
+                                std::string("missing: no ") + texture + ".TEX or " + texture +
+                                    ".PIC for the behaviours that bind it"});
     for (const char* zone : {"ZAV.ZON", "DOOR3.ZON"})
         if (!archive.Find(zone)) findings.push_back({true, zone, "", "missing: the zone keys switch to it"});
 }

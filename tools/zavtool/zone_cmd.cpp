@@ -41,7 +41,9 @@ void AddZoneCommands(CLI::App& app) {
             std::fprintf(stderr, "zavtool: %s: %zu bytes after the trailer are not part of the zone and are not kept\n",
                          dumpInput.c_str(), extra);
         std::string text = DumpZoneSource(z);
-        if (dumpOutput.empty()) std::cout << text;
-        else WriteFileText(dumpOutput, text);
+        if (dumpOutput.empty())
+            std::cout << text;
+        else
+            WriteFileText(dumpOutput, text);
     });
 }

@@ -15,8 +15,9 @@ Bytes WriteZoneFile(const ZoneFile& z) {
     const std::size_t sizes[ZONE_KINDS] = {z.tracks.size(), z.points.size(),  z.regions.size(),
                                            z.walls.size(),  z.objects.size(), z.views.size()};
     for (int k = 0; k < ZONE_KINDS; ++k)
-        w.i16(sizes[k] == 0 && z.negativeCounts[static_cast<std::size_t>(k)] < 0 ? z.negativeCounts[static_cast<std::size_t>(k)]
-                                                                               : static_cast<std::int16_t>(sizes[k]));
+        w.i16(sizes[k] == 0 && z.negativeCounts[static_cast<std::size_t>(k)] < 0
+                  ? z.negativeCounts[static_cast<std::size_t>(k)]
+                  : static_cast<std::int16_t>(sizes[k]));
     for (const ZoneTrack& t : z.tracks) {
         w.i16(t.stepCount);
         w.i16(t.stepTime);
@@ -116,8 +117,8 @@ ZoneFile ReadZoneFile(const Bytes& bytes, const std::string& entry, std::size_t*
         }
     }
     std::size_t expected = ZONE_HEADER_SIZE + ZONE_TRACK_SIZE * counts[0] + ZONE_POINT_SIZE * counts[1] +
-                           ZONE_REGION_SIZE * counts[2] + ZONE_WALL_SIZE * counts[3] +
-                           ZONE_OBJECT_SIZE * counts[4] + ZONE_VIEW_SIZE * counts[5] + ZONE_TRAILER_SIZE;
+                           ZONE_REGION_SIZE * counts[2] + ZONE_WALL_SIZE * counts[3] + ZONE_OBJECT_SIZE * counts[4] +
+                           ZONE_VIEW_SIZE * counts[5] + ZONE_TRAILER_SIZE;
     if (bytes.size() < expected)
         throw ToolError(TOOL_PROBLEMS, entry + ": " + std::to_string(bytes.size()) + " bytes, but its counts need " +
                                            std::to_string(expected));

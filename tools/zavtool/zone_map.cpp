@@ -74,9 +74,12 @@ void ZoneMap::FillRegions(MapCanvas& c) {
             if (!ValidWall(w)) continue;
             double ay = P(w.start).y - y, by = P(w.end).y - y;
             int region;
-            if (ay >= 0 && by < 0) region = w.front;
-            else if (ay <= 0 && by > 0) region = ValidRegion(w.back) ? w.back : -1;
-            else continue;
+            if (ay >= 0 && by < 0)
+                region = w.front;
+            else if (ay <= 0 && by > 0)
+                region = ValidRegion(w.back) ? w.back : -1;
+            else
+                continue;
             double ax = P(w.start).x, bx = P(w.end).x;
             crossings.push_back({ax + (bx - ax) * ay / (ay - by), region});
         }
@@ -98,18 +101,20 @@ void ZoneMap::Legend(MapCanvas& c, int x0) {
     std::string title = z_.trailer.title.text();
     c.Text(x0, y, title.empty() ? "(untitled zone)" : title, TEXT);
     y += 18;
-    c.Text(x0, y, std::to_string(z_.regions.size()) + " regions " + std::to_string(z_.walls.size()) + " walls", TEXT, 1);
+    c.Text(x0, y, std::to_string(z_.regions.size()) + " regions " + std::to_string(z_.walls.size()) + " walls", TEXT,
+           1);
     y += 8;
-    c.Text(x0, y, std::to_string(z_.objects.size()) + " objects " + std::to_string(z_.views.size()) + " views", TEXT, 1);
+    c.Text(x0, y, std::to_string(z_.objects.size()) + " objects " + std::to_string(z_.views.size()) + " views", TEXT,
+           1);
     y += 16;
     struct Item {
         Style style;
         const char* label;
     };
-    const Item items[] = {{{SOLID, 2, 0}, "solid wall"},     {{TWO_SIDED, 1, 0}, "two-sided (open)"},
-                          {{MASKED, 2, 4}, "masked"},        {{TRANSLUCENT, 2, 0}, "translucent"},
-                          {{MOVABLE, 2, 0}, "movable"},      {{TRACK, 1, 2}, "track"},
-                          {{VIEW, 1, 0}, "view"},            {{TAG, 1, 0}, "tag (T + number)"}};
+    const Item items[] = {{{SOLID, 2, 0}, "solid wall"}, {{TWO_SIDED, 1, 0}, "two-sided (open)"},
+                          {{MASKED, 2, 4}, "masked"},    {{TRANSLUCENT, 2, 0}, "translucent"},
+                          {{MOVABLE, 2, 0}, "movable"},  {{TRACK, 1, 2}, "track"},
+                          {{VIEW, 1, 0}, "view"},        {{TAG, 1, 0}, "tag (T + number)"}};
     for (const Item& item : items) {
         c.Line(x0, y + 5, x0 + 30, y + 5, item.style.colour, item.style.thickness, item.style.dash);
         c.Text(x0 + 40, y, item.label, TEXT);
@@ -171,7 +176,8 @@ Bytes ZoneMap::Draw() {
         for (int s = 0; s < steps; ++s) {
             double x = X(p.x + t.stepDx[s]), y = Y(p.y + t.stepDy[s]);
             c.Line(lastX, lastY, x, y, TRACK, 1, 2);
-            c.Fill(static_cast<int>(x) - 1, static_cast<int>(y) - 1, static_cast<int>(x) + 2, static_cast<int>(y) + 2, TRACK);
+            c.Fill(static_cast<int>(x) - 1, static_cast<int>(y) - 1, static_cast<int>(x) + 2, static_cast<int>(y) + 2,
+                   TRACK);
             lastX = x;
             lastY = y;
         }
@@ -201,15 +207,19 @@ Bytes ZoneMap::Draw() {
         double sx = 0, sy = 0;
         int n = 0;
         for (const ZoneWall& w : z_.walls) {
-            if (!ValidWall(w) || (static_cast<std::size_t>(w.front) != r && static_cast<std::size_t>(w.back) != r)) continue;
+            if (!ValidWall(w) || (static_cast<std::size_t>(w.front) != r && static_cast<std::size_t>(w.back) != r))
+                continue;
             sx += X(P(w.start).x) + X(P(w.end).x);
             sy += Y(P(w.start).y) + Y(P(w.end).y);
             n += 2;
         }
         if (!n) continue;
         if (z_.regions[r].tag >= 0)
-            c.Text(static_cast<int>(sx / n) - 6, static_cast<int>(sy / n) - 5, std::string("T") + std::to_string(z_.regions[r].tag), TAG);
-        if (labels_) c.Text(static_cast<int>(sx / n) - 6, static_cast<int>(sy / n) + 7, std::string("R") + std::to_string(r), TEXT);
+            c.Text(static_cast<int>(sx / n) - 6, static_cast<int>(sy / n) - 5,
+                   std::string("T") + std::to_string(z_.regions[r].tag), TAG);
+        if (labels_)
+            c.Text(static_cast<int>(sx / n) - 6, static_cast<int>(sy / n) + 7, std::string("R") + std::to_string(r),
+                   TEXT);
     }
     for (const ZoneView& v : z_.views) {
         if (v.object < 0 || static_cast<std::size_t>(v.object) >= z_.objects.size()) continue;
@@ -229,18 +239,22 @@ Bytes ZoneMap::Draw() {
         c.Circle(x, y, r, colour);
         double a = o.angle * 3.14159265358979 / 180, reach = std::max(8.0, 2 * r);
         c.Line(x, y, x + reach * std::cos(a), y - reach * std::sin(a), colour);
-        if (o.tag >= 0) c.Text(static_cast<int>(x + r) + 2, static_cast<int>(y - r) - 10, std::string("T") + std::to_string(o.tag), TAG);
+        if (o.tag >= 0)
+            c.Text(static_cast<int>(x + r) + 2, static_cast<int>(y - r) - 10, std::string("T") + std::to_string(o.tag),
+                   TAG);
         if (labels_) {
             const std::size_t i = static_cast<std::size_t>(&o - z_.objects.data());
-            c.Text(static_cast<int>(x + r) + 2, static_cast<int>(y + r) + 2, std::string("O") + std::to_string(i), OBJECT, 1);
+            c.Text(static_cast<int>(x + r) + 2, static_cast<int>(y + r) + 2, std::string("O") + std::to_string(i),
+                   OBJECT, 1);
         }
     }
     // Point indices beside the points, as check names them ("point 12" is P12).
     if (labels_)
         for (std::size_t i = 0; i < z_.points.size(); ++i) {
             if (!ValidPoint(static_cast<std::int16_t>(i))) continue;
-            c.Text(static_cast<int>(X(P(static_cast<std::int16_t>(i)).x)) + 2, static_cast<int>(Y(P(static_cast<std::int16_t>(i)).y)) + 2,
-                   std::string("P") + std::to_string(i), Rgb{170, 200, 255}, 1);
+            c.Text(static_cast<int>(X(P(static_cast<std::int16_t>(i)).x)) + 2,
+                   static_cast<int>(Y(P(static_cast<std::int16_t>(i)).y)) + 2, std::string("P") + std::to_string(i),
+                   Rgb{170, 200, 255}, 1);
         }
     Legend(c, mapWidth + 10);
     return WriteRgbPng(c.width(), c.height(), c.rgb());

@@ -18,7 +18,8 @@ struct Edge {
 
 class Shapes {
 public:
-    Shapes(const std::string& entry, const ZoneFile& z, std::vector<Finding>& findings) : entry_(entry), z_(z), findings_(findings) {
+    Shapes(const std::string& entry, const ZoneFile& z, std::vector<Finding>& findings)
+        : entry_(entry), z_(z), findings_(findings) {
         edges_.resize(z.regions.size());
         for (std::size_t i = 0; i < z.walls.size(); ++i) {
             const ZoneWall& w = z.walls[i];
@@ -26,9 +27,12 @@ public:
             const ZonePoint& s = z.points[static_cast<std::size_t>(w.start)];
             const ZonePoint& e = z.points[static_cast<std::size_t>(w.end)];
             if (s.x == e.x && s.y == e.y) continue;  // reported as a wall of length 0
-            if (RegionIndex(w.front)) edges_[static_cast<std::size_t>(w.front)].push_back({i, double(s.x), double(s.y), double(e.x), double(e.y)});
+            if (RegionIndex(w.front))
+                edges_[static_cast<std::size_t>(w.front)].push_back(
+                    {i, double(s.x), double(s.y), double(e.x), double(e.y)});
             if (RegionIndex(w.back) && w.back != w.front)
-                edges_[static_cast<std::size_t>(w.back)].push_back({i, double(e.x), double(e.y), double(s.x), double(s.y)});
+                edges_[static_cast<std::size_t>(w.back)].push_back(
+                    {i, double(e.x), double(e.y), double(s.x), double(s.y)});
         }
     }
     void Closure();
@@ -90,10 +94,12 @@ void Shapes::SameEdge() {
         if (fresh) continue;
         const ZoneWall& o = z_.walls[it->second];
         // Walls of stacked regions (a hole and the room under it) may share an edge.
-        const bool shared = w.front == o.front || w.front == o.back || (w.back >= 0 && (w.back == o.front || w.back == o.back));
+        const bool shared =
+            w.front == o.front || w.front == o.back || (w.back >= 0 && (w.back == o.front || w.back == o.back));
         if (shared)
-            findings_.push_back({false, entry_, "wall " + std::to_string(i),
-                                 "lies on the same edge as wall " + std::to_string(it->second) + " of the same region"});
+            findings_.push_back(
+                {false, entry_, "wall " + std::to_string(i),
+                 "lies on the same edge as wall " + std::to_string(it->second) + " of the same region"});
     }
 }
 
@@ -141,8 +147,9 @@ void Shapes::Overlaps() {
                 auto pair = std::minmax(r, o);
                 if (!reported.insert(pair).second) continue;
                 findings_.push_back({false, entry_, "region " + std::to_string(pair.first),
-                                     "overlaps region " + std::to_string(pair.second) + " near (" + std::to_string(long(x)) + ", " +
-                                         std::to_string(long(y)) + "): a place lies inside both at the same height"});
+                                     "overlaps region " + std::to_string(pair.second) + " near (" +
+                                         std::to_string(long(x)) + ", " + std::to_string(long(y)) +
+                                         "): a place lies inside both at the same height"});
             }
         }
     }

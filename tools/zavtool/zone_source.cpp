@@ -17,11 +17,10 @@ const FlagName WALL_FLAG_NAMES[5] = {{"MASKED", WALL_MASKED},
                                      {"MOVABLE", WALL_MOVABLE},
                                      {"TRANSLUCENT", WALL_TRANSLUCENT},
                                      {"FULL_BRIGHT", FLAG_FULL_BRIGHT}};
-const FlagName OBJECT_FLAG_NAMES[9] = {{"NO_MOTION", OBJ_NO_MOTION},           {"FLYING", OBJ_FLYING},
-                                       {"NO_FRICTION", OBJ_NO_FRICTION},       {"STOP_ON_HIT", OBJ_STOP_ON_HIT},
-                                       {"HIT_WALLS", OBJ_HIT_WALLS},           {"SOLID", OBJ_SOLID},
-                                       {"IGNORE_MOVABLE", OBJ_IGNORE_MOVABLE}, {"TRANSLUCENT", OBJ_TRANSLUCENT},
-                                       {"FULL_BRIGHT", FLAG_FULL_BRIGHT}};
+const FlagName OBJECT_FLAG_NAMES[9] = {
+    {"NO_MOTION", OBJ_NO_MOTION},           {"FLYING", OBJ_FLYING},           {"NO_FRICTION", OBJ_NO_FRICTION},
+    {"STOP_ON_HIT", OBJ_STOP_ON_HIT},       {"HIT_WALLS", OBJ_HIT_WALLS},     {"SOLID", OBJ_SOLID},
+    {"IGNORE_MOVABLE", OBJ_IGNORE_MOVABLE}, {"TRANSLUCENT", OBJ_TRANSLUCENT}, {"FULL_BRIGHT", FLAG_FULL_BRIGHT}};
 
 namespace {
 
@@ -52,8 +51,8 @@ private:
     void DeriveOutlineWalls(const std::vector<const toml::table*>& regions);
     // Notes where record `kind index` comes from; a later note for the same record wins
     // only when `replace`.
-    void Place(const char* kind, std::size_t index, const toml::node& at, const toml::table* named, bool replace = false,
-               const std::string& region = "", int edge = -1);
+    void Place(const char* kind, std::size_t index, const toml::node& at, const toml::table* named,
+               bool replace = false, const std::string& region = "", int edge = -1);
     static std::string NameOf(const toml::table& t);
 
     const SourceReader& src_;
@@ -70,8 +69,8 @@ std::string ZoneBuilder::NameOf(const toml::table& t) {
     return n && n->is_string() ? n->as_string()->get() : "";
 }
 
-void ZoneBuilder::Place(const char* kind, std::size_t index, const toml::node& at, const toml::table* named, bool replace,
-                        const std::string& region, int edge) {
+void ZoneBuilder::Place(const char* kind, std::size_t index, const toml::node& at, const toml::table* named,
+                        bool replace, const std::string& region, int edge) {
     std::string key = std::string(kind) + (index == SIZE_MAX ? "" : " " + std::to_string(index));
     if (!replace && places.count(key)) return;
     places[key] = SourcePlace{static_cast<long>(at.source().begin.line), named ? NameOf(*named) : "", region, edge};
@@ -97,7 +96,8 @@ std::int16_t ZoneBuilder::RefNode(const toml::node& n, const NameIndex& index) {
     auto s = n.as_string();
     if (!s) src_.Fail(n, std::string("expected the name of a ") + index.kind);
     auto it = index.byName.find(s->get());
-    if (it == index.byName.end()) src_.Fail(n, std::string("no ") + index.kind + " named \"" + ShownValue(s->get()) + "\"");
+    if (it == index.byName.end())
+        src_.Fail(n, std::string("no ") + index.kind + " named \"" + ShownValue(s->get()) + "\"");
     return it->second;
 }
 
@@ -244,7 +244,7 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
                 src_.Fail(*outline->get(i), "outline edge " + std::to_string(i) + " is already shared by two regions");
             if (w.start == start)
                 src_.Fail(*outline->get(i), "outline edge " + std::to_string(i) + " lies on the same side as " + other +
-                                               "'s edge: the regions overlap");
+                                                "'s edge: the regions overlap");
             w.back = static_cast<std::int16_t>(ri);
             w.flags = WALL_MASKED;
             w.middleTexture = NoName();
@@ -257,7 +257,8 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
         for (const toml::table* et : TableArray(src_, rt, "edge")) {
             TableReader er(src_, *et, "edge");
             if (!et->contains("index")) er.Fail("missing key \"index\"");
-            auto index = static_cast<std::size_t>(er.Integer("index", 0, 0, static_cast<std::int64_t>(corners.size()) - 1));
+            auto index =
+                static_cast<std::size_t>(er.Integer("index", 0, 0, static_cast<std::int64_t>(corners.size()) - 1));
             overrides.push_back({et, ri, edgeWall[index]});
             Place("wall", edgeWall[index], *et, nullptr, true, NameOf(rt), static_cast<int>(index));
         }
@@ -281,7 +282,8 @@ ZoneFile ZoneBuilder::Build() {
     for (auto&& [k, v] : root_) {
         bool known = false;
         for (const char* key : topKeys) known = known || k.str() == key;
-        if (!known) src_.Fail(v, "unknown top-level key \"" + std::string(k.str()) + "\" (zone values belong in [zone])");
+        if (!known)
+            src_.Fail(v, "unknown top-level key \"" + std::string(k.str()) + "\" (zone values belong in [zone])");
     }
     auto trackTables = TableArray(src_, root_, "track");
     auto pointTables = TableArray(src_, root_, "point");
@@ -440,7 +442,8 @@ ZoneFile ZoneBuilder::Build() {
     const std::size_t sizes[ZONE_KINDS] = {z_.tracks.size(), z_.points.size(),  z_.regions.size(),
                                            z_.walls.size(),  z_.objects.size(), z_.views.size()};
     for (int k = 0; k < ZONE_KINDS; ++k) {
-        std::string key = std::string(ZONE_KIND_NAMES[k]).substr(0, std::string(ZONE_KIND_NAMES[k]).size() - 1) + "Count";
+        std::string key =
+            std::string(ZONE_KIND_NAMES[k]).substr(0, std::string(ZONE_KIND_NAMES[k]).size() - 1) + "Count";
         if (!r.t.contains(key)) continue;
         if (sizes[k] != 0) r.Fail("\"" + key + "\" is only for a kind without records");
         z_.negativeCounts[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(r.Integer(key, 0, -32768, -1));
@@ -452,7 +455,8 @@ ZoneFile ZoneBuilder::Build() {
 // ---- dump ----
 
 std::string RefText(std::int16_t index, std::size_t count, char prefix) {
-    if (index >= 0 && static_cast<std::size_t>(index) < count) return std::string("\"") + prefix + std::to_string(index) + "\"";
+    if (index >= 0 && static_cast<std::size_t>(index) < count)
+        return std::string("\"") + prefix + std::to_string(index) + "\"";
     return std::to_string(index);
 }
 
@@ -498,8 +502,8 @@ std::string DumpZoneSource(const ZoneFile& z) {
     IntLine(o, "headerByte", z.headerByte, 0);
     for (int k = 0; k < ZONE_KINDS; ++k)
         if (z.negativeCounts[static_cast<std::size_t>(k)] < 0)
-            o << std::string(ZONE_KIND_NAMES[k]).substr(0, std::string(ZONE_KIND_NAMES[k]).size() - 1) << "Count = "
-              << z.negativeCounts[static_cast<std::size_t>(k)] << "\n";
+            o << std::string(ZONE_KIND_NAMES[k]).substr(0, std::string(ZONE_KIND_NAMES[k]).size() - 1)
+              << "Count = " << z.negativeCounts[static_cast<std::size_t>(k)] << "\n";
 
     for (std::size_t i = 0; i < nt; ++i) {
         const ZoneTrack& k = z.tracks[i];
@@ -564,8 +568,8 @@ std::string DumpZoneSource(const ZoneFile& z) {
         const ZoneView& v = z.views[i];
         o << "\n[[view]]\nname = \"v" << i << "\"\nobject = " << RefText(v.object, no, 'o') << "\n";
         o << "screenX = " << v.screenX << "\nscreenY = " << v.screenY << "\nwidth = " << v.width
-          << "\nheight = " << v.height << "\nshadeDistance = " << v.shadeDistance
-          << "\nangleOffset = " << v.angleOffset << "\npitch = " << v.pitch << "\n";
+          << "\nheight = " << v.height << "\nshadeDistance = " << v.shadeDistance << "\nangleOffset = " << v.angleOffset
+          << "\npitch = " << v.pitch << "\n";
         NameLine(o, "handler", v.handler);
         IntLine(o, "handlerParam", v.handlerParam, 0);
     }

@@ -37,15 +37,19 @@ void CheckTriggers(const std::string& entry, const ZoneFile& z, std::vector<Find
     for (const Tagged& t : all) {
         if (Answers(t.handler)) {
             if (t.tag < 0)
-                findings.push_back({false, entry, t.record, "\"" + t.handler + "\" waits for a trigger but has no tag: it never starts"});
+                findings.push_back({false, entry, t.record,
+                                    "\"" + t.handler + "\" waits for a trigger but has no tag: it never starts"});
             else if (!sent.count(t.tag))
-                findings.push_back({false, entry, t.record, "\"" + t.handler + "\" answers tag " + std::to_string(t.tag) +
-                                                              ", which no trigger panel (\"WTAGLI\") sends: it never starts"});
+                findings.push_back({false, entry, t.record,
+                                    "\"" + t.handler + "\" answers tag " + std::to_string(t.tag) +
+                                        ", which no trigger panel (\"WTAGLI\") sends: it never starts"});
         } else if (t.handler == "WTAGLI") {
             if (t.tag < 0)
-                findings.push_back({true, entry, t.record, "trigger panel without a tag: touching it triggers nothing"});
+                findings.push_back(
+                    {true, entry, t.record, "trigger panel without a tag: touching it triggers nothing"});
             else if (!answered.count(t.tag))
-                findings.push_back({true, entry, t.record, "trigger panel sends tag " + std::to_string(t.tag) + ", which nothing answers"});
+                findings.push_back({true, entry, t.record,
+                                    "trigger panel sends tag " + std::to_string(t.tag) + ", which nothing answers"});
         }
     }
 

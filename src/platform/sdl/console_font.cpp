@@ -59,12 +59,11 @@ const std::uint8_t ascii[95][8] = {
 // Strokes of the line-drawing characters B3h to DAh: up, down, left, right;
 // 0 none, 1 single, 2 double.
 const std::uint8_t strokes[40][4] = {
-    {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0}, {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0},
-    {2, 2, 0, 0}, {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0}, {0, 1, 1, 0}, {1, 0, 0, 1},
-    {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2}, {2, 2, 0, 1},
-    {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 0, 2, 2}, {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2}, {2, 2, 2, 2},
-    {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1}, {2, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 2},
-    {0, 2, 0, 1}, {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},
+    {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0}, {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0}, {2, 2, 0, 0},
+    {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0}, {0, 1, 1, 0}, {1, 0, 0, 1}, {1, 0, 1, 1}, {0, 1, 1, 1},
+    {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2}, {2, 2, 0, 1}, {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 0, 2, 2},
+    {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2}, {2, 2, 2, 2}, {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1},
+    {2, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 2}, {0, 2, 0, 1}, {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},
 };
 
 constexpr int MID_X = 3;  // single vertical stroke; double at 2 and 5
@@ -107,20 +106,30 @@ Glyph ConsoleGlyph(std::uint8_t c) {
     }
     if (c >= 0xB3 && c <= 0xDA) return LineGlyph(strokes[c - 0xB3]);
     switch (c) {
-    case 0xB0:
-    case 0xB1:
-    case 0xB2: {
-        static const std::uint8_t shade[3][2] = {{0x11, 0x44}, {0x55, 0xAA}, {0xEE, 0xBB}};
-        for (int r = 0; r < GLYPH_HEIGHT; ++r) g.rows[r] = shade[c - 0xB0][r & 1];
-        return g;
-    }
-    case 0xDB: for (auto& r : g.rows) r = 0xFF; return g;
-    case 0xDC: for (int r = 8; r < 16; ++r) g.rows[r] = 0xFF; return g;
-    case 0xDD: for (auto& r : g.rows) r = 0x0F; return g;
-    case 0xDE: for (auto& r : g.rows) r = 0xF0; return g;
-    case 0xDF: for (int r = 0; r < 8; ++r) g.rows[r] = 0xFF; return g;
-    case 0x00:
-    case 0xFF: return g;
-    default: return ConsoleGlyph('?');
+        case 0xB0:
+        case 0xB1:
+        case 0xB2: {
+            static const std::uint8_t shade[3][2] = {{0x11, 0x44}, {0x55, 0xAA}, {0xEE, 0xBB}};
+            for (int r = 0; r < GLYPH_HEIGHT; ++r) g.rows[r] = shade[c - 0xB0][r & 1];
+            return g;
+        }
+        case 0xDB:
+            for (auto& r : g.rows) r = 0xFF;
+            return g;
+        case 0xDC:
+            for (int r = 8; r < 16; ++r) g.rows[r] = 0xFF;
+            return g;
+        case 0xDD:
+            for (auto& r : g.rows) r = 0x0F;
+            return g;
+        case 0xDE:
+            for (auto& r : g.rows) r = 0xF0;
+            return g;
+        case 0xDF:
+            for (int r = 0; r < 8; ++r) g.rows[r] = 0xFF;
+            return g;
+        case 0x00:
+        case 0xFF: return g;
+        default: return ConsoleGlyph('?');
     }
 }

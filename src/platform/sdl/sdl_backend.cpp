@@ -14,8 +14,8 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
-#include "platform/sdl/console_font.h"
 #include "platform/sdl/keymap.h"
+#include "platform/shown.h"
 #include "platform/video.h"
 
 namespace {
@@ -24,10 +24,6 @@ namespace {
 int ScreenW() { return ScreenWidth(); }
 int ScreenH() { return ScreenHeight(); }
 int AspectH() { return ScreenHeight() * 6 / 5; }
-constexpr int CONSOLE_W = CONSOLE_COLUMNS * GLYPH_WIDTH;
-constexpr int CONSOLE_H = CONSOLE_ROWS * GLYPH_HEIGHT;
-constexpr std::uint32_t CONSOLE_INK = 0xFFAAAAAA;
-constexpr std::uint32_t BLACK = 0xFF000000;
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -35,8 +31,8 @@ struct Window {
     SDL_Texture* texture = nullptr;  // the picture at its shown size
     int textureW = 0;
     int textureH = 0;
-    std::vector<std::uint32_t> shown;    // the picture at its shown size
-    std::vector<std::uint32_t> source;   // the screen or the console at its own size
+    std::vector<std::uint32_t> shown;   // the picture at its shown size
+    std::vector<std::uint32_t> source;  // the screen or the console at its own size
     std::deque<InputEvent> pending;
     bool fullScreen = false;
     bool focused = true;
@@ -60,31 +56,8 @@ SDL_Rect ShownRect(int w, int h) {
     return SDL_Rect{(w - rw) / 2, (h - rh) / 2, rw, rh};
 }
 
-void RenderSource(int& w, int& h) {
-    if (graphicsMode) {
-        w = ScreenW();
-        h = ScreenH();
-        win.source.resize(static_cast<std::size_t>(w) * h);
-        std::uint32_t colours[256];
-        for (int i = 0; i < 256; ++i) {
-            const std::uint8_t* e = screenPalette + 3 * i;
-            colours[i] = 0xFF000000u | (Expand6(e[0]) << 16) | (Expand6(e[1]) << 8) | Expand6(e[2]);
-        }
-        for (std::size_t i = 0; i < win.source.size(); ++i) win.source[i] = colours[Screen.pixels[i]];
-        return;
-    }
-    w = CONSOLE_W;
-    h = CONSOLE_H;
-    win.source.assign(static_cast<std::size_t>(w) * h, BLACK);
-    for (int row = 0; row < CONSOLE_ROWS; ++row)
-        for (int col = 0; col < CONSOLE_COLUMNS; ++col) {
-            const Glyph g = ConsoleGlyph(console.cells[row][col]);
-            for (int y = 0; y < GLYPH_HEIGHT; ++y)
-                for (int x = 0; x < GLYPH_WIDTH; ++x)
-                    if (g.rows[y] & (1 << x))
-                        win.source[static_cast<std::size_t>(row * GLYPH_HEIGHT + y) * w + col * GLYPH_WIDTH + x] =
-                            CONSOLE_INK;
-        }
+std::uint32_t Argb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
 }
 
 void UpdateRelativeMouse() {
@@ -118,10 +91,7 @@ void PresentScreenInto(const SDL_Rect& rect) {
     if (!cache.paletteKnown || std::memcmp(cache.palette, screenPalette, sizeof cache.palette) != 0) {
         std::memcpy(cache.palette, screenPalette, sizeof cache.palette);
         cache.paletteKnown = true;
-        for (int i = 0; i < 256; ++i) {
-            const std::uint8_t* e = screenPalette + 3 * i;
-            cache.colours[i] = 0xFF000000u | (Expand6(e[0]) << 16) | (Expand6(e[1]) << 8) | Expand6(e[2]);
-        }
+        PackPalette(Argb, cache.colours);
     }
     if (cache.shownW != rect.w || cache.screenW != sw) {
         cache.shownW = rect.w;
@@ -183,8 +153,8 @@ void PresentTimed() {
     const SDL_Rect rect = ShownRect(ww, wh);
     if (!win.texture || win.textureW != rect.w || win.textureH != rect.h) {
         if (win.texture) SDL_DestroyTexture(win.texture);
-        win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rect.w,
-                                        rect.h);
+        win.texture =
+            SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rect.w, rect.h);
         win.textureW = rect.w;
         win.textureH = rect.h;
         if (!win.texture) return;
@@ -194,7 +164,7 @@ void PresentTimed() {
         return;
     }
     int sw = 0, sh = 0;
-    RenderSource(sw, sh);
+    ComposeShown(Argb, win.source, sw, sh);
     // Nearest pixel: shown (x, y) takes source (x * sw / w, y * sh / h).
     win.shown.resize(static_cast<std::size_t>(rect.w) * rect.h);
     std::vector<int> columns(static_cast<std::size_t>(rect.w));
@@ -225,59 +195,59 @@ std::int32_t Buttons(std::uint32_t state) {
 
 void Translate(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: RequestInterrupt(); break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (e.key.repeat) break;
-        const bool down = e.type == SDL_KEYDOWN;
-        if (down && e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
-            win.fullScreen = !win.fullScreen;
-            SDL_SetWindowFullscreen(win.window, win.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            Present();
+        case SDL_QUIT: RequestInterrupt(); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            const bool down = e.type == SDL_KEYDOWN;
+            if (down && e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+                win.fullScreen = !win.fullScreen;
+                SDL_SetWindowFullscreen(win.window, win.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                Present();
+                break;
+            }
+            if (down && e.key.keysym.scancode == SDL_SCANCODE_F10) {
+                const std::string name = NextScreenshotName("zav");
+                if (WriteScreenPng(name))
+                    std::fprintf(stderr, "zav: screenshot %s\n", name.c_str());
+                else
+                    std::fprintf(stderr, "zav: cannot write %s\n", name.c_str());
+            }
+            if (std::uint8_t code = SdlKeyCode(e.key.keysym.scancode)) Key(code, down);
             break;
         }
-        if (down && e.key.keysym.scancode == SDL_SCANCODE_F10) {
-            const std::string name = NextScreenshotName("zav");
-            if (WriteScreenPng(name))
-                std::fprintf(stderr, "zav: screenshot %s\n", name.c_str());
-            else
-                std::fprintf(stderr, "zav: cannot write %s\n", name.c_str());
+        case SDL_MOUSEMOTION: {
+            InputEvent m{};
+            m.kind = InputEvent::MOUSE;
+            m.dx = e.motion.xrel;
+            m.dy = e.motion.yrel;
+            m.buttons = Buttons(e.motion.state);
+            if (win.relative) win.pending.push_back(m);
+            break;
         }
-        if (std::uint8_t code = SdlKeyCode(e.key.keysym.scancode)) Key(code, down);
-        break;
-    }
-    case SDL_MOUSEMOTION: {
-        InputEvent m{};
-        m.kind = InputEvent::MOUSE;
-        m.dx = e.motion.xrel;
-        m.dy = e.motion.yrel;
-        m.buttons = Buttons(e.motion.state);
-        if (win.relative) win.pending.push_back(m);
-        break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        InputEvent m{};
-        m.kind = InputEvent::MOUSE;
-        m.buttons = Buttons(SDL_GetMouseState(nullptr, nullptr));
-        if (win.relative) win.pending.push_back(m);
-        break;
-    }
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            win.focused = false;
-            // Keys released while another window has the keyboard never arrive.
-            for (int k = 1; k < 256; ++k)
-                if (keyState[k]) Key(static_cast<std::uint8_t>(k), false);
-            UpdateRelativeMouse();
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            win.focused = true;
-            UpdateRelativeMouse();
-        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-            Present();
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            InputEvent m{};
+            m.kind = InputEvent::MOUSE;
+            m.buttons = Buttons(SDL_GetMouseState(nullptr, nullptr));
+            if (win.relative) win.pending.push_back(m);
+            break;
         }
-        break;
-    default: break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                win.focused = false;
+                // Keys released while another window has the keyboard never arrive.
+                for (int k = 1; k < 256; ++k)
+                    if (keyState[k]) Key(static_cast<std::uint8_t>(k), false);
+                UpdateRelativeMouse();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                win.focused = true;
+                UpdateRelativeMouse();
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                Present();
+            }
+            break;
+        default: break;
     }
 }
 
@@ -329,7 +299,6 @@ WindowSize DefaultWindowSize() {
     return {ScreenW() / 64, AspectH() / 64};
 }
 
-
 }  // namespace
 
 const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
@@ -356,8 +325,8 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
     } else {
         size = DefaultWindowSize();
     }
-    win.window = SDL_CreateWindow("ZAV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                                  SDL_WINDOW_RESIZABLE);
+    win.window =
+        SDL_CreateWindow("ZAV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, SDL_WINDOW_RESIZABLE);
     if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
     if (!win.renderer) {
         static std::string reason;

@@ -14,7 +14,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
-#include "platform/sdl/console_font.h"
+#include "platform/shown.h"
 #include "platform/video.h"
 #include "platform/web/keycodes.h"
 
@@ -35,16 +35,11 @@ EM_JS(void, zavWantPointer, (int want), {
 
 namespace {
 
-constexpr int CONSOLE_W = CONSOLE_COLUMNS * GLYPH_WIDTH;
-constexpr int CONSOLE_H = CONSOLE_ROWS * GLYPH_HEIGHT;
-constexpr std::uint32_t CONSOLE_INK = 0xFFAAAAAA;  // as RGBA bytes in memory: AA AA AA FF
-constexpr std::uint32_t BLACK = 0xFF000000;
-
 struct Page {
     std::vector<std::uint32_t> picture;  // RGBA, the screen or the console at its own size
     std::deque<InputEvent> pending;
-    bool held[256] = {};      // keys whose press the page has passed on and not the release
-    bool locked = false;      // the pointer is ours
+    bool held[256] = {};  // keys whose press the page has passed on and not the release
+    bool locked = false;  // the pointer is ours
     bool wantPointer = false;
     int screenshots = 0;
     bool open = false;
@@ -54,33 +49,6 @@ Page page;
 // RGBA bytes in memory order (little-endian words: 0xAABBGGRR).
 std::uint32_t Rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return 0xFF000000u | (static_cast<std::uint32_t>(b) << 16) | (static_cast<std::uint32_t>(g) << 8) | r;
-}
-
-void DrawPicture(int& w, int& h) {
-    if (graphicsMode) {
-        w = ScreenWidth();  // the screen size is the video module's
-        h = ScreenHeight();
-        page.picture.resize(static_cast<std::size_t>(w) * h);
-        std::uint32_t colours[256];
-        for (int i = 0; i < 256; ++i) {
-            const std::uint8_t* e = screenPalette + 3 * i;
-            colours[i] = Rgba(Expand6(e[0]), Expand6(e[1]), Expand6(e[2]));
-        }
-        for (std::size_t i = 0; i < page.picture.size(); ++i) page.picture[i] = colours[Screen.pixels[i]];
-        return;
-    }
-    w = CONSOLE_W;
-    h = CONSOLE_H;
-    page.picture.assign(static_cast<std::size_t>(w) * h, BLACK);
-    for (int row = 0; row < CONSOLE_ROWS; ++row)
-        for (int col = 0; col < CONSOLE_COLUMNS; ++col) {
-            const Glyph g = ConsoleGlyph(console.cells[row][col]);
-            for (int y = 0; y < GLYPH_HEIGHT; ++y)
-                for (int x = 0; x < GLYPH_WIDTH; ++x)
-                    if (g.rows[y] & (1 << x))
-                        page.picture[static_cast<std::size_t>(row * GLYPH_HEIGHT + y) * w + col * GLYPH_WIDTH + x] =
-                            CONSOLE_INK;
-        }
 }
 
 void Queue(const InputEvent& e) { page.pending.push_back(e); }
@@ -174,7 +142,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 void Present() {
     UpdatePointer();
     int w = 0, h = 0;
-    DrawPicture(w, h);
+    ComposeShown(Rgba, page.picture, w, h);
     zavShowPicture(reinterpret_cast<const std::uint8_t*>(page.picture.data()), w, h);
 }
 
