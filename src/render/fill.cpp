@@ -42,9 +42,7 @@ constexpr std::uint64_t STRIP_MASK = (1u << STRIP_BITS) - 1;
 constexpr std::int64_t MIN_STRIP_PIXELS = 64000;
 
 std::int32_t NextStrip(std::uint64_t ticket) { return static_cast<std::int32_t>(ticket & STRIP_MASK); }
-std::int32_t StripCount(std::uint64_t ticket) {
-    return static_cast<std::int32_t>((ticket >> STRIP_BITS) & STRIP_MASK);
-}
+std::int32_t StripCount(std::uint64_t ticket) { return static_cast<std::int32_t>((ticket >> STRIP_BITS) & STRIP_MASK); }
 
 struct FillPool {
     std::int32_t strips = 1;
@@ -198,8 +196,10 @@ void FileLastRun(RunRecorder& recorder) {
     const FillRun& run = recorder.runs.back();
     const auto index = static_cast<std::uint32_t>(recorder.runs.size() - 1);
     const std::int32_t last = run.kind == RunKind::SPAN ? run.column + run.span.count - 1 : run.column;
-    const std::int32_t from = recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(run.column, 0, recorder.width - 1))];
-    const std::int32_t to = recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(last, 0, recorder.width - 1))];
+    const std::int32_t from =
+        recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(run.column, 0, recorder.width - 1))];
+    const std::int32_t to =
+        recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(last, 0, recorder.width - 1))];
     for (std::int32_t s = from; s <= to; ++s) recorder.byStrip[s].push_back(index);
 }
 
