@@ -9,6 +9,7 @@
 #include "base/bytes.h"
 #include "base/fatal.h"
 #include "base/formats.h"
+#include "base/wrap.h"
 #include "world/frametime.h"
 #include "world/memory.h"
 #include "world/nameindex.h"
@@ -104,12 +105,6 @@ void LoadTextureEntry(Texture* texture, const char* entry, std::int32_t size) {
 
 // timer - tu, held at the lowest value instead of wrapping: a run of zero-length steps
 // keeps its timer below zero, so it goes on taking one step per call.
-Fixed Saturate(std::int64_t value) {
-    if (value < std::numeric_limits<Fixed>::min()) return std::numeric_limits<Fixed>::min();
-    if (value > std::numeric_limits<Fixed>::max()) return std::numeric_limits<Fixed>::max();
-    return static_cast<Fixed>(value);
-}
-
 Fixed CountDown(Fixed timer) { return Saturate(static_cast<std::int64_t>(timer) - tu); }
 
 }  // namespace

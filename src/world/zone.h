@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/wrap.h"
 #include "world/records.h"
 
 // The zone's motion values, used by movement: forward, side and turn are decelerations
@@ -31,10 +32,7 @@ extern bool zoneLoaded;
 // degrees * 512 / 90 shifted by 16, saturated at the ends of the 32-bit range (values
 // beyond TURN_DEGREES_LIMIT in magnitude do not fit and load as the largest that does).
 constexpr std::int32_t TURN_DEGREES_LIMIT = 5759;
-constexpr Fixed TurnFromDegrees(std::int32_t degrees) {
-    const std::int64_t v = (std::int64_t{degrees} * 512 / 90) * 65536;
-    return static_cast<Fixed>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-}
+constexpr Fixed TurnFromDegrees(std::int32_t degrees) { return Saturate((std::int64_t{degrees} * 512 / 90) * 65536); }
 
 // What reading a zone asks of the layers above the world, at the moments it needs them:
 // where each object starts (the region search: placing begins once the walls are read,

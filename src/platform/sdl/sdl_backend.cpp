@@ -21,8 +21,6 @@
 namespace {
 
 // The screen's size comes from the video module; its rows are shown 1.2 times as tall.
-int ScreenW() { return ScreenWidth(); }
-int ScreenH() { return ScreenHeight(); }
 int AspectH() { return ScreenHeight() * 6 / 5; }
 
 struct Window {
@@ -44,12 +42,12 @@ Window win;
 // (320 x 240 at -res 1) that fits, or, in a window smaller than that, the largest
 // rectangle of the screen's display aspect.
 SDL_Rect ShownRect(int w, int h) {
-    int s = std::min(w / ScreenW(), h / AspectH());
-    int rw = s * ScreenW(), rh = s * AspectH();
+    int s = std::min(w / ScreenWidth(), h / AspectH());
+    int rw = s * ScreenWidth(), rh = s * AspectH();
     if (s == 0) {
         // The screen's display aspect: 4:3, or 16:9 when widened.
-        rw = std::min(w, h * ScreenW() / AspectH());
-        rh = rw * AspectH() / ScreenW();
+        rw = std::min(w, h * ScreenWidth() / AspectH());
+        rh = rw * AspectH() / ScreenWidth();
     }
     rw = std::max(rw, 1);
     rh = std::max(rh, 1);
@@ -87,7 +85,7 @@ struct PresentCache {
 PresentCache cache;
 
 void PresentScreenInto(const SDL_Rect& rect) {
-    const int sw = ScreenW(), sh = ScreenH();
+    const int sw = ScreenWidth(), sh = ScreenHeight();
     if (!cache.paletteKnown || std::memcmp(cache.palette, screenPalette, sizeof cache.palette) != 0) {
         std::memcpy(cache.palette, screenPalette, sizeof cache.palette);
         cache.paletteKnown = true;
@@ -290,13 +288,14 @@ WindowSize DefaultWindowSize() {
     const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
     if (ScreenScale() <= 1) {
         int s = 2;
-        if (known) s = std::max(std::min((usable.w - 16) / ScreenW(), (usable.h - 64) / AspectH()), 1);
-        return {ScreenW() * s, AspectH() * s};
+        if (known) s = std::max(std::min((usable.w - 16) / ScreenWidth(), (usable.h - 64) / AspectH()), 1);
+        return {ScreenWidth() * s, AspectH() * s};
     }
-    if (!known) return {ScreenW(), AspectH()};
+    if (!known) return {ScreenWidth(), AspectH()};
     for (int k = 1; k < 64; ++k)
-        if (ScreenW() / k <= usable.w - 16 && AspectH() / k <= usable.h - 64) return {ScreenW() / k, AspectH() / k};
-    return {ScreenW() / 64, AspectH() / 64};
+        if (ScreenWidth() / k <= usable.w - 16 && AspectH() / k <= usable.h - 64)
+            return {ScreenWidth() / k, AspectH() / k};
+    return {ScreenWidth() / 64, AspectH() / 64};
 }
 
 }  // namespace
@@ -321,7 +320,7 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
     WindowSize size{};
     if (options.scale > 0) {
         const int scale = std::min(options.scale, 16);
-        size = {ScreenW() * scale, AspectH() * scale};
+        size = {ScreenWidth() * scale, AspectH() * scale};
     } else {
         size = DefaultWindowSize();
     }
@@ -335,7 +334,7 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
         Close();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(win.window, ScreenW() / (2 * ScreenScale()), AspectH() / (2 * ScreenScale()));
+    SDL_SetWindowMinimumSize(win.window, ScreenWidth() / (2 * ScreenScale()), AspectH() / (2 * ScreenScale()));
     Present();
     return &sdlBackend;
 }
