@@ -28,8 +28,11 @@ namespace {
 // One view handed to the pool and taken back with nothing to fill: the hand-over alone.
 void BM_HandOver(benchmark::State& state) {
     StartFillThreads(static_cast<std::int32_t>(state.range(0)));
-    RunRecorder recorder;
-    for (auto _ : state) FillRecordedRuns(recorder, 320);
+    RunRecorder& recorder = *FillRecorder();
+    for (auto _ : state) {
+        BeginRecording(recorder, 1280, 0);
+        FillRecordedRuns(recorder);
+    }
     StopFillThreads();
 }
 BENCHMARK(BM_HandOver)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);

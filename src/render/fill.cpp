@@ -2,19 +2,23 @@
 #include "render/fill.h"
 
 #include <algorithm>
-#include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // How long a fill thread looks for the next view before it sleeps: the views of a frame,
-// and the frames of a replay as fast as it goes, follow one another in far less than
-// this; frames at a shown rate do not, and then the threads sleep until woken. The
-// calling thread waits for the strips as long before it lets others run.
-constexpr std::int64_t SPIN_NANOS = 50000;
+// and the frames of a replay as fast as it goes, follow one another in less than this;
+// frames at a shown rate do not, and then the threads sleep until a view wakes them.
+// The calling thread waits for the strips as long before it lets others run.
+constexpr std::int64_t SPIN_NANOS = 200000;
 constexpr int ROUNDS_PER_CLOCK = 64;
 
 std::int64_t Now() {
@@ -30,33 +34,37 @@ inline void Relax() {
 #endif
 }
 
-// A view's strips are claimed one at a time from one word, the view's number above its
-// strip count above its next strip, so that whoever is free (the calling thread included)
-// fills the next one: a thread that is slow to wake delays no view. Each strip is filled by
-// one thread, in recorded order, whichever thread it is.
-constexpr std::uint64_t STRIP_BITS = 8;
-constexpr std::uint64_t STRIP_MASK = (1u << STRIP_BITS) - 1;
+// A view's strips are claimed from one word: the view's number above its strip count
+// above a bit for each strip taken. Each fill thread takes its own strip first, so that
+// its core keeps that strip's pixels from view to view; then whoever is free (the calling
+// thread included) takes what is left, so a thread slow to wake delays no view. Each strip
+// is filled by one thread, in recorded order, whichever thread it is.
+constexpr std::uint64_t STRIP_BITS = 16;  // MAX_FILL_THREADS bits
+constexpr std::uint64_t STRIP_MASK = (std::uint64_t{1} << STRIP_BITS) - 1;
+constexpr std::uint64_t COUNT_BITS = 8;
 
 // A view is cut into no more strips than this many pixels each: below it, handing strips
 // to other cores (and reading their pixels back) costs more than filling them here.
 constexpr std::int64_t MIN_STRIP_PIXELS = 64000;
 
-std::int32_t NextStrip(std::uint64_t ticket) { return static_cast<std::int32_t>(ticket & STRIP_MASK); }
-std::int32_t StripCount(std::uint64_t ticket) { return static_cast<std::int32_t>((ticket >> STRIP_BITS) & STRIP_MASK); }
+std::uint64_t Taken(std::uint64_t ticket) { return ticket & STRIP_MASK; }
+std::int32_t StripCount(std::uint64_t ticket) {
+    return static_cast<std::int32_t>((ticket >> STRIP_BITS) & ((1u << COUNT_BITS) - 1));
+}
+std::uint64_t AllStrips(std::uint64_t ticket) { return (std::uint64_t{1} << StripCount(ticket)) - 1; }
+std::int32_t StripsLeft(std::uint64_t ticket) { return std::popcount(AllStrips(ticket) & ~Taken(ticket)); }
 
 struct FillPool {
-    std::int32_t strips = 1;
+    std::int32_t threadCount = 1;
     bool recordAlways = false;
     std::vector<std::thread> threads;
     std::mutex mutex;
     std::condition_variable wake;
-    std::atomic<std::uint64_t> ticket{STRIP_MASK};  // view << 2 STRIP_BITS | strips << STRIP_BITS | next
+    std::atomic<std::int32_t> sleepers{0};
+    // Lines of their own: idle threads poll the ticket, the calling thread the count.
+    alignas(64) std::atomic<std::uint64_t> ticket{0};  // view, strip count, strips taken
     std::atomic<bool> stopping{false};
-    std::atomic<std::int32_t> filled{0};  // strips of the current view filled
-    // The work of the current view, written before its ticket is published.
-    const std::vector<FillRun>* runs = nullptr;
-    const RunRecorder* filed = nullptr;  // the runs filed by strip, or null
-    std::int32_t width = 0;
+    alignas(64) std::atomic<std::int32_t> filled{0};  // strips of the current view filled
     RunRecorder recorder;
 };
 
@@ -64,143 +72,290 @@ FillPool* pool;
 bool measuring;
 FillTiming timing;
 
-void StripOf(std::int32_t strip, std::int32_t strips, std::int32_t width, std::int32_t* first, std::int32_t* end) {
-    *first = static_cast<std::int32_t>(std::int64_t{width} * strip / strips);
-    *end = static_cast<std::int32_t>(std::int64_t{width} * (strip + 1) / strips);
-}
-
-// The strip that holds view column `column` (StripOf's inverse).
-std::int32_t StripOfColumn(std::int32_t column, std::int32_t strips, std::int32_t width) {
-    return static_cast<std::int32_t>((std::int64_t{column + 1} * strips - 1) / width);
-}
-
-inline void FillRunIn(const FillRun& run, std::int32_t first, std::int32_t end) {
+inline void FillRunNow(const FillRun& run) {
     switch (run.kind) {
-        case RunKind::COLUMN:
-            if (run.column >= first && run.column < end) DrawColumnPixels(run.draw);
-            break;
-        case RunKind::QUEUED:
-            if (run.column >= first && run.column < end) DrawQueuedColumn(run.draw);
-            break;
-        case RunKind::SPAN: {
-            // A span is cut at the strip's edges: each of its pixels still reads the texel
-            // of its own view column.
-            const std::int32_t start = std::max<std::int32_t>(run.column, first);
-            const std::int32_t stop = std::min<std::int32_t>(run.column + run.span.count, end);
-            if (start >= stop) break;
-            SpanDraw span = run.span;
-            span.dest += start - run.column;
-            span.startColumn = static_cast<std::uint16_t>(start);
-            span.count = static_cast<std::uint16_t>(stop - start);
-            DrawSpan(span);
-            break;
-        }
+        case RunKind::COLUMN: DrawColumnPixels(run.draw); break;
+        case RunKind::QUEUED: DrawQueuedColumn(run.draw); break;
+        case RunKind::SPAN: DrawSpan(run.span); break;
     }
 }
 
-void FillFiledStrip(const std::vector<FillRun>& runs, const std::vector<std::uint32_t>& filed, std::int32_t first,
-                    std::int32_t end) {
-    for (const std::uint32_t i : filed) FillRunIn(runs[i], first, end);
+// Fills one strip's runs as they are published, until the view's recording is complete
+// and every run is filled.
+void FillStripRuns(const RunRecorder& recorder, const StripRuns& runs) {
+    std::uint32_t done = 0;
+    for (;;) {
+        const std::uint32_t published = runs.published.load(std::memory_order_acquire);
+        if (done < published) {
+            for (; done < published; ++done) FillRunNow(runs[done]);
+            continue;
+        }
+        if (recorder.complete.load(std::memory_order_acquire)) {
+            if (runs.published.load(std::memory_order_acquire) == done) return;
+            continue;
+        }
+        Relax();
+    }
 }
 
-std::int32_t StripsFor(std::int32_t width, std::int32_t height);
-
-bool StripsLeft(const FillPool*, std::uint64_t ticket) { return NextStrip(ticket) < StripCount(ticket); }
-
-// Claims and fills strips of the current view until none is left.
-void FillClaimedStrips(FillPool* p) {
+// Claims and fills strips of the current view until none is left, strip `own` first
+// when it is free.
+void FillClaimedStrips(FillPool* p, std::int32_t own) {
     std::uint64_t ticket = p->ticket.load(std::memory_order_acquire);
-    while (StripsLeft(p, ticket)) {
-        if (!p->ticket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+    while (StripsLeft(ticket)) {
+        const std::uint64_t left = AllStrips(ticket) & ~Taken(ticket);
+        const std::int32_t strip =
+            own >= 0 && own < StripCount(ticket) && (left >> own & 1) ? own : std::countr_zero(left);
+        if (!p->ticket.compare_exchange_weak(ticket, ticket | std::uint64_t{1} << strip, std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
             continue;
-        std::int32_t first = 0;
-        std::int32_t end = 0;
-        StripOf(NextStrip(ticket), StripCount(ticket), p->width, &first, &end);
-        if (first < end) {
-            if (p->filed)
-                FillFiledStrip(*p->runs, p->filed->byStrip[NextStrip(ticket)], first, end);
-            else
-                FillStrip(*p->runs, first, end);
-        }
+        FillStripRuns(p->recorder, *p->recorder.strip[static_cast<std::size_t>(strip)]);
         p->filled.fetch_add(1, std::memory_order_acq_rel);
         ticket = p->ticket.load(std::memory_order_acquire);
     }
 }
 
-void FillThread(FillPool* p) {
+bool Waiting(FillPool* p) {
+    return !StripsLeft(p->ticket.load(std::memory_order_seq_cst)) && !p->stopping.load(std::memory_order_acquire);
+}
+
+void FillThread(FillPool* p, std::int32_t own) {
     for (;;) {
         const std::int64_t until = Now() + SPIN_NANOS;
-        for (int i = 1;
-             !StripsLeft(p, p->ticket.load(std::memory_order_acquire)) && !p->stopping.load(std::memory_order_acquire);
-             ++i) {
+        for (int i = 1; Waiting(p); ++i) {
             Relax();
             if (i % ROUNDS_PER_CLOCK == 0 && Now() > until) {
                 std::unique_lock<std::mutex> lock(p->mutex);
-                p->wake.wait(lock, [&] {
-                    return StripsLeft(p, p->ticket.load(std::memory_order_acquire)) ||
-                           p->stopping.load(std::memory_order_acquire);
-                });
+                p->sleepers.fetch_add(1, std::memory_order_seq_cst);
+                p->wake.wait(lock, [&] { return !Waiting(p); });
+                p->sleepers.fetch_sub(1, std::memory_order_seq_cst);
                 break;
             }
         }
         if (p->stopping.load(std::memory_order_acquire)) return;
-        FillClaimedStrips(p);
+        // Wake one more sleeper while strips are left: the calling thread wakes only
+        // the first, so that a view does not wait on the system for all of them.
+        const std::uint64_t ticket = p->ticket.load(std::memory_order_acquire);
+        if (p->sleepers.load(std::memory_order_seq_cst) > 0 && StripsLeft(ticket) > 1) p->wake.notify_one();
+        FillClaimedStrips(p, own);
     }
+}
+
+// Hands the pool's recorder, with its strips cleared, to the fill threads.
+void HandOver(FillPool* p) {
+    RunRecorder& recorder = p->recorder;
+    p->filled.store(0, std::memory_order_relaxed);
+    recorder.complete.store(false, std::memory_order_relaxed);
+    const std::uint64_t view = (p->ticket.load(std::memory_order_relaxed) >> (STRIP_BITS + COUNT_BITS)) + 1;
+    p->ticket.store(view << (STRIP_BITS + COUNT_BITS) | static_cast<std::uint64_t>(recorder.strips) << STRIP_BITS,
+                    std::memory_order_seq_cst);
+    if (p->sleepers.load(std::memory_order_seq_cst) > 0) {
+        // The lock orders this with a sleeper between its test and its wait.
+        { std::lock_guard<std::mutex> lock(p->mutex); }
+        p->wake.notify_one();
+    }
+}
+
+// The strips of a view: one a fill thread, the calling thread being busy with the
+// traversal (it fills the strips a thread was too slow to take), and none smaller than
+// MIN_STRIP_PIXELS. 0: the view is drawn directly, too small to be worth handing over.
+std::int32_t StripsFor(std::int32_t width, std::int32_t height) {
+    const std::int32_t strips = pool ? std::max(pool->threadCount - 1, 1) : 1;
+    if (height <= 0) return strips;
+    const std::int64_t most = std::int64_t{width} * height / MIN_STRIP_PIXELS;
+    if (most < 2) return 0;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(most, strips));
+}
+
+constexpr std::int32_t LINE = 64;  // bytes of a cache line, pixels of a view row
+
+// Lays out `strips` strips over `width` columns and clears their runs. With `lineStart`,
+// the pixel of column 0 within its cache line (0 to 63), the inner edges fall where a
+// line begins, so that no two threads write one line: a row of a view whose width is a
+// multiple of the line, as the large screens' are, then shares none at all.
+void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips, std::int32_t lineStart = -1) {
+    recorder.width = width;
+    recorder.lineStart = lineStart;
+    recorder.strips = strips;
+    recorder.recorded = 0;
+    while (recorder.strip.size() < static_cast<std::size_t>(strips))
+        recorder.strip.push_back(std::make_unique<StripRuns>());
+    for (std::int32_t s = 0; s < strips; ++s)
+        recorder.strip[static_cast<std::size_t>(s)]->Clear(recorder.blocksPerStrip);
+    recorder.stripStart.resize(static_cast<std::size_t>(strips) + 1);
+    for (std::int32_t s = 0; s <= strips; ++s) {
+        std::int32_t edge = static_cast<std::int32_t>(std::int64_t{width} * s / strips);
+        if (lineStart >= 0 && s > 0 && s < strips) edge = (edge + lineStart + LINE / 2) / LINE * LINE - lineStart;
+        recorder.stripStart[static_cast<std::size_t>(s)] =
+            s == 0 ? 0 : std::clamp(edge, recorder.stripStart[static_cast<std::size_t>(s) - 1], width);
+    }
+    recorder.stripOfColumn.resize(static_cast<std::size_t>(std::max(width, 0)));
+    for (std::int32_t s = 0; s < strips; ++s)
+        for (std::int32_t c = recorder.stripStart[static_cast<std::size_t>(s)];
+             c < recorder.stripStart[static_cast<std::size_t>(s) + 1]; ++c)
+            recorder.stripOfColumn[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(s);
+}
+
+// The strip that holds column `column`, which traversal keeps inside the view.
+inline std::int32_t StripAt(const RunRecorder& recorder, std::int32_t column) {
+    return recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(column, 0, recorder.width - 1))];
+}
+
+void Append(RunRecorder& recorder, std::int32_t strip, const FillRun& run) {
+    if (recorder.strip[static_cast<std::size_t>(strip)]->Append(run)) return;
+    // A strip full (far beyond any view the engine draws): what is recorded is filled,
+    // and the view goes on with empty strips.
+    FillRecordedRuns(recorder);
+    const bool handedOver = pool && &recorder == &pool->recorder && pool->threadCount > 1;
+    SetUpStrips(recorder, recorder.width, recorder.strips, recorder.lineStart);
+    recorder.handedOver = handedOver;
+    if (handedOver) HandOver(pool);
+    recorder.strip[static_cast<std::size_t>(strip)]->Append(run);
 }
 
 }  // namespace
 
-void RecordColumn(RenderContext& rc, const ColumnDraw& draw, std::int32_t column) {
-    FillRun& run = rc.recorder->runs.emplace_back();
-    run.kind = RunKind::COLUMN;
-    run.column = column;
-    run.draw = draw;
-    FileLastRun(*rc.recorder);
+namespace {
+
+// A run is written past this core's caches, to be read by a fill thread on another: a
+// line cached there would otherwise first be taken back from that core, which costs
+// more than the recording itself. Such writes are ordered only by a fence.
+inline void StreamRun(FillRun* to, const FillRun& run) {
+#if defined(__SSE2__)
+    static_assert(sizeof(FillRun) == 64);
+    const auto* from = reinterpret_cast<const __m128i*>(&run);
+    auto* dest = reinterpret_cast<__m128i*>(to);
+    for (int i = 0; i < 4; ++i) _mm_stream_si128(dest + i, _mm_load_si128(from + i));
+#else
+    *to = run;
+#endif
 }
 
-void RecordSpan(RenderContext& rc, const SpanDraw& span) {
-    FillRun& run = rc.recorder->runs.emplace_back();
-    run.kind = RunKind::SPAN;
-    run.column = span.startColumn;
-    run.span = span;
-    FileLastRun(*rc.recorder);
+inline void FenceStreamedRuns() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
-void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry) {
-    FillRun& run = rc.recorder->runs.emplace_back();
-    run.kind = RunKind::QUEUED;
-    run.column = static_cast<std::int32_t>((entry.dest - rc.view->pixels) % rc.view->width);
-    run.draw = entry;
-    FileLastRun(*rc.recorder);
-}
+}  // namespace
 
-void FillStrip(const std::vector<FillRun>& runs, std::int32_t first, std::int32_t end) {
-    for (const FillRun& run : runs) FillRunIn(run, first, end);
-}
-
-bool BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t height) {
-    recorder.runs.clear();
-    recorder.width = width;
-    recorder.strips = width > 0 ? StripsFor(width, height) : 0;
-    if (recorder.strips <= 1) return pool && pool->recordAlways;
-    for (std::int32_t s = 0; s < recorder.strips; ++s) recorder.byStrip[s].clear();
-    recorder.stripOfColumn.resize(static_cast<std::size_t>(width));
-    for (std::int32_t c = 0; c < width; ++c)
-        recorder.stripOfColumn[static_cast<std::size_t>(c)] =
-            static_cast<std::uint8_t>(StripOfColumn(c, recorder.strips, width));
+bool StripRuns::Append(const FillRun& run) {
+    if (count_ == end_ && !Grow()) [[unlikely]]
+        return false;
+    StreamRun(&blocks_[count_ >> BLOCK_BITS][count_ & (BLOCK - 1)], run);
+    ++count_;
+    // Published in batches: the fill thread polls this word.
+    if ((count_ & 31) == 0) Publish();
     return true;
 }
 
-void FileLastRun(RunRecorder& recorder) {
-    if (recorder.strips <= 1) return;
-    const FillRun& run = recorder.runs.back();
-    const auto index = static_cast<std::uint32_t>(recorder.runs.size() - 1);
-    const std::int32_t last = run.kind == RunKind::SPAN ? run.column + run.span.count - 1 : run.column;
-    const std::int32_t from =
-        recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(run.column, 0, recorder.width - 1))];
-    const std::int32_t to =
-        recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(last, 0, recorder.width - 1))];
-    for (std::int32_t s = from; s <= to; ++s) recorder.byStrip[s].push_back(index);
+void StripRuns::Publish() {
+    FenceStreamedRuns();
+    published.store(count_, std::memory_order_release);
+}
+
+bool StripRuns::Grow() {
+    const std::uint32_t block = end_ >> BLOCK_BITS;
+    if (block >= limit_) return false;
+    if (!blocks_[block]) blocks_[block] = std::make_unique<FillRun[]>(BLOCK);
+    end_ += BLOCK;
+    return true;
+}
+
+void StripRuns::Clear(std::uint32_t blocks) {
+    count_ = 0;
+    end_ = 0;
+    limit_ = std::clamp<std::uint32_t>(blocks, 1, MAX_BLOCKS);
+    published.store(0, std::memory_order_relaxed);
+}
+
+void RecordRun(RunRecorder& recorder, const FillRun& run, std::int32_t column) {
+    recorder.recorded += 1;
+    if (run.kind != RunKind::SPAN || recorder.strips == 1) {
+        Append(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column), run);
+        return;
+    }
+    // A span is cut at the strips' edges: each of its pixels still reads the texel of its
+    // own view column.
+    const std::int32_t end = column + run.span.count;
+    const std::int32_t last = StripAt(recorder, end - 1);
+    for (std::int32_t s = StripAt(recorder, column); s <= last; ++s) {
+        const std::int32_t start = std::max(column, recorder.stripStart[static_cast<std::size_t>(s)]);
+        const std::int32_t stop = std::min(end, recorder.stripStart[static_cast<std::size_t>(s) + 1]);
+        if (start >= stop) continue;
+        FillRun piece = run;
+        piece.span.dest += start - column;
+        piece.span.startColumn = static_cast<std::uint16_t>(start);
+        piece.span.count = static_cast<std::uint16_t>(stop - start);
+        Append(recorder, s, piece);
+    }
+}
+
+void RecordColumn(RenderContext& rc, const ColumnDraw& draw, std::int32_t column) {
+    FillRun run;
+    run.kind = RunKind::COLUMN;
+    run.draw = draw;
+    RecordRun(*rc.recorder, run, column);
+}
+
+void RecordSpan(RenderContext& rc, const SpanDraw& span) {
+    FillRun run;
+    run.kind = RunKind::SPAN;
+    run.span = span;
+    RecordRun(*rc.recorder, run, span.startColumn);
+}
+
+void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry) {
+    FillRun run;
+    run.kind = RunKind::QUEUED;
+    run.draw = entry;
+    RecordRun(*rc.recorder, run, static_cast<std::int32_t>((entry.dest - rc.view->pixels) % rc.view->width));
+}
+
+bool BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t height, const std::uint8_t* pixels) {
+    const std::int32_t strips = width > 0 ? StripsFor(width, height) : 0;
+    const bool workers = pool && pool->threadCount > 1;
+    if ((strips == 0 || !workers) && !(pool && pool->recordAlways)) return false;
+    SetUpStrips(recorder, width, std::max(strips, 1),
+                pixels ? static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(pixels) % LINE) : -1);
+    recorder.handedOver = pool && &recorder == &pool->recorder && pool->threadCount > 1;
+    if (recorder.handedOver) HandOver(pool);
+    return true;
+}
+
+void BeginRecordingStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips) {
+    SetUpStrips(recorder, width, std::clamp<std::int32_t>(strips, 1, std::min<std::int32_t>(width, 255)));
+    recorder.handedOver = false;
+}
+
+void FillRecordedRuns(RunRecorder& recorder) {
+    std::chrono::steady_clock::time_point start;
+    if (measuring) start = std::chrono::steady_clock::now();
+    for (std::int32_t s = 0; s < recorder.strips; ++s) recorder.strip[static_cast<std::size_t>(s)]->Publish();
+    recorder.complete.store(true, std::memory_order_release);
+    if (!recorder.handedOver) {
+        for (std::int32_t s = 0; s < recorder.strips; ++s)
+            FillStripRuns(recorder, *recorder.strip[static_cast<std::size_t>(s)]);
+    } else {
+        FillClaimedStrips(pool, -1);
+        // Strips others claimed and are still filling.
+        const std::int64_t until = Now() + SPIN_NANOS;
+        bool patient = true;
+        for (int i = 1; pool->filled.load(std::memory_order_acquire) != recorder.strips; ++i) {
+            if (patient)
+                Relax();
+            else
+                std::this_thread::yield();
+            if (patient && i % ROUNDS_PER_CLOCK == 0) patient = Now() <= until;
+        }
+        recorder.handedOver = false;
+    }
+    if (measuring) {
+        timing.views += 1;
+        timing.runs += recorder.recorded;
+        timing.nanoseconds +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    }
 }
 
 void StartFillThreads(std::int32_t threads, bool recordAlways) {
@@ -209,10 +364,10 @@ void StartFillThreads(std::int32_t threads, bool recordAlways) {
     timing = FillTiming{};
     if (threads <= 1 && !recordAlways) return;
     pool = new FillPool{};
-    pool->strips = threads;
+    pool->threadCount = threads;
     pool->recordAlways = recordAlways;
     pool->threads.reserve(static_cast<std::size_t>(threads - 1));
-    for (std::int32_t strip = 1; strip < threads; ++strip) pool->threads.emplace_back(FillThread, pool);
+    for (std::int32_t own = 0; own < threads - 1; ++own) pool->threads.emplace_back(FillThread, pool, own);
 }
 
 void StopFillThreads() {
@@ -227,67 +382,12 @@ void StopFillThreads() {
     pool = nullptr;
 }
 
-std::int32_t FillThreadCount() { return pool ? pool->strips : 1; }
+std::int32_t FillThreadCount() { return pool ? pool->threadCount : 1; }
 
 RunRecorder* FillRecorder() { return pool ? &pool->recorder : nullptr; }
 
 void MeasureFillTime(bool on) { measuring = on; }
 FillTiming FillTimes() { return timing; }
-
-void FillRecordedRuns(RunRecorder& recorder, std::int32_t width, std::int32_t height) {
-    if (measuring) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::size_t runs = recorder.runs.size();
-        measuring = false;
-        FillRecordedRuns(recorder, width, height);
-        measuring = true;
-        timing.views += 1;
-        timing.runs += static_cast<std::int64_t>(runs);
-        timing.nanoseconds +=
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-        return;
-    }
-    const std::int32_t strips = StripsFor(width, height);
-    const bool filed = recorder.strips == strips && recorder.width == width;
-    recorder.strips = 0;
-    if (strips == 1) {
-        FillStrip(recorder.runs, 0, width);
-        recorder.runs.clear();
-        return;
-    }
-    pool->runs = &recorder.runs;
-    pool->filed = filed ? &recorder : nullptr;
-    pool->width = width;
-    pool->filled.store(0, std::memory_order_relaxed);
-    {
-        std::lock_guard<std::mutex> lock(pool->mutex);
-        const std::uint64_t view = (pool->ticket.load(std::memory_order_relaxed) >> (2 * STRIP_BITS)) + 1;
-        pool->ticket.store(view << (2 * STRIP_BITS) | static_cast<std::uint64_t>(strips) << STRIP_BITS,
-                           std::memory_order_release);
-    }
-    pool->wake.notify_all();
-    FillClaimedStrips(pool);
-    // Strips others claimed and are still filling.
-    const std::int64_t until = Now() + SPIN_NANOS;
-    bool patient = true;
-    for (int i = 1; pool->filled.load(std::memory_order_acquire) != strips; ++i) {
-        if (patient)
-            Relax();
-        else
-            std::this_thread::yield();
-        if (patient && i % ROUNDS_PER_CLOCK == 0) patient = Now() <= until;
-    }
-    recorder.runs.clear();
-}
-
-namespace {
-std::int32_t StripsFor(std::int32_t width, std::int32_t height) {
-    const std::int32_t strips = pool ? pool->strips : 1;
-    if (height <= 0) return strips;
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{width} * height / MIN_STRIP_PIXELS, 1, strips));
-}
-}  // namespace
 
 std::int32_t DefaultFillThreads(bool largeScreen) {
     if (!largeScreen) return 1;

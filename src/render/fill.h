@@ -1,10 +1,14 @@
 // Filling a view on several threads. The traversal of a view stays on the calling thread
 // (visibility, clipping, counters, limits, picture loads); with more than one fill thread
-// it records the runs it would draw instead of drawing them, in drawing order, and the
-// threads then fill the recorded runs, each one vertical strip of the view (a span is cut
-// at the strip's edges), each in the recorded order. Every pixel lies in one strip, so it
-// sees the same writes in the same order as on one thread, and the picture never depends
-// on the number of threads or their timing.
+// it records the runs it would draw instead of drawing them, and the threads fill them,
+// each one vertical strip of the view. A run is recorded under the strip it lies in (a
+// span cut at the strips' edges), so every strip holds its own runs in drawing order:
+// every pixel lies in one strip and sees the same writes in the same order as on one
+// thread, and the picture never depends on the number of threads or their timing.
+//
+// The threads fill while the traversal records: a view's strips are handed out when its
+// recording begins, and each thread fills its strip's runs as they are published, so
+// most of the filling is done by the time the traversal ends.
 //
 // The draw sites of walls, flats and sprites go through DrawRun / DrawSpanRun /
 // DrawQueuedRun: with no recorder the run is drawn at once, as it always was.
@@ -14,7 +18,9 @@
 // allocator: the fill threads read pixels of pictures drawn this frame, which no cache
 // eviction releases until the frame is done.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "render/context.h"
@@ -22,13 +28,13 @@
 
 enum class RunKind : std::uint8_t {
     COLUMN,  // a textured column (walls, sky): the plain column loop
-    SPAN,    // a floor or ceiling span of one row
+    SPAN,    // a floor or ceiling span of one row, inside one strip
     QUEUED,  // an entry of the masked-line queue (sprites, see-through walls)
 };
 
-struct FillRun {
+// One cache line, so that a run is written and read as a whole line.
+struct alignas(64) FillRun {
     RunKind kind;
-    std::int32_t column;  // the view column of a column run
     union {
         ColumnDraw draw;
         SpanDraw span;
@@ -37,24 +43,61 @@ struct FillRun {
 
 constexpr std::int32_t MAX_FILL_THREADS = 16;
 
-// The runs of one view, in drawing order. Grows as needed; kept from view to view. When
-// the view's strips are known as it is recorded (BeginRecording), each run's index is also
-// filed under every strip it touches, in recorded order, so that a strip visits its own
-// runs only.
-struct RunRecorder {
-    std::vector<FillRun> runs;
-    std::int32_t width = 0;
-    std::int32_t strips = 0;  // 0 or 1: not filed by strip
-    std::vector<std::uint32_t> byStrip[MAX_FILL_THREADS];
-    std::vector<std::uint8_t> stripOfColumn;  // for `width` columns
+// The runs of one strip, in drawing order, in blocks that never move: a fill thread reads
+// the first `published` runs while more are appended behind them.
+class alignas(64) StripRuns {
+public:
+    static constexpr std::uint32_t BLOCK_BITS = 8;
+    static constexpr std::uint32_t BLOCK = 1u << BLOCK_BITS;  // runs a block
+    static constexpr std::uint32_t MAX_BLOCKS = 64;           // a view's most before a flush
+
+    const FillRun& operator[](std::uint32_t i) const { return blocks_[i >> BLOCK_BITS][i & (BLOCK - 1)]; }
+    // False when the strip is full: the caller fills what it holds and starts again.
+    bool Append(const FillRun& run);
+    void Publish();
+    // Empties the strip, which then holds up to `blocks` blocks (at most MAX_BLOCKS).
+    void Clear(std::uint32_t blocks);
+
+    // Lines of their own: the one the fill thread polls, the ones it reads on every run,
+    // and the recording's counts, which change on every run.
+    std::atomic<std::uint32_t> published{0};
+
+private:
+    bool Grow();
+    alignas(64) std::unique_ptr<FillRun[]> blocks_[MAX_BLOCKS];
+    alignas(64) std::uint32_t count_ = 0;
+    std::uint32_t end_ = 0;  // runs of the blocks taken this view
+    std::uint32_t limit_ = MAX_BLOCKS;
 };
 
-// Starts recording a view `width` x `height` (height 0: one strip a fill thread). False
-// when the view is filled in one strip (and the pool was not started to record always):
-// then it is drawn as its runs come, on the calling thread, without recording.
-bool BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t height);
-// Files the last recorded run under the strips it touches.
-void FileLastRun(RunRecorder& recorder);
+// A view's runs, recorded strip by strip. Kept from view to view, with its blocks.
+struct alignas(64) RunRecorder {
+    std::int32_t width = 0;
+    std::int32_t strips = 0;
+    std::int32_t lineStart = -1;              // see BeginRecording
+    bool handedOver = false;                  // the pool's threads are filling as it records
+    std::vector<std::uint8_t> stripOfColumn;  // for `width` columns
+    std::vector<std::int32_t> stripStart;     // strips + 1 column edges
+    std::vector<std::unique_ptr<StripRuns>> strip;
+    std::int64_t recorded = 0;                             // runs recorded this view, a span counted once
+    std::uint32_t blocksPerStrip = StripRuns::MAX_BLOCKS;  // fewer in tests
+    alignas(64) std::atomic<bool> complete{false};         // no more runs come for this view
+};
+
+// Starts recording a view `width` x `height` for the pool's threads (height 0: one strip
+// a fill thread), whose column 0 of row 0 is at `pixels` (null: strips placed by width
+// alone). False when the view is filled in one strip (and the pool was not
+// started to record always): then it is drawn as its runs come, on the calling thread,
+// without recording.
+bool BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t height,
+                    const std::uint8_t* pixels = nullptr);
+// Starts recording in `strips` strips that the calling thread fills itself (tests).
+void BeginRecordingStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips);
+// Records a run that begins at view column `column`.
+void RecordRun(RunRecorder& recorder, const FillRun& run, std::int32_t column);
+// Ends the view's recording and returns when every strip is filled: the calling thread
+// fills the strips no fill thread took.
+void FillRecordedRuns(RunRecorder& recorder);
 
 // Draws one queued masked column (the masked-line queue's loop body, sprites.cpp).
 void DrawQueuedColumn(const ColumnDraw& entry);
@@ -86,11 +129,9 @@ inline void DrawQueuedRun(RenderContext& rc, const ColumnDraw& entry) {
         DrawQueuedColumn(entry);
 }
 
-// Fills the recorded runs that fall in view columns [first, end), in recorded order.
-void FillStrip(const std::vector<FillRun>& runs, std::int32_t first, std::int32_t end);
-
-// The fill threads: `threads` strips, the calling thread filling the first one. 1 (or
-// less) starts no thread and the views are drawn as their runs come. At most
+// The fill threads: `threads` in all, the calling thread among them; the others fill a
+// strip each as the traversal records, and the calling thread fills what they leave.
+// 1 (or less) starts no thread and the views are drawn as their runs come. At most
 // MAX_FILL_THREADS.
 // `recordAlways` records and fills the runs even with one thread (on the calling thread):
 // for measuring what the recording and the filling cost.
@@ -99,17 +140,12 @@ void StopFillThreads();
 std::int32_t FillThreadCount();
 // The recorder the frame driver gives a view's context: null with one thread.
 RunRecorder* FillRecorder();
-// Fills `runs` over a view `width` columns wide, strip by strip on the pool, and returns
-// when every strip is done. The runs are then cleared. Given the view's `height`, a small
-// view is cut into fewer strips (down to one, filled here) so that each holds enough
-// pixels to be worth handing over; without it, one strip a thread.
-void FillRecordedRuns(RunRecorder& recorder, std::int32_t width, std::int32_t height = 0);
 
 // What filling has cost since the pool started, when measured (for the benchmarks).
 struct FillTiming {
     std::int64_t views = 0;
     std::int64_t runs = 0;
-    std::int64_t nanoseconds = 0;  // in FillRecordedRuns: hand-over, the strips, the wait
+    std::int64_t nanoseconds = 0;  // in FillRecordedRuns: the strips left, the wait
 };
 void MeasureFillTime(bool on);
 FillTiming FillTimes();

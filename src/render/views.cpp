@@ -298,7 +298,7 @@ void RenderView(RenderContext& rc, View* view) {
         // With fill threads the traversal records its runs; they are filled, strip by
         // strip, before the view's behaviour draws its overlays.
         rc.recorder = FillRecorder();
-        if (rc.recorder && !BeginRecording(*rc.recorder, view->width, view->height)) rc.recorder = nullptr;
+        if (rc.recorder && !BeginRecording(*rc.recorder, view->width, view->height, view->pixels)) rc.recorder = nullptr;
         BeginViewFrame(rc);
         for (std::int32_t i = 0; i < rc.levelCount; ++i) {
             ClipLevel* level = &rc.levels[i];
@@ -320,7 +320,7 @@ void RenderView(RenderContext& rc, View* view) {
             }
         }
         DrawQueuedSprites(rc);
-        if (rc.recorder) FillRecordedRuns(*rc.recorder, view->width, view->height);
+        if (rc.recorder) FillRecordedRuns(*rc.recorder);
     }
 #if defined(ZAV_TEST_BUILD)
     CountUnwrittenPixels(view);

@@ -1,5 +1,5 @@
 // -threads N: every frame's screen is the same whatever the number of fill threads, at
-// the standard screen and at every larger one the engine offers; a bad N is a usage error.
+// the standard screen and at larger ones, widened or not; a bad N is a usage error.
 #include "run_zav.h"
 
 namespace {
@@ -23,11 +23,10 @@ struct Threads : ::testing::Test {
 }  // namespace
 
 TEST_F(Threads, EveryFrameIsTheSameWithAnyNumberOfThreads) {
-    // The larger screens, where this build has them.
-    std::vector<std::string> screens = {""};
-    const std::string help = RunZav(d, "--help").out;
-    if (Contains(help, "-res N")) screens.push_back("-res 2");
-    if (Contains(help, "-wide")) screens.push_back("-wide");
+    // The standard screen and the larger ones, each also widened: a view too small to be
+    // worth handing over, strips of a view whose width is not a multiple of a cache line,
+    // and the most strips.
+    const std::vector<std::string> screens = {"", "-wide", "-res 2", "-res 2 -wide", "-res 4", "-res 4 -wide"};
     for (const auto& [zone, script] : {std::pair{"ZAV", "tour.txt"}, std::pair{"DOOR3", "door3.txt"}}) {
         for (const std::string& screen : screens) {
             const std::string one = Hashes(zone, script, screen + " -threads 1");

@@ -3,6 +3,7 @@
 // what lies beneath, and the pool's threads against the calling thread alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -19,6 +20,7 @@ struct Scene {
     std::vector<std::uint8_t> shade = std::vector<std::uint8_t>(256);
     std::vector<std::uint8_t> mix = std::vector<std::uint8_t>(256 * 256);
     std::vector<FillRun> runs;
+    std::vector<std::int32_t> columns;
 
     Scene() {
         std::mt19937 random(17);
@@ -32,6 +34,7 @@ struct Scene {
     void Record(std::uint8_t* pixels, int count) {
         std::mt19937 random(5);
         runs.clear();
+        columns.clear();
         for (int i = 0; i < count; ++i) {
             FillRun& run = runs.emplace_back();
             const int kind = static_cast<int>(random() % 4);
@@ -48,7 +51,7 @@ struct Scene {
                 s.shift = static_cast<std::int16_t>(random() % 7);  // 0: one colour
                 s.packedStart = static_cast<std::uint32_t>(random());
                 s.packedStep = static_cast<std::uint32_t>(random());
-                run.column = start;
+                columns.push_back(start);
                 continue;
             }
             ColumnDraw& d = run.draw;
@@ -63,7 +66,7 @@ struct Scene {
             d.v = static_cast<Fixed>(random() % (64 << 16));
             d.vStep = static_cast<Fixed>(0x4000 + random() % 0x30000);
             d.shade = shade.data();
-            run.column = column;
+            columns.push_back(column);
             run.kind = kind == 1 ? RunKind::COLUMN : RunKind::QUEUED;
             if (kind == 3) {
                 d.translucent = 1;
@@ -73,21 +76,10 @@ struct Scene {
     }
 };
 
+// The runs drawn one by one, as one thread draws them.
 std::vector<std::uint8_t> DrawnAtOnce(Scene& scene, int count) {
     std::vector<std::uint8_t> pixels(W * H, 9);
     scene.Record(pixels.data(), count);
-    FillStrip(scene.runs, 0, W);
-    return pixels;
-}
-
-}  // namespace
-
-TEST(Fill, StripsGiveThePictureOfOneFill) {
-    Scene scene;
-    const std::vector<std::uint8_t> whole = DrawnAtOnce(scene, 400);
-    // The runs drawn one by one, as one thread draws them.
-    std::vector<std::uint8_t> direct(W * H, 9);
-    scene.Record(direct.data(), 400);
     for (const FillRun& run : scene.runs) {
         if (run.kind == RunKind::SPAN)
             DrawSpan(run.span);
@@ -96,12 +88,27 @@ TEST(Fill, StripsGiveThePictureOfOneFill) {
         else
             DrawQueuedColumn(run.draw);
     }
-    ASSERT_EQ(direct, whole);
-    for (int strips : {2, 3, 4, 7, 16, W, W + 5}) {
+    return pixels;
+}
+
+void RecordAll(RunRecorder& recorder, const Scene& scene) {
+    for (std::size_t i = 0; i < scene.runs.size(); ++i) RecordRun(recorder, scene.runs[i], scene.columns[i]);
+}
+
+}  // namespace
+
+TEST(Fill, StripsGiveThePictureOfOneFill) {
+    Scene scene;
+    const std::vector<std::uint8_t> whole = DrawnAtOnce(scene, 400);
+    for (int strips : {1, 2, 3, 4, 7, 16, W}) {
         std::vector<std::uint8_t> pixels(W * H, 9);
         scene.Record(pixels.data(), 400);
-        for (int s = 0; s < strips; ++s) FillStrip(scene.runs, W * s / strips, W * (s + 1) / strips);
+        RunRecorder recorder;
+        BeginRecordingStrips(recorder, W, strips);
+        RecordAll(recorder, scene);
+        FillRecordedRuns(recorder);
         EXPECT_EQ(pixels, whole) << strips << " strips";
+        EXPECT_EQ(recorder.recorded, 400);
     }
 }
 
@@ -116,23 +123,33 @@ TEST(Fill, ThePoolFillsWhatTheCallingThreadFills) {
             std::vector<std::uint8_t> pixels(W * H, 9);
             scene.Record(pixels.data(), 400);
             RunRecorder& recorder = *FillRecorder();
-            recorder.runs = scene.runs;
-            FillRecordedRuns(recorder, W);
-            EXPECT_TRUE(recorder.runs.empty());
+            ASSERT_TRUE(BeginRecording(recorder, W, 0));
+            EXPECT_EQ(recorder.strips, std::max(threads - 1, 1)) << "a strip a fill thread";
+            RecordAll(recorder, scene);
+            FillRecordedRuns(recorder);
             EXPECT_EQ(pixels, whole) << threads << " threads, view " << view;
-            // Recorded with each run filed under its strips, as the traversal records.
-            std::vector<std::uint8_t> filed(W * H, 9);
-            scene.Record(filed.data(), 400);
-            BeginRecording(recorder, W, 0);
-            for (const FillRun& run : scene.runs) {
-                recorder.runs.push_back(run);
-                FileLastRun(recorder);
-            }
-            FillRecordedRuns(recorder, W);
-            EXPECT_EQ(filed, whole) << threads << " threads, runs filed by strip, view " << view;
         }
         StopFillThreads();
     }
     EXPECT_EQ(FillRecorder(), nullptr) << "no pool: the views are drawn as their runs come";
     EXPECT_EQ(FillThreadCount(), 1);
+}
+
+TEST(Fill, AStripFullOfRunsIsFilledAndTheViewGoesOn) {
+    // More runs than a strip holds: what came first is filled, then the rest, in order.
+    Scene scene;
+    const int count = 5000;  // strips of one block, 1024 runs
+    const std::vector<std::uint8_t> whole = DrawnAtOnce(scene, count);
+    for (int threads : {1, 3}) {
+        StartFillThreads(threads, true);
+        std::vector<std::uint8_t> pixels(W * H, 9);
+        scene.Record(pixels.data(), count);
+        RunRecorder& recorder = *FillRecorder();
+        recorder.blocksPerStrip = 1;
+        ASSERT_TRUE(BeginRecording(recorder, W, 0));
+        RecordAll(recorder, scene);
+        FillRecordedRuns(recorder);
+        EXPECT_EQ(pixels, whole) << threads << " threads";
+        StopFillThreads();
+    }
 }
