@@ -5,6 +5,7 @@
 #include <bit>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 
@@ -54,6 +55,16 @@ std::int32_t StripCount(std::uint64_t ticket) {
 std::uint64_t AllStrips(std::uint64_t ticket) { return (std::uint64_t{1} << StripCount(ticket)) - 1; }
 std::int32_t StripsLeft(std::uint64_t ticket) { return std::popcount(AllStrips(ticket) & ~Taken(ticket)); }
 
+// How many columns the calling thread fills itself after the traversal, for each view
+// lately drawn: as many as lets it finish when the fill threads do. A view whose
+// traversal outlasts the threads' filling gives it none.
+struct CallerShare {
+    const std::uint8_t* pixels = nullptr;
+    std::int32_t width = 0;
+    std::int32_t columns = 0;
+};
+constexpr std::size_t SHARES = 8;
+
 struct FillPool {
     std::int32_t threadCount = 1;
     bool recordAlways = false;
@@ -65,6 +76,10 @@ struct FillPool {
     alignas(64) std::atomic<std::uint64_t> ticket{0};  // view, strip count, strips taken
     std::atomic<bool> stopping{false};
     alignas(64) std::atomic<std::int32_t> filled{0};  // strips of the current view filled
+    std::atomic<std::int64_t> threadsDone{0};         // when a fill thread last finished a strip
+    CallerShare shares[SHARES];
+    std::size_t nextShare = 0;
+    CallerShare* share = nullptr;  // the current view's
     RunRecorder recorder;
 };
 
@@ -99,17 +114,21 @@ void FillStripRuns(const RunRecorder& recorder, const StripRuns& runs) {
 }
 
 // Claims and fills strips of the current view until none is left, strip `own` first
-// when it is free.
-void FillClaimedStrips(FillPool* p, std::int32_t own) {
+// when it is free; a fill thread notes when it finished. Returns how many it filled.
+std::int32_t FillClaimedStrips(FillPool* p, std::int32_t own, bool fillThread) {
+    std::int32_t count = 0;
     std::uint64_t ticket = p->ticket.load(std::memory_order_acquire);
-    while (StripsLeft(ticket)) {
+    for (;;) {
         const std::uint64_t left = AllStrips(ticket) & ~Taken(ticket);
+        if (!left) return count;
         const std::int32_t strip =
             own >= 0 && own < StripCount(ticket) && (left >> own & 1) ? own : std::countr_zero(left);
         if (!p->ticket.compare_exchange_weak(ticket, ticket | std::uint64_t{1} << strip, std::memory_order_acq_rel,
                                              std::memory_order_acquire))
             continue;
         FillStripRuns(p->recorder, *p->recorder.strip[static_cast<std::size_t>(strip)]);
+        ++count;
+        if (fillThread) p->threadsDone.store(Now(), std::memory_order_relaxed);
         p->filled.fetch_add(1, std::memory_order_acq_rel);
         ticket = p->ticket.load(std::memory_order_acquire);
     }
@@ -137,18 +156,21 @@ void FillThread(FillPool* p, std::int32_t own) {
         // the first, so that a view does not wait on the system for all of them.
         const std::uint64_t ticket = p->ticket.load(std::memory_order_acquire);
         if (p->sleepers.load(std::memory_order_seq_cst) > 0 && StripsLeft(ticket) > 1) p->wake.notify_one();
-        FillClaimedStrips(p, own);
+        FillClaimedStrips(p, own, true);
     }
 }
 
-// Hands the pool's recorder, with its strips cleared, to the fill threads.
+// Hands the pool's recorder, with its strips cleared, to the fill threads. The calling
+// thread's strip is taken from the start.
 void HandOver(FillPool* p) {
     RunRecorder& recorder = p->recorder;
     p->filled.store(0, std::memory_order_relaxed);
     recorder.complete.store(false, std::memory_order_relaxed);
     const std::uint64_t view = (p->ticket.load(std::memory_order_relaxed) >> (STRIP_BITS + COUNT_BITS)) + 1;
-    p->ticket.store(view << (STRIP_BITS + COUNT_BITS) | static_cast<std::uint64_t>(recorder.strips) << STRIP_BITS,
-                    std::memory_order_seq_cst);
+    const std::uint64_t taken = recorder.callerStrip >= 0 ? std::uint64_t{1} << recorder.callerStrip : 0;
+    p->ticket.store(
+        view << (STRIP_BITS + COUNT_BITS) | static_cast<std::uint64_t>(recorder.strips) << STRIP_BITS | taken,
+        std::memory_order_seq_cst);
     if (p->sleepers.load(std::memory_order_seq_cst) > 0) {
         // The lock orders this with a sleeper between its test and its wait.
         { std::lock_guard<std::mutex> lock(p->mutex); }
@@ -173,10 +195,18 @@ constexpr std::int32_t LINE = 64;  // bytes of a cache line, pixels of a view ro
 // the pixel of column 0 within its cache line (0 to 63), the inner edges fall where a
 // line begins, so that no two threads write one line: a row of a view whose width is a
 // multiple of the line, as the large screens' are, then shares none at all.
-void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips, std::int32_t lineStart = -1) {
+//
+// With `callerColumns` (0 or more) a last strip of about that many columns is added, for the
+// calling thread; the others share the rest.
+void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips, std::int32_t lineStart = -1,
+                 std::int32_t callerColumns = -1) {
+    const std::int32_t shared = strips;
+    const std::int32_t split = width - std::clamp(callerColumns, 0, width);
+    if (callerColumns >= 0) strips += 1;
     recorder.width = width;
     recorder.lineStart = lineStart;
     recorder.strips = strips;
+    recorder.callerStrip = callerColumns >= 0 ? shared : -1;
     recorder.recorded = 0;
     while (recorder.strip.size() < static_cast<std::size_t>(strips))
         recorder.strip.push_back(std::make_unique<StripRuns>());
@@ -184,7 +214,7 @@ void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips,
         recorder.strip[static_cast<std::size_t>(s)]->Clear(recorder.blocksPerStrip);
     recorder.stripStart.resize(static_cast<std::size_t>(strips) + 1);
     for (std::int32_t s = 0; s <= strips; ++s) {
-        std::int32_t edge = static_cast<std::int32_t>(std::int64_t{width} * s / strips);
+        std::int32_t edge = s > shared ? width : static_cast<std::int32_t>(std::int64_t{split} * s / shared);
         if (lineStart >= 0 && s > 0 && s < strips) edge = (edge + lineStart + LINE / 2) / LINE * LINE - lineStart;
         recorder.stripStart[static_cast<std::size_t>(s)] =
             s == 0 ? 0 : std::clamp(edge, recorder.stripStart[static_cast<std::size_t>(s) - 1], width);
@@ -201,13 +231,14 @@ inline std::int32_t StripAt(const RunRecorder& recorder, std::int32_t column) {
     return recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(column, 0, recorder.width - 1))];
 }
 
-void Append(RunRecorder& recorder, std::int32_t strip, const FillRun& run) {
+void Append(RunRecorder& recorder, std::int32_t strip, const RunLine& run) {
     if (recorder.strip[static_cast<std::size_t>(strip)]->Append(run)) return;
     // A strip full (far beyond any view the engine draws): what is recorded is filled,
     // and the view goes on with empty strips.
     FillRecordedRuns(recorder);
     const bool handedOver = pool && &recorder == &pool->recorder && pool->threadCount > 1;
-    SetUpStrips(recorder, recorder.width, recorder.strips, recorder.lineStart);
+    SetUpStrips(recorder, recorder.width, recorder.strips - (recorder.callerStrip >= 0 ? 1 : 0), recorder.lineStart,
+                recorder.callerStrip >= 0 ? pool->share->columns : -1);
     recorder.handedOver = handedOver;
     if (handedOver) HandOver(pool);
     recorder.strip[static_cast<std::size_t>(strip)]->Append(run);
@@ -215,20 +246,32 @@ void Append(RunRecorder& recorder, std::int32_t strip, const FillRun& run) {
 
 }  // namespace
 
+// RunLine's words are FillRun's fields.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(FillRun) == 64 && offsetof(FillRun, draw) == 8 && offsetof(FillRun, span) == 8);
+static_assert(offsetof(ColumnDraw, source) == 0 && offsetof(ColumnDraw, shade) == 8 &&
+              offsetof(ColumnDraw, dest) == 16 && offsetof(ColumnDraw, v) == 24 && offsetof(ColumnDraw, vStep) == 28 &&
+              offsetof(ColumnDraw, stride) == 32 && offsetof(ColumnDraw, count) == 34 &&
+              offsetof(ColumnDraw, mask) == 36 && offsetof(ColumnDraw, translucent) == 38);
+static_assert(offsetof(SpanDraw, texture) == 0 && offsetof(SpanDraw, shade) == 8 && offsetof(SpanDraw, dest) == 16 &&
+              offsetof(SpanDraw, packedStart) == 24 && offsetof(SpanDraw, packedStep) == 28 &&
+              offsetof(SpanDraw, startColumn) == 32 && offsetof(SpanDraw, count) == 34 &&
+              offsetof(SpanDraw, shift) == 36);
+
 namespace {
 
 // A run is written past this core's caches, to be read by a fill thread on another: a
 // line cached there would otherwise first be taken back from that core, which costs
 // more than the recording itself. Such writes are ordered only by a fence.
-inline void StreamRun(FillRun* to, const FillRun& run) {
-#if defined(__SSE2__)
-    static_assert(sizeof(FillRun) == 64);
-    const auto* from = reinterpret_cast<const __m128i*>(&run);
-    auto* dest = reinterpret_cast<__m128i*>(to);
-    for (int i = 0; i < 4; ++i) _mm_stream_si128(dest + i, _mm_load_si128(from + i));
+inline void StreamRun(FillRun* to, const RunLine& run) {
+    auto* words = reinterpret_cast<long long*>(to);
+    for (std::size_t i = 0; i < 8; ++i) {
+#if defined(__SSE2__) && defined(__x86_64__)
+        _mm_stream_si64(words + i, static_cast<long long>(run.words[i]));
 #else
-    *to = run;
+        words[i] = static_cast<long long>(run.words[i]);
 #endif
+    }
 }
 
 inline void FenceStreamedRuns() {
@@ -239,7 +282,7 @@ inline void FenceStreamedRuns() {
 
 }  // namespace
 
-bool StripRuns::Append(const FillRun& run) {
+bool StripRuns::Append(const RunLine& run) {
     if (count_ == end_ && !Grow()) [[unlikely]]
         return false;
     StreamRun(&blocks_[count_ >> BLOCK_BITS][count_ & (BLOCK - 1)], run);
@@ -269,57 +312,101 @@ void StripRuns::Clear(std::uint32_t blocks) {
     published.store(0, std::memory_order_relaxed);
 }
 
-void RecordRun(RunRecorder& recorder, const FillRun& run, std::int32_t column) {
-    recorder.recorded += 1;
-    if (run.kind != RunKind::SPAN || recorder.strips == 1) {
-        Append(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column), run);
+namespace {
+
+// A span recorded under each strip it crosses, cut at the strips' edges: each of its
+// pixels still reads the texel of its own view column.
+void RecordSpanPieces(RunRecorder& recorder, const SpanDraw& span, std::int32_t column, std::int32_t count) {
+    std::uint8_t* const dest = span.dest;
+    if (recorder.strips == 1) {
+        Append(recorder, 0, SpanLine(span, dest, column, count));
         return;
     }
-    // A span is cut at the strips' edges: each of its pixels still reads the texel of its
-    // own view column.
-    const std::int32_t end = column + run.span.count;
+    const std::int32_t end = column + count;
     const std::int32_t last = StripAt(recorder, end - 1);
     for (std::int32_t s = StripAt(recorder, column); s <= last; ++s) {
         const std::int32_t start = std::max(column, recorder.stripStart[static_cast<std::size_t>(s)]);
         const std::int32_t stop = std::min(end, recorder.stripStart[static_cast<std::size_t>(s) + 1]);
-        if (start >= stop) continue;
-        FillRun piece = run;
-        piece.span.dest += start - column;
-        piece.span.startColumn = static_cast<std::uint16_t>(start);
-        piece.span.count = static_cast<std::uint16_t>(stop - start);
-        Append(recorder, s, piece);
+        if (start < stop) Append(recorder, s, SpanLine(span, dest + (start - column), start, stop - start));
+    }
+}
+
+void RecordColumnRun(RunRecorder& recorder, RunKind kind, const ColumnDraw& draw, std::int32_t column) {
+    recorder.recorded += 1;
+    Append(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column), ColumnLine(kind, draw));
+}
+
+}  // namespace
+
+void RecordRun(RunRecorder& recorder, const FillRun& run, std::int32_t column) {
+    if (run.kind == RunKind::SPAN) {
+        recorder.recorded += 1;
+        RecordSpanPieces(recorder, run.span, column, run.span.count);
+    } else {
+        RecordColumnRun(recorder, run.kind, run.draw, column);
     }
 }
 
 void RecordColumn(RenderContext& rc, const ColumnDraw& draw, std::int32_t column) {
-    FillRun run;
-    run.kind = RunKind::COLUMN;
-    run.draw = draw;
-    RecordRun(*rc.recorder, run, column);
+    RecordColumnRun(*rc.recorder, RunKind::COLUMN, draw, column);
 }
 
 void RecordSpan(RenderContext& rc, const SpanDraw& span) {
-    FillRun run;
-    run.kind = RunKind::SPAN;
-    run.span = span;
-    RecordRun(*rc.recorder, run, span.startColumn);
+    rc.recorder->recorded += 1;
+    RecordSpanPieces(*rc.recorder, span, span.startColumn, span.count);
 }
 
 void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry) {
-    FillRun run;
-    run.kind = RunKind::QUEUED;
-    run.draw = entry;
-    RecordRun(*rc.recorder, run, static_cast<std::int32_t>((entry.dest - rc.view->pixels) % rc.view->width));
+    RecordColumnRun(*rc.recorder, RunKind::QUEUED, entry,
+                    static_cast<std::int32_t>((entry.dest - rc.view->pixels) % rc.view->width));
 }
+
+namespace {
+
+CallerShare* ShareOf(FillPool* p, const std::uint8_t* pixels, std::int32_t width) {
+    for (CallerShare& share : p->shares)
+        if (share.pixels == pixels && share.width == width) return &share;
+    CallerShare& share = p->shares[p->nextShare++ % SHARES];
+    share = CallerShare{pixels, width, 0};
+    return &share;
+}
+
+// `spent`: what the calling thread took for its strip; `lateBy`: how much later than it
+// the threads finished theirs (less than 0: sooner).
+void AdjustCallerShare(CallerShare& share, std::int64_t spent, std::int64_t lateBy, std::int32_t threads) {
+    constexpr std::int64_t CLOSE_ENOUGH = 5000;  // nanoseconds
+    if (lateBy > -CLOSE_ENOUGH && lateBy < CLOSE_ENOUGH) return;
+    std::int32_t columns = share.columns;
+    if (columns == 0) {
+        if (lateBy > 0) columns = LINE;
+    } else {
+        // A column moved to this thread costs it what its columns cost on average, and
+        // saves the threads a share of that.
+        const double perColumn = static_cast<double>(std::max<std::int64_t>(spent, 1)) / columns;
+        const double moved = static_cast<double>(lateBy) / (perColumn * (1.0 + 1.0 / std::max(threads, 1)));
+        columns = static_cast<std::int32_t>(std::clamp<double>(columns + moved, columns / 2.0, columns * 2.0));
+        if (columns < LINE / 4) columns = 0;
+    }
+    share.columns = std::clamp(columns, 0, share.width / 2);
+}
+
+}  // namespace
 
 bool BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t height, const std::uint8_t* pixels) {
     const std::int32_t strips = width > 0 ? StripsFor(width, height) : 0;
     const bool workers = pool && pool->threadCount > 1;
     if ((strips == 0 || !workers) && !(pool && pool->recordAlways)) return false;
+    const bool handedOver = workers && &recorder == &pool->recorder;
+    std::int32_t callerColumns = -1;
+    if (handedOver) {
+        pool->share = ShareOf(pool, pixels, width);
+        callerColumns = pool->share->columns;
+    }
     SetUpStrips(recorder, width, std::max(strips, 1),
-                pixels ? static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(pixels) % LINE) : -1);
-    recorder.handedOver = pool && &recorder == &pool->recorder && pool->threadCount > 1;
-    if (recorder.handedOver) HandOver(pool);
+                pixels ? static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(pixels) % LINE) : -1,
+                callerColumns);
+    recorder.handedOver = handedOver;
+    if (handedOver) HandOver(pool);
     return true;
 }
 
@@ -337,7 +424,12 @@ void FillRecordedRuns(RunRecorder& recorder) {
         for (std::int32_t s = 0; s < recorder.strips; ++s)
             FillStripRuns(recorder, *recorder.strip[static_cast<std::size_t>(s)]);
     } else {
-        FillClaimedStrips(pool, -1);
+        const std::int64_t begin = Now();
+        const std::int32_t caller = recorder.callerStrip;
+        FillStripRuns(recorder, *recorder.strip[static_cast<std::size_t>(caller)]);
+        pool->filled.fetch_add(1, std::memory_order_acq_rel);
+        const std::int64_t callerDone = Now();
+        const std::int32_t left = FillClaimedStrips(pool, -1, false);
         // Strips others claimed and are still filling.
         const std::int64_t until = Now() + SPIN_NANOS;
         bool patient = true;
@@ -348,6 +440,11 @@ void FillRecordedRuns(RunRecorder& recorder) {
                 std::this_thread::yield();
             if (patient && i % ROUNDS_PER_CLOCK == 0) patient = Now() <= until;
         }
+        // Only its own strip filled here: the threads' finish against this thread's tells
+        // how to share the next frame of this view.
+        if (left == 0)
+            AdjustCallerShare(*pool->share, callerDone - begin,
+                              pool->threadsDone.load(std::memory_order_relaxed) - callerDone, recorder.strips - 1);
         recorder.handedOver = false;
     }
     if (measuring) {

@@ -43,6 +43,34 @@ struct alignas(64) FillRun {
 
 constexpr std::int32_t MAX_FILL_THREADS = 16;
 
+// A run's line as eight words, put together from the fields of its draw in registers: the
+// recording reads each field as the traversal wrote it (a wide read of fields just written
+// narrow would wait for them) and sends the line out whole.
+struct RunLine {
+    std::uint64_t words[8];
+};
+
+inline std::uint64_t Word(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
+inline std::uint64_t Word(std::uint32_t low, std::uint32_t high) { return low | std::uint64_t{high} << 32; }
+inline std::uint64_t Word(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {
+    return a | std::uint64_t{b} << 16 | std::uint64_t{c} << 32 | std::uint64_t{d} << 48;
+}
+
+inline RunLine ColumnLine(RunKind kind, const ColumnDraw& d) {
+    return RunLine{{static_cast<std::uint64_t>(kind), Word(d.source), Word(d.shade), Word(d.dest),
+                    Word(static_cast<std::uint32_t>(d.v), static_cast<std::uint32_t>(d.vStep)),
+                    Word(d.stride, d.count, d.mask, static_cast<std::uint16_t>(d.translucent)), 0, 0}};
+}
+
+// A span from `column`, `count` pixels, its first at `dest`.
+inline RunLine SpanLine(const SpanDraw& s, std::uint8_t* dest, std::int32_t column, std::int32_t count) {
+    return RunLine{{static_cast<std::uint64_t>(RunKind::SPAN), Word(s.texture), Word(s.shade), Word(dest),
+                    Word(s.packedStart, s.packedStep),
+                    Word(static_cast<std::uint16_t>(column), static_cast<std::uint16_t>(count),
+                         static_cast<std::uint16_t>(s.shift), 0),
+                    0, 0}};
+}
+
 // The runs of one strip, in drawing order, in blocks that never move: a fill thread reads
 // the first `published` runs while more are appended behind them.
 class alignas(64) StripRuns {
@@ -53,7 +81,7 @@ public:
 
     const FillRun& operator[](std::uint32_t i) const { return blocks_[i >> BLOCK_BITS][i & (BLOCK - 1)]; }
     // False when the strip is full: the caller fills what it holds and starts again.
-    bool Append(const FillRun& run);
+    bool Append(const RunLine& run);
     void Publish();
     // Empties the strip, which then holds up to `blocks` blocks (at most MAX_BLOCKS).
     void Clear(std::uint32_t blocks);
@@ -75,6 +103,7 @@ struct alignas(64) RunRecorder {
     std::int32_t width = 0;
     std::int32_t strips = 0;
     std::int32_t lineStart = -1;              // see BeginRecording
+    std::int32_t callerStrip = -1;            // the strip the calling thread fills, or -1
     bool handedOver = false;                  // the pool's threads are filling as it records
     std::vector<std::uint8_t> stripOfColumn;  // for `width` columns
     std::vector<std::int32_t> stripStart;     // strips + 1 column edges
@@ -102,10 +131,10 @@ void FillRecordedRuns(RunRecorder& recorder);
 // Draws one queued masked column (the masked-line queue's loop body, sprites.cpp).
 void DrawQueuedColumn(const ColumnDraw& entry);
 
-// Recording, out of the drawing loops' way.
-[[gnu::cold]] void RecordColumn(RenderContext& rc, const ColumnDraw& draw, std::int32_t column);
-[[gnu::cold]] void RecordSpan(RenderContext& rc, const SpanDraw& span);
-[[gnu::cold]] void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry);
+// Recording, out of line: the drawing loops keep only the test of the recorder.
+void RecordColumn(RenderContext& rc, const ColumnDraw& draw, std::int32_t column);
+void RecordSpan(RenderContext& rc, const SpanDraw& span);
+void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry);
 
 // The seam: a run is drawn now, or recorded for the fill threads.
 inline void DrawRun(RenderContext& rc, const ColumnDraw& draw, std::int32_t column) {

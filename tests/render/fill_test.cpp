@@ -3,7 +3,6 @@
 // what lies beneath, and the pool's threads against the calling thread alone.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -124,7 +123,7 @@ TEST(Fill, ThePoolFillsWhatTheCallingThreadFills) {
             scene.Record(pixels.data(), 400);
             RunRecorder& recorder = *FillRecorder();
             ASSERT_TRUE(BeginRecording(recorder, W, 0));
-            EXPECT_EQ(recorder.strips, std::max(threads - 1, 1)) << "a strip a fill thread";
+            EXPECT_EQ(recorder.strips, threads) << "a strip a fill thread, and one for the calling thread";
             RecordAll(recorder, scene);
             FillRecordedRuns(recorder);
             EXPECT_EQ(pixels, whole) << threads << " threads, view " << view;
