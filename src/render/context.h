@@ -54,17 +54,6 @@ struct RowDepthKey {
     bool operator==(const RowDepthKey&) const = default;
 };
 
-// A flat row's texture coordinates on a larger screen, with 32 fraction bits: at view
-// column 0 and per column. A row's spans are drawn in short pieces, each started from
-// these, so that the packed coordinates' 16 - k fraction bits are not stepped across
-// thousands of columns.
-struct FineRow {
-    std::int64_t u;
-    std::int64_t v;
-    std::int64_t du;
-    std::int64_t dv;
-};
-
 // The view's edge rays with 32 fraction bits (the left one at the 4:3 field's first
 // column, and the change per column), for FineRow.
 struct FineRays {

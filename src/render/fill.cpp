@@ -87,22 +87,39 @@ FillPool* pool;
 bool measuring;
 FillTiming timing;
 
-inline void FillRunNow(const FillRun& run) {
+// Fills a run of the strip [first, end).
+inline void FillRunNow(const FillRun& run, std::int32_t first, std::int32_t end) {
     switch (run.kind) {
         case RunKind::COLUMN: DrawColumnPixels(run.draw); break;
         case RunKind::QUEUED: DrawQueuedColumn(run.draw); break;
         case RunKind::SPAN: DrawSpan(run.span); break;
+        case RunKind::FINE: {
+            SpanDraw span{};
+            span.texture = run.fine.texture;
+            span.shade = run.fine.shade;
+            span.dest = run.fine.dest;
+            span.startColumn = run.fineColumn;
+            span.count = run.fineCount;
+            span.shift = run.fineShift;
+            span.packedStep = PackTextureCoordinates(static_cast<Fixed>(run.fine.row.du >> 16),
+                                                     static_cast<Fixed>(run.fine.row.dv >> 16), run.fineShift);
+            DrawFineSpan(span, run.fine.row, run.fineMargin, first, end);
+            break;
+        }
     }
 }
 
 // Fills one strip's runs as they are published, until the view's recording is complete
 // and every run is filled.
-void FillStripRuns(const RunRecorder& recorder, const StripRuns& runs) {
+void FillStripRuns(const RunRecorder& recorder, std::int32_t strip) {
+    const StripRuns& runs = *recorder.strip[static_cast<std::size_t>(strip)];
+    const std::int32_t first = recorder.stripStart[static_cast<std::size_t>(strip)];
+    const std::int32_t end = recorder.stripStart[static_cast<std::size_t>(strip) + 1];
     std::uint32_t done = 0;
     for (;;) {
         const std::uint32_t published = runs.published.load(std::memory_order_acquire);
         if (done < published) {
-            for (; done < published; ++done) FillRunNow(runs[done]);
+            for (; done < published; ++done) FillRunNow(runs[done], first, end);
             continue;
         }
         if (recorder.complete.load(std::memory_order_acquire)) {
@@ -126,7 +143,7 @@ std::int32_t FillClaimedStrips(FillPool* p, std::int32_t own, bool fillThread) {
         if (!p->ticket.compare_exchange_weak(ticket, ticket | std::uint64_t{1} << strip, std::memory_order_acq_rel,
                                              std::memory_order_acquire))
             continue;
-        FillStripRuns(p->recorder, *p->recorder.strip[static_cast<std::size_t>(strip)]);
+        FillStripRuns(p->recorder, strip);
         ++count;
         if (fillThread) p->threadsDone.store(Now(), std::memory_order_relaxed);
         p->filled.fetch_add(1, std::memory_order_acq_rel);
@@ -253,6 +270,10 @@ static_assert(offsetof(ColumnDraw, source) == 0 && offsetof(ColumnDraw, shade) =
               offsetof(ColumnDraw, dest) == 16 && offsetof(ColumnDraw, v) == 24 && offsetof(ColumnDraw, vStep) == 28 &&
               offsetof(ColumnDraw, stride) == 32 && offsetof(ColumnDraw, count) == 34 &&
               offsetof(ColumnDraw, mask) == 36 && offsetof(ColumnDraw, translucent) == 38);
+static_assert(offsetof(FillRun, fineShift) == 1 && offsetof(FillRun, fineMargin) == 2 &&
+              offsetof(FillRun, fineColumn) == 4 && offsetof(FillRun, fineCount) == 6 &&
+              offsetof(FineSpanRun, texture) == 0 && offsetof(FineSpanRun, shade) == 8 &&
+              offsetof(FineSpanRun, dest) == 16 && offsetof(FineSpanRun, row) == 24 && sizeof(FineSpanRun) == 56);
 static_assert(offsetof(SpanDraw, texture) == 0 && offsetof(SpanDraw, shade) == 8 && offsetof(SpanDraw, dest) == 16 &&
               offsetof(SpanDraw, packedStart) == 24 && offsetof(SpanDraw, packedStep) == 28 &&
               offsetof(SpanDraw, startColumn) == 32 && offsetof(SpanDraw, count) == 34 &&
@@ -331,6 +352,18 @@ void RecordSpanPieces(RunRecorder& recorder, const SpanDraw& span, std::int32_t 
     }
 }
 
+// The same run under each strip the span crosses: each draws its own columns.
+void RecordFineRun(RunRecorder& recorder, const SpanDraw& span, const FineRow& row, std::int32_t margin) {
+    recorder.recorded += 1;
+    const RunLine line = FineLine(span, row, margin);
+    if (recorder.strips == 1) {
+        Append(recorder, 0, line);
+        return;
+    }
+    const std::int32_t last = StripAt(recorder, span.startColumn + span.count - 1);
+    for (std::int32_t s = StripAt(recorder, span.startColumn); s <= last; ++s) Append(recorder, s, line);
+}
+
 void RecordColumnRun(RunRecorder& recorder, RunKind kind, const ColumnDraw& draw, std::int32_t column) {
     recorder.recorded += 1;
     Append(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column), ColumnLine(kind, draw));
@@ -339,7 +372,16 @@ void RecordColumnRun(RunRecorder& recorder, RunKind kind, const ColumnDraw& draw
 }  // namespace
 
 void RecordRun(RunRecorder& recorder, const FillRun& run, std::int32_t column) {
-    if (run.kind == RunKind::SPAN) {
+    if (run.kind == RunKind::FINE) {
+        SpanDraw span{};
+        span.texture = run.fine.texture;
+        span.shade = run.fine.shade;
+        span.dest = run.fine.dest;
+        span.startColumn = static_cast<std::uint16_t>(column);
+        span.count = run.fineCount;
+        span.shift = run.fineShift;
+        RecordFineRun(recorder, span, run.fine.row, run.fineMargin);
+    } else if (run.kind == RunKind::SPAN) {
         recorder.recorded += 1;
         RecordSpanPieces(recorder, run.span, column, run.span.count);
     } else {
@@ -354,6 +396,10 @@ void RecordColumn(RenderContext& rc, const ColumnDraw& draw, std::int32_t column
 void RecordSpan(RenderContext& rc, const SpanDraw& span) {
     rc.recorder->recorded += 1;
     RecordSpanPieces(*rc.recorder, span, span.startColumn, span.count);
+}
+
+void RecordFineSpan(RenderContext& rc, const SpanDraw& span, const FineRow& row) {
+    RecordFineRun(*rc.recorder, span, row, ViewMargin(*rc.view));
 }
 
 void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry) {
@@ -421,12 +467,11 @@ void FillRecordedRuns(RunRecorder& recorder) {
     for (std::int32_t s = 0; s < recorder.strips; ++s) recorder.strip[static_cast<std::size_t>(s)]->Publish();
     recorder.complete.store(true, std::memory_order_release);
     if (!recorder.handedOver) {
-        for (std::int32_t s = 0; s < recorder.strips; ++s)
-            FillStripRuns(recorder, *recorder.strip[static_cast<std::size_t>(s)]);
+        for (std::int32_t s = 0; s < recorder.strips; ++s) FillStripRuns(recorder, s);
     } else {
         const std::int64_t begin = Now();
         const std::int32_t caller = recorder.callerStrip;
-        FillStripRuns(recorder, *recorder.strip[static_cast<std::size_t>(caller)]);
+        FillStripRuns(recorder, caller);
         pool->filled.fetch_add(1, std::memory_order_acq_rel);
         const std::int64_t callerDone = Now();
         const std::int32_t left = FillClaimedStrips(pool, -1, false);

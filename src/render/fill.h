@@ -25,19 +25,35 @@
 
 #include "render/context.h"
 #include "render/spans.h"
+#include "render/views.h"
 
 enum class RunKind : std::uint8_t {
     COLUMN,  // a textured column (walls, sky): the plain column loop
     SPAN,    // a floor or ceiling span of one row, inside one strip
     QUEUED,  // an entry of the masked-line queue (sprites, see-through walls)
+    FINE,    // a span of a magnified or widened view, whole: each strip draws its pieces
+};
+
+// The row of a FINE run.
+struct FineSpanRun {
+    const std::uint8_t* texture;
+    const std::uint8_t* shade;
+    std::uint8_t* dest;  // the span's first pixel
+    FineRow row;
 };
 
 // One cache line, so that a run is written and read as a whole line.
 struct alignas(64) FillRun {
     RunKind kind;
+    // A FINE run's span.
+    std::int8_t fineShift;
+    std::uint16_t fineMargin;
+    std::uint16_t fineColumn;
+    std::uint16_t fineCount;
     union {
         ColumnDraw draw;
         SpanDraw span;
+        FineSpanRun fine;
     };
 };
 
@@ -60,6 +76,15 @@ inline RunLine ColumnLine(RunKind kind, const ColumnDraw& d) {
     return RunLine{{static_cast<std::uint64_t>(kind), Word(d.source), Word(d.shade), Word(d.dest),
                     Word(static_cast<std::uint32_t>(d.v), static_cast<std::uint32_t>(d.vStep)),
                     Word(d.stride, d.count, d.mask, static_cast<std::uint16_t>(d.translucent)), 0, 0}};
+}
+
+inline RunLine FineLine(const SpanDraw& s, const FineRow& row, std::int32_t margin) {
+    return RunLine{{Word(static_cast<std::uint16_t>(static_cast<std::uint8_t>(RunKind::FINE) |
+                                                    static_cast<std::uint8_t>(s.shift) << 8),
+                         static_cast<std::uint16_t>(margin), s.startColumn, s.count),
+                    Word(s.texture), Word(s.shade), Word(s.dest), static_cast<std::uint64_t>(row.u),
+                    static_cast<std::uint64_t>(row.v), static_cast<std::uint64_t>(row.du),
+                    static_cast<std::uint64_t>(row.dv)}};
 }
 
 // A span from `column`, `count` pixels, its first at `dest`.
@@ -135,6 +160,7 @@ void DrawQueuedColumn(const ColumnDraw& entry);
 void RecordColumn(RenderContext& rc, const ColumnDraw& draw, std::int32_t column);
 void RecordSpan(RenderContext& rc, const SpanDraw& span);
 void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry);
+void RecordFineSpan(RenderContext& rc, const SpanDraw& span, const FineRow& row);
 
 // The seam: a run is drawn now, or recorded for the fill threads.
 inline void DrawRun(RenderContext& rc, const ColumnDraw& draw, std::int32_t column) {
@@ -149,6 +175,14 @@ inline void DrawSpanRun(RenderContext& rc, const SpanDraw& span) {
         RecordSpan(rc, span);
     else
         DrawSpan(span);
+}
+
+// A span of a magnified or widened view (spans.h).
+inline void DrawFineSpanRun(RenderContext& rc, const SpanDraw& span, const FineRow& row) {
+    if (rc.recorder) [[unlikely]]
+        RecordFineSpan(rc, span, row);
+    else
+        DrawFineSpan(span, row, ViewMargin(*rc.view), 0, rc.view->width);
 }
 
 inline void DrawQueuedRun(RenderContext& rc, const ColumnDraw& entry) {

@@ -90,34 +90,6 @@ void SetUpRow(RenderContext& rc, SpanDraw& span, std::int32_t y, const Picture& 
     }
 }
 
-// A span of a magnified or widened view: in pieces of FINE_SPAN_PIECE columns, each
-// starting from the row's coordinates with 32 fraction bits, so that the error of the
-// packed step never builds up over more columns than a 320-column span's share.
-constexpr std::int32_t FINE_SPAN_PIECE = 64;
-
-void DrawFineSpan(RenderContext& rc, const SpanDraw& span, std::uint8_t* dest, std::int32_t from, std::int32_t count,
-                  std::int32_t y) {
-    const FineRow& fine = rc.fineRows[static_cast<std::size_t>(y)];
-    SpanDraw piece = span;
-    // Pieces end on the same columns of the 4:3 field, however wide the view.
-    const std::int32_t margin = ViewMargin(*rc.view);
-    for (std::int32_t at = 0, end; at < count; at = end) {
-        const std::int64_t column = from + at;
-        const std::int32_t inField = from + at - margin + 1024 * FINE_SPAN_PIECE;
-        end = std::min(count, at + FINE_SPAN_PIECE - inField % FINE_SPAN_PIECE);
-        const Fixed u = static_cast<Fixed>(static_cast<std::uint64_t>(fine.u + column * fine.du) >> 16);
-        const Fixed v = static_cast<Fixed>(static_cast<std::uint64_t>(fine.v + column * fine.dv) >> 16);
-        // The piece's start as its own column's coordinates: packedStart stays the value at
-        // view column 0 that reaches them, as every span's does.
-        piece.startColumn = static_cast<std::uint16_t>(column);
-        piece.packedStart =
-            PackTextureCoordinates(u, v, span.shift) - static_cast<std::uint32_t>(column) * span.packedStep;
-        piece.dest = dest + at;
-        piece.count = static_cast<std::uint16_t>(end - at);
-        DrawSpanRun(rc, piece);
-    }
-}
-
 void StartSpans(RenderContext& rc, std::int32_t column, std::int32_t from, std::int32_t to, const Picture* picture,
                 Region* region) {
     if (from >= to) return;
@@ -140,7 +112,7 @@ void EndSpans(RenderContext& rc, std::int32_t column, std::int32_t from, std::in
             span.dest = v.rows[y] + span.startColumn;
             span.count = static_cast<std::uint16_t>(column - span.startColumn);
             if (rc.fineRays.active)
-                DrawFineSpan(rc, span, span.dest, span.startColumn, span.count, y);
+                DrawFineSpanRun(rc, span, rc.fineRows[static_cast<std::size_t>(y)]);
             else
                 DrawSpanRun(rc, span);
         }

@@ -304,6 +304,35 @@ constexpr auto spanLoops = SpanLoops(std::make_integer_sequence<int, 16>{});
 
 }  // namespace
 
+// Pieces no longer than this, so that the error of the packed step never builds up over
+// more columns than a 320-column span's share.
+constexpr std::int32_t FINE_SPAN_PIECE = 64;
+
+void DrawFineSpan(const SpanDraw& span, const FineRow& fine, std::int32_t margin, std::int32_t first,
+                  std::int32_t end) {
+    const std::int32_t from = span.startColumn;
+    const std::int32_t count = span.count;
+    SpanDraw piece = span;
+    for (std::int32_t at = 0, next; at < count; at = next) {
+        const std::int64_t column = from + at;
+        const std::int32_t inField = from + at - margin + 1024 * FINE_SPAN_PIECE;
+        next = std::min(count, at + FINE_SPAN_PIECE - inField % FINE_SPAN_PIECE);
+        const std::int32_t start = std::max<std::int32_t>(from + at, first);
+        const std::int32_t stop = std::min<std::int32_t>(from + next, end);
+        if (start >= stop) continue;
+        const Fixed u = static_cast<Fixed>(static_cast<std::uint64_t>(fine.u + column * fine.du) >> 16);
+        const Fixed v = static_cast<Fixed>(static_cast<std::uint64_t>(fine.v + column * fine.dv) >> 16);
+        // The piece's start as its own column's coordinates: packedStart stays the value at
+        // view column 0 that reaches them, as every span's does.
+        piece.packedStart =
+            PackTextureCoordinates(u, v, span.shift) - static_cast<std::uint32_t>(column) * span.packedStep;
+        piece.startColumn = static_cast<std::uint16_t>(start);
+        piece.dest = span.dest + (start - from);
+        piece.count = static_cast<std::uint16_t>(stop - start);
+        DrawSpan(piece);
+    }
+}
+
 void DrawSpan(const SpanDraw& span) {
     const std::uint32_t step = span.packedStep;
     const std::uint32_t p = span.packedStart + static_cast<std::uint32_t>(span.startColumn) * step;

@@ -73,6 +73,23 @@ inline void DrawColumnPixels(const ColumnDraw& draw) {
 }
 // `count` pixels rightward from dest, starting startColumn steps from packedStart.
 void DrawSpan(const SpanDraw& span);
+
+// A flat row's texture coordinates on a larger screen, with 32 fraction bits: at view
+// column 0 and per column. A row's spans are drawn in short pieces, each started from
+// these, so that the packed coordinates' 16 - k fraction bits are not stepped across
+// thousands of columns.
+struct FineRow {
+    std::int64_t u;
+    std::int64_t v;
+    std::int64_t du;
+    std::int64_t dv;
+};
+
+// A span of a magnified or widened view (texture, shade, dest, startColumn, count, shift
+// and packedStep of `span`), in pieces of 64 columns each started from `fine`. Pieces end
+// on the same columns of the 4:3 field, which begins `margin` columns in, however wide the
+// view. Only the columns in [first, end) are drawn, each as the whole span draws it.
+void DrawFineSpan(const SpanDraw& span, const FineRow& fine, std::int32_t margin, std::int32_t first, std::int32_t end);
 // As DrawColumn, but texel 0 leaves the pixel unchanged.
 void DrawMaskedColumn(const ColumnDraw& draw);
 // DrawMaskedColumn for a source that holds all mask + 1 rows of its picture column (a

@@ -298,7 +298,8 @@ void RenderView(RenderContext& rc, View* view) {
         // With fill threads the traversal records its runs; they are filled, strip by
         // strip, before the view's behaviour draws its overlays.
         rc.recorder = FillRecorder();
-        if (rc.recorder && !BeginRecording(*rc.recorder, view->width, view->height, view->pixels)) rc.recorder = nullptr;
+        if (rc.recorder && !BeginRecording(*rc.recorder, view->width, view->height, view->pixels))
+            rc.recorder = nullptr;
         BeginViewFrame(rc);
         for (std::int32_t i = 0; i < rc.levelCount; ++i) {
             ClipLevel* level = &rc.levels[i];

@@ -36,7 +36,23 @@ struct Scene {
         columns.clear();
         for (int i = 0; i < count; ++i) {
             FillRun& run = runs.emplace_back();
-            const int kind = static_cast<int>(random() % 4);
+            const int kind = static_cast<int>(random() % 5);
+            if (kind == 4) {
+                // A span of a larger screen, whose 64-column pieces the strips' edges cut.
+                run.kind = RunKind::FINE;
+                const int start = static_cast<int>(random() % W);
+                run.fineCount = static_cast<std::uint16_t>(1 + random() % (W - start));
+                run.fineShift = static_cast<std::int8_t>(1 + random() % 6);
+                run.fineMargin = static_cast<std::uint16_t>(random() % 64);
+                run.fine.texture = picture.data();
+                run.fine.shade = shade.data();
+                run.fine.dest = pixels + static_cast<int>(random() % H) * W + start;
+                run.fine.row =
+                    FineRow{static_cast<std::int64_t>(random()) << 20, static_cast<std::int64_t>(random()) << 20,
+                            static_cast<std::int32_t>(random()), static_cast<std::int32_t>(random())};
+                columns.push_back(start);
+                continue;
+            }
             if (kind == 0) {
                 run.kind = RunKind::SPAN;
                 SpanDraw& s = run.span;
@@ -79,8 +95,20 @@ struct Scene {
 std::vector<std::uint8_t> DrawnAtOnce(Scene& scene, int count) {
     std::vector<std::uint8_t> pixels(W * H, 9);
     scene.Record(pixels.data(), count);
-    for (const FillRun& run : scene.runs) {
-        if (run.kind == RunKind::SPAN)
+    for (std::size_t i = 0; i < scene.runs.size(); ++i) {
+        const FillRun& run = scene.runs[i];
+        if (run.kind == RunKind::FINE) {
+            SpanDraw span{};
+            span.texture = run.fine.texture;
+            span.shade = run.fine.shade;
+            span.dest = run.fine.dest;
+            span.startColumn = static_cast<std::uint16_t>(scene.columns[i]);
+            span.count = run.fineCount;
+            span.shift = run.fineShift;
+            span.packedStep = PackTextureCoordinates(static_cast<Fixed>(run.fine.row.du >> 16),
+                                                     static_cast<Fixed>(run.fine.row.dv >> 16), run.fineShift);
+            DrawFineSpan(span, run.fine.row, run.fineMargin, 0, W);
+        } else if (run.kind == RunKind::SPAN)
             DrawSpan(run.span);
         else if (run.kind == RunKind::COLUMN)
             DrawColumnPixels(run.draw);
