@@ -55,15 +55,24 @@ std::int32_t StripCount(std::uint64_t ticket) {
 std::uint64_t AllStrips(std::uint64_t ticket) { return (std::uint64_t{1} << StripCount(ticket)) - 1; }
 std::int32_t StripsLeft(std::uint64_t ticket) { return std::popcount(AllStrips(ticket) & ~Taken(ticket)); }
 
-// How many columns the calling thread fills itself after the traversal, for each view
-// lately drawn: as many as lets it finish when the fill threads do. A view whose
-// traversal outlasts the threads' filling gives it none.
+// How each view lately drawn is split: the columns the calling thread fills itself after
+// the traversal, as many as lets it finish when the fill threads do (a view whose
+// traversal outlasts the threads' filling gives it none), and the fill threads' shares of
+// the rest, each as wide as lets it finish with the others: a strip of sky fills faster
+// than one of sprites and stairs.
 struct CallerShare {
     const std::uint8_t* pixels = nullptr;
     std::int32_t width = 0;
     std::int32_t columns = 0;
+    std::int32_t strips = 0;                // the fill threads' strips `weights` are for
+    double weights[MAX_FILL_THREADS] = {};  // their widths' shares, together 1
 };
 constexpr std::size_t SHARES = 8;
+
+// The fill threads' widths for `strips` strips, or null: split them evenly.
+const double* SplitWeights(const CallerShare& share, std::int32_t strips) {
+    return share.strips == strips ? share.weights : nullptr;
+}
 
 struct FillPool {
     std::int32_t threadCount = 1;
@@ -116,18 +125,26 @@ void FillStripRuns(const RunRecorder& recorder, std::int32_t strip) {
     const std::int32_t first = recorder.stripStart[static_cast<std::size_t>(strip)];
     const std::int32_t end = recorder.stripStart[static_cast<std::size_t>(strip) + 1];
     std::uint32_t done = 0;
+    std::int64_t busy = 0;
     for (;;) {
         const std::uint32_t published = runs.published.load(std::memory_order_acquire);
         if (done < published) {
-            for (; done < published; ++done) FillRunNow(runs[done], first, end);
+            const std::int64_t began = Now();
+            for (; done < published; ++done) {
+                // The runs come from memory, written past the recording core's caches.
+                if (done + 4 < published) __builtin_prefetch(&runs[done + 4]);
+                FillRunNow(runs[done], first, end);
+            }
+            busy += Now() - began;
             continue;
         }
         if (recorder.complete.load(std::memory_order_acquire)) {
-            if (runs.published.load(std::memory_order_acquire) == done) return;
+            if (runs.published.load(std::memory_order_acquire) == done) break;
             continue;
         }
         Relax();
     }
+    runs.busy.store(busy, std::memory_order_relaxed);
 }
 
 // Claims and fills strips of the current view until none is left, strip `own` first
@@ -215,8 +232,11 @@ constexpr std::int32_t LINE = 64;  // bytes of a cache line, pixels of a view ro
 //
 // With `callerColumns` (0 or more) a last strip of about that many columns is added, for the
 // calling thread; the others share the rest.
+//
+// `weights`, if given, are the shares of the first `strips` strips in the columns they
+// split, together 1; else they split them evenly.
 void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips, std::int32_t lineStart = -1,
-                 std::int32_t callerColumns = -1) {
+                 std::int32_t callerColumns = -1, const double* weights = nullptr) {
     const std::int32_t shared = strips;
     const std::int32_t split = width - std::clamp(callerColumns, 0, width);
     if (callerColumns >= 0) strips += 1;
@@ -230,8 +250,13 @@ void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips,
     for (std::int32_t s = 0; s < strips; ++s)
         recorder.strip[static_cast<std::size_t>(s)]->Clear(recorder.blocksPerStrip);
     recorder.stripStart.resize(static_cast<std::size_t>(strips) + 1);
+    double before = 0;  // the weights of the strips before s
     for (std::int32_t s = 0; s <= strips; ++s) {
         std::int32_t edge = s > shared ? width : static_cast<std::int32_t>(std::int64_t{split} * s / shared);
+        if (weights && s > 0 && s < shared) {
+            before += weights[s - 1];
+            edge = static_cast<std::int32_t>(split * before + 0.5);
+        }
         if (lineStart >= 0 && s > 0 && s < strips) edge = (edge + lineStart + LINE / 2) / LINE * LINE - lineStart;
         recorder.stripStart[static_cast<std::size_t>(s)] =
             s == 0 ? 0 : std::clamp(edge, recorder.stripStart[static_cast<std::size_t>(s) - 1], width);
@@ -254,8 +279,9 @@ void Append(RunRecorder& recorder, std::int32_t strip, const RunLine& run) {
     // and the view goes on with empty strips.
     FillRecordedRuns(recorder);
     const bool handedOver = pool && &recorder == &pool->recorder && pool->threadCount > 1;
-    SetUpStrips(recorder, recorder.width, recorder.strips - (recorder.callerStrip >= 0 ? 1 : 0), recorder.lineStart,
-                recorder.callerStrip >= 0 ? pool->share->columns : -1);
+    const bool split = recorder.callerStrip >= 0;
+    SetUpStrips(recorder, recorder.width, recorder.strips - (split ? 1 : 0), recorder.lineStart,
+                split ? pool->share->columns : -1, split ? SplitWeights(*pool->share, recorder.strips - 1) : nullptr);
     recorder.handedOver = handedOver;
     if (handedOver) HandOver(pool);
     recorder.strip[static_cast<std::size_t>(strip)]->Append(run);
@@ -413,8 +439,30 @@ CallerShare* ShareOf(FillPool* p, const std::uint8_t* pixels, std::int32_t width
     for (CallerShare& share : p->shares)
         if (share.pixels == pixels && share.width == width) return &share;
     CallerShare& share = p->shares[p->nextShare++ % SHARES];
-    share = CallerShare{pixels, width, 0};
+    share = CallerShare{};
+    share.pixels = pixels;
+    share.width = width;
     return &share;
+}
+
+// Each fill thread's strip as wide as it could have filled in the time all of them took
+// together, halfway from where it was: a strip's columns are as costly as they were.
+void AdjustThreadWeights(CallerShare& share, const RunRecorder& recorder, std::int32_t strips) {
+    double speeds[MAX_FILL_THREADS];
+    double total = 0;
+    for (std::int32_t s = 0; s < strips; ++s) {
+        const std::int32_t columns =
+            recorder.stripStart[static_cast<std::size_t>(s) + 1] - recorder.stripStart[static_cast<std::size_t>(s)];
+        const std::int64_t busy = recorder.strip[static_cast<std::size_t>(s)]->busy.load(std::memory_order_relaxed);
+        if (columns <= 0 || busy <= 0) return;  // nothing to go by
+        speeds[s] = static_cast<double>(columns) / static_cast<double>(busy);
+        total += speeds[s];
+    }
+    if (share.strips != strips) {
+        share.strips = strips;
+        for (std::int32_t s = 0; s < strips; ++s) share.weights[s] = 1.0 / strips;
+    }
+    for (std::int32_t s = 0; s < strips; ++s) share.weights[s] = (share.weights[s] + speeds[s] / total) / 2;
 }
 
 // `spent`: what the calling thread took for its strip; `lateBy`: how much later than it
@@ -449,8 +497,8 @@ bool BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t heig
         callerColumns = pool->share->columns;
     }
     SetUpStrips(recorder, width, std::max(strips, 1),
-                pixels ? static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(pixels) % LINE) : -1,
-                callerColumns);
+                pixels ? static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(pixels) % LINE) : -1, callerColumns,
+                handedOver ? SplitWeights(*pool->share, std::max(strips, 1)) : nullptr);
     recorder.handedOver = handedOver;
     if (handedOver) HandOver(pool);
     return true;
@@ -487,9 +535,11 @@ void FillRecordedRuns(RunRecorder& recorder) {
         }
         // Only its own strip filled here: the threads' finish against this thread's tells
         // how to share the next frame of this view.
-        if (left == 0)
+        if (left == 0) {
             AdjustCallerShare(*pool->share, callerDone - begin,
                               pool->threadsDone.load(std::memory_order_relaxed) - callerDone, recorder.strips - 1);
+            AdjustThreadWeights(*pool->share, recorder, recorder.strips - 1);
+        }
         recorder.handedOver = false;
     }
     if (measuring) {

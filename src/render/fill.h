@@ -114,6 +114,7 @@ public:
     // Lines of their own: the one the fill thread polls, the ones it reads on every run,
     // and the recording's counts, which change on every run.
     std::atomic<std::uint32_t> published{0};
+    mutable std::atomic<std::int64_t> busy{0};  // nanoseconds the last fill of the strip took, waits left out
 
 private:
     bool Grow();
