@@ -141,15 +141,15 @@ void BlitView(const PixelRect& rect) {
     const std::int32_t x1 = std::min<std::int32_t>(rect.x + rect.width, Screen.width);
     const std::int32_t y1 = std::min<std::int32_t>(rect.y + rect.height, Screen.height);
     if (!rect.pixels || x1 <= x0 || y1 <= y0) return;
+    const std::int32_t stride = rect.stride > 0 ? rect.stride : rect.width;
     // A rectangle as wide as the screen has its rows one after another in both: one copy.
-    if (x0 == rect.x && x1 - x0 == rect.width && x1 - x0 == Screen.width) {
-        std::memcpy(Screen.pixels + y0 * Screen.width,
-                    rect.pixels + static_cast<std::ptrdiff_t>(y0 - rect.y) * rect.width,
+    if (x0 == rect.x && x1 - x0 == rect.width && x1 - x0 == Screen.width && stride == Screen.width) {
+        std::memcpy(Screen.pixels + y0 * Screen.width, rect.pixels + static_cast<std::ptrdiff_t>(y0 - rect.y) * stride,
                     static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(Screen.width));
         return;
     }
     for (std::int32_t y = y0; y < y1; ++y) {
-        const std::uint8_t* source = rect.pixels + static_cast<std::ptrdiff_t>(y - rect.y) * rect.width + (x0 - rect.x);
+        const std::uint8_t* source = rect.pixels + static_cast<std::ptrdiff_t>(y - rect.y) * stride + (x0 - rect.x);
         std::memcpy(Screen.pixels + y * Screen.width + x0, source, static_cast<std::size_t>(x1 - x0));
     }
 }

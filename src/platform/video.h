@@ -43,6 +43,7 @@ struct PixelRect {
     std::int32_t y;
     std::int32_t width;
     std::int32_t height;
+    std::int32_t stride = 0;  // bytes from a row of `pixels` to the next; 0: `width`
 };
 // Copies the rectangle onto the screen; what lies off the screen is cut.
 void BlitView(const PixelRect& rect);

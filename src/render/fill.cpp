@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/video.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -89,6 +91,10 @@ struct FillPool {
     CallerShare shares[SHARES];
     std::size_t nextShare = 0;
     CallerShare* share = nullptr;  // the current view's
+    // The job the strips are handed out for: the current view's runs, or, once they are
+    // filled and its overlays drawn, its copy to the screen.
+    bool blitting = false;
+    PixelRect blit{};
     RunRecorder recorder;
 };
 
@@ -147,6 +153,28 @@ void FillStripRuns(const RunRecorder& recorder, std::int32_t strip) {
     runs.busy.store(busy, std::memory_order_relaxed);
 }
 
+// Copies the strip's columns of the view to the screen.
+void BlitStrip(const FillPool* p, std::int32_t strip) {
+    const std::int32_t first = p->recorder.stripStart[static_cast<std::size_t>(strip)];
+    const std::int32_t end = p->recorder.stripStart[static_cast<std::size_t>(strip) + 1];
+    if (first >= end) return;
+    const PixelRect& view = p->blit;
+    BlitView(PixelRect{view.pixels + first, view.x + first, view.y, end - first, view.height, view.width});
+}
+
+// Waits for the strips other threads took and are still working on.
+void WaitForStrips(FillPool* p, std::int32_t strips) {
+    const std::int64_t until = Now() + SPIN_NANOS;
+    bool patient = true;
+    for (int i = 1; p->filled.load(std::memory_order_acquire) != strips; ++i) {
+        if (patient)
+            Relax();
+        else
+            std::this_thread::yield();
+        if (patient && i % ROUNDS_PER_CLOCK == 0) patient = Now() <= until;
+    }
+}
+
 // Claims and fills strips of the current view until none is left, strip `own` first
 // when it is free; a fill thread notes when it finished. Returns how many it filled.
 std::int32_t FillClaimedStrips(FillPool* p, std::int32_t own, bool fillThread) {
@@ -160,9 +188,13 @@ std::int32_t FillClaimedStrips(FillPool* p, std::int32_t own, bool fillThread) {
         if (!p->ticket.compare_exchange_weak(ticket, ticket | std::uint64_t{1} << strip, std::memory_order_acq_rel,
                                              std::memory_order_acquire))
             continue;
-        FillStripRuns(p->recorder, strip);
+        if (p->blitting) {
+            BlitStrip(p, strip);
+        } else {
+            FillStripRuns(p->recorder, strip);
+            if (fillThread) p->threadsDone.store(Now(), std::memory_order_relaxed);
+        }
         ++count;
-        if (fillThread) p->threadsDone.store(Now(), std::memory_order_relaxed);
         p->filled.fetch_add(1, std::memory_order_acq_rel);
         ticket = p->ticket.load(std::memory_order_acquire);
     }
@@ -244,6 +276,7 @@ void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips,
     recorder.lineStart = lineStart;
     recorder.strips = strips;
     recorder.callerStrip = callerColumns >= 0 ? shared : -1;
+    recorder.filledInStrips = false;
     recorder.recorded = 0;
     while (recorder.strip.size() < static_cast<std::size_t>(strips))
         recorder.strip.push_back(std::make_unique<StripRuns>());
@@ -491,6 +524,7 @@ bool BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t heig
     const bool workers = pool && pool->threadCount > 1;
     if ((strips == 0 || !workers) && !(pool && pool->recordAlways)) return false;
     const bool handedOver = workers && &recorder == &pool->recorder;
+    recorder.pixels = pixels;
     std::int32_t callerColumns = -1;
     if (handedOver) {
         pool->share = ShareOf(pool, pixels, width);
@@ -523,16 +557,7 @@ void FillRecordedRuns(RunRecorder& recorder) {
         pool->filled.fetch_add(1, std::memory_order_acq_rel);
         const std::int64_t callerDone = Now();
         const std::int32_t left = FillClaimedStrips(pool, -1, false);
-        // Strips others claimed and are still filling.
-        const std::int64_t until = Now() + SPIN_NANOS;
-        bool patient = true;
-        for (int i = 1; pool->filled.load(std::memory_order_acquire) != recorder.strips; ++i) {
-            if (patient)
-                Relax();
-            else
-                std::this_thread::yield();
-            if (patient && i % ROUNDS_PER_CLOCK == 0) patient = Now() <= until;
-        }
+        WaitForStrips(pool, recorder.strips);
         // Only its own strip filled here: the threads' finish against this thread's tells
         // how to share the next frame of this view.
         if (left == 0) {
@@ -541,6 +566,7 @@ void FillRecordedRuns(RunRecorder& recorder) {
             AdjustThreadWeights(*pool->share, recorder, recorder.strips - 1);
         }
         recorder.handedOver = false;
+        recorder.filledInStrips = true;
     }
     if (measuring) {
         timing.views += 1;
@@ -548,6 +574,22 @@ void FillRecordedRuns(RunRecorder& recorder) {
         timing.nanoseconds +=
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     }
+}
+
+bool BlitInStrips(RunRecorder& recorder, const PixelRect& view) {
+    if (!pool || &recorder != &pool->recorder || !recorder.filledInStrips || recorder.callerStrip < 0 ||
+        view.pixels != recorder.pixels || view.width != recorder.width || view.stride != 0)
+        return false;
+    recorder.filledInStrips = false;
+    pool->blitting = true;
+    pool->blit = view;
+    HandOver(pool);
+    BlitStrip(pool, recorder.callerStrip);
+    pool->filled.fetch_add(1, std::memory_order_acq_rel);
+    FillClaimedStrips(pool, -1, false);
+    WaitForStrips(pool, recorder.strips);
+    pool->blitting = false;
+    return true;
 }
 
 void StartFillThreads(std::int32_t threads, bool recordAlways) {

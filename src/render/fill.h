@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/video.h"
 #include "render/context.h"
 #include "render/spans.h"
 #include "render/views.h"
@@ -130,6 +131,8 @@ struct alignas(64) RunRecorder {
     std::int32_t strips = 0;
     std::int32_t lineStart = -1;              // see BeginRecording
     std::int32_t callerStrip = -1;            // the strip the calling thread fills, or -1
+    bool filledInStrips = false;              // filled by the pool, its strips still laid out
+    const std::uint8_t* pixels = nullptr;     // the view's, as BeginRecording was given them
     bool handedOver = false;                  // the pool's threads are filling as it records
     std::vector<std::uint8_t> stripOfColumn;  // for `width` columns
     std::vector<std::int32_t> stripStart;     // strips + 1 column edges
@@ -153,6 +156,11 @@ void RecordRun(RunRecorder& recorder, const FillRun& run, std::int32_t column);
 // Ends the view's recording and returns when every strip is filled: the calling thread
 // fills the strips no fill thread took.
 void FillRecordedRuns(RunRecorder& recorder);
+
+// Copies a view just filled by the pool's strips to the screen, each strip by the thread
+// that filled it (the view's pixels are then in that thread's cache). False when the view
+// was not filled so: then BlitView it.
+bool BlitInStrips(RunRecorder& recorder, const PixelRect& view);
 
 // Draws one queued masked column (the masked-line queue's loop body, sprites.cpp).
 void DrawQueuedColumn(const ColumnDraw& entry);

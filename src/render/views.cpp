@@ -291,6 +291,7 @@ void BeginViewFrame(RenderContext& rc) {
 
 void RenderView(RenderContext& rc, View* view) {
     rc.view = view;
+    rc.recorder = nullptr;
 #if defined(ZAV_TEST_BUILD)
     std::memset(view->pixels, VIEW_TEST_FILL, static_cast<std::size_t>(view->pixelsSize));
 #endif
@@ -327,8 +328,10 @@ void RenderView(RenderContext& rc, View* view) {
     CountUnwrittenPixels(view);
 #endif
     SendMessage(view->handler, view, MSG_DRAW, nullptr);
-    if (view->screenX >= 0 && view->screenY >= 0)
-        BlitView(PixelRect{view->pixels, view->screenX, view->screenY, view->width, view->height});
+    if (view->screenX >= 0 && view->screenY >= 0) {
+        const PixelRect rect{view->pixels, view->screenX, view->screenY, view->width, view->height};
+        if (!(rc.recorder && BlitInStrips(*rc.recorder, rect))) BlitView(rect);
+    }
 }
 
 void RenderAllViews() {
