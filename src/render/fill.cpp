@@ -62,7 +62,7 @@ std::int32_t StripsLeft(std::uint64_t ticket) { return std::popcount(AllStrips(t
 // traversal outlasts the threads' filling gives it none), and the fill threads' shares of
 // the rest, each as wide as lets it finish with the others: a strip of sky fills faster
 // than one of sprites and stairs.
-struct CallerShare {
+struct ViewShares {
     const std::uint8_t* pixels = nullptr;
     std::int32_t width = 0;
     std::int32_t columns = 0;
@@ -72,7 +72,7 @@ struct CallerShare {
 constexpr std::size_t SHARES = 8;
 
 // The fill threads' widths for `strips` strips, or null: split them evenly.
-const double* SplitWeights(const CallerShare& share, std::int32_t strips) {
+const double* SplitWeights(const ViewShares& share, std::int32_t strips) {
     return share.strips == strips ? share.weights : nullptr;
 }
 
@@ -88,9 +88,9 @@ struct FillPool {
     std::atomic<bool> stopping{false};
     alignas(64) std::atomic<std::int32_t> filled{0};  // strips of the current view filled
     std::atomic<std::int64_t> threadsDone{0};         // when a fill thread last finished a strip
-    CallerShare shares[SHARES];
+    ViewShares shares[SHARES];
     std::size_t nextShare = 0;
-    CallerShare* share = nullptr;  // the current view's
+    ViewShares* share = nullptr;  // the current view's
     // The job the strips are handed out for: the current view's runs, or, once they are
     // filled and its overlays drawn, its copy to the screen.
     bool blitting = false;
@@ -468,11 +468,11 @@ void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry) {
 
 namespace {
 
-CallerShare* ShareOf(FillPool* p, const std::uint8_t* pixels, std::int32_t width) {
-    for (CallerShare& share : p->shares)
+ViewShares* ShareOf(FillPool* p, const std::uint8_t* pixels, std::int32_t width) {
+    for (ViewShares& share : p->shares)
         if (share.pixels == pixels && share.width == width) return &share;
-    CallerShare& share = p->shares[p->nextShare++ % SHARES];
-    share = CallerShare{};
+    ViewShares& share = p->shares[p->nextShare++ % SHARES];
+    share = ViewShares{};
     share.pixels = pixels;
     share.width = width;
     return &share;
@@ -480,7 +480,7 @@ CallerShare* ShareOf(FillPool* p, const std::uint8_t* pixels, std::int32_t width
 
 // Each fill thread's strip as wide as it could have filled in the time all of them took
 // together, halfway from where it was: a strip's columns are as costly as they were.
-void AdjustThreadWeights(CallerShare& share, const RunRecorder& recorder, std::int32_t strips) {
+void AdjustThreadWeights(ViewShares& share, const RunRecorder& recorder, std::int32_t strips) {
     double speeds[MAX_FILL_THREADS];
     double total = 0;
     for (std::int32_t s = 0; s < strips; ++s) {
@@ -500,7 +500,7 @@ void AdjustThreadWeights(CallerShare& share, const RunRecorder& recorder, std::i
 
 // `spent`: what the calling thread took for its strip; `lateBy`: how much later than it
 // the threads finished theirs (less than 0: sooner).
-void AdjustCallerShare(CallerShare& share, std::int64_t spent, std::int64_t lateBy, std::int32_t threads) {
+void AdjustViewShares(ViewShares& share, std::int64_t spent, std::int64_t lateBy, std::int32_t threads) {
     constexpr std::int64_t CLOSE_ENOUGH = 5000;  // nanoseconds
     if (lateBy > -CLOSE_ENOUGH && lateBy < CLOSE_ENOUGH) return;
     std::int32_t columns = share.columns;
@@ -561,8 +561,8 @@ void FillRecordedRuns(RunRecorder& recorder) {
         // Only its own strip filled here: the threads' finish against this thread's tells
         // how to share the next frame of this view.
         if (left == 0) {
-            AdjustCallerShare(*pool->share, callerDone - begin,
-                              pool->threadsDone.load(std::memory_order_relaxed) - callerDone, recorder.strips - 1);
+            AdjustViewShares(*pool->share, callerDone - begin,
+                             pool->threadsDone.load(std::memory_order_relaxed) - callerDone, recorder.strips - 1);
             AdjustThreadWeights(*pool->share, recorder, recorder.strips - 1);
         }
         recorder.handedOver = false;
