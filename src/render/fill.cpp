@@ -322,6 +322,7 @@ void Append(RunRecorder& recorder, std::int32_t strip, const RunLine& run) {
 
 }  // namespace
 
+#if UINTPTR_MAX == UINT64_MAX
 // RunLine's words are FillRun's fields.
 static_assert(std::endian::native == std::endian::little);
 static_assert(sizeof(FillRun) == 64 && offsetof(FillRun, draw) == 8 && offsetof(FillRun, span) == 8);
@@ -337,6 +338,7 @@ static_assert(offsetof(SpanDraw, texture) == 0 && offsetof(SpanDraw, shade) == 8
               offsetof(SpanDraw, packedStart) == 24 && offsetof(SpanDraw, packedStep) == 28 &&
               offsetof(SpanDraw, startColumn) == 32 && offsetof(SpanDraw, count) == 34 &&
               offsetof(SpanDraw, shift) == 36);
+#endif
 
 namespace {
 
@@ -344,6 +346,7 @@ namespace {
 // line cached there would otherwise first be taken back from that core, which costs
 // more than the recording itself. Such writes are ordered only by a fence.
 inline void StreamRun(FillRun* to, const RunLine& run) {
+#if UINTPTR_MAX == UINT64_MAX
     auto* words = reinterpret_cast<long long*>(to);
     for (std::size_t i = 0; i < 8; ++i) {
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -352,6 +355,9 @@ inline void StreamRun(FillRun* to, const RunLine& run) {
         words[i] = static_cast<long long>(run.words[i]);
 #endif
     }
+#else
+    *to = run.run;
+#endif
 }
 
 inline void FenceStreamedRuns() {

@@ -60,6 +60,7 @@ struct alignas(64) FillRun {
 
 constexpr std::int32_t MAX_FILL_THREADS = 16;
 
+#if UINTPTR_MAX == UINT64_MAX
 // A run's line as eight words, put together from the fields of its draw in registers: the
 // recording reads each field as the traversal wrote it (a wide read of fields just written
 // narrow would wait for them) and sends the line out whole.
@@ -96,6 +97,40 @@ inline RunLine SpanLine(const SpanDraw& s, std::uint8_t* dest, std::int32_t colu
                          static_cast<std::uint16_t>(s.shift), 0),
                     0, 0}};
 }
+#else
+// Where pointers are narrower (WebAssembly), the line is the run itself.
+struct RunLine {
+    FillRun run;
+};
+
+inline RunLine ColumnLine(RunKind kind, const ColumnDraw& d) {
+    RunLine line{};
+    line.run.kind = kind;
+    line.run.draw = d;
+    return line;
+}
+
+inline RunLine FineLine(const SpanDraw& s, const FineRow& row, std::int32_t margin) {
+    RunLine line{};
+    line.run.kind = RunKind::FINE;
+    line.run.fineShift = static_cast<std::int8_t>(s.shift);
+    line.run.fineMargin = static_cast<std::uint16_t>(margin);
+    line.run.fineColumn = s.startColumn;
+    line.run.fineCount = s.count;
+    line.run.fine = FineSpanRun{s.texture, s.shade, s.dest, row};
+    return line;
+}
+
+inline RunLine SpanLine(const SpanDraw& s, std::uint8_t* dest, std::int32_t column, std::int32_t count) {
+    RunLine line{};
+    line.run.kind = RunKind::SPAN;
+    line.run.span = s;
+    line.run.span.dest = dest;
+    line.run.span.startColumn = static_cast<std::uint16_t>(column);
+    line.run.span.count = static_cast<std::uint16_t>(count);
+    return line;
+}
+#endif
 
 // The runs of one strip, in drawing order, in blocks that never move: a fill thread reads
 // the first `published` runs while more are appended behind them.
