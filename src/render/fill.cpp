@@ -92,8 +92,9 @@ struct FillPool {
     std::size_t nextShare = 0;
     ViewShares* share = nullptr;  // the current view's
     // The job the strips are handed out for: the current view's runs, or, once they are
-    // filled and its overlays drawn, its copy to the screen.
+    // filled, its overlays and its copy to the screen.
     bool blitting = false;
+    bool overlaysFirst = false;  // with the copy: the strips' overlay runs, then the copy
     PixelRect blit{};
     RunRecorder recorder;
 };
@@ -113,14 +114,15 @@ inline void FillRunNow(const FillRun& run, std::int32_t first, std::int32_t end)
             span.texture = run.fine.texture;
             span.shade = run.fine.shade;
             span.dest = run.fine.dest;
-            span.startColumn = run.fineColumn;
-            span.count = run.fineCount;
-            span.shift = run.fineShift;
+            span.startColumn = run.column;
+            span.count = run.count;
+            span.shift = run.shift;
             span.packedStep = PackTextureCoordinates(static_cast<Fixed>(run.fine.row.du >> 16),
-                                                     static_cast<Fixed>(run.fine.row.dv >> 16), run.fineShift);
-            DrawFineSpan(span, run.fine.row, run.fineMargin, first, end);
+                                                     static_cast<Fixed>(run.fine.row.dv >> 16), run.shift);
+            DrawFineSpan(span, run.fine.row, run.param, first, end);
             break;
         }
+        case RunKind::BLOCKS: DrawBlockColumn(run.draw, run.param, run.column, first, end); break;
     }
 }
 
@@ -189,6 +191,7 @@ std::int32_t FillClaimedStrips(FillPool* p, std::int32_t own, bool fillThread) {
                                              std::memory_order_acquire))
             continue;
         if (p->blitting) {
+            if (p->overlaysFirst) FillStripRuns(p->recorder, strip);
             BlitStrip(p, strip);
         } else {
             FillStripRuns(p->recorder, strip);
@@ -277,6 +280,7 @@ void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips,
     recorder.strips = strips;
     recorder.callerStrip = callerColumns >= 0 ? shared : -1;
     recorder.filledInStrips = false;
+    recorder.overlays = false;
     recorder.recorded = 0;
     while (recorder.strip.size() < static_cast<std::size_t>(strips))
         recorder.strip.push_back(std::make_unique<StripRuns>());
@@ -306,15 +310,23 @@ inline std::int32_t StripAt(const RunRecorder& recorder, std::int32_t column) {
     return recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(column, 0, recorder.width - 1))];
 }
 
+void FlushOverlays(RunRecorder& recorder);
+void ClearStrips(RunRecorder& recorder);
+
 void Append(RunRecorder& recorder, std::int32_t strip, const RunLine& run) {
     if (recorder.strip[static_cast<std::size_t>(strip)]->Append(run)) return;
+    if (recorder.overlays) {
+        FlushOverlays(recorder);
+        recorder.strip[static_cast<std::size_t>(strip)]->Append(run);
+        return;
+    }
     // A strip full (far beyond any view the engine draws): what is recorded is filled,
-    // and the view goes on with empty strips.
+    // and the view goes on with empty strips laid out as they were, so that the run's
+    // strip, and those of the runs still to come, stay the ones they were found to be.
+    const bool handedOver = recorder.handedOver;
     FillRecordedRuns(recorder);
-    const bool handedOver = pool && &recorder == &pool->recorder && pool->threadCount > 1;
-    const bool split = recorder.callerStrip >= 0;
-    SetUpStrips(recorder, recorder.width, recorder.strips - (split ? 1 : 0), recorder.lineStart,
-                split ? pool->share->columns : -1, split ? SplitWeights(*pool->share, recorder.strips - 1) : nullptr);
+    recorder.filledInStrips = false;
+    ClearStrips(recorder);
     recorder.handedOver = handedOver;
     if (handedOver) HandOver(pool);
     recorder.strip[static_cast<std::size_t>(strip)]->Append(run);
@@ -330,10 +342,10 @@ static_assert(offsetof(ColumnDraw, source) == 0 && offsetof(ColumnDraw, shade) =
               offsetof(ColumnDraw, dest) == 16 && offsetof(ColumnDraw, v) == 24 && offsetof(ColumnDraw, vStep) == 28 &&
               offsetof(ColumnDraw, stride) == 32 && offsetof(ColumnDraw, count) == 34 &&
               offsetof(ColumnDraw, mask) == 36 && offsetof(ColumnDraw, translucent) == 38);
-static_assert(offsetof(FillRun, fineShift) == 1 && offsetof(FillRun, fineMargin) == 2 &&
-              offsetof(FillRun, fineColumn) == 4 && offsetof(FillRun, fineCount) == 6 &&
-              offsetof(FineSpanRun, texture) == 0 && offsetof(FineSpanRun, shade) == 8 &&
-              offsetof(FineSpanRun, dest) == 16 && offsetof(FineSpanRun, row) == 24 && sizeof(FineSpanRun) == 56);
+static_assert(offsetof(FillRun, shift) == 1 && offsetof(FillRun, param) == 2 && offsetof(FillRun, column) == 4 &&
+              offsetof(FillRun, count) == 6 && offsetof(FineSpanRun, texture) == 0 &&
+              offsetof(FineSpanRun, shade) == 8 && offsetof(FineSpanRun, dest) == 16 &&
+              offsetof(FineSpanRun, row) == 24 && sizeof(FineSpanRun) == 56);
 static_assert(offsetof(SpanDraw, texture) == 0 && offsetof(SpanDraw, shade) == 8 && offsetof(SpanDraw, dest) == 16 &&
               offsetof(SpanDraw, packedStart) == 24 && offsetof(SpanDraw, packedStep) == 28 &&
               offsetof(SpanDraw, startColumn) == 32 && offsetof(SpanDraw, count) == 34 &&
@@ -437,15 +449,17 @@ void RecordColumnRun(RunRecorder& recorder, RunKind kind, const ColumnDraw& draw
 }  // namespace
 
 void RecordRun(RunRecorder& recorder, const FillRun& run, std::int32_t column) {
-    if (run.kind == RunKind::FINE) {
+    if (run.kind == RunKind::BLOCKS) {
+        RecordBlockColumn(recorder, run.draw, run.param, column);
+    } else if (run.kind == RunKind::FINE) {
         SpanDraw span{};
         span.texture = run.fine.texture;
         span.shade = run.fine.shade;
         span.dest = run.fine.dest;
         span.startColumn = static_cast<std::uint16_t>(column);
-        span.count = run.fineCount;
-        span.shift = run.fineShift;
-        RecordFineRun(recorder, span, run.fine.row, run.fineMargin);
+        span.count = run.count;
+        span.shift = run.shift;
+        RecordFineRun(recorder, span, run.fine.row, run.param);
     } else if (run.kind == RunKind::SPAN) {
         recorder.recorded += 1;
         RecordSpanPieces(recorder, run.span, column, run.span.count);
@@ -582,19 +596,78 @@ void FillRecordedRuns(RunRecorder& recorder) {
     }
 }
 
-bool BlitInStrips(RunRecorder& recorder, const PixelRect& view) {
-    if (!pool || &recorder != &pool->recorder || !recorder.filledInStrips || recorder.callerStrip < 0 ||
-        view.pixels != recorder.pixels || view.width != recorder.width || view.stride != 0)
-        return false;
-    recorder.filledInStrips = false;
-    pool->blitting = true;
-    pool->blit = view;
+namespace {
+
+// Hands out the strips for the job set up in the pool, whose runs are all recorded, and
+// does the calling thread's share: its own strip, then any a thread has not taken.
+void RunStripJob(RunRecorder& recorder, bool fill, bool blit) {
+    for (std::int32_t s = 0; s < recorder.strips; ++s) recorder.strip[static_cast<std::size_t>(s)]->Publish();
     HandOver(pool);
-    BlitStrip(pool, recorder.callerStrip);
+    recorder.complete.store(true, std::memory_order_release);
+    if (fill) FillStripRuns(recorder, recorder.callerStrip);
+    if (blit) BlitStrip(pool, recorder.callerStrip);
     pool->filled.fetch_add(1, std::memory_order_acq_rel);
     FillClaimedStrips(pool, -1, false);
     WaitForStrips(pool, recorder.strips);
+}
+
+void ClearStrips(RunRecorder& recorder) {
+    for (std::int32_t s = 0; s < recorder.strips; ++s)
+        recorder.strip[static_cast<std::size_t>(s)]->Clear(recorder.blocksPerStrip);
+}
+
+// A strip full of overlay runs (far beyond what overlays draw): they are drawn, and the
+// recording goes on with empty strips.
+void FlushOverlays(RunRecorder& recorder) {
     pool->blitting = false;
+    RunStripJob(recorder, true, false);
+    ClearStrips(recorder);
+}
+
+}  // namespace
+
+RunRecorder* OverlayRecorder(const std::uint8_t* pixels, std::int32_t width) {
+    if (!pool) return nullptr;
+    RunRecorder& recorder = pool->recorder;
+    if (!recorder.filledInStrips || recorder.callerStrip < 0 || recorder.pixels != pixels || recorder.width != width)
+        return nullptr;
+    if (!recorder.overlays) {
+        ClearStrips(recorder);
+        recorder.overlays = true;
+    }
+    return &recorder;
+}
+
+void RecordBlockColumn(RunRecorder& recorder, const ColumnDraw& run, std::int32_t n, std::int32_t column) {
+    const std::int32_t first = std::max(column, 0);
+    const std::int32_t last = std::min(column + n, recorder.width) - 1;
+    if (first > last) return;
+    recorder.recorded += 1;
+    const RunLine line = BlocksLine(run, n, column);
+    for (std::int32_t s = StripAt(recorder, first); s <= StripAt(recorder, last); ++s) Append(recorder, s, line);
+}
+
+void DrawRecordedOverlays(RunRecorder& recorder) {
+    if (!pool || &recorder != &pool->recorder || !recorder.overlays) return;
+    FlushOverlays(recorder);
+    recorder.overlays = false;
+    recorder.filledInStrips = false;
+}
+
+bool BlitInStrips(RunRecorder& recorder, const PixelRect& view) {
+    if (!pool || &recorder != &pool->recorder || !recorder.filledInStrips || recorder.callerStrip < 0 ||
+        view.pixels != recorder.pixels || view.width != recorder.width || view.stride != 0) {
+        DrawRecordedOverlays(recorder);
+        return false;
+    }
+    recorder.filledInStrips = false;
+    pool->blitting = true;
+    pool->overlaysFirst = recorder.overlays;
+    pool->blit = view;
+    RunStripJob(recorder, recorder.overlays, true);
+    pool->blitting = false;
+    pool->overlaysFirst = false;
+    recorder.overlays = false;
     return true;
 }
 

@@ -33,6 +33,7 @@ enum class RunKind : std::uint8_t {
     SPAN,    // a floor or ceiling span of one row, inside one strip
     QUEUED,  // an entry of the masked-line queue (sprites, see-through walls)
     FINE,    // a span of a magnified or widened view, whole: each strip draws its pieces
+    BLOCKS,  // a column of an overlay on a larger screen, drawn after the view's runs
 };
 
 // The row of a FINE run.
@@ -46,11 +47,12 @@ struct FineSpanRun {
 // One cache line, so that a run is written and read as a whole line.
 struct alignas(64) FillRun {
     RunKind kind;
-    // A FINE run's span.
-    std::int8_t fineShift;
-    std::uint16_t fineMargin;
-    std::uint16_t fineColumn;
-    std::uint16_t fineCount;
+    // A FINE run's span (param: the view's margin), a BLOCKS run's column (param: the
+    // block's size).
+    std::int8_t shift;
+    std::uint16_t param;
+    std::uint16_t column;
+    std::uint16_t count;
     union {
         ColumnDraw draw;
         SpanDraw span;
@@ -76,6 +78,15 @@ inline std::uint64_t Word(std::uint16_t a, std::uint16_t b, std::uint16_t c, std
 
 inline RunLine ColumnLine(RunKind kind, const ColumnDraw& d) {
     return RunLine{{static_cast<std::uint64_t>(kind), Word(d.source), Word(d.shade), Word(d.dest),
+                    Word(static_cast<std::uint32_t>(d.v), static_cast<std::uint32_t>(d.vStep)),
+                    Word(d.stride, d.count, d.mask, static_cast<std::uint16_t>(d.translucent)), 0, 0}};
+}
+
+// A BLOCKS run: an overlay column of n x n blocks from view column `column`.
+inline RunLine BlocksLine(const ColumnDraw& d, std::int32_t n, std::int32_t column) {
+    return RunLine{{Word(static_cast<std::uint16_t>(RunKind::BLOCKS), static_cast<std::uint16_t>(n),
+                         static_cast<std::uint16_t>(column), 0),
+                    Word(d.source), Word(d.shade), Word(d.dest),
                     Word(static_cast<std::uint32_t>(d.v), static_cast<std::uint32_t>(d.vStep)),
                     Word(d.stride, d.count, d.mask, static_cast<std::uint16_t>(d.translucent)), 0, 0}};
 }
@@ -110,13 +121,22 @@ inline RunLine ColumnLine(RunKind kind, const ColumnDraw& d) {
     return line;
 }
 
+inline RunLine BlocksLine(const ColumnDraw& d, std::int32_t n, std::int32_t column) {
+    RunLine line{};
+    line.run.kind = RunKind::BLOCKS;
+    line.run.param = static_cast<std::uint16_t>(n);
+    line.run.column = static_cast<std::uint16_t>(column);
+    line.run.draw = d;
+    return line;
+}
+
 inline RunLine FineLine(const SpanDraw& s, const FineRow& row, std::int32_t margin) {
     RunLine line{};
     line.run.kind = RunKind::FINE;
-    line.run.fineShift = static_cast<std::int8_t>(s.shift);
-    line.run.fineMargin = static_cast<std::uint16_t>(margin);
-    line.run.fineColumn = s.startColumn;
-    line.run.fineCount = s.count;
+    line.run.shift = static_cast<std::int8_t>(s.shift);
+    line.run.param = static_cast<std::uint16_t>(margin);
+    line.run.column = s.startColumn;
+    line.run.count = s.count;
     line.run.fine = FineSpanRun{s.texture, s.shade, s.dest, row};
     return line;
 }
@@ -167,6 +187,7 @@ struct alignas(64) RunRecorder {
     std::int32_t lineStart = -1;              // see BeginRecording
     std::int32_t callerStrip = -1;            // the strip the calling thread fills, or -1
     bool filledInStrips = false;              // filled by the pool, its strips still laid out
+    bool overlays = false;                    // then recording its overlays, filled before its copy
     const std::uint8_t* pixels = nullptr;     // the view's, as BeginRecording was given them
     bool handedOver = false;                  // the pool's threads are filling as it records
     std::vector<std::uint8_t> stripOfColumn;  // for `width` columns
@@ -192,9 +213,21 @@ void RecordRun(RunRecorder& recorder, const FillRun& run, std::int32_t column);
 // fills the strips no fill thread took.
 void FillRecordedRuns(RunRecorder& recorder);
 
+// The recorder for the overlays of the view at `pixels`, `width` columns wide, when the
+// pool's strips have just filled it: its behaviour's draw message then records them, in
+// order, and each strip's thread draws them over its strip before copying it to the screen
+// (BlitInStrips, or DrawRecordedOverlays for a view not on the screen). Until then the
+// view's pixels lack them. Null otherwise: draw them at once.
+RunRecorder* OverlayRecorder(const std::uint8_t* pixels, std::int32_t width);
+// Records an overlay column of n x n blocks from view column `column` (DrawBlockColumn).
+void RecordBlockColumn(RunRecorder& recorder, const ColumnDraw& run, std::int32_t n, std::int32_t column);
+
+// Draws the overlays recorded for a view that is not copied to the screen.
+void DrawRecordedOverlays(RunRecorder& recorder);
+
 // Copies a view just filled by the pool's strips to the screen, each strip by the thread
-// that filled it (the view's pixels are then in that thread's cache). False when the view
-// was not filled so: then BlitView it.
+// that filled it (the view's pixels are then in that thread's cache), its recorded overlays
+// drawn first. False when the view was not filled so: then BlitView it.
 bool BlitInStrips(RunRecorder& recorder, const PixelRect& view);
 
 // Draws one queued masked column (the masked-line queue's loop body, sprites.cpp).

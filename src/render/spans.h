@@ -74,6 +74,12 @@ inline void DrawColumnPixels(const ColumnDraw& draw) {
 // `count` pixels rightward from dest, starting startColumn steps from packedStart.
 void DrawSpan(const SpanDraw& span);
 
+// A column of an overlay on a larger screen (sprites.cpp): `count` texels downward, each
+// an n x n block from dest, whose column is `column`; texel 0 leaves its block as it is, and
+// a translucent column mixes every block (shade is then the mix table). Only the view
+// columns in [first, end) are drawn.
+void DrawBlockColumn(const ColumnDraw& run, std::int32_t n, std::int32_t column, std::int32_t first, std::int32_t end);
+
 // A flat row's texture coordinates on a larger screen, with 32 fraction bits: at view
 // column 0 and per column. A row's spans are drawn in short pieces, each started from
 // these, so that the packed coordinates' 16 - k fraction bits are not stepped across

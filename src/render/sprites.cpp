@@ -292,34 +292,52 @@ void DrawMagnifiedPicture(const View& view, const Picture& pic, const std::uint8
     if (h <= 0 || w <= 0) return;
 
     const std::uint32_t mask = (1u << std::clamp<std::int32_t>(pic.heightShift, 0, 8)) - 1;
-    const std::size_t stride = static_cast<std::size_t>(view.width);
+    // A view the fill threads filled in strips has its overlays drawn there too.
+    RunRecorder* const recorder = OverlayRecorder(view.pixels, view.width);
     for (std::int32_t i = 0; i < w; ++i, u += sx) {
         const std::int32_t column = std::clamp<std::int32_t>(u >> 16, 0, pic.width - 1);
         ColumnDraw run{};
         run.source = pic.pixels + static_cast<std::int64_t>(column) * pic.height;
+        run.shade = map;
         run.v = v;
         run.vStep = sy;
+        run.stride = static_cast<std::uint16_t>(view.width);
         run.count = static_cast<std::uint16_t>(h);
         run.mask = static_cast<std::uint16_t>(mask);
+        run.translucent = translucent ? 1 : 0;
         KeepColumnInPicture(run, pic, column);
-        std::uint8_t* top = view.rows[y0 * n] + margin + (x0 + i) * n;
-        std::uint32_t pos = static_cast<std::uint32_t>(run.v);
-        for (std::uint32_t j = 0; j < run.count; ++j, pos += static_cast<std::uint32_t>(run.vStep)) {
-            const std::uint8_t t = run.source[(pos >> 16) & (run.mask & 0xFFu)];
-            std::uint8_t* block = top + j * n * stride;
-            if (translucent) {
-                const std::uint8_t* mix = map + t * 256;
-                for (std::int32_t r = 0; r < n; ++r, block += stride)
-                    for (std::int32_t c = 0; c < n; ++c) block[c] = mix[block[c]];
-            } else if (t != 0) {
-                for (std::int32_t r = 0; r < n; ++r, block += stride)
-                    std::memset(block, map[t], static_cast<std::size_t>(n));
-            }
-        }
+        const std::int32_t at = margin + (x0 + i) * n;  // the view column of the block's left edge
+        run.dest = view.rows[y0 * n] + at;
+        if (recorder)
+            RecordBlockColumn(*recorder, run, n, at);
+        else
+            DrawBlockColumn(run, n, at, 0, view.width);
     }
 }
 
 }  // namespace
+
+void DrawBlockColumn(const ColumnDraw& run, std::int32_t n, std::int32_t column, std::int32_t first, std::int32_t end) {
+    const std::int32_t from = std::max<std::int32_t>(first - column, 0);
+    const std::int32_t to = std::min<std::int32_t>(end - column, n);
+    if (from >= to) return;
+    const std::size_t stride = run.stride;
+    std::uint8_t* const top = run.dest + from;
+    const std::int32_t width = to - from;
+    std::uint32_t pos = static_cast<std::uint32_t>(run.v);
+    for (std::uint32_t j = 0; j < run.count; ++j, pos += static_cast<std::uint32_t>(run.vStep)) {
+        const std::uint8_t t = run.source[(pos >> 16) & (run.mask & 0xFFu)];
+        std::uint8_t* block = top + j * n * stride;
+        if (run.translucent) {
+            const std::uint8_t* mix = run.shade + t * 256;
+            for (std::int32_t r = 0; r < n; ++r, block += stride)
+                for (std::int32_t c = 0; c < width; ++c) block[c] = mix[block[c]];
+        } else if (t != 0) {
+            for (std::int32_t r = 0; r < n; ++r, block += stride)
+                std::memset(block, run.shade[t], static_cast<std::size_t>(width));
+        }
+    }
+}
 
 void DrawPictureRef(View* target, TextureRef* ref, std::int32_t x, std::int32_t y, std::int32_t shade) {
     if (ref->texture) MarkTextureDrawn(ref);

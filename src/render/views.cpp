@@ -328,9 +328,12 @@ void RenderView(RenderContext& rc, View* view) {
     CountUnwrittenPixels(view);
 #endif
     SendMessage(view->handler, view, MSG_DRAW, nullptr);
+    // A view filled in strips has its overlays drawn and its copy made by the strips' threads.
     if (view->screenX >= 0 && view->screenY >= 0) {
         const PixelRect rect{view->pixels, view->screenX, view->screenY, view->width, view->height};
         if (!(rc.recorder && BlitInStrips(*rc.recorder, rect))) BlitView(rect);
+    } else if (rc.recorder) {
+        DrawRecordedOverlays(*rc.recorder);
     }
 }
 

@@ -36,14 +36,37 @@ struct Scene {
         columns.clear();
         for (int i = 0; i < count; ++i) {
             FillRun& run = runs.emplace_back();
-            const int kind = static_cast<int>(random() % 5);
+            const int kind = static_cast<int>(random() % 6);
+            if (kind == 5) {
+                // An overlay column of n x n blocks, which a strip's edge may cut.
+                run.kind = RunKind::BLOCKS;
+                const int n = static_cast<int>(1 + random() % 4);
+                const int blocks = static_cast<int>(1 + random() % (H / n));
+                const int column = static_cast<int>(random() % (W - n + 1));
+                const int top = static_cast<int>(random() % (H - blocks * n + 1));
+                run.param = static_cast<std::uint16_t>(n);
+                run.column = static_cast<std::uint16_t>(column);
+                ColumnDraw& d = run.draw;
+                d = ColumnDraw{};
+                d.source = picture.data() + (random() % 64) * 64;
+                d.dest = pixels + top * W + column;
+                d.stride = W;
+                d.count = static_cast<std::uint16_t>(blocks);
+                d.mask = 63;
+                d.v = static_cast<Fixed>(random() % (64 << 16));
+                d.vStep = static_cast<Fixed>(0x4000 + random() % 0x30000);
+                d.translucent = random() % 3 == 0 ? 1 : 0;
+                d.shade = d.translucent ? mix.data() : shade.data();
+                columns.push_back(column);
+                continue;
+            }
             if (kind == 4) {
                 // A span of a larger screen, whose 64-column pieces the strips' edges cut.
                 run.kind = RunKind::FINE;
                 const int start = static_cast<int>(random() % W);
-                run.fineCount = static_cast<std::uint16_t>(1 + random() % (W - start));
-                run.fineShift = static_cast<std::int8_t>(1 + random() % 6);
-                run.fineMargin = static_cast<std::uint16_t>(random() % 64);
+                run.count = static_cast<std::uint16_t>(1 + random() % (W - start));
+                run.shift = static_cast<std::int8_t>(1 + random() % 6);
+                run.param = static_cast<std::uint16_t>(random() % 64);
                 run.fine.texture = picture.data();
                 run.fine.shade = shade.data();
                 run.fine.dest = pixels + static_cast<int>(random() % H) * W + start;
@@ -103,11 +126,13 @@ std::vector<std::uint8_t> DrawnAtOnce(Scene& scene, int count) {
             span.shade = run.fine.shade;
             span.dest = run.fine.dest;
             span.startColumn = static_cast<std::uint16_t>(scene.columns[i]);
-            span.count = run.fineCount;
-            span.shift = run.fineShift;
+            span.count = run.count;
+            span.shift = run.shift;
             span.packedStep = PackTextureCoordinates(static_cast<Fixed>(run.fine.row.du >> 16),
-                                                     static_cast<Fixed>(run.fine.row.dv >> 16), run.fineShift);
-            DrawFineSpan(span, run.fine.row, run.fineMargin, 0, W);
+                                                     static_cast<Fixed>(run.fine.row.dv >> 16), run.shift);
+            DrawFineSpan(span, run.fine.row, run.param, 0, W);
+        } else if (run.kind == RunKind::BLOCKS) {
+            DrawBlockColumn(run.draw, run.param, run.column, 0, W);
         } else if (run.kind == RunKind::SPAN)
             DrawSpan(run.span);
         else if (run.kind == RunKind::COLUMN)
