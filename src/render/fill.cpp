@@ -276,7 +276,6 @@ void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips,
     const std::int32_t split = width - std::clamp(callerColumns, 0, width);
     if (callerColumns >= 0) strips += 1;
     recorder.width = width;
-    recorder.lineStart = lineStart;
     recorder.strips = strips;
     recorder.callerStrip = callerColumns >= 0 ? shared : -1;
     recorder.filledInStrips = false;
@@ -312,6 +311,31 @@ inline std::int32_t StripAt(const RunRecorder& recorder, std::int32_t column) {
 
 void FlushOverlays(RunRecorder& recorder);
 void ClearStrips(RunRecorder& recorder);
+
+// Publishes every strip's runs, the last of the view's or job's.
+void PublishStrips(RunRecorder& recorder) {
+    for (std::int32_t s = 0; s < recorder.strips; ++s) recorder.strip[static_cast<std::size_t>(s)]->Publish();
+    recorder.complete.store(true, std::memory_order_release);
+}
+
+// The calling thread's part of the strips handed out: its own strip (its runs, its copy
+// to the screen, or both), then any strip no thread has taken; returns when all are done,
+// with what its own strip took, when that was done, and how many others it filled.
+struct CallerPart {
+    std::int64_t spent;
+    std::int64_t done;
+    std::int32_t left;
+};
+CallerPart DoCallerPart(RunRecorder& recorder, bool fill, bool blit) {
+    const std::int64_t begin = Now();
+    if (fill) FillStripRuns(recorder, recorder.callerStrip);
+    if (blit) BlitStrip(pool, recorder.callerStrip);
+    pool->filled.fetch_add(1, std::memory_order_acq_rel);
+    const std::int64_t done = Now();
+    const std::int32_t left = FillClaimedStrips(pool, -1, false);
+    WaitForStrips(pool, recorder.strips);
+    return CallerPart{done - begin, done, left};
+}
 
 void Append(RunRecorder& recorder, std::int32_t strip, const RunLine& run) {
     if (recorder.strip[static_cast<std::size_t>(strip)]->Append(run)) return;
@@ -566,23 +590,16 @@ void BeginRecordingStrips(RunRecorder& recorder, std::int32_t width, std::int32_
 void FillRecordedRuns(RunRecorder& recorder) {
     std::chrono::steady_clock::time_point start;
     if (measuring) start = std::chrono::steady_clock::now();
-    for (std::int32_t s = 0; s < recorder.strips; ++s) recorder.strip[static_cast<std::size_t>(s)]->Publish();
-    recorder.complete.store(true, std::memory_order_release);
+    PublishStrips(recorder);
     if (!recorder.handedOver) {
         for (std::int32_t s = 0; s < recorder.strips; ++s) FillStripRuns(recorder, s);
     } else {
-        const std::int64_t begin = Now();
-        const std::int32_t caller = recorder.callerStrip;
-        FillStripRuns(recorder, caller);
-        pool->filled.fetch_add(1, std::memory_order_acq_rel);
-        const std::int64_t callerDone = Now();
-        const std::int32_t left = FillClaimedStrips(pool, -1, false);
-        WaitForStrips(pool, recorder.strips);
+        const CallerPart part = DoCallerPart(recorder, true, false);
         // Only its own strip filled here: the threads' finish against this thread's tells
         // how to share the next frame of this view.
-        if (left == 0) {
-            AdjustViewShares(*pool->share, callerDone - begin,
-                             pool->threadsDone.load(std::memory_order_relaxed) - callerDone, recorder.strips - 1);
+        if (part.left == 0) {
+            AdjustViewShares(*pool->share, part.spent, pool->threadsDone.load(std::memory_order_relaxed) - part.done,
+                             recorder.strips - 1);
             AdjustThreadWeights(*pool->share, recorder, recorder.strips - 1);
         }
         recorder.handedOver = false;
@@ -601,14 +618,9 @@ namespace {
 // Hands out the strips for the job set up in the pool, whose runs are all recorded, and
 // does the calling thread's share: its own strip, then any a thread has not taken.
 void RunStripJob(RunRecorder& recorder, bool fill, bool blit) {
-    for (std::int32_t s = 0; s < recorder.strips; ++s) recorder.strip[static_cast<std::size_t>(s)]->Publish();
     HandOver(pool);
-    recorder.complete.store(true, std::memory_order_release);
-    if (fill) FillStripRuns(recorder, recorder.callerStrip);
-    if (blit) BlitStrip(pool, recorder.callerStrip);
-    pool->filled.fetch_add(1, std::memory_order_acq_rel);
-    FillClaimedStrips(pool, -1, false);
-    WaitForStrips(pool, recorder.strips);
+    PublishStrips(recorder);
+    DoCallerPart(recorder, fill, blit);
 }
 
 void ClearStrips(RunRecorder& recorder) {

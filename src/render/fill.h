@@ -184,7 +184,6 @@ private:
 struct alignas(64) RunRecorder {
     std::int32_t width = 0;
     std::int32_t strips = 0;
-    std::int32_t lineStart = -1;              // see BeginRecording
     std::int32_t callerStrip = -1;            // the strip the calling thread fills, or -1
     bool filledInStrips = false;              // filled by the pool, its strips still laid out
     bool overlays = false;                    // then recording its overlays, filled before its copy
