@@ -58,9 +58,3 @@ std::uint64_t ContentHash(std::span<const std::uint8_t> bytes, std::uint64_t has
 // The archives of `save` compared with those of the running game: "" when they match,
 // else a line naming the first that differs.
 std::string CompareArchives(const std::vector<SaveArchive>& saved, const std::vector<SaveArchive>& running);
-
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`, so that a
-// failed or interrupted save leaves the previous one whole. False, with *error, on failure.
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error);
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error,
-                   std::uint64_t limit = 256u << 20);

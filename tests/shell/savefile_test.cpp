@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "../fixtures/scratch.h"
+#include "shell/files.h"
 
 namespace {
 
