@@ -13,7 +13,7 @@
 #include "platform/host.h"
 #include "shell/options.h"
 #include "shell/program.h"
-#include "world/zone.h"
+#include "world/world.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ extern "C" int zav_frame() {
 
 // The entry name of the zone shown ("DOOR3.ZON"), "" before the first is loaded: the
 // page's zone picker follows it (keys 1 and 2 change it).
-extern "C" const char* zav_zone() { return zoneLoaded ? loadedZoneEntry : ""; }
+extern "C" const char* zav_zone() { return world.zoneLoaded ? world.loadedZoneEntry : ""; }
 
 // The exit status, once the run has ended (-1 while it runs).
 extern "C" int zav_stop() { return run.state == State::ENDED ? run.status : -1; }
