@@ -111,8 +111,9 @@
       w = (shownW * s) / ratio;
       h = (shownH * s) / ratio;
     } else {
-      w = Math.floor(Math.min(width, (height * shownW) / shownH));
-      h = Math.floor((w * shownH) / shownW);
+      const smooth = Math.min(width, (height * shownW) / shownH);
+      w = Math.floor(smooth);
+      h = Math.floor((smooth * shownH) / shownW);
     }
     canvas.style.width = `${w}px`;
     canvas.style.height = `${h}px`;
