@@ -87,7 +87,8 @@ void FinishStart(const EngineStart& start) {
     } else {
         StartFrames(start.feed);  // a recording is long: no copy on the way
     }
-    StartTickClock(VirtualTimeInUse(), VirtualFramesPerSecond(), start.settings.maxFps, PlayingRecording());
+    StartTickClock(TickStart{VirtualTimeInUse(), VirtualFramesPerSecond(), start.settings.maxFps, PlayingRecording(),
+                             PlayedRunStartsByClock()});
     LoadZone(start.zone.c_str());
     StartFrameTiming();
     session.startHundredths = PlatformClockHundredths();

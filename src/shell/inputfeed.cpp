@@ -220,6 +220,13 @@ bool PlayedFrameSteps(std::int32_t* ticks, std::int32_t* fraction, bool* fixedTi
 
 bool PlayingRecording() { return feed.started && feed.setup.source == FEED_PLAYBACK; }
 
+bool PlayedRunStartsByClock() {
+    if (!PlayingRecording() || feed.setup.recording.form < 2) return false;
+    for (const RecordedFrame& f : feed.setup.recording.frames)
+        if (f.frame >= 0) return f.fixedTicks;
+    return false;
+}
+
 void RecordFrameSteps(std::int32_t ticks, std::int32_t fraction, bool fixedTicks) {
     feed.current.steps = ticks;
     feed.current.fraction = fraction;

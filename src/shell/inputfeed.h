@@ -31,8 +31,10 @@ bool WaitInput();
 // The world ticks the current frame ran in the recording being played, and its fraction;
 // false when no recording of the second form is playing (the clock decides).
 bool PlayedFrameSteps(std::int32_t* ticks, std::int32_t* fraction, bool* fixedTicks);
-// Whether a recording is being played (its frames, not the clock, say how the world ticks).
+// Whether a recording is being played (its frames, not the clock, say how the world ticks),
+// and whether its run ticked by the clock from the start.
 bool PlayingRecording();
+bool PlayedRunStartsByClock();
 // What the current frame ran, for the recording being written.
 void RecordFrameSteps(std::int32_t ticks, std::int32_t fraction, bool fixedTicks);
 // True when a played-back recording has ended before this frame.

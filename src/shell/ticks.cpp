@@ -43,17 +43,18 @@ void FollowFrameRate() {
 
 }  // namespace
 
-void StartTickClock(bool headless, std::int32_t virtualFps, std::int32_t maxFps, bool replay) {
+void StartTickClock(const TickStart& start) {
     tickClock = TickClock{};
-    if (replay) {
-        tickClock.unitsPerSecond = headless && virtualFps > 0 ? virtualFps : NANOS;
-    } else if (headless) {
-        tickClock.unitsPerSecond = virtualFps > 0 ? virtualFps : FIXED_TICK_RATE;
-        if (virtualFps > FIXED_TICK_RATE) EnterRegime(TickRegime::ByClock);
+    if (start.replay) {
+        tickClock.unitsPerSecond = NANOS;
+        if (start.replayStartsByClock) EnterRegime(TickRegime::ByClock);
+    } else if (start.headless) {
+        tickClock.unitsPerSecond = start.virtualFps > 0 ? start.virtualFps : FIXED_TICK_RATE;
+        if (start.virtualFps > FIXED_TICK_RATE) EnterRegime(TickRegime::ByClock);
     } else {
         tickClock.unitsPerSecond = NANOS;
         tickClock.chosenByRate = true;
-        if (maxFps < 1 || maxFps > FIXED_TICK_RATE) EnterRegime(TickRegime::ByClock);
+        if (start.maxFps < 1 || start.maxFps > FIXED_TICK_RATE) EnterRegime(TickRegime::ByClock);
     }
 }
 

@@ -46,8 +46,16 @@ extern TickClock tickClock;
 // The regime at the start of a run: headless by -fps (above 35: fixed, from frame 0); a
 // window starts fixed and follows its frame rate, unless -maxfps is 1 to 35, where it
 // starts per frame.
-// A replayed recording starts per frame and then does as its frames say.
-void StartTickClock(bool headless, std::int32_t virtualFps, std::int32_t maxFps, bool replay);
+// A replayed recording starts in the regime of its first frame and then does as its frames
+// say.
+struct TickStart {
+    bool headless = true;
+    std::int32_t virtualFps = FIXED_TICK_RATE;
+    std::int32_t maxFps = 0;
+    bool replay = false;
+    bool replayStartsByClock = false;
+};
+void StartTickClock(const TickStart& start);
 // The clock restarts at the next frame (frame timing started again).
 void RestartTickClock();
 
