@@ -22,6 +22,7 @@ struct Feed {
     RecordedFrame current;            // the frame being recorded
     std::deque<InputEvent> heldOver;  // live events for the next poll
     bool started = false;
+    bool framesBegun = false;  // a run that fails before its first frame records nothing
 };
 Feed feed;
 
@@ -113,7 +114,6 @@ bool StartInputFeed(const FeedSetup& setup, std::string* error) {
             *error = "cannot write the recording " + setup.recordPath;
             return false;
         }
-        std::fputs(RECORDING_HEADER, feed.record);
     }
     if (setup.source == FEED_PLAYBACK) {
         SetTickReplay(true);
@@ -130,6 +130,8 @@ bool StartInputFeed(const FeedSetup& setup, std::string* error) {
 
 void BeginFrameInput(std::int64_t frame) {
     if (!feed.started) return;
+    if (!feed.framesBegun && feed.record) std::fputs(RECORDING_HEADER, feed.record);
+    feed.framesBegun = true;
     FlushFrame();
     StartRecordedFrame(frame);
     if (VirtualTimeInUse()) SetVirtualFrame(frame);
@@ -211,10 +213,17 @@ bool InputFeedEnded(std::int64_t frame) {
 
 bool FinishInputFeed(std::int64_t endFrame) {
     if (!feed.started) return true;
-    FlushFrame();
     SetTickLog(nullptr);
     bool written = true;
+    if (feed.record && !feed.framesBegun) {
+        // The run ended before its first frame (a fatal error at start-up): nothing was
+        // recorded, and a recording already at the path stays as it was.
+        std::fclose(feed.record);
+        feed.record = nullptr;
+        if (feed.recordWork != feed.setup.recordPath) std::remove(feed.recordWork.c_str());
+    }
     if (feed.record) {
+        FlushFrame();
         std::fprintf(feed.record, "end %lld\n", static_cast<long long>(endFrame));
         written = std::fflush(feed.record) == 0 && std::ferror(feed.record) == 0;
         written = std::fclose(feed.record) == 0 && written;
