@@ -22,7 +22,7 @@ struct Feed {
     RecordedFrame current;            // the frame being recorded
     std::deque<InputEvent> heldOver;  // live events for the next poll
     bool started = false;
-    bool framesBegun = false;  // a run that fails before its first frame records nothing
+    bool framesBegun = false;  // the header is written with the first frame
 };
 Feed feed;
 
@@ -211,16 +211,22 @@ bool InputFeedEnded(std::int64_t frame) {
     return r.frames.empty() || frame > r.frames.back().frame;
 }
 
-bool FinishInputFeed(std::int64_t endFrame) {
+namespace {
+
+bool Finish(std::int64_t endFrame, bool keepUnbegun) {
     if (!feed.started) return true;
     SetTickLog(nullptr);
     bool written = true;
     if (feed.record && !feed.framesBegun) {
-        // The run ended before its first frame (a fatal error at start-up): nothing was
-        // recorded, and a recording already at the path stays as it was.
-        std::fclose(feed.record);
-        feed.record = nullptr;
-        if (feed.recordWork != feed.setup.recordPath) std::remove(feed.recordWork.c_str());
+        if (keepUnbegun) {
+            std::fputs(RECORDING_HEADER, feed.record);
+        } else {
+            // The run failed before its first frame: nothing was recorded, and a recording
+            // already at the path stays as it was.
+            std::fclose(feed.record);
+            feed.record = nullptr;
+            if (feed.recordWork != feed.setup.recordPath) std::remove(feed.recordWork.c_str());
+        }
     }
     if (feed.record) {
         FlushFrame();
@@ -239,5 +245,11 @@ bool FinishInputFeed(std::int64_t endFrame) {
     feed.started = false;
     return written;
 }
+
+}  // namespace
+
+bool FinishInputFeed(std::int64_t endFrame) { return Finish(endFrame, true); }
+
+bool FinishInputFeedAfterFatalError(std::int64_t endFrame) { return Finish(endFrame, false); }
 
 bool PlaybackIncomplete() { return feed.setup.source == FEED_PLAYBACK && feed.setup.recording.endFrame < 0; }
