@@ -38,7 +38,7 @@
 #include "shell/timing.h"
 #include "world/handlers.h"
 #include "world/memory.h"
-#include "world/zone.h"
+#include "world/world.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
         hooks.after = [&](std::int64_t frame) {
             const std::int64_t pass = frame + 1;
             peakHeap = std::max(peakHeap, HeapInUse());
-            zonesPlayed.insert(loadedZoneEntry);
+            zonesPlayed.insert(world.loadedZoneEntry);
             if (pass % options.every == 0 || pass == options.frames) {
                 Report(pass, peakHeap);
                 checkpoints.push_back({pass, HeapInUse(), peakHeap, zonesPlayed.size()});
