@@ -30,7 +30,7 @@ void QueueMaskedLine(RenderContext& rc) {
         if (rc.maskedLines[i].count != 0) rc.maskedLines[kept++] = rc.maskedLines[i];
     rc.maskedLinesDropped += rc.maskedLineCount - kept;
     rc.maskedLineCount = kept;
-    if (rc.wlineLimit - kept > rc.wlineLimit / 8) return;
+    if (rc.wlineLimit - kept > rc.wlineLimit / 32) return;
     const std::int32_t grown = rc.wlineLimit * 2;
     auto* lines =
         static_cast<ColumnDraw*>(EngineAlloc(std::int64_t{grown} * static_cast<std::int64_t>(sizeof(ColumnDraw))));
