@@ -144,16 +144,17 @@ TEST_F(Reliability, RecordKeepsTheFileItReplacesUntilTheRunHasEnded) {
         {"-play b.rec -record b.rec", "refusing to record onto b.rec"},
         {"-timedemo ./b.rec -record b.rec", "refusing to record onto b.rec"},
         {"-script walk.txt -record walk.txt", "refusing to record onto walk.txt"},
-        // The archive and the add-ons the run reads are never written over either.
-        {"-record ZAV.DAT", "refusing to record onto ZAV.DAT, which the run reads (the archive)"},
-        {"-data data -record data/ZAV.DAT", "refusing to record onto data/ZAV.DAT, which the run reads (-data)"},
-        {"-data data -record ./data/../data/ZAV.DAT", "which the run reads (-data)"},
-        {"-file ADD.DAT -record ADD.DAT", "refusing to record onto ADD.DAT, which the run reads (-file)"},
-        {"-file ZAV.DAT -file ./ADD.DAT -record ADD.DAT", "which the run reads (-file)"},
-        {"-framehashes ZAV.DAT", "refusing to write the frame hashes onto ZAV.DAT"},
-        {"-file ADD.DAT -framehashes ADD.DAT", "refusing to write the frame hashes onto ADD.DAT"},
+        // The archive and the add-ons the run reads are never written over either (-frames
+        // keeps a run that is not refused from going on for good).
+        {"-frames 2 -record ZAV.DAT", "refusing to record onto ZAV.DAT, which the run reads (the archive)"},
+        {"-frames 2 -data data -record data/ZAV.DAT", "refusing to record onto data/ZAV.DAT, which the run reads (-data)"},
+        {"-frames 2 -data data -record ./data/../data/ZAV.DAT", "which the run reads (-data)"},
+        {"-frames 2 -file ADD.DAT -record ADD.DAT", "refusing to record onto ADD.DAT, which the run reads (-file)"},
+        {"-frames 2 -file ZAV.DAT -file ./ADD.DAT -record ADD.DAT", "which the run reads (-file)"},
+        {"-frames 2 -framehashes ZAV.DAT", "refusing to write the frame hashes onto ZAV.DAT"},
+        {"-frames 2 -file ADD.DAT -framehashes ADD.DAT", "refusing to write the frame hashes onto ADD.DAT"},
         {"-frames 2 -shot ZAV.DAT", "refusing to write the screenshot onto ZAV.DAT"},
-        {"-script walk.txt -framehashes walk.txt", "refusing to write the frame hashes onto walk.txt"},
+        {"-frames 2 -script walk.txt -framehashes walk.txt", "refusing to write the frame hashes onto walk.txt"},
     };
     for (const Case& c : refused) {
         const ZavRun run = Zav(c.args);
