@@ -33,6 +33,10 @@ std::string PlatformExecutableDir();
 bool PlatformFileExists(const std::string& path);
 // This process's id, and whether a process of that id is running (a working copy named after a process that is
 // gone was left behind by a killed run).
+// Whether path is a directory of the user's that holds only plain things: owned by the
+// effective user, with no device, FIFO or socket in it (which a directory such as /dev
+// is not). False, with *why set ("is not a directory", ...), otherwise.
+bool PlatformIsPlainUserDirectory(const std::string& path, std::string* why);
 std::int64_t PlatformProcessId();
 bool PlatformProcessAlive(std::int64_t pid);
 
