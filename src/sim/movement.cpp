@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/wrap.h"
+#include "sim/behaviour_blocks.h"
 #include "sim/tracks.h"
 #include "world/fixmath.h"
 #include "world/frametime.h"
@@ -659,8 +660,11 @@ bool RegionHoldsPoint(const Region* region, Fixed x, Fixed y) {
 
 void MoveObject(Object* o) {
     if (o->controls & CMD_REMOVE) {
+        const RecordHandle handle = ObjectHandle(o);
+        const std::int32_t last = objects.count - 1;
         DeletePoint(o->position);
         DeleteObject(o);
+        if (handle != NO_RECORD) ObjectTableRemoved(static_cast<std::int32_t>(handle - 1), last);
         return;
     }
     Point* P = o->position;

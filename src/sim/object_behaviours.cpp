@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "base/wrap.h"
+#include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
@@ -69,7 +70,7 @@ void AdjustRegionLight(Region* region, std::int32_t delta) {
         wall->lightAdjust = static_cast<std::int16_t>(wall->lightAdjust + delta);
 }
 
-std::uint32_t TurnBit(const Object* o) { return o->handlerParam != 0 ? CMD_TURN_LEFT : CMD_TURN_RIGHT; }
+std::uint32_t TurnBit(Object* o) { return WalkerBlock{*o}.TurnsLeft() ? CMD_TURN_LEFT : CMD_TURN_RIGHT; }
 
 }  // namespace
 
@@ -109,8 +110,9 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
     p->position = NewPoint();
     *p->position = Point{};
     p->position->transformStamp = -1;
-    p->handlerParam = reinterpret_cast<BlockWord>(shooter);
-    p->handlerState2 = 0;
+    ProjectileBlock block{*p};
+    block.SetShooter(shooter);
+    block.SetPhase(ProjectilePhase::Flying);
     p->z = z;
     p->angle = angle;
     p->radius = PROJECTILE_RADIUS;
@@ -132,31 +134,30 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
 
 std::int32_t BehaviourOPLAY(void* entity, std::uint32_t message, void*) {
     auto* o = static_cast<Object*>(entity);
+    PlayerBlock block{*o};
     if (message == MSG_INIT) {
-        o->handlerState2 = 0;
-        o->handlerState0 = 0;
-        o->handlerParam = 0;
+        block.Reset();
     } else if (message == MSG_TICK) {
         View* view = playerView;
-        if (o->handlerParam > 0) {
-            if (view) view->shadeDistance = static_cast<Fixed>(o->handlerState0);  // the flash is over
-            o->handlerParam -= tu;
+        if (block.Reload() > 0) {
+            if (view) view->shadeDistance = block.ShadeBeforeFlash();  // the flash is over
+            block.SetReload(block.Reload() - tu);
         }
-        if ((o->controls & CMD_FIRE) && o->handlerParam <= 0) {
+        if ((o->controls & CMD_FIRE) && block.Reload() <= 0) {
             StartTextureSequence(&gunOverlay, 1);
             SpawnProjectile(o, view ? view->angleOffset : Angle{0}, view ? view->pitch : std::int16_t{0});
-            o->handlerParam = RELOAD_TIME;
+            block.SetReload(RELOAD_TIME);
             if (view) {
-                o->handlerState0 = view->shadeDistance;
+                block.SetShadeBeforeFlash(view->shadeDistance);
                 view->shadeDistance = FixMul(view->shadeDistance, FLASH_SCALE);
             }
         }
-        if ((o->controls & CMD_RUN) && o->handlerState2 == 0) {
+        if ((o->controls & CMD_RUN) && block.Run() == RunPhase::Walking) {
             StartRunning(o);
-            o->handlerState2 = 1;
-        } else if (!(o->controls & CMD_RUN) && o->handlerState2 == 1) {
+            block.SetRun(RunPhase::Running);
+        } else if (!(o->controls & CMD_RUN) && block.Run() == RunPhase::Running) {
             StopRunning(o);
-            o->handlerState2 = 0;
+            block.SetRun(RunPhase::Walking);
         }
         MoveObject(o);
     }
@@ -165,30 +166,31 @@ std::int32_t BehaviourOPLAY(void* entity, std::uint32_t message, void*) {
 
 std::int32_t BehaviourOPROJ(void* entity, std::uint32_t message, void* extra) {
     auto* o = static_cast<Object*>(entity);
+    ProjectileBlock block{*o};
     switch (message) {
         case MSG_TICK: {
             TextureRef& t = o->texture;
-            if (o->handlerState2 != 0 && t.texture && t.step) {
+            if (block.Phase() != ProjectilePhase::Flying && t.texture && t.step) {
                 const bool lastStep = t.step->next == t.step;
-                if (t.timer <= 0 && !lastStep) AdjustRegionLight(reinterpret_cast<Region*>(o->handlerState0), 1);
+                if (t.timer <= 0 && !lastStep) AdjustRegionLight(block.LitRegion(), 1);
                 if (lastStep) o->controls = CMD_REMOVE;
             }
             MoveObject(o);
             break;
         }
         case MSG_CONTACT:
-            if (reinterpret_cast<BlockWord>(extra) == o->handlerParam) break;  // its own shooter
+            if (static_cast<Object*>(extra) == ObjectOfHandle(block.Shooter())) break;  // its own shooter
             [[fallthrough]];
         case MSG_HIT_WALL:
         case MSG_HIT_FLOOR:
         case MSG_HIT_CEILING:
-            if (o->handlerState2 == 0) {
+            if (block.Phase() == ProjectilePhase::Flying) {
                 Region* r = o->region;
-                o->handlerState0 = reinterpret_cast<BlockWord>(r);
+                block.SetLitRegion(r);
                 AdjustRegionLight(r, -2);
                 o->velocity.vertical = 0;
                 o->velocity.forward = 0;
-                o->handlerState2 = 1;
+                block.SetPhase(ProjectilePhase::Exploding);
                 StartTextureSequence(&o->texture, 1);
             }
             break;
@@ -199,18 +201,19 @@ std::int32_t BehaviourOPROJ(void* entity, std::uint32_t message, void* extra) {
 
 std::int32_t BehaviourOWALK(void* entity, std::uint32_t message, void*) {
     auto* o = static_cast<Object*>(entity);
+    WalkerBlock block{*o};
     switch (message) {
-        case MSG_INIT: o->handlerState2 = 0; break;
+        case MSG_INIT: block.SetPhase(WalkerPhase::Straight); break;
         case MSG_TICK:
             o->controls = CMD_FORWARD;
-            if (o->handlerState2 != 0) {
+            if (block.Phase() != WalkerPhase::Straight) {
                 o->controls |= TurnBit(o);
-                o->handlerState2 = 0;
+                block.SetPhase(WalkerPhase::Straight);
             }
             MoveObject(o);
             break;
         case MSG_HIT_WALL:
-        case MSG_CONTACT: o->handlerState2 = 1; break;
+        case MSG_CONTACT: block.SetPhase(WalkerPhase::Bumped); break;
         default: break;
     }
     return 0;
@@ -218,23 +221,25 @@ std::int32_t BehaviourOWALK(void* entity, std::uint32_t message, void*) {
 
 std::int32_t BehaviourOTWALK(void* entity, std::uint32_t message, void*) {
     auto* o = static_cast<Object*>(entity);
+    WalkerBlock block{*o};
+    using Phase = SwitchedWalkerPhase;
     switch (message) {
-        case MSG_INIT:
-            o->handlerState2 = 0;  // stopped
+        case MSG_INIT: block.SetSwitchedPhase(Phase::Stopped); break;
+        case MSG_TRIGGER:
+            block.SetSwitchedPhase(block.SwitchedPhase() == Phase::Stopped ? Phase::Walking : Phase::Stopped);
             break;
-        case MSG_TRIGGER: o->handlerState2 = o->handlerState2 == 0 ? 1 : 0; break;
         case MSG_TICK:
-            if (o->handlerState2 == 0) break;
+            if (block.SwitchedPhase() == Phase::Stopped) break;
             o->controls = CMD_FORWARD;
-            if (o->handlerState2 == 2) {
+            if (block.SwitchedPhase() == Phase::Bumped) {
                 o->controls |= TurnBit(o);
-                o->handlerState2 = 1;
+                block.SetSwitchedPhase(Phase::Walking);
             }
             MoveObject(o);
             break;
         case MSG_HIT_WALL:
         case MSG_CONTACT:
-            if (o->handlerState2 != 0) o->handlerState2 = 2;
+            if (block.SwitchedPhase() != Phase::Stopped) block.SetSwitchedPhase(Phase::Bumped);
             break;
         default: break;
     }

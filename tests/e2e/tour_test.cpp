@@ -28,6 +28,7 @@
 #include "shell/options.h"
 #include "shell/script.h"
 #include "shell/timing.h"
+#include "sim/behaviour_blocks.h"
 #include "world/memory.h"
 #include "world/zone.h"
 #include "zavtool/zone_file.h"
@@ -228,7 +229,7 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
         std::set<Object*> live;
         for (std::int32_t i = 0; i < objects.count; ++i) {
             Object* o = objects.at<Object>(i);
-            if (HandlerName(o->handler) != "OPROJ" || o->handlerParam != reinterpret_cast<BlockWord>(player)) continue;
+            if (HandlerName(o->handler) != "OPROJ" || ObjectOfHandle(ProjectileBlock{*o}.Shooter()) != player) continue;
             live.insert(o);
             if (!flying.count(o)) {
                 flying[o] = shots.size();

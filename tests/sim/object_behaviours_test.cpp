@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/world.h"
+#include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
 #include "sim/object_behaviours.h"
 #include "sim/view_behaviours.h"
@@ -71,7 +72,7 @@ TEST_F(ObjectBehaviours, ProjectileLeavesAlongTheViewAtAHeightSetByPitch) {
         EXPECT_EQ(p->position->y, U(200));
         EXPECT_EQ(p->region, room);
         EXPECT_EQ(room->firstObject, p);
-        EXPECT_EQ(reinterpret_cast<Object*>(p->handlerParam), player);
+        EXPECT_EQ(ObjectOfHandle(ProjectileBlock{*p}.Shooter()), player);
         EXPECT_EQ(rteCount, ticking + 1);
         EXPECT_NE(p->texture.texture, nullptr);
     }
