@@ -103,14 +103,22 @@ std::int32_t BehaviourRTCDOR1(void* entity, std::uint32_t message, void*) {
             r->ceilingHeight = r->floorHeight;  // closed
             break;
         case MSG_TRIGGER:
-            if (door.Phase() == DoorPhase::Idle) door.SetPhase(DoorPhase::Moving);
+            if (door.Phase() == DoorPhase::Idle) {
+                door.SetPhase(DoorPhase::Moving);
+            } else if (door.Hold() == DoorHold::Held) {
+                door.SetHold(DoorHold::Free);
+                door.SetSpeed(Up(door.Speed()));  // held closing: it opens again
+            }
             break;
         case MSG_TICK:
             if (door.Phase() == DoorPhase::Idle) break;
             {
                 const Fixed step = ScaleToFrame(Speed(door.Speed()));
-                if (step < 0 && DoorWouldTrap(r, r->floorHeight, Saturate(std::int64_t{r->ceilingHeight} + step)))
-                    break;  // held
+                if (step < 0 && DoorWouldTrap(r, r->floorHeight, Saturate(std::int64_t{r->ceilingHeight} + step))) {
+                    door.SetHold(DoorHold::Held);
+                    break;
+                }
+                door.SetHold(DoorHold::Free);
                 r->ceilingHeight = Saturate(std::int64_t{r->ceilingHeight} + step);
             }
             if (r->ceilingHeight >= door.OpenHeight()) {
@@ -141,14 +149,22 @@ std::int32_t BehaviourRTDOR2(void* entity, std::uint32_t message, void*) {
             break;
         }
         case MSG_TRIGGER:
-            if (door.Phase() == DoorPhase::Idle) door.SetPhase(DoorPhase::Moving);
+            if (door.Phase() == DoorPhase::Idle) {
+                door.SetPhase(DoorPhase::Moving);
+            } else if (door.Hold() == DoorHold::Held) {
+                door.SetHold(DoorHold::Free);
+                door.SetSpeed(Down(door.Speed()));  // held closing: the floor goes down again, it opens
+            }
             break;
         case MSG_TICK: {
             if (door.Phase() == DoorPhase::Idle) break;
             const Fixed step = ScaleToFrame(Speed(door.Speed()));
             if (step > 0 && DoorWouldTrap(r, Saturate(std::int64_t{r->floorHeight} + step),
-                                          Saturate(std::int64_t{r->ceilingHeight} - step)))
-                break;  // held
+                                          Saturate(std::int64_t{r->ceilingHeight} - step))) {
+                door.SetHold(DoorHold::Held);
+                break;
+            }
+            door.SetHold(DoorHold::Free);
             r->floorHeight = Saturate(std::int64_t{r->floorHeight} + step);
             r->ceilingHeight = Saturate(std::int64_t{r->ceilingHeight} - step);
             if (r->floorHeight <= door.OpenHeight()) {

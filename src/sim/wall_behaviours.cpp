@@ -234,11 +234,19 @@ std::int32_t BehaviourWTDOR2(void* entity, std::uint32_t message, void*) {
             if (block.Phase() == DoorPhase::Idle) {
                 StartPointTracks(w->start, 0);
                 block.SetPhase(DoorPhase::Moving);
+            } else if (block.Hold() == DoorHold::Held) {
+                // Held by something in its way, the door answers by going back.
+                block.SetHold(DoorHold::Free);
+                if (!ReversePointTracks(w->start)) block.SetPhase(DoorPhase::Idle);
             }
             break;
         case MSG_TICK:
             if (block.Phase() == DoorPhase::Idle) break;
-            if (DoorStepBlocked(w)) break;  // held while the step would push someone
+            if (DoorStepBlocked(w)) {  // held while the step would push someone
+                block.SetHold(DoorHold::Held);
+                break;
+            }
+            block.SetHold(DoorHold::Free);
             if (StepPointTracks(w->start) != 0) block.SetPhase(DoorPhase::Idle);
             break;
         default: break;

@@ -169,6 +169,43 @@ TEST_F(DoorTraps, ClosingDoorHoldsOverAnObjectInItThatThenWalksOut) {
     }
 }
 
+// A door held by something that never moves (a stopped walker, a crate) answers a trigger by
+// opening again, and closes on the next one as before; before, every trigger was ignored while
+// it was held, so it stayed half shut for good.
+TEST_F(DoorTraps, AHeldDoorOpensAgainOnATrigger) {
+    for (const char* behaviour : {"RTCDOR1", "RTDOR2"}) {
+        SCOPED_TRACE(behaviour);
+        TearDown();
+        SetUp();
+        Build(behaviour);
+        auto trigger = [this] { door->handler->function(door, MSG_TRIGGER, nullptr); };
+        trigger();
+        for (int i = 0; i < 100 && door->handlerState2 != 0; ++i) TickDoor();
+        ASSERT_EQ(door->handlerState2, 0);
+        const Fixed openFloor = door->floorHeight, openCeiling = door->ceilingHeight;
+
+        Object* o = AddObject(door, 132, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);  // no behaviour: it never moves
+        o->z = door->floorHeight;
+        trigger();  // it closes, and is held
+        TickDoor(60);
+        ASSERT_EQ(door->handlerState2, 1);
+        const Fixed heldFloor = door->floorHeight, heldCeiling = door->ceilingHeight;
+        ASSERT_TRUE(heldFloor != openFloor || heldCeiling != openCeiling);
+
+        trigger();  // held: it goes back
+        for (int i = 0; i < 100 && door->handlerState2 != 0; ++i) TickDoor();
+        EXPECT_EQ(door->handlerState2, 0);
+        EXPECT_EQ(door->floorHeight, openFloor);
+        EXPECT_GE(door->ceilingHeight, openCeiling);
+
+        trigger();  // and closes again on the next trigger, held as before
+        TickDoor(60);
+        EXPECT_EQ(door->handlerState2, 1);
+        EXPECT_EQ(door->floorHeight, heldFloor);
+        EXPECT_EQ(door->ceilingHeight, heldCeiling);
+    }
+}
+
 // Projectiles and objects that are not solid do not hold a door.
 TEST_F(DoorTraps, ProjectilesAndObjectsThatAreNotSolidDoNotHoldADoor) {
     for (const std::uint32_t flags : {std::uint32_t{OBJ_FLYING | OBJ_STOP_ON_HIT | OBJ_SOLID}, std::uint32_t{0}}) {
