@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "base/fatal.h"
 #include "base/wrap.h"
 #include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
@@ -84,25 +83,24 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
     const Fixed y = FixSub(shooter->position->y, FixMul(FixSin(-angle), d));
 
     // A shot that finds no room in the tick list is lost, as is one whose spawn point lies
-    // beyond a wall the shooter could not pass (glass, bars, a closed door, the outer wall).
+    // beyond a wall the projectile itself could not pass on its way out from the shooter's
+    // centre (glass, bars, a closed door, the outer wall, an opening too low for it): a shot
+    // fired point-blank at a wall. Over a ledge it clears, it flies.
     if (rteCount >= RTE_LIMIT) return nullptr;
-    if (shooter->position && PathCrossesSolidWall(shooter, shooter->position->x, shooter->position->y, x, y, z))
+    Object body{};
+    body.flags = PROJECTILE_FLAGS;
+    body.z = z;
+    body.height = PROJECTILE_HEIGHT;
+    body.radius = PROJECTILE_RADIUS;
+    if (shooter->position && PathCrossesSolidWall(&body, shooter->position->x, shooter->position->y, x, y, z))
         return nullptr;
 
     // In the shooter's own region the projectile is placed there, whatever the ray search
-    // (which gives up 1000 units from the point) would say; elsewhere the search decides.
+    // (which gives up 1000 units from the point) would say; elsewhere the search decides,
+    // and a spawn point it reaches in no region is fatal ("Can't find Region").
     Region* region = shooter->region;
-    if (!region || !RegionHoldsPoint(region, x, y) || z < region->floorHeight || z >= region->ceilingHeight) {
-        try {
-            region = FindRegionAt(x, y, z, 0);
-        } catch (const FatalErrorException& e) {
-            if (e.code() != ERR_NOT_FOUND) throw;
-            return nullptr;  // the spawn point lies in no region at all
-        }
-        // Past a closed door, the search answers with a region beyond it that does not hold
-        // the point; a projectile there would never meet a wall. Such a shot is lost too.
-        if (!RegionHoldsPoint(region, x, y)) return nullptr;
-    }
+    if (!region || !RegionHoldsPoint(region, x, y) || z < region->floorHeight || z >= region->ceilingHeight)
+        region = FindRegionAt(x, y, z, 0);
 
     Object* p = NewObject();
     *p = Object{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/fatal.h"
 #include "fixtures/world.h"
 #include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
@@ -303,6 +304,66 @@ TEST_F(ShotMends, ShotAgainstGlassMakesNoProjectile) {
     Object* p = SpawnProjectile(player, 0, 0);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->region, behind);
+}
+
+// Whether a shot leaves toward a ledge is the projectile's own fit (its base 39.2 up, 16
+// tall, no step allowance), not the shooter's: a ledge 36 high is too high for the player to
+// step onto, but the shot flies over it.
+TEST_F(ShotMends, AShotOverALedgeFliesByTheProjectilesOwnFit) {
+    struct Case {
+        std::int32_t ledge, ceiling;
+        bool flies;
+    };
+    for (const Case c : {Case{36, 100, true}, Case{20, 100, true}, Case{0, 100, true}, Case{45, 100, false},
+                         Case{0, 52, false}}) {
+        SCOPED_TRACE(testing::Message() << "ledge " << c.ledge << " ceiling " << c.ceiling);
+        TearDown();
+        SetUp();
+        OpenTestArchive(3);
+        room = AddRegion(0, 100);
+        Region* ledge = AddRegion(c.ledge, c.ceiling);
+        Point *a = AddPoint(0, 0), *b = AddPoint(0, 100), *cc = AddPoint(100, 100), *d = AddPoint(100, 0);
+        Point *e = AddPoint(200, 100), *f = AddPoint(200, 0);
+        AddWall(a, b, room, nullptr, WALL_NO_PASSAGE);
+        AddWall(b, cc, room, nullptr, WALL_NO_PASSAGE);
+        AddWall(cc, d, room, ledge, 0);
+        AddWall(d, a, room, nullptr, WALL_NO_PASSAGE);
+        AddWall(cc, e, ledge, nullptr, WALL_NO_PASSAGE);
+        AddWall(e, f, ledge, nullptr, WALL_NO_PASSAGE);
+        AddWall(f, d, ledge, nullptr, WALL_NO_PASSAGE);
+        LinkWalls();
+        player = AddObject(room, 76, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);  // spawn point: x = 108
+        Object* p = SpawnProjectile(player, 0, 0);
+        if (!c.flies) {
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(ledge->firstObject, nullptr);
+            continue;
+        }
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->region, ledge);
+        EXPECT_EQ(p->z, FixMul(U(56), 45875));
+    }
+}
+
+// A spawn point the projectile could reach but that lies in no region at all (a hole in
+// the zone, not a wall the shot was fired at) ends the program as a zone fault does.
+TEST_F(ShotMends, ASpawnPointInNoRegionIsFatal) {
+    OpenTestArchive(3);
+    room = AddRegion(0, 100);
+    Region* beyond = AddRegion(0, 100);
+    Point *a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
+    AddWall(a, b, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(b, c, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(c, d, room, beyond, 0);  // an opening onto a region with no other wall
+    AddWall(d, a, room, nullptr, WALL_NO_PASSAGE);
+    LinkWalls();
+    player = AddObject(room, 76, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);
+    try {
+        SpawnProjectile(player, 0, 0);
+        ADD_FAILURE() << "no fatal error";
+    } catch (const FatalErrorException& e) {
+        EXPECT_EQ(e.code(), ERR_NOT_FOUND);
+    }
 }
 
 // A wall of a region far above the shot (a gallery over a cellar) is not in its way.
