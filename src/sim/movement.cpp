@@ -503,14 +503,67 @@ void MovedPosition(const Point* p, bool moves, Fixed dx, Fixed dy, std::int64_t&
 }
 
 // A free group's walls (those with a point in the group) and the walls they must stay
-// clear of (every other wall that shares no point with them and does not meet them as
-// they stand: a group placed against a wall may still move along it or away).
+// clear of: every other wall that shares no point with them. Those apart from the group's
+// walls as they stand must stay apart; those that touch them (a crate flush with a wall)
+// may stay in touch, as the group moves along them or away, but not be crossed.
 struct GroupWalls {
     std::vector<Point*> points;
     std::vector<const Wall*> own;
-    std::vector<std::pair<const Wall*, const Wall*>> pairs;  // (own, other) to keep apart
+    std::vector<std::pair<const Wall*, const Wall*>> pairs;     // (own, other) to keep apart
+    std::vector<std::pair<const Wall*, const Wall*>> touching;  // (own, other) not to cross
     bool Moves(const Point* p) const { return std::find(points.begin(), points.end(), p) != points.end(); }
 };
+
+struct Spot {
+    std::int64_t x, y;  // in 1/256 units
+    bool operator==(const Spot&) const = default;
+};
+
+Spot SpotOf(const Point* p) { return {std::int64_t{p->x} >> 8, std::int64_t{p->y} >> 8}; }
+
+// Which side of the line a-b the point p lies on: 1, -1, or 0 on the line.
+int SideOf(Spot a, Spot b, Spot p) {
+    const __int128 c = static_cast<__int128>(b.x - a.x) * (p.y - a.y) - static_cast<__int128>(b.y - a.y) * (p.x - a.x);
+    return c > 0 ? 1 : c < 0 ? -1 : 0;
+}
+
+// Whether the segments cross properly: each one's ends strictly on either side of the other.
+bool CrossProperly(Spot a, Spot b, Spot c, Spot d) {
+    return SideOf(a, b, c) * SideOf(a, b, d) < 0 && SideOf(c, d, a) * SideOf(c, d, b) < 0;
+}
+
+// Where a wall of the group stands (a0, b0) and where the move takes it (a1, b1).
+struct Sweep {
+    Spot a0, b0, a1, b1;
+};
+
+Sweep SweepOf(const GroupWalls& g, const Wall* own, Fixed dx, Fixed dy) {
+    Sweep s{SpotOf(own->start), SpotOf(own->end), {}, {}};
+    MovedPosition(own->start, g.Moves(own->start), dx, dy, s.a1.x, s.a1.y);
+    MovedPosition(own->end, g.Moves(own->end), dx, dy, s.b1.x, s.b1.y);
+    return s;
+}
+
+// Whether p lies strictly inside the area the wall passes over on its way (the
+// quadrilateral a0, b0, b1, a1; a parallelogram when the whole group moves alike, a
+// triangle when one end stays): the wall would pass over it.
+bool InsideSweep(const Sweep& s, Spot p) {
+    const Spot corner[4] = {s.a0, s.b0, s.b1, s.a1};
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Spot u = corner[i], v = corner[(i + 1) % 4];
+        if (u == v) continue;
+        const int side = SideOf(u, v, p);
+        if (side == 0 || (sign != 0 && side != sign)) return false;
+        sign = side;
+    }
+    return sign != 0;
+}
+
+// Whether the wall's move passes over an end of the other wall.
+bool SweepsOverAnEnd(const Sweep& s, const Wall* other) {
+    return InsideSweep(s, SpotOf(other->start)) || InsideSweep(s, SpotOf(other->end));
+}
 
 bool PairMeets(const GroupWalls& g, const Wall* own, const Wall* other, Fixed dx, Fixed dy) {
     std::int64_t ax, ay, bx, by;
@@ -542,6 +595,7 @@ void CollectGroupWalls(Point* group, GroupWalls& g) {
     g.points.clear();
     g.own.clear();
     g.pairs.clear();
+    g.touching.clear();
     ForEachPointInGroup(group, [&g](Point* p) { g.points.push_back(p); });
     for (std::int32_t i = 0; i < walls.count; ++i) {
         const Wall* w = walls.at<Wall>(i);
@@ -555,16 +609,33 @@ void CollectGroupWalls(Point* group, GroupWalls& g) {
                 other->end == own->end)
                 continue;
             if (HeightsApart(own, other)) continue;  // a wall of a region above or below
-            if (!PairMeets(g, own, other, 0, 0)) g.pairs.emplace_back(own, other);
+            if (!PairMeets(g, own, other, 0, 0))
+                g.pairs.emplace_back(own, other);
+            else if (!CrossProperly(SpotOf(own->start), SpotOf(own->end), SpotOf(other->start), SpotOf(other->end)))
+                g.touching.emplace_back(own, other);
         }
     }
 }
 
-// Clear: no wall of the group meets another wall where it ends up, and no point of the
-// group crosses one on its way there.
+// Clear: no wall of the group meets another wall where it ends up, no point of the group
+// crosses one on its way there, and no wall of the group passes over another's end (a thin
+// post between where it stands and where it would end up). A wall it touches as it stands
+// is not crossed: the group may slide along it or leave it, but no wall of the group ends
+// up across it, no point of the group passes from one side of it to the other, and no
+// wall of the group passes over its ends.
 bool GroupMoveIsClear(const GroupWalls& g, Fixed dx, Fixed dy) {
+    for (const auto& [own, other] : g.touching) {
+        const Sweep s = SweepOf(g, own, dx, dy);
+        const Spot c = SpotOf(other->start), d = SpotOf(other->end);
+        if (CrossProperly(s.a1, s.b1, c, d) || SweepsOverAnEnd(s, other)) return false;
+        for (const auto& [p0, p1] : {std::pair{s.a0, s.a1}, std::pair{s.b0, s.b1}}) {
+            if (SideOf(c, d, p0) * SideOf(c, d, p1) >= 0) continue;
+            if (SegmentsMeet(p0.x, p0.y, p1.x, p1.y, c.x, c.y, d.x, d.y)) return false;
+        }
+    }
     for (const auto& [own, other] : g.pairs) {
         if (PairMeets(g, own, other, dx, dy)) return false;
+        if (SweepsOverAnEnd(SweepOf(g, own, dx, dy), other)) return false;
         const std::int64_t ox0 = std::int64_t{other->start->x} >> 8, oy0 = std::int64_t{other->start->y} >> 8;
         const std::int64_t ox1 = std::int64_t{other->end->x} >> 8, oy1 = std::int64_t{other->end->y} >> 8;
         for (const Point* p : {own->start, own->end}) {
