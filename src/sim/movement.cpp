@@ -237,9 +237,14 @@ WallPassEnd WallPass(Mover& mv) {
 
 Region* NeighbourHolding(const Object* o, Region* R, Fixed X, Fixed Y);
 
+// Whether the object has a behaviour that moves it each tick (and so finds its region at
+// its next move).
+bool MovesItself(const Object* o) { return o->handler && (o->handler->mask & MSG_TICK); }
+
 void ObjectPass(Mover& mv) {
     Object* o = mv.o;
-    for (Object* O = o->nextInRegion; O; O = O->nextInRegion) {
+    Object* after = nullptr;  // the one after an object the pass moved to another region
+    for (Object* O = o->nextInRegion; O; O = after ? std::exchange(after, nullptr) : O->nextInRegion) {
         if (!HasFlag(O->flags, OBJ_SOLID)) continue;
         if (std::int64_t{o->z} + o->height < O->z || std::int64_t{O->z} + O->height < o->z) continue;
         const std::int64_t E = std::int64_t{o->radius} + O->radius;
@@ -275,6 +280,15 @@ void ObjectPass(Mover& mv) {
             mv.X = Wrap(std::int64_t{mv.X} - FixMul(ux, O->mass));
             mv.Y = Wrap(std::int64_t{mv.Y} - FixMul(uy, O->mass));
             MovePoint(O->position, ox, oy);
+            // An object that does not move itself would stay in the old region's list: it
+            // goes to the region it was pushed into now.
+            if (!O->position->track && O->region && !MovesItself(O) &&
+                !RegionHoldsPoint(O->region, O->position->x, O->position->y)) {
+                if (Region* into = NeighbourHolding(O, O->region, O->position->x, O->position->y)) {
+                    after = O->nextInRegion;
+                    Relink(O, into);
+                }
+            }
         }
         SendMessage(o->handler, o, MSG_CONTACT, O);
         SendMessage(O->handler, O, MSG_CONTACT, o);

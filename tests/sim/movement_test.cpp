@@ -474,4 +474,37 @@ TEST_F(PushMends, PushCarriesAnObjectThroughAnOpeningItFits) {
     }
 }
 
+// An object without a behaviour that moves it (a crate, a barrel) never makes a move of its
+// own: pushed through an opening, it goes into the new region's list at once, so that
+// collisions and drawing there find it. One that moves itself finds its region at its move.
+TEST_F(PushMends, APushedObjectThatDoesNotMoveItselfGoesToItsNewRegionAtOnce) {
+    struct Case {
+        const char* behaviour;  // null: none
+        bool atOnce;
+    };
+    for (const Case c : {Case{nullptr, true}, Case{"OWALK", false}}) {
+        SCOPED_TRACE(c.behaviour ? c.behaviour : "none");
+        TearDown();
+        SetUp();
+        Region* left = AddRegion(0, 100);
+        Region* right = AddRegion(0, 100);
+        AddTwoRooms(left, right);
+        LinkWalls();
+        Object* pushed = AddObject(left, 98, 50, 0, OBJ_SOLID | OBJ_HIT_WALLS | OBJ_NO_MOTION, 16, 56, 1);
+        if (c.behaviour) pushed->handler = BindHandler(c.behaviour, pushed);
+        Object* pusher = AddObject(left, 70, 50, 0, OBJ_SOLID | OBJ_NO_MOTION, 16, 56, 3);
+        MoveObject(pusher);
+        EXPECT_EQ(pushed->position->x, U(101));
+        EXPECT_EQ(pushed->region, c.atOnce ? right : left);
+        auto listed = [](const Region* r, const Object* o) {
+            for (const Object* x = r->firstObject; x; x = x->nextInRegion)
+                if (x == o) return true;
+            return false;
+        };
+        EXPECT_EQ(listed(right, pushed), c.atOnce);
+        EXPECT_NE(listed(left, pushed), c.atOnce);
+        EXPECT_TRUE(listed(left, pusher));
+    }
+}
+
 }  // namespace
