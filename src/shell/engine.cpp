@@ -16,6 +16,7 @@
 #include "shell/level.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
+#include "world/events.h"
 #include "world/fixmath.h"
 #include "world/memory.h"
 #include "world/zone.h"
@@ -88,6 +89,7 @@ void FinishStart(const EngineStart& start) {
 // The rest of a pass, from the controls after the debug screen on.
 bool FinishPass(const FrameHooks& hooks) {
     ReadControlsAfterDebugScreen();
+    ClearTickEvents();  // the queue holds this pass's tick, for the hooks after it
     AdvanceFrame();
     RenderAllViews();
     DrawFpsBar();

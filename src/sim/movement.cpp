@@ -8,6 +8,7 @@
 
 #include "base/wrap.h"
 #include "sim/behaviour_blocks.h"
+#include "sim/event_record.h"
 #include "sim/tracks.h"
 #include "world/fixmath.h"
 #include "world/frametime.h"
@@ -39,6 +40,7 @@ bool OpenCeiling(const Region* r) { return HasFlag(r->flags, REGION_OPEN_CEILING
 void Relink(Object* o, Region* to) {
     UnlinkObject(o);
     LinkObject(o, to);
+    RecordObjectEvent(EventKind::EnterRegion, o, static_cast<std::int32_t>(RegionHandle(to) - 1));
 }
 
 // Steps 5 to 10: velocity from the controls, decelerations and gravity, the turn, and
@@ -220,7 +222,10 @@ WallPassEnd WallPass(Mover& mv) {
                 const Fixed qx = FixDiv(px, Wrap(M)), qy = FixDiv(py, Wrap(M));
                 px = FixMul(qx, o->mass);
                 py = FixMul(qy, o->mass);
-                PushWallPoints(W->start, W->end, Wrap(std::int64_t{mv.X} + fx), Wrap(std::int64_t{mv.Y} + fy), px, py);
+                const WallPushed pushed = PushWallPoints(W->start, W->end, Wrap(std::int64_t{mv.X} + fx),
+                                                         Wrap(std::int64_t{mv.Y} + fy), px, py);
+                if (pushed != WallPushed::Still) RecordWallEvent(EventKind::WallStart, W);
+                if (pushed == WallPushed::Stopped) RecordWallEvent(EventKind::WallStop, W);
                 px = Wrap(std::int64_t{px} + FixMul(qx, W->mass));
                 py = Wrap(std::int64_t{py} + FixMul(qy, W->mass));
             }
@@ -311,10 +316,13 @@ bool FloorAndCeiling(Object* o) {
             fellThrough = true;
         } else {
             o->z = Fl;
-            if (HasFlag(o->flags, OBJ_FLYING))
+            if (HasFlag(o->flags, OBJ_FLYING)) {
                 v.vertical = Wrap(Magnitude(v.vertical));  // a bounce
-            else
+            } else {
+                if (v.vertical < 0 && playerView && playerView->object == o)
+                    RecordObjectEvent(EventKind::Land, o, Wrap(-std::int64_t{v.vertical}));
                 v.vertical = 0;
+            }
             SendMessage(o->handler, o, MSG_HIT_FLOOR, R);
             SendMessage(R->handler, R, MSG_CONTACT, o);
             if (stopOnHit) return false;
@@ -813,7 +821,7 @@ void MovePoint(Point* point, Fixed dx, Fixed dy) {
     });
 }
 
-void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fixed& pushX, Fixed& pushY) {
+WallPushed PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fixed& pushX, Fixed& pushY) {
     if (!start->track) {
         // A free group moves only as far as its walls stay clear of every other wall; the
         // part of the push it cannot take goes back to the pusher.
@@ -822,14 +830,15 @@ void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fi
         MovePoint(start, dx, dy);
         pushX = Wrap(std::int64_t{pushX} - dx);
         pushY = Wrap(std::int64_t{pushY} - dy);
-        return;
+        if (dx == 0 && dy == 0) return WallPushed::Still;
+        return fraction < FIX_ONE ? WallPushed::Stopped : WallPushed::Moved;
     }
     // The end point whose track reaches farther takes the step (the end point on a tie).
     Point* mover = end;
     if (!end->track || TrackExtent(*start->track) > TrackExtent(*end->track)) mover = start;
 
     const Fixed sx = start->x, sy = start->y, ex = end->x, ey = end->y;
-    if (!PushPointTracks(mover, pushX, pushY)) return;
+    if (!PushPointTracks(mover, pushX, pushY)) return WallPushed::Still;
 
     // How far the wall moved at the contact point: the two ends' moves, weighted by
     // where along the wall the contact lies (0 at the start, 256 at the end).
@@ -846,4 +855,5 @@ void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fi
     const std::int64_t movedY = msy + (mey - msy) * weight / 256;
     pushX = ReducePush(pushX, movedX);
     pushY = ReducePush(pushY, movedY);
+    return WallPushed::Moved;
 }

@@ -7,6 +7,7 @@
 #include "base/wrap.h"
 #include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
+#include "sim/event_record.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
 #include "sim/view_behaviours.h"
@@ -143,7 +144,9 @@ std::int32_t BehaviourOPLAY(void* entity, std::uint32_t message, void*) {
         }
         if ((o->controls & CMD_FIRE) && block.Reload() <= 0) {
             StartTextureSequence(&gunOverlay, 1);
-            SpawnProjectile(o, view ? view->angleOffset : Angle{0}, view ? view->pitch : std::int16_t{0});
+            const Object* shot =
+                SpawnProjectile(o, view ? view->angleOffset : Angle{0}, view ? view->pitch : std::int16_t{0});
+            RecordObjectEvent(EventKind::Shot, o, shot ? 1 : 0);  // 0: the shot was lost against a wall
             block.SetReload(RELOAD_TIME);
             if (view) {
                 block.SetShadeBeforeFlash(view->shadeDistance);
@@ -183,6 +186,8 @@ std::int32_t BehaviourOPROJ(void* entity, std::uint32_t message, void* extra) {
         case MSG_HIT_FLOOR:
         case MSG_HIT_CEILING:
             if (block.Phase() == ProjectilePhase::Flying) {
+                RecordObjectEvent(EventKind::Hit, o, static_cast<std::int32_t>(message));
+                RecordObjectEvent(EventKind::Explosion, o);
                 Region* r = o->region;
                 block.SetLitRegion(r);
                 AdjustRegionLight(r, -2);

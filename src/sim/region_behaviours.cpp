@@ -5,6 +5,7 @@
 #include "base/wrap.h"
 #include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
+#include "sim/event_record.h"
 #include "sim/wall_behaviours.h"
 #include "world/frametime.h"
 #include "world/textures.h"
@@ -81,12 +82,17 @@ std::int32_t BehaviourRFUP1(void* entity, std::uint32_t message, void*) {
     } else if (message == MSG_TICK) {
         r->floorHeight = Saturate(std::int64_t{r->floorHeight} + ScaleToFrame(Speed(lift.Speed())));
         const std::int64_t top = std::int64_t{r->ceilingHeight} - LIFT_HEADROOM;
+        const BlockWord speed = lift.Speed();
         if (r->floorHeight >= top) {
             r->floorHeight = Saturate(top);
             lift.SetSpeed(Down(lift.Speed()));
         } else if (r->floorHeight <= lift.LowestFloor()) {
             r->floorHeight = lift.LowestFloor();
             lift.SetSpeed(Up(lift.Speed()));
+        }
+        if (lift.Speed() != speed) {  // it turned at an end
+            RecordRegionEvent(EventKind::LiftStop, r);
+            RecordRegionEvent(EventKind::LiftStart, r, lift.Speed() > 0 ? 1 : 0);
         }
     }
     return 0;
@@ -105,9 +111,11 @@ std::int32_t BehaviourRTCDOR1(void* entity, std::uint32_t message, void*) {
         case MSG_TRIGGER:
             if (door.Phase() == DoorPhase::Idle) {
                 door.SetPhase(DoorPhase::Moving);
+                RecordRegionEvent(EventKind::DoorStart, r, door.Speed() > 0 ? 1 : 0);
             } else if (door.Hold() == DoorHold::Held) {
                 door.SetHold(DoorHold::Free);
                 door.SetSpeed(Up(door.Speed()));  // held closing: it opens again
+                RecordRegionEvent(EventKind::DoorStart, r, 1);
             }
             break;
         case MSG_TICK:
@@ -125,10 +133,12 @@ std::int32_t BehaviourRTCDOR1(void* entity, std::uint32_t message, void*) {
                 r->ceilingHeight = door.OpenHeight();
                 door.SetSpeed(Down(door.Speed()));
                 door.SetPhase(DoorPhase::Idle);  // open
+                RecordRegionEvent(EventKind::DoorStop, r, 1);
             } else if (r->ceilingHeight <= r->floorHeight) {
                 r->ceilingHeight = r->floorHeight;
                 door.SetSpeed(Up(door.Speed()));
                 door.SetPhase(DoorPhase::Idle);  // closed
+                RecordRegionEvent(EventKind::DoorStop, r, 0);
             }
             break;
         default: break;
@@ -151,9 +161,11 @@ std::int32_t BehaviourRTDOR2(void* entity, std::uint32_t message, void*) {
         case MSG_TRIGGER:
             if (door.Phase() == DoorPhase::Idle) {
                 door.SetPhase(DoorPhase::Moving);
+                RecordRegionEvent(EventKind::DoorStart, r, door.Speed() < 0 ? 1 : 0);
             } else if (door.Hold() == DoorHold::Held) {
                 door.SetHold(DoorHold::Free);
                 door.SetSpeed(Down(door.Speed()));  // held closing: the floor goes down again, it opens
+                RecordRegionEvent(EventKind::DoorStart, r, 1);
             }
             break;
         case MSG_TICK: {
@@ -171,10 +183,12 @@ std::int32_t BehaviourRTDOR2(void* entity, std::uint32_t message, void*) {
                 r->floorHeight = door.OpenHeight();
                 door.SetSpeed(Up(door.Speed()));
                 door.SetPhase(DoorPhase::Idle);  // open
+                RecordRegionEvent(EventKind::DoorStop, r, 1);
             } else if (r->floorHeight >= r->ceilingHeight) {
                 r->floorHeight = r->ceilingHeight;
                 door.SetSpeed(Down(door.Speed()));
                 door.SetPhase(DoorPhase::Idle);  // closed
+                RecordRegionEvent(EventKind::DoorStop, r, 0);
             }
             break;
         }

@@ -9,6 +9,7 @@
 
 #include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
+#include "sim/event_record.h"
 #include "sim/tracks.h"
 #include "world/fixmath.h"
 #include "world/frametime.h"
@@ -118,6 +119,9 @@ bool DoorStepBlocked(Wall* door) {
     return false;
 }
 
+// A track door's direction: 1 out toward the far end of its start point's track, 0 back.
+std::int32_t Outward(const Wall* door) { return door->start && door->start->trackStep >= 0 ? 1 : 0; }
+
 }  // namespace
 
 Picture* MakeMonitorPicture(Picture& monitor, BlockWord viewIndex, bool square) {
@@ -179,6 +183,7 @@ std::int32_t BehaviourWTAGLI(void* entity, std::uint32_t message, void* extra) {
             if (touching) break;
             const RecordHandle toucher = ObjectHandle(static_cast<const Object*>(extra));
             block.SetToucher(!extra || toucher != NO_RECORD ? toucher : PanelBlock::TOUCHER_GONE);
+            RecordWallEvent(EventKind::PanelTrigger, w, w->tag);
             TriggerTag(w->tag);
             block.SetSwitch(block.Switch() == PanelSwitch::Pulsing ? PanelSwitch::Stopped : PanelSwitch::Pulsing);
             w->lightAdjust = 0;
@@ -234,10 +239,16 @@ std::int32_t BehaviourWTDOR2(void* entity, std::uint32_t message, void*) {
             if (block.Phase() == DoorPhase::Idle) {
                 StartPointTracks(w->start, 0);
                 block.SetPhase(DoorPhase::Moving);
+                RecordWallEvent(EventKind::DoorStart, w, Outward(w));
             } else if (block.Hold() == DoorHold::Held) {
                 // Held by something in its way, the door answers by going back.
                 block.SetHold(DoorHold::Free);
-                if (!ReversePointTracks(w->start)) block.SetPhase(DoorPhase::Idle);
+                if (ReversePointTracks(w->start)) {
+                    RecordWallEvent(EventKind::DoorStart, w, Outward(w));
+                } else {
+                    block.SetPhase(DoorPhase::Idle);
+                    RecordWallEvent(EventKind::DoorStop, w, w->start->trackStep != 0 ? 1 : 0);
+                }
             }
             break;
         case MSG_TICK:
@@ -247,7 +258,10 @@ std::int32_t BehaviourWTDOR2(void* entity, std::uint32_t message, void*) {
                 break;
             }
             block.SetHold(DoorHold::Free);
-            if (StepPointTracks(w->start) != 0) block.SetPhase(DoorPhase::Idle);
+            if (const std::int32_t arrived = StepPointTracks(w->start); arrived != 0) {
+                block.SetPhase(DoorPhase::Idle);
+                RecordWallEvent(EventKind::DoorStop, w, arrived == 2 ? 1 : 0);  // 1: at the far end
+            }
             break;
         default: break;
     }
