@@ -3,6 +3,7 @@
 #include "fixtures/world.h"
 #include "sim/behaviours.h"
 #include "sim/movement.h"
+#include "world/events.h"
 
 namespace {
 
@@ -55,6 +56,41 @@ TEST_F(RegionBehaviours, SplitDoorPartsFromTheMiddleAndMeetsAgain) {
     RunDoor(BehaviourRTDOR2, r);
     EXPECT_EQ(r->floorHeight, r->ceilingHeight);
     EXPECT_EQ(r->handlerParam, -U(50));
+}
+
+// Each door records its start (1: opening) and its stop (1: open) as events for the region,
+// and nothing while it is idle or on a trigger it ignores.
+TEST_F(RegionBehaviours, DoorsRecordTheirStartsAndStops) {
+    for (const HandlerFunction f : {BehaviourRTCDOR1, BehaviourRTDOR2}) {
+        TearDown();
+        SetUp();
+        AddRegion(0, 100);
+        Region* r = AddRegion(0, 100);
+        r->handlerParam = 50;
+        f(r, MSG_INIT, nullptr);
+        std::vector<std::pair<EventKind, std::int32_t>> events;
+        auto take = [&events] {
+            for (const WorldEvent& e : TickEvents()) {
+                EXPECT_EQ(e.entityKind, EntityKind::Region);
+                EXPECT_EQ(e.entity, 1);
+                events.emplace_back(e.kind, e.value);
+            }
+            ClearTickEvents();
+        };
+        ClearTickEvents();
+        Tick(f, r, 3);
+        f(r, MSG_TRIGGER, nullptr);
+        f(r, MSG_TRIGGER, nullptr);  // ignored while it moves
+        take();
+        RunDoor(f, r);
+        take();
+        f(r, MSG_TRIGGER, nullptr);
+        RunDoor(f, r);
+        take();
+        using E = std::pair<EventKind, std::int32_t>;
+        EXPECT_EQ(events, (std::vector<E>{{EventKind::DoorStart, 1}, {EventKind::DoorStop, 1},
+                                          {EventKind::DoorStart, 0}, {EventKind::DoorStop, 0}}));
+    }
 }
 
 TEST_F(RegionBehaviours, LiftTravelsBetweenItsFloorAndSixtyFourBelowTheCeiling) {
