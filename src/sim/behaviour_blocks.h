@@ -43,7 +43,7 @@ enum class DoorPhase : BlockWord { Idle = 0, Moving = 1 };
 enum class DoorHold : BlockWord { Free = 0, Held = 1 };
 enum class RunPhase : BlockWord { Walking = 0, Running = 1 };
 enum class ProjectilePhase : BlockWord { Flying = 0, Exploding = 1 };
-enum class WalkerPhase : BlockWord { Straight = 0, Bumped = 1 };                   // "OWALK"
+enum class WalkerPhase : BlockWord { Straight = 0, Bumped = 1 };                      // "OWALK"
 enum class SwitchedWalkerPhase : BlockWord { Stopped = 0, Walking = 1, Bumped = 2 };  // "OTWALK"
 enum class PanelSwitch : BlockWord { Pulsing = 0, Stopped = 1 };
 
@@ -132,9 +132,13 @@ struct PanelBlock {
     RecordHandle Toucher() const { return w.handlerState1; }
     void SetToucher(RecordHandle toucher) { w.handlerState1 = toucher; }
     PanelSwitch Switch() const { return static_cast<PanelSwitch>(w.handlerState2 & 0xFF); }
-    void SetSwitch(PanelSwitch s) { w.handlerState2 = (w.handlerState2 & ~BlockWord{0xFF}) | static_cast<BlockWord>(s); }
+    void SetSwitch(PanelSwitch s) {
+        w.handlerState2 = (w.handlerState2 & ~BlockWord{0xFF}) | static_cast<BlockWord>(s);
+    }
     bool Touched() const { return (w.handlerState2 & TOUCHED) != 0; }
-    void SetTouched(bool touched) { w.handlerState2 = touched ? w.handlerState2 | TOUCHED : w.handlerState2 & ~TOUCHED; }
+    void SetTouched(bool touched) {
+        w.handlerState2 = touched ? w.handlerState2 | TOUCHED : w.handlerState2 & ~TOUCHED;
+    }
     void Reset() {
         w.handlerParam = 0;
         w.handlerState1 = 0;

@@ -145,8 +145,8 @@ std::int32_t BehaviourWTXVER(void* entity, std::uint32_t message, void*) {
     if (message == MSG_INIT) {
         block.SetSpeedFromZone();
     } else if (message == MSG_TICK) {
-        const std::uint32_t offset = static_cast<std::uint32_t>(w->textureOffsetY) +
-                                     static_cast<std::uint32_t>(ScaleToFrame(block.Speed()));
+        const std::uint32_t offset =
+            static_cast<std::uint32_t>(w->textureOffsetY) + static_cast<std::uint32_t>(ScaleToFrame(block.Speed()));
         w->textureOffsetY = static_cast<Fixed>(offset & 0x00FFFFFFu);  // wraps every 256 texels
     }
     return 0;

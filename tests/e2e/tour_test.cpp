@@ -306,9 +306,9 @@ TEST(DemoTour, TheTourRecordsWhatHappensAsEvents) {
         }
     });
     EXPECT_TRUE(named) << badEvent;
-    for (const EventKind kind : {EventKind::DoorStart, EventKind::DoorStop, EventKind::LiftStart, EventKind::LiftStop,
-                                 EventKind::PanelTrigger, EventKind::Shot, EventKind::Hit, EventKind::Explosion,
-                                 EventKind::WallStart, EventKind::EnterRegion})
+    for (const EventKind kind :
+         {EventKind::DoorStart, EventKind::DoorStop, EventKind::LiftStart, EventKind::LiftStop, EventKind::PanelTrigger,
+          EventKind::Shot, EventKind::Hit, EventKind::Explosion, EventKind::WallStart, EventKind::EnterRegion})
         EXPECT_GT(seen[kind], 0) << "no event of kind " << static_cast<int>(kind);
     EXPECT_EQ(seen[EventKind::Hit], seen[EventKind::Explosion]);
     EXPECT_GE(seen[EventKind::DoorStart], seen[EventKind::DoorStop]);

@@ -4,6 +4,7 @@
 #include "fixtures/world.h"
 #include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
+#include "sim/movement.h"
 #include "sim/object_behaviours.h"
 #include "sim/view_behaviours.h"
 #include "world/textures.h"
@@ -249,6 +250,42 @@ TEST_F(ObjectBehaviours, TriggeredWalkerStartsAndStopsOnEachTrigger) {
 
 namespace {
 
+// Block words that refer to records hold handles (table index + 1), and say so. Removing
+// an object moves the table's last one into its place: handles that named the moved one
+// follow it, and a panel whose toucher was removed keeps knowing it was touched.
+TEST_F(ObjectBehaviours, HandlesFollowTheObjectTableAcrossARemoval) {
+    OpenTestArchive(3);
+    room = AddRegion(0, 200);
+    AddRoom(room, 0, 0, 400, 400);
+    LinkWalls();
+    Object* gone = AddObject(room, 100, 100, 0, OBJ_HIT_WALLS);
+    Object* p = AddObject(room, 300, 300, 0, OBJ_SOLID, 8, 16);
+    p->handler = BindHandler("OPROJ", p);
+    player = AddObject(room, 200, 200, 0, OBJ_HIT_WALLS | OBJ_SOLID);  // last in the table
+    ProjectileBlock{*p}.SetShooter(player);
+    Wall* panel = room->walls[0];
+    panel->handler = BindHandler("WTAGLI", panel);
+    BehaviourWTAGLI(panel, MSG_INIT, nullptr);
+    BehaviourWTAGLI(panel, MSG_CONTACT, gone);
+    EXPECT_EQ(ProjectileBlock{*p}.Shooter(), 3);
+    EXPECT_EQ(PanelBlock{*panel}.Toucher(), 1);
+
+    gone->controls = CMD_REMOVE;
+    MoveObject(gone);
+    ASSERT_EQ(objects.count, 2);
+    ASSERT_EQ(objects.at<Object>(0), player);  // the last one took the freed place
+    EXPECT_EQ(ObjectOfHandle(ProjectileBlock{*p}.Shooter()), player);
+    EXPECT_EQ(PanelBlock{*panel}.Toucher(), PanelBlock::TOUCHER_GONE);
+    BehaviourOPROJ(p, MSG_CONTACT, player);  // still its own shooter: no explosion
+    EXPECT_EQ(ProjectileBlock{*p}.Phase(), ProjectilePhase::Flying);
+
+    const BlockReferences shot = ReferencesOf(p->handler);
+    EXPECT_EQ(shot.word[0], ReferenceTable::Object);
+    EXPECT_EQ(shot.word[1], ReferenceTable::Region);
+    EXPECT_EQ(ReferencesOf(panel->handler).word[2], ReferenceTable::Object);
+    EXPECT_EQ(ReferencesOf(player->handler).word[0], ReferenceTable::None);
+}
+
 struct ShotMends : ObjectBehaviours {};
 
 // The demo player's turn values: 180 and 4000 degrees a second. Doubled, the acceleration
@@ -314,8 +351,8 @@ TEST_F(ShotMends, AShotOverALedgeFliesByTheProjectilesOwnFit) {
         std::int32_t ledge, ceiling;
         bool flies;
     };
-    for (const Case c : {Case{36, 100, true}, Case{20, 100, true}, Case{0, 100, true}, Case{45, 100, false},
-                         Case{0, 52, false}}) {
+    for (const Case c :
+         {Case{36, 100, true}, Case{20, 100, true}, Case{0, 100, true}, Case{45, 100, false}, Case{0, 52, false}}) {
         SCOPED_TRACE(testing::Message() << "ledge " << c.ledge << " ceiling " << c.ceiling);
         TearDown();
         SetUp();
@@ -361,9 +398,7 @@ TEST_F(ShotMends, ASpawnPointInNoRegionIsFatal) {
     try {
         SpawnProjectile(player, 0, 0);
         ADD_FAILURE() << "no fatal error";
-    } catch (const FatalErrorException& e) {
-        EXPECT_EQ(e.code(), ERR_NOT_FOUND);
-    }
+    } catch (const FatalErrorException& e) { EXPECT_EQ(e.code(), ERR_NOT_FOUND); }
 }
 
 // A wall of a region far above the shot (a gallery over a cellar) is not in its way.

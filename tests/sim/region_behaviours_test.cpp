@@ -88,8 +88,10 @@ TEST_F(RegionBehaviours, DoorsRecordTheirStartsAndStops) {
         RunDoor(f, r);
         take();
         using E = std::pair<EventKind, std::int32_t>;
-        EXPECT_EQ(events, (std::vector<E>{{EventKind::DoorStart, 1}, {EventKind::DoorStop, 1},
-                                          {EventKind::DoorStart, 0}, {EventKind::DoorStop, 0}}));
+        EXPECT_EQ(events, (std::vector<E>{{EventKind::DoorStart, 1},
+                                          {EventKind::DoorStop, 1},
+                                          {EventKind::DoorStart, 0},
+                                          {EventKind::DoorStop, 0}}));
     }
 }
 
