@@ -32,18 +32,18 @@ void Renumber(BlockWord& word, std::int32_t removed, std::int32_t moved, BlockWo
 
 }  // namespace
 
-RecordHandle ObjectHandle(const Object* object) { return HandleIn(objects, object); }
-RecordHandle RegionHandle(const Region* region) { return HandleIn(regions, region); }
-Object* ObjectOfHandle(RecordHandle handle) { return RecordOf<Object>(objects, handle); }
-Region* RegionOfHandle(RecordHandle handle) { return RecordOf<Region>(regions, handle); }
+RecordHandle ObjectHandle(const Object* object) { return HandleIn(world.objects, object); }
+RecordHandle RegionHandle(const Region* region) { return HandleIn(world.regions, region); }
+Object* ObjectOfHandle(RecordHandle handle) { return RecordOf<Object>(world.objects, handle); }
+Region* RegionOfHandle(RecordHandle handle) { return RecordOf<Region>(world.regions, handle); }
 
 void ObjectTableRemoved(std::int32_t removed, std::int32_t moved) {
-    for (std::int32_t i = 0; i < objects.count; ++i) {
-        Object* o = objects.at<Object>(i);
+    for (std::int32_t i = 0; i < world.objects.count; ++i) {
+        Object* o = world.objects.at<Object>(i);
         if (Runs(o->handler, BehaviourOPROJ)) Renumber(o->handlerParam, removed, moved, NO_RECORD);
     }
-    for (std::int32_t i = 0; i < walls.count; ++i) {
-        Wall* w = walls.at<Wall>(i);
+    for (std::int32_t i = 0; i < world.walls.count; ++i) {
+        Wall* w = world.walls.at<Wall>(i);
         if (Runs(w->handler, BehaviourWTAGLI)) Renumber(w->handlerState1, removed, moved, PanelBlock::TOUCHER_GONE);
     }
 }

@@ -12,8 +12,8 @@ std::int32_t IndexOf(RecordHandle handle) { return static_cast<std::int32_t>(han
 Fixed Middle(Fixed a, Fixed b) { return static_cast<Fixed>((std::int64_t{a} + b) >> 1); }
 
 std::int32_t WallIndex(const Wall* wall) {
-    for (std::int32_t i = 0; i < walls.count; ++i)
-        if (walls.at<Wall>(i) == wall) return i;
+    for (std::int32_t i = 0; i < world.walls.count; ++i)
+        if (world.walls.at<Wall>(i) == wall) return i;
     return -1;
 }
 

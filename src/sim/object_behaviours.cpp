@@ -87,7 +87,7 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
     // beyond a wall the projectile itself could not pass on its way out from the shooter's
     // centre (glass, bars, a closed door, the outer wall, an opening too low for it): a shot
     // fired point-blank at a wall. Over a ledge it clears, it flies.
-    if (rteCount >= RTE_LIMIT) return nullptr;
+    if (world.rteCount >= RTE_LIMIT) return nullptr;
     Object body{};
     body.flags = PROJECTILE_FLAGS;
     body.z = z;
@@ -137,13 +137,13 @@ std::int32_t BehaviourOPLAY(void* entity, std::uint32_t message, void*) {
     if (message == MSG_INIT) {
         block.Reset();
     } else if (message == MSG_TICK) {
-        View* view = playerView;
+        View* view = world.playerView;
         if (block.Reload() > 0) {
             if (view) view->shadeDistance = block.ShadeBeforeFlash();  // the flash is over
-            block.SetReload(block.Reload() - tu);
+            block.SetReload(block.Reload() - frameTime.tu);
         }
         if ((o->controls & CMD_FIRE) && block.Reload() <= 0) {
-            StartTextureSequence(&gunOverlay, 1);
+            StartTextureSequence(&viewBehaviours.gunOverlay, 1);
             const Object* shot =
                 SpawnProjectile(o, view ? view->angleOffset : Angle{0}, view ? view->pitch : std::int16_t{0});
             RecordObjectEvent(EventKind::Shot, o, shot ? 1 : 0);  // 0: the shot was lost against a wall
