@@ -286,8 +286,8 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
 // The second zone: its doors open, and the views the player carries (its own and the rear
 // camera screen) draw a changing picture; the bezel round the rear screen stays still.
 // A listener after each frame reads the tick's events: the tour's doors start and stop, the
-// lift turns, the panels trigger, shots are fired and explode, the wall is pushed, and the
-// player passes from region to region. Each event names a live entity of its kind.
+// lift turns, the panels trigger, shots are fired and explode, the wall is pushed, the
+// player passes from region to region and lands after falls. Each event names a live entity of its kind.
 TEST(DemoTour, TheTourRecordsWhatHappensAsEvents) {
     std::map<EventKind, int> seen;
     bool named = true;
@@ -307,9 +307,9 @@ TEST(DemoTour, TheTourRecordsWhatHappensAsEvents) {
         }
     });
     EXPECT_TRUE(named) << badEvent;
-    for (const EventKind kind :
-         {EventKind::DoorStart, EventKind::DoorStop, EventKind::LiftStart, EventKind::LiftStop, EventKind::PanelTrigger,
-          EventKind::Shot, EventKind::Hit, EventKind::Explosion, EventKind::WallStart, EventKind::EnterRegion})
+    for (const EventKind kind : {EventKind::DoorStart, EventKind::DoorStop, EventKind::LiftStart, EventKind::LiftStop,
+                                 EventKind::PanelTrigger, EventKind::Shot, EventKind::Hit, EventKind::Explosion,
+                                 EventKind::WallStart, EventKind::EnterRegion, EventKind::Land})
         EXPECT_GT(seen[kind], 0) << "no event of kind " << static_cast<int>(kind);
     EXPECT_EQ(seen[EventKind::Hit], seen[EventKind::Explosion]);
     EXPECT_GE(seen[EventKind::DoorStart], seen[EventKind::DoorStop]);
