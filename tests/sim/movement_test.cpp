@@ -2,6 +2,7 @@
 
 #include "fixtures/world.h"
 #include "sim/movement.h"
+#include "world/events.h"
 
 namespace {
 
@@ -365,6 +366,43 @@ TEST_F(PushMends, FreeMovableWallStopsShortOfTheRoomWall) {
     PushWallPoints(top, bottom, top->x, U(50), px, py);
     EXPECT_EQ(px, 0);
     EXPECT_EQ(top->x, before - U(10));
+}
+
+// The movement records an object's passing into another region (value: the region's index)
+// and the player's landing after a fall (value: the speed it landed at), and nothing for a
+// step down it is put onto at once.
+struct MoveEvents : SimWorld {};
+
+TEST_F(MoveEvents, MovesRecordRegionChangesAndThePlayersLanding) {
+    world.zoneMotion = {U(600), U(600), U(800), 0};
+    Region* left = AddRegion(0, 100);
+    Region* right = AddRegion(0, 100);
+    AddTwoRooms(left, right);
+    LinkWalls();
+    Object* o = AddObject(left, 90, 50, 40, OBJ_HIT_WALLS | OBJ_SOLID);
+    world.playerView = AddView(o, 64, 64);
+    std::vector<WorldEvent> seen;
+    ClearTickEvents();
+    for (int tick = 0; tick < 20; ++tick) {
+        MoveObject(o);
+        seen.insert(seen.end(), TickEvents().begin(), TickEvents().end());
+        ClearTickEvents();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, EventKind::Land);
+    EXPECT_EQ(seen[0].entityKind, EntityKind::Object);
+    EXPECT_EQ(seen[0].entity, 0);
+    EXPECT_GT(seen[0].value, 0);
+    EXPECT_EQ(o->z, 0);
+
+    o->maxSpeed.forward = U(200);
+    o->accel.forward = U(2000);
+    o->controls = CMD_FORWARD;
+    for (int tick = 0; tick < 20 && o->region == left; ++tick) MoveObject(o);
+    ASSERT_EQ(o->region, right);
+    ASSERT_EQ(TickEvents().size(), 1u);
+    EXPECT_EQ(TickEvents()[0].kind, EventKind::EnterRegion);
+    EXPECT_EQ(TickEvents()[0].value, 1);  // the right room's index
 }
 
 // Every push of a free group stops at the first wall it would cross: a thin post between
