@@ -106,6 +106,7 @@ std::int32_t BehaviourRTCDOR1(void* entity, std::uint32_t message, void*) {
             door.SetSpeed(FixedSpeed(door.Speed()));
             door.SetOpenHeight(r->ceilingHeight);
             door.SetPhase(DoorPhase::Idle);
+            door.SetHold(DoorHold::Free);
             r->ceilingHeight = r->floorHeight;  // closed
             break;
         case MSG_TRIGGER:
@@ -154,6 +155,7 @@ std::int32_t BehaviourRTDOR2(void* entity, std::uint32_t message, void*) {
             door.SetSpeed(-FixedSpeed(door.Speed()));
             door.SetOpenHeight(r->floorHeight);
             door.SetPhase(DoorPhase::Idle);
+            door.SetHold(DoorHold::Free);
             const Fixed middle = static_cast<Fixed>((std::int64_t{r->floorHeight} + r->ceilingHeight) >> 1);
             r->floorHeight = r->ceilingHeight = middle;  // closed
             break;

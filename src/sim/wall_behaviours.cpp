@@ -234,7 +234,10 @@ std::int32_t BehaviourWTDOR2(void* entity, std::uint32_t message, void*) {
     auto* w = static_cast<Wall*>(entity);
     TrackDoorBlock block{*w};
     switch (message) {
-        case MSG_INIT: block.SetPhase(DoorPhase::Idle); break;
+        case MSG_INIT:
+            block.SetPhase(DoorPhase::Idle);
+            block.SetHold(DoorHold::Free);
+            break;
         case MSG_TRIGGER:
             if (block.Phase() == DoorPhase::Idle) {
                 StartPointTracks(w->start, 0);
