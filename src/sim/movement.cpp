@@ -690,6 +690,10 @@ Fixed ClearShareOfPush(Point* group, Fixed dx, Fixed dy) {
 
 }  // namespace
 
+Region* NeighbourReached(const Object* o, Region* from, Fixed x, Fixed y) {
+    return from ? NeighbourHolding(o, from, x, y) : nullptr;
+}
+
 bool PathCrossesSolidWall(const Object* o, Fixed x0, Fixed y0, Fixed x1, Fixed y1, Fixed z) {
     auto spans = [z](const Region* r) { return r && r->floorHeight <= z && z < r->ceilingHeight; };
     for (std::int32_t i = 0; i < world.walls.count; ++i) {

@@ -24,6 +24,10 @@ WallPushed PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contac
 // growing x crosses turns the region's side to the point (the region search's rule).
 bool RegionHoldsPoint(const Region* region, Fixed x, Fixed y);
 
+// A region next to `from` (or next to one of its neighbours) that holds (x, y) and that
+// the object could pass into through openings it fits; null if there is none.
+Region* NeighbourReached(const Object* object, Region* from, Fixed x, Fixed y);
+
 // Whether the path from (x0, y0) to (x1, y1) at height z crosses a wall the object could
 // not pass: one without passage, or an opening it does not fit (a closed door). Only walls
 // with a region on either side that spans z are in the way.

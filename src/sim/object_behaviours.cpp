@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/fatal.h"
 #include "base/wrap.h"
 #include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
@@ -97,11 +98,20 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
         return nullptr;
 
     // In the shooter's own region the projectile is placed there, whatever the ray search
-    // (which gives up 1000 units from the point) would say; elsewhere the search decides,
-    // and a spawn point it reaches in no region is fatal ("Can't find Region").
+    // (which gives up 1000 units from the point) would say; elsewhere the search decides.
+    // Where the search finds nothing, a region the projectile flies into through an opening
+    // next to the shooter's (a hall wider than the search) takes it; a spawn point in no
+    // region at all is fatal ("Can't find Region").
     Region* region = shooter->region;
-    if (!region || !RegionHoldsPoint(region, x, y) || z < region->floorHeight || z >= region->ceilingHeight)
-        region = FindRegionAt(x, y, z, 0);
+    if (!region || !RegionHoldsPoint(region, x, y) || z < region->floorHeight || z >= region->ceilingHeight) {
+        try {
+            region = FindRegionAt(x, y, z, 0);
+        } catch (const FatalErrorException& e) {
+            Region* reached = e.code() == ERR_NOT_FOUND ? NeighbourReached(&body, shooter->region, x, y) : nullptr;
+            if (!reached) throw;
+            region = reached;
+        }
+    }
 
     Object* p = NewObject();
     *p = Object{};

@@ -6,6 +6,7 @@
 #include "sim/behaviours.h"
 #include "sim/movement.h"
 #include "sim/object_behaviours.h"
+#include "sim/regionsearch.h"
 #include "sim/view_behaviours.h"
 #include "world/textures.h"
 
@@ -380,6 +381,29 @@ TEST_F(ShotMends, AShotOverALedgeFliesByTheProjectilesOwnFit) {
         EXPECT_EQ(p->region, ledge);
         EXPECT_EQ(p->z, FixMul(U(56), 45875));
     }
+}
+
+// Beyond an opening, in a hall wider than the region search reaches, the projectile is
+// placed in the hall it flies into; the search alone would find no region there.
+TEST_F(ShotMends, AShotIntoAHallWiderThanTheSearchIsPlacedInTheHall) {
+    OpenTestArchive(3);
+    room = AddRegion(0, 100);
+    Region* hall = AddRegion(0, 100);
+    Point *a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
+    Point *e = AddPoint(3200, 100), *f = AddPoint(3200, 0);
+    AddWall(a, b, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(b, c, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(c, d, room, hall, 0);
+    AddWall(d, a, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(c, e, hall, nullptr, WALL_NO_PASSAGE);
+    AddWall(e, f, hall, nullptr, WALL_NO_PASSAGE);
+    AddWall(f, d, hall, nullptr, WALL_NO_PASSAGE);
+    LinkWalls();
+    player = AddObject(room, 76, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);
+    EXPECT_THROW(FindRegionAt(U(108), U(50), U(39), 0), FatalErrorException);
+    Object* p = SpawnProjectile(player, 0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->region, hall);
 }
 
 // A spawn point the projectile could reach but that lies in no region at all (a hole in
