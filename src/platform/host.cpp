@@ -81,6 +81,14 @@ void PlatformSleepMillis(std::int32_t milliseconds) {
     while (nanosleep(&ts, &ts) != 0 && !interruptRequested) {}
 }
 
+bool PlatformHasThreads() {
+#ifdef __EMSCRIPTEN__
+    return false;  // a page without shared memory has the one thread it runs on
+#else
+    return true;
+#endif
+}
+
 std::string PlatformExecutableDir() {
 #ifdef __EMSCRIPTEN__
     return "";

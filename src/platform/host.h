@@ -25,6 +25,9 @@ HeapFigures PlatformHeapFigures();
 std::int64_t PlatformMonotonicNanos();
 void PlatformSleepMillis(std::int32_t milliseconds);
 
+// Whether this build can start threads of its own (a page cannot: it draws on one).
+bool PlatformHasThreads();
+
 // Directory of the running executable ("" when unknown), and whether a file exists.
 std::string PlatformExecutableDir();
 bool PlatformFileExists(const std::string& path);

@@ -271,8 +271,14 @@ void PrepareTour(std::int32_t virtualFps, FeedSetup& feed) {
 
 // The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
 // The fill threads: -threads N (checked to be 1 to 16 with the other values), else 1 at
-// the standard screen and the machine's cores with -res or -wide.
+// the standard screen and the machine's cores with -res or -wide. A build that cannot
+// start threads (the page) takes the value, draws on one thread and says so.
 std::int32_t FillThreadsOption() {
+    if (!PlatformHasThreads()) {
+        const std::int32_t asked = GetOptionString("-threads") ? GetOptionInt("-threads") : 1;
+        if (asked > 1) std::fprintf(stderr, "zav: -threads %d: the page draws on one thread\n", asked);
+        return 1;
+    }
     if (GetOptionString("-threads")) return GetOptionInt("-threads");
     return DefaultFillThreads(FindOptionFlag("-res") != 0 || FindOptionFlag("-wide") != 0);
 }
