@@ -108,7 +108,6 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
     p->flags = PROJECTILE_FLAGS;
     p->position = NewPoint();
     *p->position = Point{};
-    p->position->transformStamp = -1;
     p->handlerParam = reinterpret_cast<BlockWord>(shooter);
     p->handlerState2 = 0;
     p->z = z;

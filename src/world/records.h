@@ -2,7 +2,9 @@
 // texture, picture and handler records they refer to. Fields are in storage order.
 //
 // On a 64-bit host the behaviour block words are std::intptr_t (some behaviours keep a
-// record reference in them), and the per-pass stamps are 64-bit so they never wrap.
+// record reference in them), and the renderer's per-pass stamps are 64-bit so they never
+// wrap. What the renderer derives for a record (view-space points, visit stamps) is its
+// own, kept by record id (world/memory.h), not in the record.
 #pragma once
 #include <cstdint>
 
@@ -101,20 +103,15 @@ struct MotionVector {
     std::int32_t turn;
 };
 
+// (Where a point lies in a view's space is the renderer's own, kept by the point's id.)
 struct Point {
     std::uint32_t flags;
     Fixed x;
     Fixed y;
-    Fixed viewDepth;  // while loading: index of the linked point
-    Fixed viewSide;
-    Fixed viewLeftTest;
-    Fixed viewRightTest;
-    Fixed viewAngle;
     std::int16_t trackStep;
     Fixed stepTimer;
     Point* nextLinked;
     Track* track;
-    Stamp transformStamp;
 };
 
 constexpr int TRACK_MAX_STEPS = 32;
@@ -144,7 +141,6 @@ struct Region {
     Object* firstObject;
     Wall** walls;
     std::int32_t wallCount;
-    Stamp visitStamp;
 };
 
 struct Wall {
@@ -167,7 +163,6 @@ struct Wall {
     BlockWord handlerState1;
     BlockWord handlerState2;
     Handler* handler;
-    Stamp visitStamp;
 };
 
 struct Object {

@@ -72,7 +72,8 @@ TEST_F(Visibility, WallsThatAreNotSeenMakeNoNode) {
                           c.twoSided ? 0u : std::uint32_t{WALL_NO_PASSAGE});
         ProjectWall(RC(), w, room);
         EXPECT_EQ(Nodes().size(), c.node ? 1u : 0u) << c.what;
-        EXPECT_EQ(beyond->visitStamp == RC().renderStamp, c.visitsBeyond) << c.what;
+        EXPECT_EQ(RC().regionVisits[static_cast<std::size_t>(RecordId(beyond))] == RC().renderStamp, c.visitsBeyond)
+            << c.what;
         if (c.node) {
             EXPECT_EQ(Nodes()[0]->flags & (NODE_REVERSED | NODE_TWO_SIDED), NODE_REVERSED | NODE_TWO_SIDED) << c.what;
             EXPECT_EQ(Nodes()[0]->firstColumn, 49) << c.what;  // the end point (100, 50) comes first
