@@ -35,6 +35,10 @@ struct VDraw {
     Fixed depthChange;
     Fixed leftDepth;
     Fixed rightDepth;
+    // An object's node: the picture chosen for the direction it is seen from, and whether
+    // it is drawn mirrored (the renderer's choice; the object's own texture stays as is).
+    const Picture* picture;
+    bool mirrored;
 };
 
 struct RenderContext;

@@ -197,7 +197,7 @@ void ProjectWall(RenderContext& rc, Wall* wall, Region* fromRegion) {
 
 void ProjectObject(RenderContext& rc, Object* object) {
     const View& view = *rc.view;
-    TextureRef& ref = object->texture;
+    const TextureRef& ref = object->texture;
     if (!ref.texture) return;
     const ViewPoint* point = TransformIfStale(rc, object->position);
     if (point->viewDepth < NEAR_DISTANCE) return;
@@ -206,18 +206,19 @@ void ProjectObject(RenderContext& rc, Object* object) {
     std::int32_t e =
         -static_cast<std::int32_t>(camera->angle) - view.angleOffset + object->angle + 1024 - (point->viewAngle >> 16);
     std::int32_t direction = ((e + 64) >> 7) & 15;
-    if (ref.step && ref.step->frameSet) {
-        ref.picture = ref.step->frameSet->pictures[direction];
-        ref.mirrored = ref.step->frameSet->mirrored[direction];
-    }
     const Picture* picture = ref.picture;
+    bool mirrored = false;
+    if (ref.step && ref.step->frameSet) {
+        picture = ref.step->frameSet->pictures[direction];
+        mirrored = ref.step->frameSet->mirrored[direction] != 0;
+    }
     if (!picture || picture->width <= 0 || picture->height <= 0) return;
 
     const Fixed ox = picture->originX;
     const Fixed w = picture->width;
     std::int64_t left = std::int64_t{ox} << 16;
     std::int64_t right = std::int64_t{w - ox} << 16;
-    if (ref.mirrored) std::swap(left, right);
+    if (mirrored) std::swap(left, right);
     const std::int64_t leftTest = point->viewLeftTest;
     const std::int64_t rightTest = point->viewRightTest;
 
@@ -240,6 +241,8 @@ void ProjectObject(RenderContext& rc, Object* object) {
 
     if (n->firstColumn >= n->endColumn || n->firstColumn >= view.width || n->endColumn <= 0) return;
     n->item = object;
+    n->picture = picture;
+    n->mirrored = mirrored;
     n->flags = (object->flags & ~NODE_KINDS) | NODE_OBJECT;
     n->leftDepth = n->rightDepth = n->startDepth = point->viewDepth;
     n->depthChange = 0;

@@ -88,11 +88,10 @@ enum : std::uint32_t {
 
 // Handle through which regions, walls, objects and the zone refer to animated textures.
 struct TextureRef {
-    Texture* texture;        // null = draw nothing ("NO_NAME")
-    TextureStep* step;       // current animation step
-    Picture* picture;        // current picture
-    Fixed timer;             // TU left in the current step
-    std::uint32_t mirrored;  // objects: draw the chosen picture mirrored
+    Texture* texture;   // null = draw nothing ("NO_NAME")
+    TextureStep* step;  // current animation step
+    Picture* picture;   // current picture
+    Fixed timer;        // TU left in the current step
 };
 
 // Forward, side, vertical (Fixed) and turn (Fixed angle).

@@ -113,9 +113,13 @@ TEST_F(Visibility, ObjectPictureFollowsTheViewingDirection) {
         ResetDrawList(RC());
         RC().renderStamp += 1;
         o->angle = c.angle;
+        const TextureRef before = o->texture;
         ProjectObject(RC(), o);
-        EXPECT_EQ(o->texture.picture, sides[static_cast<std::size_t>(c.direction)]) << "angle " << c.angle;
-        EXPECT_EQ(o->texture.mirrored, static_cast<std::uint32_t>(c.direction % 2));
+        ASSERT_EQ(RC().vdrawCount, 1) << "angle " << c.angle;
+        const VDraw* node = RC().head.next;
+        EXPECT_EQ(node->picture, sides[static_cast<std::size_t>(c.direction)]) << "angle " << c.angle;
+        EXPECT_EQ(node->mirrored, c.direction % 2 == 1);
+        EXPECT_EQ(o->texture.picture, before.picture) << "the renderer leaves the object's texture as it is";
     }
 }
 
