@@ -48,14 +48,14 @@ constexpr StateTable STATE_TABLES[] = {
 // Every reference field of a record, visited as a pointer-sized word.
 template <typename F>
 void EachReference(TextureRef& t, F&& f) {
-    f(reinterpret_cast<void*&>(t.texture));
-    f(reinterpret_cast<void*&>(t.step));
-    f(reinterpret_cast<void*&>(t.picture));
+    f(t.texture);
+    f(t.step);
+    f(t.picture);
 }
 template <typename F>
 void EachReference(Point& p, F&& f) {
-    f(reinterpret_cast<void*&>(p.nextLinked));
-    f(reinterpret_cast<void*&>(p.track));
+    f(p.nextLinked);
+    f(p.track);
 }
 template <typename F>
 void EachReference(Track&, F&&) {}
@@ -63,42 +63,42 @@ template <typename F>
 void EachReference(Region& r, F&& f) {
     EachReference(r.floorTexture, f);
     EachReference(r.ceilingTexture, f);
-    f(reinterpret_cast<void*&>(r.below));
-    f(reinterpret_cast<void*&>(r.above));
-    f(reinterpret_cast<void*&>(r.handler));
-    f(reinterpret_cast<void*&>(r.firstObject));
-    f(reinterpret_cast<void*&>(r.walls));
+    f(r.below);
+    f(r.above);
+    f(r.handler);
+    f(r.firstObject);
+    f(r.walls);
 }
 template <typename F>
 void EachReference(Wall& w, F&& f) {
-    f(reinterpret_cast<void*&>(w.start));
-    f(reinterpret_cast<void*&>(w.end));
+    f(w.start);
+    f(w.end);
     EachReference(w.upperTexture, f);
     EachReference(w.middleTexture, f);
     EachReference(w.lowerTexture, f);
-    f(reinterpret_cast<void*&>(w.front));
-    f(reinterpret_cast<void*&>(w.back));
-    f(reinterpret_cast<void*&>(w.handler));
+    f(w.front);
+    f(w.back);
+    f(w.handler);
 }
 template <typename F>
 void EachReference(Object& o, F&& f) {
-    f(reinterpret_cast<void*&>(o.position));
+    f(o.position);
     EachReference(o.texture, f);
-    f(reinterpret_cast<void*&>(o.region));
-    f(reinterpret_cast<void*&>(o.handler));
-    f(reinterpret_cast<void*&>(o.nextInRegion));
+    f(o.region);
+    f(o.handler);
+    f(o.nextInRegion);
 }
 template <typename F>
 void EachReference(View& v, F&& f) {
-    f(reinterpret_cast<void*&>(v.object));
-    f(reinterpret_cast<void*&>(v.handler));
+    f(v.object);
+    f(v.handler);
 }
 template <typename F>
 void EachZoneReference(World& w, F&& f) {
     EachReference(w.skyTexture, f);
     EachReference(w.backdropTexture, f);
-    f(reinterpret_cast<void*&>(w.zoneHandler));
-    f(reinterpret_cast<void*&>(w.playerView));
+    f(w.zoneHandler);
+    f(w.playerView);
 }
 
 // Calls f(record, kind-table index) for the record type of each state table, in order.
@@ -148,7 +148,16 @@ public:
         }
     }
 
-    void operator()(void*& field) {
+    // Any record pointer: a copy is encoded and put back (the field then holds a number).
+    template <typename T>
+    void operator()(T*& field) {
+        void* p = const_cast<void*>(static_cast<const void*>(field));
+        Encode(p);
+        field = static_cast<T*>(p);
+    }
+
+private:
+    void Encode(void*& field) {
         if (!field) return;
         const auto at = reinterpret_cast<std::uintptr_t>(field);
         const auto lists = reinterpret_cast<std::uintptr_t>(world.regionWallArray);
@@ -165,7 +174,6 @@ public:
         field = reinterpret_cast<void*>(encoded);
     }
 
-private:
     void Index(const EntityTable& table, RefKind kind) {
         for (std::int32_t i = 0; i < table.capacity; ++i)
             refs_[table.items[static_cast<std::size_t>(i)]] = Ref(kind, static_cast<std::uintptr_t>(i));
@@ -194,7 +202,15 @@ public:
         }
     }
 
-    void operator()(void*& field) const {
+    template <typename T>
+    void operator()(T*& field) const {
+        void* p = const_cast<void*>(static_cast<const void*>(field));
+        Decode(p);
+        field = static_cast<T*>(p);
+    }
+
+private:
+    void Decode(void*& field) const {
         const auto encoded = reinterpret_cast<std::uintptr_t>(field);
         const auto index = static_cast<std::size_t>(encoded & INDEX_MASK);
         switch (static_cast<RefKind>(encoded >> KIND_SHIFT)) {
@@ -225,7 +241,6 @@ public:
         }
     }
 
-private:
     const WorldSnapshot& s_;
     std::vector<Texture*> textures_;
     std::vector<Picture*> pictures_;
@@ -273,7 +288,7 @@ WorldSnapshot TakeWorldSnapshot(std::initializer_list<const TextureRef*> extra) 
     }
     for (std::int32_t i = 0; i < world.rteCount; ++i) {
         RteEntry entry = world.rteList[i];
-        encode(reinterpret_cast<void*&>(entry.handler));
+        encode(entry.handler);
         encode(entry.entity);
         s.rte.push_back(entry);
     }
@@ -337,7 +352,7 @@ void RestoreWorldSnapshot(const WorldSnapshot& snapshot, void (*loadZone)(const 
     if (snapshot.rte.size() > static_cast<std::size_t>(RTE_LIMIT)) FatalError(ERR_FORMAT, "snapshot");
     for (std::size_t i = 0; i < snapshot.rte.size(); ++i) {
         RteEntry entry = snapshot.rte[i];
-        decode(reinterpret_cast<void*&>(entry.handler));
+        decode(entry.handler);
         decode(entry.entity);
         world.rteList[i] = entry;
     }
