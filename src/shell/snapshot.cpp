@@ -7,6 +7,7 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/engine.h"
+#include "shell/interpolation.h"
 #include "shell/level.h"
 #include "world/memory.h"
 
@@ -28,6 +29,7 @@ Snapshot TakeSnapshot() {
     if (frameTime.frameScaleTable)
         s.frameScale.assign(frameTime.frameScaleTable, frameTime.frameScaleTable + FRAME_SCALE_ENTRIES);
     s.rateMeasure = rateMeasure;
+    s.tickClock = tickClock;
     s.controls = controls;
     s.viewBehaviours = viewBehaviours;
     if (Screen.pixels) s.screen.assign(Screen.pixels, Screen.pixels + ScreenSize());
@@ -61,6 +63,8 @@ void RestoreSnapshot(const Snapshot& s) {
     if (scale && s.frameScale.size() == static_cast<std::size_t>(FRAME_SCALE_ENTRIES))
         std::copy(s.frameScale.begin(), s.frameScale.end(), scale);
     rateMeasure = s.rateMeasure;
+    tickClock = s.tickClock;
+    ForgetPoses();
     controls = s.controls;
     WantMouse(controls.mouseMode != 0);
     if (Screen.pixels && s.screen.size() == ScreenSize()) std::copy(s.screen.begin(), s.screen.end(), Screen.pixels);

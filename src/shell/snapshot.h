@@ -13,6 +13,7 @@
 #include "platform/timer.h"
 #include "shell/controls.h"
 #include "shell/inputfeed.h"
+#include "shell/ticks.h"
 #include "shell/timing.h"
 #include "sim/view_behaviours.h"
 #include "world/frametime.h"
@@ -23,6 +24,7 @@ struct Snapshot {
     FrameTime frameTime;
     std::vector<Fixed> frameScale;  // the frame time's scale table
     RateMeasure rateMeasure;
+    TickClock tickClock;
     ControlsState controls;
     ViewBehaviourState viewBehaviours;  // its texture references encoded in `world`
     // What the screen shows: the frame-rate bar draws only the cells that change.
