@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,7 +53,8 @@ struct Played {
     bool restored = false;
 };
 
-Played Play(const std::string& zone, const std::string& script, const std::function<bool(std::int64_t)>& between) {
+Played Play(const std::string& zone, const std::string& script, std::int32_t fps,
+            const std::function<bool(std::int64_t)>& between) {
     char program[] = "zav";
     char* args[] = {program, nullptr};
     SetCommandLine(1, args);
@@ -62,7 +64,7 @@ Played Play(const std::string& zone, const std::string& script, const std::funct
     feed.source = FEED_SCRIPT;
     feed.script = parsed.events;
     SetActiveBackend(OpenHeadlessBackend());
-    UseVirtualTime(35);
+    UseVirtualTime(fps);
     std::memset(keyState, 0, sizeof keyState);
     controls.quitRequested = 0;
     viewBehaviours.showHelp = 0;
@@ -102,14 +104,15 @@ struct Case {
     std::int64_t snapshotAt;  // the pass before which the snapshot is taken
     std::int64_t runOn;       // passes played on before the restore
     bool otherZone;           // the player goes to the other zone (key 1 or 2) before the restore
+    std::int32_t fps = 35;    // the headless frame rate: above 35 the world ticks by the clock
 };
 
 class SnapshotRestore : public ::testing::TestWithParam<Case> {};
 
 const std::vector<std::uint64_t>& Uninterrupted(const Case& c) {
-    static std::vector<std::uint64_t> tour, door;
-    std::vector<std::uint64_t>& kept = std::string(c.zone) == "ZAV.ZON" ? tour : door;
-    if (kept.empty()) kept = Play(c.zone, ScriptText(c.script), {}).hashes;
+    static std::map<std::pair<std::string, std::int32_t>, std::vector<std::uint64_t>> runs;
+    std::vector<std::uint64_t>& kept = runs[{c.zone, c.fps}];
+    if (kept.empty()) kept = Play(c.zone, ScriptText(c.script), c.fps, {}).hashes;
     return kept;
 }
 
@@ -122,7 +125,7 @@ TEST_P(SnapshotRestore, ContinuesAsTheUninterruptedRun) {
     std::optional<Snapshot> snapshot;
     std::string zoneBeforeRestore;
     const std::uint8_t key = std::string(c.zone) == "ZAV.ZON" ? KEY_2 : KEY_1;
-    const Played played = Play(c.zone, ScriptText(c.script), [&](std::int64_t pass) {
+    const Played played = Play(c.zone, ScriptText(c.script), c.fps, [&](std::int64_t pass) {
         if (!snapshot && pass == c.snapshotAt) {
             snapshot = TakeSnapshot();
             return false;
@@ -155,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, SnapshotRestore,
                                            Case{"TourFromTheOtherZone", "ZAV.ZON", "tour.txt", 640, 40, true},
                                            Case{"DoorWalkEarly", "DOOR3.ZON", "door3.txt", 45, 100, false},
                                            Case{"DoorWalkMiddle", "DOOR3.ZON", "door3.txt", 600, 170, false},
-                                           Case{"DoorWalkFromTheOtherZone", "DOOR3.ZON", "door3.txt", 350, 40, true}),
+                                           Case{"DoorWalkFromTheOtherZone", "DOOR3.ZON", "door3.txt", 350, 40, true},
+                                           Case{"TourTickingByTheClock", "ZAV.ZON", "tour.txt", 701, 150, false, 70},
+                                           Case{"DoorWalkTickingByTheClockFromTheOtherZone", "DOOR3.ZON", "door3.txt",
+                                                501, 60, true, 70}),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 }  // namespace
