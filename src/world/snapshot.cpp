@@ -28,7 +28,7 @@ enum RefKind : std::uintptr_t {
     REF_WALL_LIST,  // index: offset into the region wall lists
     REF_OUTSIDE,
 };
-constexpr int KIND_SHIFT = 56;
+constexpr int KIND_SHIFT = static_cast<int>(sizeof(std::uintptr_t)) * 8 - 8;  // the top byte
 constexpr std::uintptr_t INDEX_MASK = (std::uintptr_t{1} << KIND_SHIFT) - 1;
 
 constexpr std::uintptr_t Ref(RefKind kind, std::uintptr_t index) { return std::uintptr_t{kind} << KIND_SHIFT | index; }
@@ -137,9 +137,10 @@ public:
             const Texture* texture = world.textures.at<Texture>(i);
             refs_[texture] = Ref(REF_TEXTURE, static_cast<std::uintptr_t>(i));
             s_.textureNames.emplace_back(texture->name);
-            for (std::int32_t k = 0; k < texture->stepCount; ++k)
-                refs_[&texture->steps[k]] =
-                    Ref(REF_STEP, static_cast<std::uintptr_t>(i) << 16 | static_cast<std::uintptr_t>(k));
+            for (std::int32_t k = 0; k < texture->stepCount; ++k) {
+                refs_[&texture->steps[k]] = Ref(REF_STEP, s_.steps.size());
+                s_.steps.push_back({i, k});
+            }
         }
         for (std::int32_t i = 0; i < world.pictures.count; ++i) {
             const Picture* picture = world.pictures.at<Picture>(i);
@@ -224,8 +225,9 @@ private:
             case REF_HANDLER: field = world.handlers.items.at(index); break;
             case REF_TEXTURE: field = textures_.at(index); break;
             case REF_STEP: {
-                Texture* texture = textures_.at(index >> 16);
-                const std::size_t step = index & 0xFFFF;
+                const WorldSnapshot::Step& at = s_.steps.at(index);
+                Texture* texture = textures_.at(static_cast<std::size_t>(at.texture));
+                const auto step = static_cast<std::size_t>(at.step);
                 if (!texture || step >= static_cast<std::size_t>(texture->stepCount))
                     FatalError(ERR_FORMAT, "snapshot");
                 field = &texture->steps[step];

@@ -30,6 +30,11 @@ struct WorldSnapshot {
     // What the encoded references name.
     std::vector<std::string> textureNames;
     std::vector<std::string> pictureNames;
+    struct Step {
+        std::int32_t texture;  // into textureNames
+        std::int32_t step;     // into that texture's steps
+    };
+    std::vector<Step> steps;
     std::vector<const void*> outside;  // pointers to records outside the tables (monitor pictures)
 };
 
