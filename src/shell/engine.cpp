@@ -176,7 +176,7 @@ void InitEngine() {
     SetFrameRate(12 * FIX_ONE);
     frameTime.framesDrawn = 0;
     rateMeasure.timingActive = 0;
-    rateMeasure.fpsBarLength = 0;
+    rateMeasure.fpsBarLength = 0;  // a new run's screen shows no bar yet
     rateMeasure.lastTickFixed = false;
 }
 
@@ -244,6 +244,8 @@ bool RunFrame(const FrameHooks& hooks) {
 }
 
 std::int64_t FramesRun() { return session.pass; }
+
+void SetFramesRun(std::int64_t pass) { session.pass = pass; }
 
 RunEnd StopPlatformAndEngine(const std::function<void()>& lastScreen) {
     if (VirtualTimeInUse()) SetVirtualFrame(session.pass);
