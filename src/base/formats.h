@@ -177,6 +177,29 @@ constexpr std::int32_t ARCHIVE_NAME_MAX = ARCHIVE_NAME_SIZE - 1;
 // Every data byte is stored XOR-ed with this key.
 constexpr std::uint8_t ARCHIVE_KEY = 0x5A;
 
+// ---- Sound effect (".SFX"): the header, then the effect's parameters ----
+// The parameters are int32 each, in thousandths of their unit, in the order of
+// sound/effect.h's table; an entry with fewer leaves the rest at their defaults.
+
+inline constexpr char SFX_MAGIC[] = "SX1";
+constexpr std::int32_t SFX_HEADER_SIZE = 6;
+constexpr std::int32_t SFX_COUNT = 4;  // int16: parameters that follow
+constexpr std::int32_t SFX_VALUE_SIZE = 4;
+
+// ---- A zone's sounds (".ZSN", beside the ".ZON" of the same name) ----
+// The effects a zone names for its regions, walls and objects, and the regions' ambient
+// loops; the zone file itself holds none of it.
+
+inline constexpr char ZSN_MAGIC[] = "ZS1";
+constexpr std::int32_t ZSN_HEADER_SIZE = 6;
+constexpr std::int32_t ZSN_COUNT = 4;  // int16: records that follow
+constexpr std::int32_t ZSN_RECORD_SIZE = 16;
+constexpr std::int32_t ZSN_KIND = 0;    // uint8: 1 region, 2 wall, 3 object
+constexpr std::int32_t ZSN_SLOT = 1;    // uint8: 0 start, 1 move, 2 stop, 3 ambient
+constexpr std::int32_t ZSN_INDEX = 2;   // int16: the record's index in the zone
+constexpr std::int32_t ZSN_NAME = 4;    // the effect's name, NUL-terminated
+constexpr std::int32_t ZSN_NAME_FIELD = 12;
+
 // ---- The sizes above, added up from their fields ----
 
 static_assert(ZONE_TRACK_STEP_DY + 2 * ZONE_TRACK_STEPS == ZONE_TRACK_SIZE);
@@ -192,4 +215,5 @@ static_assert(TEX_FRAMESET_PICTURES + TEX_NAME_FIELD * TEX_DIRECTIONS == TEX_FRA
 static_assert(TEX_STEP_NEXT + 2 == TEX_STEP_SIZE);
 static_assert(PIC_HEIGHT_SHIFT + 2 == PIC_HEADER_SIZE);
 static_assert(PAL_COLOURS + 768 == PAL_SKY_SHADE && PAL_SKY_SHADE + PAL_MAX_LEVELS == PAL_HEADER_SIZE);
+static_assert(ZSN_NAME + ZSN_NAME_FIELD == ZSN_RECORD_SIZE);
 static_assert(ARCHIVE_ENTRY_LENGTH + 4 == ARCHIVE_ENTRY_SIZE && ARCHIVE_NAME_SIZE == ARCHIVE_ENTRY_OFFSET);

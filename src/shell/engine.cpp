@@ -14,6 +14,7 @@
 #include "shell/controls.h"
 #include "shell/debugscreen.h"
 #include "shell/level.h"
+#include "shell/soundrun.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
 #include "world/fixmath.h"
@@ -88,7 +89,9 @@ void FinishStart(const EngineStart& start) {
 // The rest of a pass, from the controls after the debug screen on.
 bool FinishPass(const FrameHooks& hooks) {
     ReadControlsAfterDebugScreen();
+    const bool ticks = timingActive != 0;
     AdvanceFrame();
+    if (ticks) HandTickEvents();
     RenderAllViews();
     DrawFpsBar();
     PresentScreen();
