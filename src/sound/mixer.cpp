@@ -19,6 +19,18 @@ std::uint64_t ISqrt64(std::uint64_t n) {
     return root;
 }
 
+std::int32_t FrameClock::Next(const TickSpan& span) {
+    if (span.denominator <= 0 || span.numerator <= 0) return 0;
+    if (span.denominator != denominator_) {
+        carry_ = carry_ * span.denominator / denominator_;
+        denominator_ = span.denominator;
+    }
+    const std::int64_t owed = carry_ + span.numerator * rate_;
+    carry_ = owed % span.denominator;
+    // A tick of more than a second (a stall) owes one second: the rest is not made up.
+    return static_cast<std::int32_t>(std::min<std::int64_t>(owed / span.denominator, rate_));
+}
+
 Mixer::Mixer() = default;
 
 void Mixer::Gains(const Listener& listener, const SoundSource& at, std::int32_t gain, std::int32_t* left,
@@ -130,8 +142,9 @@ void Mixer::Mix(const Listener& listener, std::int32_t count, std::int16_t* out)
         std::int32_t left = 0, right = 0;
         if (!v.stopping) Gains(listener, v.at, v.gain, &left, &right);
         if (v.fresh) {
-            v.left = left;
-            v.right = right;
+            // A one-shot starts at once; a loop fades in across its first frames.
+            v.left = v.effect->loop ? 0 : left;
+            v.right = v.effect->loop ? 0 : right;
             v.fresh = false;
         }
         // Gains in 1/4096 with 16 more bits, stepped across the frames.

@@ -85,5 +85,24 @@ private:
     std::int64_t starts_ = 0;
 };
 
+// The length of one tick: `numerator / denominator` seconds.
+struct TickSpan {
+    std::int64_t numerator;
+    std::int64_t denominator;
+};
+
+// The frames each tick owes at `rate`: whole frames, the remainder carried to the next
+// tick, so that 35 ticks of 1/35 s give exactly `rate` frames (1371 or 1372 each at 48 kHz).
+class FrameClock {
+public:
+    explicit FrameClock(std::int32_t rate) : rate_(rate) {}
+    std::int32_t Next(const TickSpan& span);
+
+private:
+    std::int32_t rate_;
+    std::int64_t carry_ = 0;
+    std::int64_t denominator_ = 1;
+};
+
 // Square root of a non-negative 64-bit integer, rounded down.
 std::uint64_t ISqrt64(std::uint64_t n);

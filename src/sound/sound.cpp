@@ -59,8 +59,7 @@ struct SoundState {
     std::map<std::string, std::unique_ptr<Effect>> effects;  // rendered once, by name
     std::string zone;                                        // the zone whose sounds are read
     std::map<std::uint32_t, std::string> zoneSounds;         // by kind, index and slot
-    std::int64_t carry = 0;                                  // the remainder of the frames owed, over carryDenominator
-    std::int64_t carryDenominator = 1;
+    FrameClock clock{SOUND_RATE};
     std::vector<std::int16_t> frames;
     std::int32_t volume = DEFAULT_VOLUME;
     bool muted = false;
@@ -202,18 +201,6 @@ void Ambient(std::int32_t region) {
         state.mixer.Stop(key);
 }
 
-// The frames the tick owes: its span at the mixer's rate, the remainder carried.
-std::int32_t FramesOwed(const TickSpan& span) {
-    if (span.denominator <= 0 || span.numerator <= 0) return 0;
-    if (span.denominator != state.carryDenominator) {
-        state.carry = state.carry * span.denominator / state.carryDenominator;
-        state.carryDenominator = span.denominator;
-    }
-    const std::int64_t owed = state.carry + span.numerator * SOUND_RATE;
-    state.carry = owed % span.denominator;
-    return static_cast<std::int32_t>(std::min<std::int64_t>(owed / span.denominator, SOUND_RATE));
-}
-
 void Deliver(std::int32_t count) {
     if (state.wav->IsOpen()) state.wav->Write(state.frames.data(), count);
     if (!state.device) return;
@@ -298,7 +285,7 @@ void SoundTick(const std::vector<WorldEvent>& events, const TickSpan& span) {
     const Listener listener = PlayerListener(&playerObject, &region);
     for (const WorldEvent& e : events) PlayEvent(e, playerObject);
     Ambient(region);
-    const std::int32_t count = FramesOwed(span);
+    const std::int32_t count = state.clock.Next(span);
     if (count <= 0) return;
     state.frames.resize(static_cast<std::size_t>(count) * 2);
     state.mixer.Mix(listener, count, state.frames.data());

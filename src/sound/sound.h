@@ -22,12 +22,6 @@ bool SoundActive();
 // Closes the device and puts the WAV right; false when the WAV could not be written whole.
 bool StopSound();
 
-// The length of one tick: `numerator / denominator` seconds.
-struct TickSpan {
-    std::int64_t numerator;
-    std::int64_t denominator;
-};
-
 // One tick's events: effects started and stopped, the ambient loop chosen, and the
 // tick's share of frames mixed and sent. The share is whole frames, the remainder carried
 // to the next tick, so that ticks of 1/35 s give 48000 frames in 35 ticks.
