@@ -46,8 +46,10 @@ const EventSound EVENT_SOUNDS[static_cast<int>(EventKind::Count)] = {
 
 constexpr std::int32_t AMBIENT_GAIN = GAIN_ONE * 3 / 5;
 constexpr std::uint8_t AMBIENT_OWNER = static_cast<std::uint8_t>(EntityKind::Zone);
-// The device's queue is kept within this many of its buffers; more is dropped.
-constexpr std::int32_t QUEUE_BUFFERS = 3;
+// A tick that finds more than this many of the device's buffers queued is not sent: the
+// device plays slower than the ticks come (a frame rate measured high), and the sound
+// would fall ever further behind the picture.
+constexpr std::int32_t QUEUE_BUFFERS = 4;
 
 struct SoundState {
     bool active = false;
@@ -213,9 +215,11 @@ void Deliver(std::int32_t count) {
         const std::vector<std::int16_t> silence(static_cast<std::size_t>(buffer) * 2, 0);
         QueueAudioFrames(silence.data(), buffer);
     }
-    const std::int32_t room = QUEUE_BUFFERS * buffer - queued;
-    const std::int32_t sent = std::min(count, std::max(room, 0));
-    QueueAudioFrames(state.frames.data(), sent);
+    if (queued > QUEUE_BUFFERS * buffer) {
+        state.figures.droppedFrames += count;
+        return;
+    }
+    QueueAudioFrames(state.frames.data(), count);
     state.figures.deliveredFrames = DeliveredAudioFrames();
 }
 

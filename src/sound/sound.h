@@ -42,7 +42,8 @@ struct SoundFigures {
     std::int64_t deliveredFrames = 0;
     std::int32_t deviceBufferFrames = 0;
     std::int32_t mostQueuedFrames = 0;
-    std::int64_t underruns = 0;  // ticks that found the device's queue empty
+    std::int64_t underruns = 0;      // ticks that found the device's queue empty
+    std::int64_t droppedFrames = 0;  // frames not sent: the device was too far behind
 };
 SoundFigures CurrentSoundFigures();
 

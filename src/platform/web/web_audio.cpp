@@ -23,7 +23,9 @@ EM_JS(void, zavAudioClose, (), {
 
 namespace {
 
-constexpr std::int32_t PAGE_BUFFER_FRAMES = 128;  // an AudioWorklet's render quantum
+// What the page's worklet gathers before it plays (zav-page.js's PREBUFFER): the page's
+// share of the latency, and its margin over a slow frame.
+constexpr std::int32_t PAGE_BUFFER_FRAMES = 2048;
 
 struct Device {
     bool open = false;

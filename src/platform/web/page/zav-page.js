@@ -168,7 +168,7 @@
   // PREBUFFER frames before it plays (and again after running dry), so that a slow frame
   // does not leave a gap; more than MOST_QUEUED frames waiting are dropped, so that the
   // sound never lags behind the picture.
-  const PREBUFFER = 4096;
+  const PREBUFFER = 2048;
   const MOST_QUEUED = 12288;
   const audio = { wanted: false, rate: 48000, context: null, node: null, posted: 0, played: 0, dropped: 0 };
   const WORKLET = `
