@@ -44,7 +44,7 @@ struct Session {
 };
 Session session;
 
-bool RunEnded() { return quitRequested || InputFeedEnded(session.pass); }
+bool RunEnded() { return controls.quitRequested || InputFeedEnded(session.pass); }
 
 // Start-up from the archive on.
 void FinishStart(const EngineStart& start) {
@@ -63,6 +63,7 @@ void FinishStart(const EngineStart& start) {
     const std::int32_t width = ScreenWidth();
     const std::int32_t height = ScreenHeight();
     InstallKeyboard();
+    StartControls();
     InitMouse(width, height, start.settings.deadZoneX, start.settings.deadZoneY);
     InitEngine();
     InitViewSystem(width, height);
@@ -89,10 +90,10 @@ void FinishStart(const EngineStart& start) {
 // The rest of a pass, from the controls after the debug screen on.
 bool FinishPass(const FrameHooks& hooks) {
     ReadControlsAfterDebugScreen();
-    const bool ticks = timingActive != 0;
+    const bool ticks = rateMeasure.timingActive != 0;
     AdvanceFrame();
     if (ticks) HandTickEvents();
-    RenderAllViews();
+    DrawFrame();
     DrawFpsBar();
     PresentScreen();
     if (hooks.after) hooks.after(session.pass);
@@ -120,8 +121,8 @@ void InitEngine() {
     RegisterBehaviours();
     LoadMathTables();
     SetFrameRate(12 * FIX_ONE);
-    framesDrawn = 0;
-    timingActive = 0;
+    frameTime.framesDrawn = 0;
+    rateMeasure.timingActive = 0;
 }
 
 void ShutdownEngine() {

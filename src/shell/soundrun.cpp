@@ -39,7 +39,7 @@ void HandTickEvents() {
         if (Pressed(KEY_F8, held[2])) ToggleSoundMute();
         // The tick's time: a frame of the virtual clock, or of the measured frame rate.
         const TickSpan span = VirtualTimeInUse() ? TickSpan{1, VirtualFramesPerSecond()}
-                                                 : TickSpan{tu, std::int64_t{100} * FIX_ONE};
+                                                 : TickSpan{frameTime.tu, std::int64_t{100} * FIX_ONE};
         SoundTick(TickEvents(), span);
     }
     ClearTickEvents();

@@ -12,8 +12,7 @@
 #include "sound/wav.h"
 #include "sound/zonesounds.h"
 #include "world/fixmath.h"
-#include "world/memory.h"
-#include "world/zone.h"
+#include "world/world.h"
 
 namespace {
 
@@ -105,7 +104,7 @@ const Effect* EffectNamed(const std::string& name) {
 // The loaded zone's sounds, read again when another zone is loaded; every effect it or
 // the defaults name is rendered now, not when first played.
 void ReadZoneSounds() {
-    const std::string zone = zoneLoaded ? loadedZoneEntry : "";
+    const std::string zone = world.zoneLoaded ? world.loadedZoneEntry : "";
     if (zone == state.zone) return;
     state.zone = zone;
     state.zoneSounds.clear();
@@ -150,18 +149,18 @@ Listener PlayerListener(std::int32_t* object, std::int32_t* region) {
     Listener l;
     *object = -1;
     *region = -1;
-    if (!zoneLoaded || !playerView || !playerView->object || !playerView->object->position) return l;
-    const Object* o = playerView->object;
+    if (!world.zoneLoaded || !world.playerView || !world.playerView->object || !world.playerView->object->position) return l;
+    const Object* o = world.playerView->object;
     l.x = o->position->x;
     l.y = o->position->y;
     if (sineTable && cosineTable) {
-        const std::int32_t a = -static_cast<std::int32_t>(o->angle) - playerView->angleOffset;
+        const std::int32_t a = -static_cast<std::int32_t>(o->angle) - world.playerView->angleOffset;
         // The view looks along (cos a, sin a); its left edge lies towards a - 90 degrees.
         l.leftX = FixSin(a);
         l.leftY = -FixCos(a);
     }
-    *object = IndexIn(objects, o);
-    *region = IndexIn(regions, o->region);
+    *object = IndexIn(world.objects, o);
+    *region = IndexIn(world.regions, o->region);
     return l;
 }
 
