@@ -3,20 +3,25 @@
 
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "shell/bindings.h"
 #include "shell/options.h"
 #include "world/frametime.h"
 
 namespace {
 
-constexpr std::uint8_t KEY_MINUS = 0x0C;
-constexpr std::uint8_t KEY_EQUALS = 0x0D;
-constexpr std::uint8_t KEY_F8 = 0x42;
+// The volume keys as the binding table has them (the presets agree on them).
+const Bindings& SoundBindings() {
+    static const Bindings bindings = PresetBindings(Preset::Classic);
+    return bindings;
+}
 
 bool held[3] = {};
 
-// True once per press of the key.
-bool Pressed(std::uint8_t code, bool& was) {
-    const bool down = keyState[code] != 0;
+// True once per press of any key bound to the action.
+bool Pressed(Action action, bool& was) {
+    bool down = false;
+    for (const Input& input : SoundBindings().of(action))
+        down = down || (input.kind == Input::KEY && keyState[input.code] != 0);
     const bool pressed = down && !was;
     was = down;
     return pressed;
@@ -34,9 +39,9 @@ SoundSetup SoundSetupFromOptions(bool headless) {
 
 void HandTickEvents() {
     if (SoundActive()) {
-        if (Pressed(KEY_MINUS, held[0])) StepSoundVolume(-1);
-        if (Pressed(KEY_EQUALS, held[1])) StepSoundVolume(1);
-        if (Pressed(KEY_F8, held[2])) ToggleSoundMute();
+        if (Pressed(Action::VolumeDown, held[0])) StepSoundVolume(-VOLUME_STEP);
+        if (Pressed(Action::VolumeUp, held[1])) StepSoundVolume(VOLUME_STEP);
+        if (Pressed(Action::Mute, held[2])) ToggleSoundMute();
         // The tick's time: a frame of the virtual clock, or of the measured frame rate.
         const TickSpan span = VirtualTimeInUse() ? TickSpan{1, VirtualFramesPerSecond()}
                                                  : TickSpan{frameTime.tu, std::int64_t{100} * FIX_ONE};

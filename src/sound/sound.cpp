@@ -73,7 +73,7 @@ std::uint32_t SoundKey(std::uint8_t kind, std::int32_t index, std::uint8_t slot)
 }
 
 void ApplyVolume() {
-    state.mixer.SetMaster(state.muted ? 0 : state.volume * GAIN_ONE / VOLUME_STEPS);
+    state.mixer.SetMaster(state.muted ? 0 : state.volume * GAIN_ONE / 100);
 }
 
 // The effect of that name, rendered from its entry the first time; null when the archive
@@ -244,7 +244,11 @@ std::vector<std::string> DefaultEffectNames() {
 
 bool StartSound(const SoundSetup& setup) {
     StopSound();
+    const std::int32_t volume = state.volume;
+    const bool muted = state.muted;
     state = SoundState{};
+    state.volume = volume;
+    state.muted = muted;
     if (!setup.device && setup.wavPath.empty()) return true;
     if (!setup.wavPath.empty()) {
         if (!state.wav->Open(setup.wavPath, SOUND_RATE)) {
@@ -296,8 +300,14 @@ void SoundTick(const std::vector<WorldEvent>& events, const TickSpan& span) {
     Deliver(count);
 }
 
+void SetSoundVolume(std::int32_t percent, bool muted) {
+    state.volume = std::clamp(percent, 0, 100);
+    state.muted = muted;
+    ApplyVolume();
+}
+
 void StepSoundVolume(std::int32_t delta) {
-    state.volume = std::clamp(state.volume + delta, 0, VOLUME_STEPS);
+    state.volume = std::clamp(state.volume + delta, 0, 100);
     ApplyVolume();
 }
 

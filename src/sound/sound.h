@@ -27,9 +27,10 @@ bool StopSound();
 // to the next tick, so that ticks of 1/35 s give 48000 frames in 35 ticks.
 void SoundTick(const std::vector<WorldEvent>& events, const TickSpan& span);
 
-// The volume, in steps from 0 to 10, and mute.
-constexpr std::int32_t VOLUME_STEPS = 10;
-constexpr std::int32_t DEFAULT_VOLUME = 8;
+// The volume in percent (the settings' [sound] volume), the keys' step, and mute.
+constexpr std::int32_t DEFAULT_VOLUME = 80;
+constexpr std::int32_t VOLUME_STEP = 10;
+void SetSoundVolume(std::int32_t percent, bool muted);
 void StepSoundVolume(std::int32_t delta);
 void ToggleSoundMute();
 std::int32_t SoundVolume();

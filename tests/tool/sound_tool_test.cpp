@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "fixtures/scratch.h"
 #include "sound/synth.h"
@@ -65,9 +66,8 @@ TEST(SoundTool, CheckFindsAnUnknownSoundNameAtItsSourceLine) {
     const RunResult check = Zavtool("check " + Quote(dir / "ZAV.DAT"));
     EXPECT_EQ(check.status, 1) << check.output;
     const std::string expected = "zones/zav.toml:" + std::to_string(line) +
-                                 " (sound region gallery ambient): no sound effect \"humm\" in the archive (did you mean";
+                                 " (sound region gallery ambient): no sound effect \"humm\" in the archive (did you mean hum?)";
     EXPECT_NE(check.output.find(expected), std::string::npos) << check.output;
-    EXPECT_NE(check.output.find("hum"), std::string::npos) << check.output;
 }
 
 TEST(SoundTool, RenderWritesAWavAReaderAcceptsAndListNamesEveryEffect) {
@@ -98,4 +98,27 @@ TEST(SoundTool, RenderWritesAWavAReaderAcceptsAndListNamesEveryEffect) {
     const RunResult unknown = Zavtool("sound render shoot '" + kContent + "' -o " + Quote(dir / "x.wav"));
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.output.find("no sound effect \"shoot\""), std::string::npos) << unknown.output;
+}
+
+// The guide's sound recipes, as printed: each builds and sounds.
+TEST(SoundTool, TheGuidesRecipesBuildAndSound) {
+    const Bytes bytes = ReadBytes(std::string(ZAV_SOURCE_DIR) + "/docs/level-design.md");
+    const std::string guide(bytes.begin(), bytes.end());
+    const std::size_t from = guide.find("## Sounds"), to = guide.find("\n## ", from + 1);
+    ASSERT_NE(from, std::string::npos);
+    const std::string chapter = guide.substr(from, to - from);
+    const std::regex block("```toml\n([\\s\\S]*?)```");
+    int recipes = 0;
+    for (std::sregex_iterator it(chapter.begin(), chapter.end(), block), end; it != end; ++it) {
+        const std::string text = (*it)[1].str();
+        if (text.find("[[") != std::string::npos) continue;  // a zone's sound keys, not an effect
+        SCOPED_TRACE(text);
+        const std::vector<std::int16_t> samples = RenderEffect(BuildSoundSource(text, "recipe.toml"));
+        int peak = 0;
+        for (std::int16_t v : samples) peak = std::max(peak, std::abs(int{v}));
+        EXPECT_GT(peak, 3000);
+        EXPECT_LT(peak, 32767);  // not clipped
+        ++recipes;
+    }
+    EXPECT_GE(recipes, 5);
 }
