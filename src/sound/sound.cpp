@@ -155,9 +155,10 @@ Listener PlayerListener(std::int32_t* object, std::int32_t* region) {
     l.y = o->position->y;
     if (sineTable && cosineTable) {
         const std::int32_t a = -static_cast<std::int32_t>(o->angle) - world.playerView->angleOffset;
-        // The view looks along (cos a, sin a); its left edge lies towards a - 90 degrees.
-        l.leftX = FixSin(a);
-        l.leftY = -FixCos(a);
+        // The view looks along (cos a, sin a); what the screen shows on its left lies
+        // towards a + 90 degrees.
+        l.leftX = -FixSin(a);
+        l.leftY = FixCos(a);
     }
     *object = IndexIn(world.objects, o);
     *region = IndexIn(world.regions, o->region);
