@@ -48,7 +48,7 @@ constexpr std::uint8_t AMBIENT_OWNER = static_cast<std::uint8_t>(EntityKind::Zon
 // A tick that finds more than this many of the device's buffers queued is not sent: the
 // device plays slower than the ticks come (a frame rate measured high), and the sound
 // would fall ever further behind the picture.
-constexpr std::int32_t QUEUE_BUFFERS = 4;
+constexpr std::int32_t QUEUE_BUFFERS = 2;
 
 struct SoundState {
     bool active = false;
