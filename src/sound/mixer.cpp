@@ -47,11 +47,12 @@ void Mixer::Gains(const Listener& listener, const SoundSource& at, std::int32_t 
     std::int64_t level = GAIN_ONE;
     if (distance > HEARD_NEAR * UNIT) level = GAIN_ONE * HEARD_NEAR * UNIT / distance;
     // The last quarter before the far distance fades to nothing.
-    constexpr std::int64_t FADE_START = HEARD_FAR * UNIT * 3 / 4;
-    if (distance >= HEARD_FAR * UNIT)
+    const std::int64_t far = std::int64_t{at.reach > 0 && at.reach < HEARD_FAR ? at.reach : HEARD_FAR} * UNIT;
+    const std::int64_t fadeStart = far * 3 / 4;
+    if (distance >= far)
         level = 0;
-    else if (distance > FADE_START)
-        level = level * (HEARD_FAR * UNIT - distance) / (HEARD_FAR * UNIT - FADE_START);
+    else if (distance > fadeStart)
+        level = level * (far - distance) / (far - fadeStart);
     // The pan: the share of the distance that lies to the left (1) or right (-1).
     std::int64_t pan = 0;
     if (distance > UNIT) {

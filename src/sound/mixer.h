@@ -27,6 +27,7 @@ struct Listener {
 struct SoundSource {
     bool positional = false;
     Fixed x = 0, y = 0;
+    std::int32_t reach = 0;  // world units it is heard within; 0: HEARD_FAR
 };
 
 // A loop's owner, so that the loop can be stopped or moved later: the entity kind and
@@ -41,7 +42,7 @@ struct VoiceKey {
 constexpr std::int32_t MIXER_VOICES = 16;
 constexpr std::int32_t GAIN_ONE = 4096;             // gains and levels are in 1/4096
 constexpr std::int32_t HEARD_NEAR = 64;          // world units: full loudness within
-constexpr std::int32_t HEARD_FAR = 1536;         // silent beyond
+constexpr std::int32_t HEARD_FAR = 1536;         // silent beyond (unless a source says less)
 constexpr std::int32_t FAR_SIDE_GAIN = 1229;        // the far ear of a source fully to one side: 0.3
 
 class Mixer {

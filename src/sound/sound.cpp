@@ -23,6 +23,7 @@ struct EventSound {
     Role role;
     const char* start;  // the start slot's effect (a stop's effect for STOPS)
     const char* loop;   // the move slot's loop, for STARTS
+    std::int32_t reach = 0;  // heard within so many units (0: as far as any sound)
 };
 const EventSound EVENT_SOUNDS[static_cast<int>(EventKind::Count)] = {
     {STARTS, "door", ""},            // DoorStart
@@ -34,11 +35,11 @@ const EventSound EVENT_SOUNDS[static_cast<int>(EventKind::Count)] = {
     {ONE_SHOT, "panel", ""},         // PanelTrigger
     {ONE_SHOT, "shot", ""},          // Shot
     {ONE_SHOT, "explosion", ""},     // Explosion
-    {ONE_SHOT, "hit", ""},           // Hit
+    {ONE_SHOT, "hit", "", 768},      // Hit
     {ONE_SHOT, "", ""},              // Teleport
     {ONE_SHOT, "zone", ""},          // ZoneChange
     {ONE_SHOT, "", ""},              // EnterRegion
-    {ONE_SHOT, "step", ""},          // Step
+    {ONE_SHOT, "step", "", 512},     // Step: footsteps do not carry far
     {ONE_SHOT, "land", ""},          // Land
     {ONE_SHOT, "", ""},              // Pickup
 };
@@ -174,6 +175,7 @@ void PlayEvent(const WorldEvent& e, std::int32_t playerObject) {
     at.positional = !own && e.kind != EventKind::ZoneChange;
     at.x = e.x;
     at.y = e.y;
+    at.reach = how.reach;
     const VoiceKey loopKey{static_cast<std::uint8_t>(e.entityKind), e.entity, SLOT_MOVE};
     switch (how.role) {
         case ONE_SHOT: state.mixer.Play(EffectNamed(EffectFor(e, SLOT_START, how.start)), at); break;

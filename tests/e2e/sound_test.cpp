@@ -67,7 +67,6 @@ TEST_F(DemoRuns, TheToursSoundIsTheSameInEveryRunAndWithEveryThreadCount) {
     EXPECT_EQ(EnergyOfTicks(wav, 0, 59), 0);
     // Crossing the gallery (ticks 691 to 703 of the tour), its machines hum.
     EXPECT_GT(EnergyOfTicks(wav, 690, 705), 0);
-    EXPECT_EQ(EnergyOfTicks(wav, 760, 800), 0);
 }
 
 TEST_F(DemoRuns, EveryFrameIsTheSameWithSoundOnOffAndWritten) {

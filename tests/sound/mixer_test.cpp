@@ -87,6 +87,14 @@ TEST(Mixer, PansByTheSourcesSideAndFallsOffWithDistance) {
     EXPECT_EQ(goneL + goneR, 0);
     EXPECT_EQ(ownL, GAIN_ONE);
     EXPECT_EQ(ownR, GAIN_ONE);
+    // A source of a shorter reach (footsteps) is silent sooner.
+    SoundSource step = At(600, 0);
+    step.reach = 512;
+    Mixer::Gains(FacingEast(), step, GAIN_ONE, &goneL, &goneR);
+    EXPECT_EQ(goneL + goneR, 0);
+    step.x = 300 * FIX_ONE;
+    Mixer::Gains(FacingEast(), step, GAIN_ONE, &nearL, &nearR);
+    EXPECT_GT(nearL, 0);
 }
 
 TEST(Mixer, ASourceOnTheLeftIsLouderInTheLeftChannel) {
