@@ -68,7 +68,8 @@ void Mixer::Gains(const Listener& listener, const SoundSource& at, std::int32_t 
     *right = static_cast<std::int32_t>(r * scale / GAIN_ONE);
 }
 
-void Mixer::Play(const Effect* effect, const SoundSource& at, const VoiceKey& key, std::int32_t gain) {
+void Mixer::Play(const Effect* effect, const SoundSource& at, const VoiceKey& key, std::int32_t gain,
+                 std::int32_t fadeFrames) {
     if (!effect || effect->samples.empty()) return;
     const bool keyed = key.kind != 0;
     if (keyed)
@@ -80,6 +81,7 @@ void Mixer::Play(const Effect* effect, const SoundSource& at, const VoiceKey& ke
                     return;
                 }
                 v.stopping = true;  // another effect for the same owner: the old one fades
+                v.fadeFrames = fadeFrames;
                 v.key = VoiceKey{};
             }
     Voice* chosen = nullptr;
@@ -99,14 +101,17 @@ void Mixer::Play(const Effect* effect, const SoundSource& at, const VoiceKey& ke
     chosen->at = at;
     chosen->key = keyed ? key : VoiceKey{};
     chosen->gain = gain;
+    chosen->fadeFrames = std::max(fadeFrames, 0);
+    chosen->level = chosen->fadeFrames > 0 ? 0 : GAIN_ONE;
     chosen->started = starts_++;
 }
 
-void Mixer::Stop(const VoiceKey& key) {
+void Mixer::Stop(const VoiceKey& key, std::int32_t fadeFrames) {
     if (key.kind == 0) return;
     for (Voice& v : voices_)
         if (v.effect && v.key == key) {
             v.stopping = true;
+            v.fadeFrames = std::max(fadeFrames, 0);
             v.key = VoiceKey{};
         }
 }
@@ -140,12 +145,21 @@ void Mixer::Mix(const Listener& listener, std::int32_t count, std::int16_t* out)
     std::int32_t* acc = accumulator_.data();
     for (Voice& v : voices_) {
         if (!v.effect) continue;
+        // The fade's level at the end of these frames.
+        std::int32_t level = v.stopping ? 0 : GAIN_ONE;
+        if (v.fadeFrames > 0) {
+            const auto step = static_cast<std::int32_t>(
+                std::max<std::int64_t>(1, std::int64_t{count} * GAIN_ONE / v.fadeFrames));
+            level = v.stopping ? std::max(v.level - step, 0) : std::min(v.level + step, GAIN_ONE);
+        }
         std::int32_t left = 0, right = 0;
-        if (!v.stopping) Gains(listener, v.at, v.gain, &left, &right);
+        Gains(listener, v.at, v.gain, &left, &right);
+        left = static_cast<std::int32_t>(std::int64_t{left} * level / GAIN_ONE);
+        right = static_cast<std::int32_t>(std::int64_t{right} * level / GAIN_ONE);
         if (v.fresh) {
             // A one-shot starts at once; a loop fades in across its first frames.
-            v.left = v.effect->loop ? 0 : left;
-            v.right = v.effect->loop ? 0 : right;
+            v.left = v.effect->loop || v.fadeFrames > 0 ? 0 : left;
+            v.right = v.effect->loop || v.fadeFrames > 0 ? 0 : right;
             v.fresh = false;
         }
         // Gains in 1/4096 with 16 more bits, stepped across the frames.
@@ -173,7 +187,8 @@ void Mixer::Mix(const Listener& listener, std::int32_t count, std::int16_t* out)
         v.position = at;
         v.left = left;
         v.right = right;
-        if (ended || v.stopping || (!v.effect->loop && at >= length)) v = Voice{};
+        v.level = level;
+        if (ended || (v.stopping && level == 0) || (!v.effect->loop && at >= length)) v = Voice{};
     }
     for (std::int32_t i = 0; i < count * 2; ++i) {
         const std::int64_t s = (std::int64_t{acc[i]} * master_) >> 12;

@@ -50,9 +50,11 @@ public:
     Mixer();
     // Starts an effect; a loop with a key already playing it goes on (it moves to `at`).
     // With every voice busy the one started longest ago gives way (a one-shot before a loop).
-    void Play(const Effect* effect, const SoundSource& at, const VoiceKey& key = {}, std::int32_t gain = GAIN_ONE);
-    // The keyed voice fades out across the next Mix and ends.
-    void Stop(const VoiceKey& key);
+    // With `fadeFrames`, it rises from silence over so many frames (an ambience).
+    void Play(const Effect* effect, const SoundSource& at, const VoiceKey& key = {}, std::int32_t gain = GAIN_ONE,
+              std::int32_t fadeFrames = 0);
+    // The keyed voice fades out, across the next Mix or over `fadeFrames`, and ends.
+    void Stop(const VoiceKey& key, std::int32_t fadeFrames = 0);
     void StopAll();
     // Moves a playing keyed voice's source.
     void Move(const VoiceKey& key, const SoundSource& at);
@@ -78,6 +80,8 @@ private:
         std::int32_t left = 0, right = 0;  // the gains the last frame was mixed with
         bool fresh = true;                 // not mixed yet: starts at its gains, no ramp
         bool stopping = false;             // fades to silence, then ends
+        std::int32_t level = GAIN_ONE;     // of the fade in or out
+        std::int32_t fadeFrames = 0;       // how long a whole fade takes; 0: one Mix
         std::int64_t started = 0;
     };
     Voice voices_[MIXER_VOICES];

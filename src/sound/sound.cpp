@@ -45,6 +45,7 @@ const EventSound EVENT_SOUNDS[static_cast<int>(EventKind::Count)] = {
 };
 
 constexpr std::int32_t AMBIENT_GAIN = GAIN_ONE * 3 / 5;
+constexpr std::int32_t AMBIENT_FADE_FRAMES = SOUND_RATE / 2;  // an ambience comes and goes over half a second
 constexpr std::uint8_t AMBIENT_OWNER = static_cast<std::uint8_t>(EntityKind::Zone);
 // A tick that finds more than this many of the device's buffers queued is not sent: the
 // device plays slower than the ticks come (a frame rate measured high), and the sound
@@ -200,9 +201,9 @@ void Ambient(std::int32_t region) {
     }
     const Effect* effect = EffectNamed(name);
     if (effect && effect->loop)
-        state.mixer.Play(effect, SoundSource{}, key, AMBIENT_GAIN);
+        state.mixer.Play(effect, SoundSource{}, key, AMBIENT_GAIN, AMBIENT_FADE_FRAMES);
     else
-        state.mixer.Stop(key);
+        state.mixer.Stop(key, AMBIENT_FADE_FRAMES);
 }
 
 void Deliver(std::int32_t count) {

@@ -167,3 +167,20 @@ TEST(Mixer, TheSameCallsGiveTheSameFramesAndTheMasterScalesThem) {
     const Energy muted = EnergyOf(run(0));
     EXPECT_EQ(muted.left + muted.right, 0);
 }
+
+TEST(Mixer, AnAmbienceComesAndGoesOverItsFade) {
+    const Effect loop = Tone(true, 4800);
+    Mixer m;
+    const VoiceKey ambient{5, -1, 3};
+    m.Play(&loop, SoundSource{}, ambient, GAIN_ONE, SOUND_RATE / 4);
+    std::vector<std::int64_t> ticks;
+    for (int tick = 0; tick < 40; ++tick) {
+        if (tick == 20) m.Stop(ambient, SOUND_RATE / 4);
+        ticks.push_back(EnergyOf(MixFrames(m, FacingEast(), 1200)).left);
+    }
+    EXPECT_LT(ticks[0], ticks[19] / 10);   // rising from silence
+    EXPECT_EQ(ticks[19], ticks[18]);        // full after a quarter of a second
+    EXPECT_GT(ticks[21], ticks[19] / 2);    // still sounding as it falls
+    EXPECT_EQ(ticks[39], 0);                // and gone a quarter of a second after the stop
+    EXPECT_EQ(m.BusyVoices(), 0);
+}
