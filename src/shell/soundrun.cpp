@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "shell/bindings.h"
 #include "shell/options.h"
+#include "shell/ticks.h"
 #include "world/frametime.h"
 
 namespace {
@@ -42,10 +43,11 @@ void HandTickEvents() {
         if (Pressed(Action::VolumeDown, held[0])) StepSoundVolume(-VOLUME_STEP);
         if (Pressed(Action::VolumeUp, held[1])) StepSoundVolume(VOLUME_STEP);
         if (Pressed(Action::Mute, held[2])) ToggleSoundMute();
-        // The tick's time: a frame of the virtual clock, or of the measured frame rate.
-        const TickSpan span = VirtualTimeInUse() ? TickSpan{1, VirtualFramesPerSecond()}
-                                                 : TickSpan{frameTime.tu, std::int64_t{100} * FIX_ONE};
+        // The tick's time: 1/35 s ticking by the clock; ticking once a frame, a frame of the
+        // virtual clock, or of the measured frame rate.
+        const TickSpan span = FixedTicks()         ? TickSpan{1, FIXED_TICK_RATE}
+                              : VirtualTimeInUse() ? TickSpan{1, VirtualFramesPerSecond()}
+                                                   : TickSpan{frameTime.tu, std::int64_t{100} * FIX_ONE};
         SoundTick(TickEvents(), span);
     }
-    ClearTickEvents();
 }

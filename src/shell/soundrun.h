@@ -8,6 +8,6 @@
 // silent unless -wav FILE, which any run may give.
 SoundSetup SoundSetupFromOptions(bool headless);
 
-// After a tick: the volume keys (- and =, F8 mutes) once per press, the tick's events to
-// the sound, and the event queue cleared for the next tick.
+// After a tick: the volume keys (- and =, F8 mutes) once per press, and the tick's events
+// to the sound (the queue is cleared before the next tick).
 void HandTickEvents();

@@ -63,6 +63,12 @@ TEST_F(DemoRuns, TheToursSoundIsTheSameInEveryRunAndWithEveryThreadCount) {
     // One tick a frame at 35 a second: the frames' share of 48000 a second, in whole frames.
     const std::int64_t frames = static_cast<std::int64_t>(CountOf(ReadText(dir / "a.hashes"), "\n"));
     EXPECT_EQ(static_cast<std::int64_t>(wav.samples.size() / 2), frames * SOUND_RATE / 35);
+    // Above 35 frames a second the world ticks 35 times a second, and so does the sound:
+    // its length is the run's time, not its frame count.
+    ASSERT_EQ(Run("e", "ZAV", kTour, "-wav e.wav -fps 70").status, 0);
+    const std::int64_t fastFrames = static_cast<std::int64_t>(CountOf(ReadText(dir / "e.hashes"), "\n"));
+    const std::int64_t fastLength = static_cast<std::int64_t>(ReadWav(dir / "e.wav").samples.size() / 2);
+    EXPECT_NEAR(static_cast<double>(fastLength), static_cast<double>(fastFrames * SOUND_RATE / 70), SOUND_RATE / 35 + 1);
     // Standing in the hall while the frame rate settles: nothing sounds.
     EXPECT_EQ(EnergyOfTicks(wav, 0, 59), 0);
     // Crossing the gallery (ticks 691 to 703 of the tour), its machines hum.
