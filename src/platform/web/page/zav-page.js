@@ -220,7 +220,11 @@ registerProcessor('zav-feed', ZavFeed);
       print(`zav: the page's sound could not start (${e.message}); the game goes on silent`);
     }
   }
-  for (const what of ['click', 'keydown', 'pointerdown']) addEventListener(what, () => { startAudio(); }, true);
+  // Started after the event has been handled: making the context takes the main thread a
+  // while, and the key or click must reach the engine first.
+  for (const what of ['click', 'keydown', 'pointerdown']) {
+    addEventListener(what, () => { if (audio.wanted && !audio.context) setTimeout(startAudio, 0); }, true);
+  }
   const audioOpen = (rate) => {
     if (!window.AudioContext || !window.AudioWorkletNode) return false;
     audio.wanted = true;
