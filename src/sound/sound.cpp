@@ -277,6 +277,12 @@ bool StartSound(const SoundSetup& setup) {
 
 bool SoundActive() { return state.active; }
 
+void ForgetSoundEntries() {
+    state.mixer.StopAll();  // before the effects its voices play go
+    state.effects.clear();
+    state.zone.clear();
+}
+
 bool StopSound() {
     bool written = true;
     if (state.device) CloseAudioDevice();

@@ -27,6 +27,10 @@ bool StopSound();
 // to the next tick, so that ticks of 1/35 s give 48000 frames in 35 ticks.
 void SoundTick(const std::vector<WorldEvent>& events, const TickSpan& span);
 
+// The archive was opened again (a rebuilt content tree): every effect and the zone's
+// sounds are read and rendered again at the next tick.
+void ForgetSoundEntries();
+
 // The volume in percent (the settings' [sound] volume), the keys' step, and mute.
 constexpr std::int32_t DEFAULT_VOLUME = 80;
 constexpr std::int32_t VOLUME_STEP = 10;
