@@ -16,8 +16,7 @@ void BM_MixAllVoicesOneSecond(benchmark::State& state) {
     Effect loop{"loop", RenderEffect(params), true};
     Mixer mixer;
     for (int i = 0; i < MIXER_VOICES; ++i)
-        mixer.Play(&loop, SoundSource{true, (i * 40 - 300) * FIX_ONE, (i * 25 - 200) * FIX_ONE},
-                   VoiceKey{1, i, 1});
+        mixer.Play(&loop, SoundSource{true, (i * 40 - 300) * FIX_ONE, (i * 25 - 200) * FIX_ONE}, VoiceKey{1, i, 1});
     FrameClock clock(SOUND_RATE);
     std::vector<std::int16_t> out(2 * SOUND_RATE);
     Listener listener;

@@ -194,10 +194,10 @@ inline constexpr char ZSN_MAGIC[] = "ZS1";
 constexpr std::int32_t ZSN_HEADER_SIZE = 6;
 constexpr std::int32_t ZSN_COUNT = 4;  // int16: records that follow
 constexpr std::int32_t ZSN_RECORD_SIZE = 16;
-constexpr std::int32_t ZSN_KIND = 0;    // uint8: 1 region, 2 wall, 3 object
-constexpr std::int32_t ZSN_SLOT = 1;    // uint8: 0 start, 1 move, 2 stop, 3 ambient
-constexpr std::int32_t ZSN_INDEX = 2;   // int16: the record's index in the zone
-constexpr std::int32_t ZSN_NAME = 4;    // the effect's name, NUL-terminated
+constexpr std::int32_t ZSN_KIND = 0;   // uint8: 1 region, 2 wall, 3 object
+constexpr std::int32_t ZSN_SLOT = 1;   // uint8: 0 start, 1 move, 2 stop, 3 ambient
+constexpr std::int32_t ZSN_INDEX = 2;  // int16: the record's index in the zone
+constexpr std::int32_t ZSN_NAME = 4;   // the effect's name, NUL-terminated
 constexpr std::int32_t ZSN_NAME_FIELD = 12;
 
 // ---- The sizes above, added up from their fields ----

@@ -49,8 +49,8 @@ std::vector<std::uint8_t> EffectEntryBytes(const EffectParams& params) {
 }
 
 bool ParseEffectEntry(const std::uint8_t* bytes, std::size_t size, EffectParams* params, std::string* error) {
-    if (size < static_cast<std::size_t>(SFX_HEADER_SIZE) || std::string(reinterpret_cast<const char*>(bytes), 3) !=
-                                                                 std::string(SFX_MAGIC, 3)) {
+    if (size < static_cast<std::size_t>(SFX_HEADER_SIZE) ||
+        std::string(reinterpret_cast<const char*>(bytes), 3) != std::string(SFX_MAGIC, 3)) {
         *error = "is not a sound effect";
         return false;
     }

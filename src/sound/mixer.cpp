@@ -148,8 +148,8 @@ void Mixer::Mix(const Listener& listener, std::int32_t count, std::int16_t* out)
         // The fade's level at the end of these frames.
         std::int32_t level = v.stopping ? 0 : GAIN_ONE;
         if (v.fadeFrames > 0) {
-            const auto step = static_cast<std::int32_t>(
-                std::max<std::int64_t>(1, std::int64_t{count} * GAIN_ONE / v.fadeFrames));
+            const auto step =
+                static_cast<std::int32_t>(std::max<std::int64_t>(1, std::int64_t{count} * GAIN_ONE / v.fadeFrames));
             level = v.stopping ? std::max(v.level - step, 0) : std::min(v.level + step, GAIN_ONE);
         }
         std::int32_t left = 0, right = 0;

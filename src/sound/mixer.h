@@ -40,10 +40,10 @@ struct VoiceKey {
 };
 
 constexpr std::int32_t MIXER_VOICES = 16;
-constexpr std::int32_t GAIN_ONE = 4096;             // gains and levels are in 1/4096
-constexpr std::int32_t HEARD_NEAR = 64;          // world units: full loudness within
-constexpr std::int32_t HEARD_FAR = 1536;         // silent beyond (unless a source says less)
-constexpr std::int32_t FAR_SIDE_GAIN = 1229;        // the far ear of a source fully to one side: 0.3
+constexpr std::int32_t GAIN_ONE = 4096;       // gains and levels are in 1/4096
+constexpr std::int32_t HEARD_NEAR = 64;       // world units: full loudness within
+constexpr std::int32_t HEARD_FAR = 1536;      // silent beyond (unless a source says less)
+constexpr std::int32_t FAR_SIDE_GAIN = 1229;  // the far ear of a source fully to one side: 0.3
 
 class Mixer {
 public:

@@ -21,27 +21,27 @@ namespace {
 enum Role : std::uint8_t { ONE_SHOT, STARTS, STOPS };
 struct EventSound {
     Role role;
-    const char* start;  // the start slot's effect (a stop's effect for STOPS)
-    const char* loop;   // the move slot's loop, for STARTS
+    const char* start;       // the start slot's effect (a stop's effect for STOPS)
+    const char* loop;        // the move slot's loop, for STARTS
     std::int32_t reach = 0;  // heard within so many units (0: as far as any sound)
 };
 const EventSound EVENT_SOUNDS[static_cast<int>(EventKind::Count)] = {
-    {STARTS, "door", ""},            // DoorStart
-    {STOPS, "lift-stop", ""},        // DoorStop
-    {STARTS, "", "lift-loop"},       // LiftStart
-    {STOPS, "lift-stop", ""},        // LiftStop
-    {STARTS, "", "wall"},            // WallStart
-    {STOPS, "lift-stop", ""},        // WallStop
-    {ONE_SHOT, "panel", ""},         // PanelTrigger
-    {ONE_SHOT, "shot", ""},          // Shot
-    {ONE_SHOT, "explosion", ""},     // Explosion
-    {ONE_SHOT, "hit", "", 768},      // Hit
-    {ONE_SHOT, "", ""},              // Teleport
-    {ONE_SHOT, "zone", ""},          // ZoneChange
-    {ONE_SHOT, "", ""},              // EnterRegion
-    {ONE_SHOT, "step", "", 512},     // Step: footsteps do not carry far
-    {ONE_SHOT, "land", ""},          // Land
-    {ONE_SHOT, "", ""},              // Pickup
+    {STARTS, "door", ""},         // DoorStart
+    {STOPS, "lift-stop", ""},     // DoorStop
+    {STARTS, "", "lift-loop"},    // LiftStart
+    {STOPS, "lift-stop", ""},     // LiftStop
+    {STARTS, "", "wall"},         // WallStart
+    {STOPS, "lift-stop", ""},     // WallStop
+    {ONE_SHOT, "panel", ""},      // PanelTrigger
+    {ONE_SHOT, "shot", ""},       // Shot
+    {ONE_SHOT, "explosion", ""},  // Explosion
+    {ONE_SHOT, "hit", "", 768},   // Hit
+    {ONE_SHOT, "", ""},           // Teleport
+    {ONE_SHOT, "zone", ""},       // ZoneChange
+    {ONE_SHOT, "", ""},           // EnterRegion
+    {ONE_SHOT, "step", "", 512},  // Step: footsteps do not carry far
+    {ONE_SHOT, "land", ""},       // Land
+    {ONE_SHOT, "", ""},           // Pickup
 };
 
 constexpr std::int32_t AMBIENT_GAIN = GAIN_ONE * 3 / 5;
@@ -74,9 +74,7 @@ std::uint32_t SoundKey(std::uint8_t kind, std::int32_t index, std::uint8_t slot)
     return (static_cast<std::uint32_t>(kind) << 24) | (static_cast<std::uint32_t>(index & 0xFFFF) << 8) | slot;
 }
 
-void ApplyVolume() {
-    state.mixer.SetMaster(state.muted ? 0 : state.volume * GAIN_ONE / 100);
-}
+void ApplyVolume() { state.mixer.SetMaster(state.muted ? 0 : state.volume * GAIN_ONE / 100); }
 
 // The effect of that name, rendered from its entry the first time; null when the archive
 // has none (zavtool check reports a name it lacks) or the entry is not an effect.
@@ -151,7 +149,8 @@ Listener PlayerListener(std::int32_t* object, std::int32_t* region) {
     Listener l;
     *object = -1;
     *region = -1;
-    if (!world.zoneLoaded || !world.playerView || !world.playerView->object || !world.playerView->object->position) return l;
+    if (!world.zoneLoaded || !world.playerView || !world.playerView->object || !world.playerView->object->position)
+        return l;
     const Object* o = world.playerView->object;
     l.x = o->position->x;
     l.y = o->position->y;

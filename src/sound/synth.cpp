@@ -84,10 +84,10 @@ std::vector<std::int16_t> RenderEffect(const EffectParams& p) {
 
     const double base = p.at(P_FREQUENCY);
     const double minFrequency = p.at(P_MIN_FREQUENCY);
-    const double slide = p.at(P_SLIDE) / rate;                          // semitones a sample
-    const double slideAccel = p.at(P_SLIDE_ACCEL) / (rate * rate);      // semitones a sample, per sample
+    const double slide = p.at(P_SLIDE) / rate;                      // semitones a sample
+    const double slideAccel = p.at(P_SLIDE_ACCEL) / (rate * rate);  // semitones a sample, per sample
     const double vibratoDepth = p.at(P_VIBRATO_DEPTH);
-    const double vibratoStep = p.at(P_VIBRATO_RATE) / rate;             // turns a sample
+    const double vibratoStep = p.at(P_VIBRATO_RATE) / rate;  // turns a sample
     const auto changeAt = static_cast<std::int64_t>(p.at(P_CHANGE_AT) / 1000 * rate);
     const double change = p.at(P_CHANGE);
     const auto repeat = static_cast<std::int64_t>(p.at(P_REPEAT) / 1000 * rate);

@@ -8,9 +8,9 @@
 
 #include "sound/effect.h"
 
-constexpr std::int32_t SOUND_RATE = 48000;           // samples a second, everywhere
-constexpr std::int32_t EFFECT_MAX_SECONDS = 20;      // a rendered effect is cut there
-constexpr std::int32_t LOOP_CROSSFADE_SAMPLES = 480; // a loop's end faded into its start
+constexpr std::int32_t SOUND_RATE = 48000;            // samples a second, everywhere
+constexpr std::int32_t EFFECT_MAX_SECONDS = 20;       // a rendered effect is cut there
+constexpr std::int32_t LOOP_CROSSFADE_SAMPLES = 480;  // a loop's end faded into its start
 
 // The effect's samples; a looping effect's last samples are folded into its first, so
 // that it plays round without a click.

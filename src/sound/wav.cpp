@@ -19,9 +19,9 @@ void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 
 std::vector<std::uint8_t> WavHeader(std::int32_t rate, std::int32_t channels, std::uint32_t frames) {
     const std::uint32_t data = frames * static_cast<std::uint32_t>(channels) * 2;
-    std::uint8_t h[HEADER_SIZE] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                   16,  0,   0,   0,   1, 0, 0, 0, 0,   0,   0,   0,   0,   0,   0,   0,
-                                   0,   0,   16,  0,   'd', 'a', 't', 'a', 0, 0, 0, 0};
+    std::uint8_t h[HEADER_SIZE] = {'R', 'I', 'F', 'F', 0,  0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
+                                   ' ', 16,  0,   0,   0,  1, 0,   0,   0,   0,   0,   0,   0,   0,   0,
+                                   0,   0,   0,   0,   16, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
     WriteU32(h + 4, HEADER_SIZE - 8 + data);
     WriteU16(h + 22, static_cast<std::uint16_t>(channels));
     WriteU32(h + 24, static_cast<std::uint32_t>(rate));
@@ -56,8 +56,7 @@ bool WavWriter::Open(const std::string& path, std::int32_t rate) {
 void WavWriter::Write(const std::int16_t* frames, std::int32_t count) {
     if (!file_ || count <= 0) return;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * 4);
-    for (std::int32_t i = 0; i < count * 2; ++i)
-        WriteU16(bytes.data() + 2 * i, static_cast<std::uint16_t>(frames[i]));
+    for (std::int32_t i = 0; i < count * 2; ++i) WriteU16(bytes.data() + 2 * i, static_cast<std::uint16_t>(frames[i]));
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
     frames_ += static_cast<std::uint64_t>(count);
 }
@@ -75,7 +74,9 @@ bool WavWriter::Close() {
 }
 
 bool ParseWav(const std::vector<std::uint8_t>& bytes, WavData* out, std::string* error) {
-    auto tag = [&](std::size_t at, const char* t) { return at + 4 <= bytes.size() && std::memcmp(&bytes[at], t, 4) == 0; };
+    auto tag = [&](std::size_t at, const char* t) {
+        return at + 4 <= bytes.size() && std::memcmp(&bytes[at], t, 4) == 0;
+    };
     if (!tag(0, "RIFF") || !tag(8, "WAVE")) {
         *error = "not a RIFF/WAVE file";
         return false;

@@ -23,7 +23,8 @@ std::vector<std::uint8_t> ZoneSoundBytes(const std::vector<ZoneSound>& sounds) {
         r[ZSN_KIND] = sounds[i].kind;
         r[ZSN_SLOT] = sounds[i].slot;
         WriteU16(r + ZSN_INDEX, static_cast<std::uint16_t>(sounds[i].index));
-        std::memcpy(r + ZSN_NAME, sounds[i].effect.data(), std::min<std::size_t>(sounds[i].effect.size(), ZSN_NAME_FIELD - 1));
+        std::memcpy(r + ZSN_NAME, sounds[i].effect.data(),
+                    std::min<std::size_t>(sounds[i].effect.size(), ZSN_NAME_FIELD - 1));
     }
     return out;
 }

@@ -12,10 +12,10 @@ extern const char* const SOUND_SLOT_NAMES[SLOT_COUNT];  // "start", "move", "sto
 enum ZoneSoundKind : std::uint8_t { ZSN_REGION = 1, ZSN_WALL = 2, ZSN_OBJECT = 3 };
 
 struct ZoneSound {
-    std::uint8_t kind;    // ZoneSoundKind
-    std::uint8_t slot;    // SoundSlot
-    std::int16_t index;   // the record's index in the zone
-    std::string effect;   // the effect's name
+    std::uint8_t kind;   // ZoneSoundKind
+    std::uint8_t slot;   // SoundSlot
+    std::int16_t index;  // the record's index in the zone
+    std::string effect;  // the effect's name
 };
 
 // "ZAV.ZON" -> "ZAV.ZSN".

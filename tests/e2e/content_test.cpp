@@ -12,8 +12,8 @@
 #include "fixtures/scratch.h"
 #include "zavtool/sound_source.h"
 #include "zavtool/texture_file.h"
-#include "zavtool/zone_source.h"
 #include "zavtool/zone_file.h"
+#include "zavtool/zone_source.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ TEST_F(DemoContent, EveryEntryBuildsBackFromItsDump) {
         if (kind == "SFX" || kind == "ZSN") {  // the sound's own kinds: built from their sources as they were
             std::string base = m.name.substr(0, m.name.size() - 4);
             for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            const std::string path = std::string(ZAV_SOURCE_DIR) + (kind == "SFX" ? "/content/sounds/" : "/content/zones/") +
-                                     base + ".toml";
+            const std::string path =
+                std::string(ZAV_SOURCE_DIR) + (kind == "SFX" ? "/content/sounds/" : "/content/zones/") + base + ".toml";
             const Bytes text = ReadBytes(path);
             std::vector<std::uint8_t> built;
             if (kind == "SFX") {

@@ -39,8 +39,7 @@ struct DemoRuns : ::testing::Test {
         if (!std::filesystem::exists(kData + "/ZAV.DAT")) GTEST_SKIP() << "no ZAV.DAT in " << kData;
     }
     // A scripted run of the zone; its frame hashes in NAME.hashes.
-    ZavRun Run(const std::string& name, const std::string& zone, const std::string& script,
-               const std::string& more) {
+    ZavRun Run(const std::string& name, const std::string& zone, const std::string& script, const std::string& more) {
         return RunZav(dir.path.string(), zone + " -headless -data '" + kData + "' -script '" + script +
                                              "' -framehashes " + name + ".hashes " + more);
     }
@@ -49,8 +48,10 @@ struct DemoRuns : ::testing::Test {
 }  // namespace
 
 TEST_F(DemoRuns, TheToursSoundIsTheSameInEveryRunAndWithEveryThreadCount) {
-    for (const auto& [name, more] : std::vector<std::pair<std::string, std::string>>{
-             {"a", "-wav a.wav"}, {"b", "-wav b.wav"}, {"c", "-wav c.wav -threads 4"}, {"d", "-wav d.wav -threads 1"}}) {
+    for (const auto& [name, more] : std::vector<std::pair<std::string, std::string>>{{"a", "-wav a.wav"},
+                                                                                     {"b", "-wav b.wav"},
+                                                                                     {"c", "-wav c.wav -threads 4"},
+                                                                                     {"d", "-wav d.wav -threads 1"}}) {
         const ZavRun run = Run(name, "ZAV", kTour, more);
         ASSERT_EQ(run.status, 0) << run.err;
     }
@@ -68,7 +69,8 @@ TEST_F(DemoRuns, TheToursSoundIsTheSameInEveryRunAndWithEveryThreadCount) {
     ASSERT_EQ(Run("e", "ZAV", kTour, "-wav e.wav -fps 70").status, 0);
     const std::int64_t fastFrames = static_cast<std::int64_t>(CountOf(ReadText(dir / "e.hashes"), "\n"));
     const std::int64_t fastLength = static_cast<std::int64_t>(ReadWav(dir / "e.wav").samples.size() / 2);
-    EXPECT_NEAR(static_cast<double>(fastLength), static_cast<double>(fastFrames * SOUND_RATE / 70), SOUND_RATE / 35 + 1);
+    EXPECT_NEAR(static_cast<double>(fastLength), static_cast<double>(fastFrames * SOUND_RATE / 70),
+                SOUND_RATE / 35 + 1);
     // Standing in the hall while the frame rate settles: nothing sounds.
     EXPECT_EQ(EnergyOfTicks(wav, 0, 59), 0);
     // Crossing the gallery (ticks 691 to 703 of the tour), its machines hum.

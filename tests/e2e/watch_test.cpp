@@ -59,11 +59,11 @@ struct Watching : ::testing::Test {
     // watching and a second has passed, and waits for the end.
     ZavRun WatchAndEdit(const std::string& tree, const std::function<void()>& edit, const std::string& more = "") {
         WriteText(dir / "walk.txt", WALK);
-        const std::string command =
-            "cd '" + d + "' && env -u DISPLAY LC_ALL=C.UTF-8 '" + ZAV_EXE + "' ZAV -data live -headless -watch " +
-            tree +
-            " -script walk.txt -maxfps 35 -frames 210 -shot live.png " + more + " >watch-out.txt 2>watch-err.txt "
-            "</dev/null; echo $? >watch-status.txt";
+        const std::string command = "cd '" + d + "' && env -u DISPLAY LC_ALL=C.UTF-8 '" + ZAV_EXE +
+                                    "' ZAV -data live -headless -watch " + tree +
+                                    " -script walk.txt -maxfps 35 -frames 210 -shot live.png " + more +
+                                    " >watch-out.txt 2>watch-err.txt "
+                                    "</dev/null; echo $? >watch-status.txt";
         std::thread run([command] { (void)std::system(command.c_str()); });
         bool watching = false;
         for (int i = 0; i < 200 && !watching; ++i) {
@@ -139,7 +139,8 @@ TEST_F(Watching, AnAddedSoundIsHeardAfterTheReload) {
         "content",
         [&] {
             std::filesystem::create_directories(dir.path / "content/sounds");
-            WriteText(dir / "content/sounds/hum.toml", "wave = \"saw\"\nfrequency = 110\nsustain = 1000\nloop = true\n");
+            WriteText(dir / "content/sounds/hum.toml",
+                      "wave = \"saw\"\nfrequency = 110\nsustain = 1000\nloop = true\n");
             std::string room = ROOM;
             room.insert(room.find("floorTexture"), "sound = { ambient = \"hum\" }\n");
             WriteText(dir / "content/zones/zav.toml", room);

@@ -461,19 +461,22 @@ TEST(Window, TheSoundReachesTheAudioDeviceAndNoDeviceIsNoError) {
 
     const std::string run = "cd '" + dir.path.string() + "' && " + xvfb.env +
                             "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 SDL_DISKAUDIOFILE=played.raw ";
-    const pid_t zav = Spawn(run + "SDL_AUDIODRIVER=disk exec '" + ZAV_EXE + "' ZAV -frames 90 -maxfps 35 >out.txt 2>err.txt");
+    const pid_t zav =
+        Spawn(run + "SDL_AUDIODRIVER=disk exec '" + ZAV_EXE + "' ZAV -frames 90 -maxfps 35 >out.txt 2>err.txt");
     ASSERT_GT(zav, 0);
     EXPECT_EQ(Reap(zav, 30), 0) << ReadText(dir / "err.txt");
     const std::string played = ReadText(dir / "played.raw");
     std::size_t loud = 0;
     for (std::size_t i = 0; i + 1 < played.size(); i += 2) {
-        const auto s = static_cast<std::int16_t>(static_cast<std::uint8_t>(played[i]) | (static_cast<std::uint8_t>(played[i + 1]) << 8));
+        const auto s = static_cast<std::int16_t>(static_cast<std::uint8_t>(played[i]) |
+                                                 (static_cast<std::uint8_t>(played[i + 1]) << 8));
         loud += (s > 500 || s < -500) ? 1 : 0;
     }
     EXPECT_GT(played.size(), 48000u) << ReadText(dir / "err.txt");  // more than a quarter of a second
     EXPECT_GT(loud, played.size() / 20) << "the hum is missing from what the device played";
 
-    const pid_t silent = Spawn(run + "SDL_AUDIODRIVER=no-such-driver exec '" + ZAV_EXE + "' ZAV -frames 10 >out2.txt 2>err2.txt");
+    const pid_t silent =
+        Spawn(run + "SDL_AUDIODRIVER=no-such-driver exec '" + ZAV_EXE + "' ZAV -frames 10 >out2.txt 2>err2.txt");
     ASSERT_GT(silent, 0);
     EXPECT_EQ(Reap(silent, 30), 0) << ReadText(dir / "err2.txt");
     EXPECT_EQ(CountOf(ReadText(dir / "err2.txt"), "zav: no audio device ("), 1u) << ReadText(dir / "err2.txt");

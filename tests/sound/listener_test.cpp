@@ -44,7 +44,8 @@ struct HeardInTheHall : ::testing::Test {
             if (o != world.playerView->object && o->texture.texture && !walker) walker = o;
         }
         ASSERT_NE(walker, nullptr);
-        wavPath = (std::filesystem::temp_directory_path() / ("zav-heard-" + std::to_string(getpid()) + ".wav")).string();
+        wavPath =
+            (std::filesystem::temp_directory_path() / ("zav-heard-" + std::to_string(getpid()) + ".wav")).string();
     }
     void TearDown() override {
         StopSound();
@@ -95,7 +96,8 @@ TEST_F(HeardInTheHall, ASourceShownOnTheLeftIsLouderInTheLeftChannel) {
         ++tried;
 
         ASSERT_TRUE(StartSound(SoundSetup{false, wavPath}));
-        const WorldEvent bang{EventKind::Explosion, EntityKind::None, -1, IntToFixed(192 + dx), IntToFixed(96 + dy), 0, 0};
+        const WorldEvent bang{
+            EventKind::Explosion, EntityKind::None, -1, IntToFixed(192 + dx), IntToFixed(96 + dy), 0, 0};
         SoundTick({}, TickSpan{1, 35});
         SoundTick({bang}, TickSpan{1, 35});
         for (int i = 0; i < 10; ++i) SoundTick({}, TickSpan{1, 35});

@@ -13,7 +13,8 @@ Effect Tone(bool loop, std::size_t length = SOUND_RATE) {
     Effect e;
     e.name = loop ? "loop" : "tone";
     e.loop = loop;
-    for (std::size_t i = 0; i < length; ++i) e.samples.push_back(static_cast<std::int16_t>((i / 24) % 2 ? 8000 : -8000));
+    for (std::size_t i = 0; i < length; ++i)
+        e.samples.push_back(static_cast<std::int16_t>((i / 24) % 2 ? 8000 : -8000));
     return e;
 }
 
@@ -54,9 +55,7 @@ TEST(FrameClock, TicksOfAThirtyFifthGiveTheRateInWholeFrames) {
         const std::int32_t n = clock.Next(TickSpan{1, 35});
         EXPECT_TRUE(n == 1371 || n == 1372) << n;
         total += n;
-        if (tick % 35 == 34) {
-            EXPECT_EQ(total, std::int64_t{SOUND_RATE} * (tick + 1) / 35);
-        }
+        if (tick % 35 == 34) { EXPECT_EQ(total, std::int64_t{SOUND_RATE} * (tick + 1) / 35); }
     }
     // Measured frame times (hundredths, 16.16) carry their remainder the same way.
     FrameClock measured(SOUND_RATE);
@@ -71,8 +70,8 @@ TEST(Mixer, PansByTheSourcesSideAndFallsOffWithDistance) {
         std::int32_t x, y;
         int louder;  // 1 left, -1 right, 0 the same
     };
-    for (const Case& c : {Case{"on the left", 0, 300, 1}, Case{"on the right", 0, -300, -1},
-                          Case{"ahead", 300, 0, 0}, Case{"behind", -300, 0, 0}, Case{"ahead and left", 300, 200, 1}}) {
+    for (const Case& c : {Case{"on the left", 0, 300, 1}, Case{"on the right", 0, -300, -1}, Case{"ahead", 300, 0, 0},
+                          Case{"behind", -300, 0, 0}, Case{"ahead and left", 300, 200, 1}}) {
         std::int32_t l = 0, r = 0;
         Mixer::Gains(FacingEast(), At(c.x, c.y), GAIN_ONE, &l, &r);
         EXPECT_EQ(c.louder, (l > r) - (l < r)) << c.where << ": " << l << " / " << r;
@@ -178,9 +177,9 @@ TEST(Mixer, AnAmbienceComesAndGoesOverItsFade) {
         if (tick == 20) m.Stop(ambient, SOUND_RATE / 4);
         ticks.push_back(EnergyOf(MixFrames(m, FacingEast(), 1200)).left);
     }
-    EXPECT_LT(ticks[0], ticks[19] / 10);   // rising from silence
-    EXPECT_EQ(ticks[19], ticks[18]);        // full after a quarter of a second
-    EXPECT_GT(ticks[21], ticks[19] / 2);    // still sounding as it falls
-    EXPECT_EQ(ticks[39], 0);                // and gone a quarter of a second after the stop
+    EXPECT_LT(ticks[0], ticks[19] / 10);  // rising from silence
+    EXPECT_EQ(ticks[19], ticks[18]);      // full after a quarter of a second
+    EXPECT_GT(ticks[21], ticks[19] / 2);  // still sounding as it falls
+    EXPECT_EQ(ticks[39], 0);              // and gone a quarter of a second after the stop
     EXPECT_EQ(m.BusyVoices(), 0);
 }

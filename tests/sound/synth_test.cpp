@@ -39,15 +39,15 @@ TEST(Synth, LengthAndEnvelopeFollowTheParameters) {
         for (std::size_t i = from; i < to; ++i) m = std::max(m, std::abs(int{s[i]}));
         return m;
     };
-    EXPECT_EQ(s[0], 0);                                       // the attack starts from silence
-    EXPECT_LT(peak(0, 480), peak(4800, 14400) / 5);           // and rises
-    EXPECT_NEAR(peak(4800, 14400), 16384, 200);               // a square at half scale, full volume
-    EXPECT_LT(peak(s.size() - 48, s.size()), 16384 / 50);    // the decay ends near silence
+    EXPECT_EQ(s[0], 0);                                    // the attack starts from silence
+    EXPECT_LT(peak(0, 480), peak(4800, 14400) / 5);        // and rises
+    EXPECT_NEAR(peak(4800, 14400), 16384, 200);            // a square at half scale, full volume
+    EXPECT_LT(peak(s.size() - 48, s.size()), 16384 / 50);  // the decay ends near silence
 }
 
 TEST(Synth, LoopsHaveNoStepAtTheirSeam) {
-    const std::vector<std::int16_t> s =
-        RenderEffect(Params({{P_WAVE, 2}, {P_SUSTAIN, 500}, {P_DECAY, 0}, {P_FREQUENCY, 97}, {P_LOOP, 1}, {P_VOLUME, 100}}));
+    const std::vector<std::int16_t> s = RenderEffect(
+        Params({{P_WAVE, 2}, {P_SUSTAIN, 500}, {P_DECAY, 0}, {P_FREQUENCY, 97}, {P_LOOP, 1}, {P_VOLUME, 100}}));
     ASSERT_EQ(s.size(), static_cast<std::size_t>(SOUND_RATE / 2));
     // Round the seam the wave moves no more than it does anywhere else in one sample.
     int largest = 0;
@@ -65,16 +65,34 @@ TEST(Synth, RendersTheSameSamplesEverywhere) {
     };
     const Case cases[] = {
         {"a sliding square with vibrato and a duty sweep",
-         Params({{P_WAVE, 0}, {P_SUSTAIN, 150}, {P_DECAY, 200}, {P_FREQUENCY, 900}, {P_SLIDE, -40},
-                 {P_VIBRATO_DEPTH, 0.5}, {P_VIBRATO_RATE, 6}, {P_DUTY, 30}, {P_DUTY_SWEEP, 80}}),
+         Params({{P_WAVE, 0},
+                 {P_SUSTAIN, 150},
+                 {P_DECAY, 200},
+                 {P_FREQUENCY, 900},
+                 {P_SLIDE, -40},
+                 {P_VIBRATO_DEPTH, 0.5},
+                 {P_VIBRATO_RATE, 6},
+                 {P_DUTY, 30},
+                 {P_DUTY_SWEEP, 80}}),
          7685215555932968971ull},
         {"filtered noise",
-         Params({{P_WAVE, 4}, {P_SUSTAIN, 100}, {P_DECAY, 300}, {P_FREQUENCY, 2000}, {P_LOWPASS, 900},
-                 {P_RESONANCE, 50}, {P_HIGHPASS, 80}, {P_SEED, 12}}),
+         Params({{P_WAVE, 4},
+                 {P_SUSTAIN, 100},
+                 {P_DECAY, 300},
+                 {P_FREQUENCY, 2000},
+                 {P_LOWPASS, 900},
+                 {P_RESONANCE, 50},
+                 {P_HIGHPASS, 80},
+                 {P_SEED, 12}}),
          15662371996001879430ull},
         {"a saw that jumps and repeats",
-         Params({{P_WAVE, 1}, {P_SUSTAIN, 300}, {P_FREQUENCY, 220}, {P_CHANGE, 7}, {P_CHANGE_AT, 50},
-                 {P_REPEAT, 100}, {P_SLIDE_ACCEL, 30}}),
+         Params({{P_WAVE, 1},
+                 {P_SUSTAIN, 300},
+                 {P_FREQUENCY, 220},
+                 {P_CHANGE, 7},
+                 {P_CHANGE_AT, 50},
+                 {P_REPEAT, 100},
+                 {P_SLIDE_ACCEL, 30}}),
          4054023860332020331ull},
     };
     for (const Case& c : cases) {

@@ -30,7 +30,8 @@ std::string SourceError(const std::string& text) {
 }  // namespace
 
 TEST(SoundSource, ReadsEveryParameterAndSaysWhatIsWrongAtItsLine) {
-    const EffectParams p = BuildSoundSource("wave = \"noise\"\nfrequency = 123.4567\nslide = -3\nloop = true\n", "x.toml");
+    const EffectParams p =
+        BuildSoundSource("wave = \"noise\"\nfrequency = 123.4567\nslide = -3\nloop = true\n", "x.toml");
     EXPECT_EQ(p.v[P_WAVE], 4000);
     EXPECT_EQ(p.v[P_FREQUENCY], 123457);  // thousandths, rounded
     EXPECT_EQ(p.v[P_SLIDE], -3000);
@@ -41,7 +42,8 @@ TEST(SoundSource, ReadsEveryParameterAndSaysWhatIsWrongAtItsLine) {
         const char* error;
     };
     for (const Case& c : {
-             Case{"wave = \"sine\"\nfrequency = 50000\n", "sounds/x.toml:2: frequency is out of its range, 10 to 12000 Hz"},
+             Case{"wave = \"sine\"\nfrequency = 50000\n",
+                  "sounds/x.toml:2: frequency is out of its range, 10 to 12000 Hz"},
              Case{"wave = \"hiss\"\n", "sounds/x.toml:1: no wave \"hiss\" (square, saw, sine, triangle or noise)"},
              Case{"\nvolum = 3\n", "sounds/x.toml:2: sound: unknown key \"volum\""},
              Case{"decay = \"long\"\n", "sounds/x.toml:1: decay is a number"},
@@ -65,8 +67,9 @@ TEST(SoundTool, CheckFindsAnUnknownSoundNameAtItsSourceLine) {
     EXPECT_EQ(build.status, 0) << build.output;  // the engine plays the rest: a warning for the build
     const RunResult check = Zavtool("check " + Quote(dir / "ZAV.DAT"));
     EXPECT_EQ(check.status, 1) << check.output;
-    const std::string expected = "zones/zav.toml:" + std::to_string(line) +
-                                 " (sound region gallery ambient): no sound effect \"humm\" in the archive (did you mean hum?)";
+    const std::string expected =
+        "zones/zav.toml:" + std::to_string(line) +
+        " (sound region gallery ambient): no sound effect \"humm\" in the archive (did you mean hum?)";
     EXPECT_NE(check.output.find(expected), std::string::npos) << check.output;
 }
 

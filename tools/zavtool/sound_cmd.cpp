@@ -72,7 +72,8 @@ void AddSoundCommands(CLI::App& app) {
     render->add_option("--archive", archive, "an archive whose effect to render instead");
     render->add_option("-o,--output", output, "the WAV to write")->required();
     render->callback([] {
-        if (dir.empty() == archive.empty()) throw ToolError(TOOL_USAGE, "give a content directory or --archive, not both");
+        if (dir.empty() == archive.empty())
+            throw ToolError(TOOL_USAGE, "give a content directory or --archive, not both");
         const std::map<std::string, EffectParams> effects = Effects(dir, archive);
         auto it = effects.find(LowerCase(name));
         if (it == effects.end()) {

@@ -42,7 +42,8 @@ EffectParams BuildSoundSource(const std::string& text, const std::string& path) 
             src.Fail(*n, std::string(info.name) + range);
         }
         // Thousandths, rounded half away from zero: the same on every host.
-        params.v[i] = static_cast<std::int32_t>(value >= 0 ? std::floor(value * 1000 + 0.5) : -std::floor(-value * 1000 + 0.5));
+        params.v[i] =
+            static_cast<std::int32_t>(value >= 0 ? std::floor(value * 1000 + 0.5) : -std::floor(-value * 1000 + 0.5));
     }
     r.Finish();
     return params;
@@ -51,7 +52,8 @@ EffectParams BuildSoundSource(const std::string& text, const std::string& path) 
 std::vector<std::string> ArchiveEffectNames(const ArchiveContents& archive) {
     std::vector<std::string> names;
     for (const auto& [name, bytes] : archive.entries)
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".SFX") names.push_back(LowerCase(name.substr(0, name.size() - 4)));
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".SFX")
+            names.push_back(LowerCase(name.substr(0, name.size() - 4)));
     return names;
 }
 
@@ -74,7 +76,8 @@ void CheckZoneSounds(const std::string& zoneEntry, const ZoneFile& zone, const A
                                   : s.kind == ZSN_WALL ? zone.walls.size()
                                                        : zone.objects.size();
         if (s.index < 0 || static_cast<std::size_t>(s.index) >= count) {
-            findings.push_back({false, zoneEntry, record, "the sound's record " + std::to_string(s.index) + " is not in the zone"});
+            findings.push_back(
+                {false, zoneEntry, record, "the sound's record " + std::to_string(s.index) + " is not in the zone"});
             continue;
         }
         const Bytes* effect = archive.Find(EffectEntryName(s.effect));

@@ -432,7 +432,8 @@ ZoneFile ZoneBuilder::Build() {
         o.maxSpeed = Motion(r, "maxSpeed");
         o.accel = Motion(r, "accel");
         o.tag = r.I16("tag", -1);
-        Sounds(r, ZSN_OBJECT, z_.objects.size(), "object " + (NameOf(*t).empty() ? std::to_string(z_.objects.size()) : NameOf(*t)));
+        Sounds(r, ZSN_OBJECT, z_.objects.size(),
+               "object " + (NameOf(*t).empty() ? std::to_string(z_.objects.size()) : NameOf(*t)));
         r.Finish();
         Place("object", z_.objects.size(), *t, t);
         z_.objects.push_back(o);
