@@ -86,6 +86,10 @@ const Effect* EffectNamed(const std::string& name) {
     const std::string entry = EffectEntryName(name);
     const std::int32_t size = ArchiveEntrySize(entry.c_str());
     if (size <= 0) return nullptr;
+    if (size > ArchiveEntrySizeLimit(entry.c_str())) {
+        std::fprintf(stderr, "zav: %s is larger than a sound effect can be; it is not played\n", entry.c_str());
+        return nullptr;
+    }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (ArchiveRead(entry.c_str(), 0, size, bytes.data()) != size) return nullptr;
     EffectParams params{};
@@ -114,6 +118,11 @@ void ReadZoneSounds() {
     const std::string entry = ZoneSoundEntryName(zone);
     const std::int32_t size = ArchiveEntrySize(entry.c_str());
     if (size <= 0) return;
+    if (size > ArchiveEntrySizeLimit(entry.c_str())) {
+        std::fprintf(stderr, "zav: %s is larger than a zone's sounds can be; the zone plays its default sounds\n",
+                     entry.c_str());
+        return;
+    }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::vector<ZoneSound> sounds;
     std::string error;
