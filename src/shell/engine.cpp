@@ -15,6 +15,7 @@
 #include "shell/debugscreen.h"
 #include "shell/interpolation.h"
 #include "shell/level.h"
+#include "shell/soundrun.h"
 #include "shell/ticks.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
@@ -135,8 +136,11 @@ bool RunTicks(const FrameHooks& hooks) {
         const std::int64_t restarts = tickClock.restarts;
         viewBehaviours.stepsAtTick = FixedTicks();
         ReadControlsAfterDebugScreen();
+        const bool ticks = rateMeasure.timingActive != 0;
+        const std::size_t eventsBefore = TickEvents().size();
         AdvanceFrame();
         if (FixedTicks()) StepViewsAtTick();
+        if (ticks) HandTickEvents(eventsBefore);
         TickInputSpent();
         TickDone();
         --session.ticksLeft;

@@ -13,6 +13,7 @@
 #include "shell/timing.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
+#include "sound/sound.h"
 #include "world/memory.h"
 #include "world/messages.h"
 #include "world/pictures.h"
@@ -133,6 +134,7 @@ void Reload() {
 
     StopFrameTiming();
     UnloadZone();
+    ForgetSoundEntries();  // the sounds too are read from the rebuilt archive
     OpenArchives(base, addOn);
     for (const auto& [name, bytes] : cached)
         if (EntryBytes(name + ".PIC") != bytes) ForgetCachedPicture(name.c_str());
@@ -145,6 +147,7 @@ void Reload() {
             text = text.back() == '\n' ? text.substr(0, text.size() - 1) : text.substr(1);
         Say("the rebuilt " + loadedZone + " does not load (" + text + "); it goes on as it was");
         UnloadZone();
+        ForgetSoundEntries();
         OpenArchives(watch.partial ? watch.setup.archive : previous, watch.partial ? previous : "");
         for (const auto& [name, bytes] : cached) ForgetCachedPicture(name.c_str());
         LoadZone(loadedZone.c_str());

@@ -26,6 +26,7 @@
 #include "shell/inputfeed.h"
 #include "shell/livereload.h"
 #include "shell/options.h"
+#include "shell/soundrun.h"
 #include "shell/timing.h"
 #include "world/memory.h"
 
@@ -72,6 +73,8 @@ const char* const USAGE =
     "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
     "  -watch DIR           rebuild the content tree DIR when a source changes and reload\n"
     "                       the zone in place (not with -record, -play or -timedemo)\n"
+    "  -nosound             no sound (a window plays it through the audio device)\n"
+    "  -wav FILE            write the whole run's sound as a WAV (headless runs are silent without)\n"
     "  -threads N           fill each view on N threads, 1 to 16 (default 1, or the number of\n"
     "                       cores with -res or -wide); the picture is the same for every N\n"
     "  --help, --version    (as the first argument) print this or the version\n"
@@ -182,10 +185,15 @@ bool PrepareRun(int argc, RunSetup& run) {
         }
         run.watch = watch;
     }
+    if (FindOptionFlag("-wav") && !GetOptionString("-wav")) {
+        std::fprintf(stderr, "zav: -wav needs the name of the file to write\n");
+        return false;
+    }
     run.archive = ArchivePath();
     if (!OutputSparesInputs("record", GetOptionString("-record"), run.archive) ||
         !OutputSparesInputs("write the frame hashes", GetOptionString("-framehashes"), run.archive) ||
-        !OutputSparesInputs("write the screenshot", GetOptionString("-shot"), run.archive))
+        !OutputSparesInputs("write the screenshot", GetOptionString("-shot"), run.archive) ||
+        !OutputSparesInputs("write the sound", GetOptionString("-wav"), run.archive))
         return false;
     run.frames = GetOptionInt("-frames");
     run.maxFps = GetOptionInt("-maxfps");
@@ -327,6 +335,9 @@ int FatalShutdown(std::int32_t code, const std::string& message) {
         StopWatch();
     } catch (...) {}
     StopPlatformAndEngineAfterFatalError();
+    try {
+        StopSound();
+    } catch (...) {}
     FinishFrameHashes();
     ConsoleWrite(message);
     if (!PlatformHasTerminal()) ActiveBackend().notifyFatal(message.c_str());
@@ -451,6 +462,11 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
         return false;
     }
     OpenBackend(program.run);
+    if (!StartSound(SoundSetupFromOptions(program.run.headless))) {
+        CloseActiveBackend();
+        *status = 2;
+        return false;
+    }
     InstallInterruptSignal();
     program.hostCanWait = hostCanWait;
     program.active = true;
@@ -539,9 +555,12 @@ int StopProgram() {
             }
             if (run.tour && pictureWritten)
                 std::fprintf(stderr, "zav: the tour's last screen is in %s\n", TOUR_PICTURE);
+            const bool soundWritten = StopSound();
             CloseActiveBackend();
             // Statistics and shut-down as always; then a failed output or a cut recording says so.
-            status = end.recorded && hashesWritten && (picture.empty() || pictureWritten) && !incomplete ? 0 : 2;
+            status = end.recorded && hashesWritten && (picture.empty() || pictureWritten) && !incomplete && soundWritten
+                         ? 0
+                         : 2;
         },
         &status);
     program.active = false;

@@ -57,13 +57,13 @@ struct Watching : ::testing::Test {
     }
     // Starts zav watching `tree` at 35 frames a second for 6 s, runs `edit` once it is
     // watching and a second has passed, and waits for the end.
-    ZavRun WatchAndEdit(const std::string& tree, const std::function<void()>& edit) {
+    ZavRun WatchAndEdit(const std::string& tree, const std::function<void()>& edit, const std::string& more = "") {
         WriteText(dir / "walk.txt", WALK);
-        const std::string command =
-            "cd '" + d + "' && env -u DISPLAY LC_ALL=C.UTF-8 '" + ZAV_EXE + "' ZAV -data live -headless -watch " +
-            tree +
-            " -script walk.txt -maxfps 35 -frames 210 -shot live.png >watch-out.txt 2>watch-err.txt "
-            "</dev/null; echo $? >watch-status.txt";
+        const std::string command = "cd '" + d + "' && env -u DISPLAY LC_ALL=C.UTF-8 '" + ZAV_EXE +
+                                    "' ZAV -data live -headless -watch " + tree +
+                                    " -script walk.txt -maxfps 35 -frames 210 -shot live.png " + more +
+                                    " >watch-out.txt 2>watch-err.txt "
+                                    "</dev/null; echo $? >watch-status.txt";
         std::thread run([command] { (void)std::system(command.c_str()); });
         bool watching = false;
         for (int i = 0; i < 200 && !watching; ++i) {
@@ -128,4 +128,35 @@ TEST(WatchOption, IsAUsageErrorWithARecordingOrAReplay) {
         EXPECT_EQ(run.status, 2) << other;
         EXPECT_TRUE(Contains(run.err, "-watch cannot go with -record, -play or -timedemo")) << run.err;
     }
+}
+
+// The sounds are built with the rest: an ambience added while the game runs is heard from
+// the reload on.
+TEST_F(Watching, AnAddedSoundIsHeardAfterTheReload) {
+    Tree("content", 200);
+    Build("content", "live");
+    ZavRun run = WatchAndEdit(
+        "content",
+        [&] {
+            std::filesystem::create_directories(dir.path / "content/sounds");
+            WriteText(dir / "content/sounds/hum.toml",
+                      "wave = \"saw\"\nfrequency = 110\nsustain = 1000\nloop = true\n");
+            std::string room = ROOM;
+            room.insert(room.find("floorTexture"), "sound = { ambient = \"hum\" }\n");
+            WriteText(dir / "content/zones/zav.toml", room);
+        },
+        "-wav live.wav");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, "reloaded ZAV.ZON from content")) << run.err;
+    const std::string wav = ReadText(dir / "live.wav");
+    ASSERT_EQ(wav.size(), 44u + 210u * 48000 / 35 * 4);
+    auto loud = [&](std::size_t fromTick, std::size_t toTick) {
+        std::int64_t sum = 0;
+        for (std::size_t at = 44 + fromTick * 48000 / 35 * 4; at + 1 < 44 + toTick * 48000 / 35 * 4; at += 2)
+            sum += std::abs(static_cast<std::int16_t>(static_cast<std::uint8_t>(wav[at]) |
+                                                      (static_cast<std::uint8_t>(wav[at + 1]) << 8)));
+        return sum;
+    };
+    EXPECT_EQ(loud(0, 30), 0);     // before the edit: no sound at all
+    EXPECT_GT(loud(180, 210), 0);  // after the reload: the room hums
 }

@@ -132,6 +132,31 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
     }
   });
 
+  test('the sound starts on the first click and the page feeds its audio worklet', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${server.url}zav.html`);
+      await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Playing'));
+      await sleep(300);
+      assert.equal((await page.evaluate(() => window.zavAudio())).state, 'none', 'no sound before a click or key');
+      await page.click('#screen');
+      await page.waitForFunction(() => window.zavAudio().state === 'running' && window.zavAudio().played > 0,
+        { timeout: 20000 });
+      const first = await page.evaluate(() => window.zavAudio());
+      await sleep(1000);
+      const later = await page.evaluate(() => window.zavAudio());
+      assert.equal(later.rate, 48000);
+      assert.ok(later.posted > first.posted, `frames posted: ${first.posted}, then ${later.posted}`);
+      // A second of playing takes about a second of frames from the engine's mix.
+      assert.ok(later.played - first.played > 24000, `frames played in a second: ${later.played - first.played}`);
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.title.startsWith('zav: exit'));
+      assert.equal(await page.title(), 'zav: exit 0');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('losing focus releases the keys, and F10 offers the screen as a PNG', async () => {
     const page = await browser.newPage();
     try {

@@ -17,6 +17,7 @@
 #include "zavtool/palette_file.h"
 #include "zavtool/palette_source.h"
 #include "zavtool/picture_convert.h"
+#include "zavtool/sound_source.h"
 #include "zavtool/source_reader.h"
 #include "zavtool/texture_source.h"
 #include "zavtool/zone_check.h"
@@ -302,12 +303,22 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
          [](const std::string& text, const std::string& path) { return WriteTexFile(BuildTextureSource(text, path)); }},
         {"zones", ".toml", ".ZON",
          [](const std::string& text, const std::string& path) { return WriteZoneFile(BuildZoneSource(text, path)); }},
+        {"sounds", ".toml", ".SFX",
+         [](const std::string& text, const std::string& path) {
+             const std::vector<std::uint8_t> b = EffectEntryBytes(BuildSoundSource(text, path));
+             return Bytes(b.begin(), b.end());
+         }},
         {"demos", ".txt", ".TXT",
          [](const std::string& text, const std::string&) { return Bytes(text.begin(), text.end()); }},
     };
     for (const Kind& kind : kinds) {
         for (const fs::path& p : FilesOf(dir_ / kind.dir, {kind.sourceExt})) {
             std::string name = UpperCase(p.stem().string()) + kind.entryExt;
+            if (std::string(kind.entryExt) == ".SFX" && !ValidEffectName(p.stem().string())) {
+                Problem(p.string() + ": an effect's name is 1 to " + std::to_string(EFFECT_NAME_MAX) +
+                        " letters, digits, - or _");
+                continue;
+            }
             if (!Claim(name, p)) continue;
             try {
                 Bytes b = ReadFileBytes(p.string());
@@ -322,7 +333,14 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
                     EntrySources& s = sources[name];
                     s.file = path;
                     s.hash = EntryHash(*built);
-                    BuildZoneSource(std::string(b.begin(), b.end()), path, &s.places);
+                    std::vector<ZoneSound> sounds;
+                    BuildZoneSource(std::string(b.begin(), b.end()), path, &s.places, &sounds);
+                    // The zone's sounds go beside it, in an entry of their own.
+                    const std::string soundEntry = ZoneSoundEntryName(name);
+                    if (!sounds.empty() && Claim(soundEntry, p)) {
+                        const std::vector<std::uint8_t> zsn = ZoneSoundBytes(sounds);
+                        members_.push_back({soundEntry, Bytes(zsn.begin(), zsn.end())});
+                    }
                 }
             } catch (const ToolError& e) { Problem(e.what()); }
         }
@@ -401,7 +419,9 @@ void CheckBuiltZones(const std::vector<ArchiveMember>& base, const std::vector<A
         if (name.size() < 4 || name.substr(name.size() - 4) != ".ZON") continue;
         std::vector<Finding> findings;
         try {
-            CheckZone(name, ReadZoneFile(m.data, name), contents, handlers, findings);
+            const ZoneFile zone = ReadZoneFile(m.data, name);
+            CheckZone(name, zone, contents, handlers, findings);
+            CheckZoneSounds(name, zone, contents, findings);
         } catch (const ToolError& e) { findings.push_back({false, name, "", e.what()}); }
         for (Finding& f : findings) (f.refused ? refused : others).push_back(f);
     }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "sound/effect.h"
 #include "world/records.h"
 
 const FlagName POINT_FLAG_NAMES[3] = {{"FREE_X", POINT_FREE_X}, {"FREE_Y", POINT_FREE_Y}, {"MOVING", POINT_MOVING}};
@@ -38,8 +39,12 @@ public:
     ZoneBuilder(const SourceReader& src, const toml::table& root) : src_(src), root_(root) {}
     ZoneFile Build();
     ZoneSourceMap places;
+    std::vector<ZoneSound> sounds;
 
 private:
+    // The `sound` key of a region, wall or object: an effect's name (the start slot), or
+    // a table of slots; each sound is placed as "sound N" for check's findings.
+    void Sounds(TableReader& r, ZoneSoundKind kind, std::size_t index, const std::string& owner);
     void CollectNames(const std::vector<const toml::table*>& tables, NameIndex& index, bool required);
     std::int16_t Ref(TableReader& r, std::string_view key, const NameIndex& index, bool required);
     std::int16_t RefNode(const toml::node& n, const NameIndex& index);
@@ -74,6 +79,31 @@ void ZoneBuilder::Place(const char* kind, std::size_t index, const toml::node& a
     std::string key = std::string(kind) + (index == SIZE_MAX ? "" : " " + std::to_string(index));
     if (!replace && places.count(key)) return;
     places[key] = SourcePlace{static_cast<long>(at.source().begin.line), named ? NameOf(*named) : "", region, edge};
+}
+
+void ZoneBuilder::Sounds(TableReader& r, ZoneSoundKind kind, std::size_t index, const std::string& owner) {
+    const toml::node* n = r.Get("sound");
+    if (!n) return;
+    auto add = [&](const toml::node& v, SoundSlot slot) {
+        auto name = v.as_string();
+        if (!name) src_.Fail(v, "a sound is the name of an effect in sounds/");
+        if (!ValidEffectName(name->get()))
+            src_.Fail(v, "\"" + ShownValue(name->get()) + "\" is not an effect's name (1 to " +
+                             std::to_string(EFFECT_NAME_MAX) + " letters, digits, - or _)");
+        places["sound " + std::to_string(sounds.size())] =
+            SourcePlace{static_cast<long>(v.source().begin.line), owner + " " + SOUND_SLOT_NAMES[slot], "", -1};
+        sounds.push_back({kind, slot, static_cast<std::int16_t>(index), name->get()});
+    };
+    if (!n->is_table()) {
+        add(*n, SLOT_START);
+        return;
+    }
+    TableReader t(src_, *n->as_table(), r.what() + " sound");
+    for (std::uint8_t slot = 0; slot < SLOT_COUNT; ++slot) {
+        if (slot == SLOT_AMBIENT && kind != ZSN_REGION) continue;  // only a region has an ambience
+        if (const toml::node* v = t.Get(SOUND_SLOT_NAMES[slot])) add(*v, static_cast<SoundSlot>(slot));
+    }
+    t.Finish();
 }
 
 void ZoneBuilder::CollectNames(const std::vector<const toml::table*>& tables, NameIndex& index, bool required) {
@@ -273,6 +303,7 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
         TableReader er(src_, *o.table, "edge");
         er.Get("index");
         ReadWallKeys(er, z_.walls[o.wall], false);
+        Sounds(er, ZSN_WALL, o.wall, "wall " + std::to_string(o.wall));
         er.Finish();
     }
 }
@@ -351,6 +382,7 @@ ZoneFile ZoneBuilder::Build() {
         g.handlerParam = Param(r);
         g.tag = r.I16("tag", -1);
         wallTexture_.push_back(r.Name<9>("wallTexture", "NO_NAME"));
+        Sounds(r, ZSN_REGION, z_.regions.size(), "region " + NameOf(*t));
         r.Finish();
         Place("region", z_.regions.size(), *t, t);
         z_.regions.push_back(g);
@@ -367,6 +399,7 @@ ZoneFile ZoneBuilder::Build() {
         w.flags = w.back < 0 ? WALL_NO_PASSAGE : WALL_MASKED;
         w.upperTexture = w.middleTexture = w.lowerTexture = NoName();
         ReadWallKeys(r, w, true);
+        Sounds(r, ZSN_WALL, z_.walls.size(), "wall " + std::to_string(z_.walls.size()));
         r.Finish();
         if (z_.walls.size() >= RECORD_LIMIT) src_.Fail(*t, "more than 32767 walls");
         Place("wall", z_.walls.size(), *t, t);
@@ -399,6 +432,8 @@ ZoneFile ZoneBuilder::Build() {
         o.maxSpeed = Motion(r, "maxSpeed");
         o.accel = Motion(r, "accel");
         o.tag = r.I16("tag", -1);
+        Sounds(r, ZSN_OBJECT, z_.objects.size(),
+               "object " + (NameOf(*t).empty() ? std::to_string(z_.objects.size()) : NameOf(*t)));
         r.Finish();
         Place("object", z_.objects.size(), *t, t);
         z_.objects.push_back(o);
@@ -476,12 +511,14 @@ void IntLine(std::ostringstream& o, const char* key, long v, long def) {
 
 }  // namespace
 
-ZoneFile BuildZoneSource(const std::string& text, const std::string& path, ZoneSourceMap* places) {
+ZoneFile BuildZoneSource(const std::string& text, const std::string& path, ZoneSourceMap* places,
+                         std::vector<ZoneSound>* sounds) {
     SourceReader src(path);
     toml::table root = src.Parse(text);
     ZoneBuilder builder(src, root);
     ZoneFile zone = builder.Build();
     if (places) *places = std::move(builder.places);
+    if (sounds) *sounds = std::move(builder.sounds);
     return zone;
 }
 
