@@ -136,6 +136,9 @@ TEST(ZavtoolCommands, MissingEntriesThatBehavioursBindAreOnlyWarnings) {
     EXPECT_NE(check.output.find("warning: ZAV.ZON: the engine stops loading it"), std::string::npos) << check.output;
 }
 
+// An object outside every region stops the engine's loader ("Can't find Region"): build
+// refuses it at its line. Check, given such a zone anyway, reports it with the rules'
+// findings and the engine's own verdict at once.
 TEST(ZavtoolCommands, CheckReportsEngineAndRuleProblemsAtOnce) {
     ToolScratch dir;
     std::string zone =
@@ -143,26 +146,27 @@ TEST(ZavtoolCommands, CheckReportsEngineAndRuleProblemsAtOnce) {
         "[[object]]\nposition = [900, 900]\n[[wall]]\nstart = [300, 0]\nend = [300, 40]\nfront = \"a\"\nflags = []\n";
     MakeContent(dir, zone);
     std::string archive = Quote(dir / "ZAV.DAT");
-    ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + archive).status, 0);
-    RunResult check = Zavtool("check " + archive + " zav");
-    EXPECT_EQ(check.status, 1) << check.output;
-    // The source map beside the archive names the lines; the object and the wall have no name.
-    EXPECT_NE(check.output.find("zones/zav.toml:" + std::to_string(LineOf(zone, "[[object]]\nposition = [900, 900]")) +
+    RunResult build = Zavtool("build " + Quote(dir / "content") + " -o " + archive);
+    EXPECT_EQ(build.status, 1) << build.output;
+    EXPECT_NE(build.output.find("zones/zav.toml:" + std::to_string(LineOf(zone, "[[object]]\nposition = [900, 900]")) +
                                 " (object 1): at (900, 900) height 0 lies in no region"),
               std::string::npos)
-        << check.output;
-    EXPECT_NE(check.output.find("zones/zav.toml:" + std::to_string(LineOf(zone, "[[wall]]\nstart = [300, 0]")) +
-                                " (wall 7): one-sided wall without NO_PASSAGE"),
-              std::string::npos)
-        << check.output;
-    EXPECT_NE(check.output.find("the engine stops loading it"), std::string::npos) << check.output;
-    // Without it, check names entry and record.
-    fs::remove(dir.path / "ZAV.DAT.srcmap");
-    check = Zavtool("check " + archive + " zav");
+        << build.output;
+    EXPECT_FALSE(fs::exists(dir.path / "ZAV.DAT"));
+    // The zone built on its own and put into a good archive.
+    Text(dir / "content/zones/zav.toml", SOUND_ZONE);
+    ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + archive).status, 0);
+    Text(dir / "zav.toml", zone);
+    ASSERT_EQ(Zavtool("zone build " + Quote(dir / "zav.toml") + " -o " + Quote(dir / "ZAV.ZON")).status, 0);
+    ASSERT_EQ(Zavtool("dat delete " + archive + " ZAV.ZON").status, 0);
+    ASSERT_EQ(Zavtool("dat add " + archive + " " + Quote(dir / "ZAV.ZON")).status, 0);
+    RunResult check = Zavtool("check " + archive + " zav");
+    EXPECT_EQ(check.status, 1) << check.output;
     EXPECT_NE(check.output.find("ZAV.ZON: object 1: at (900, 900) height 0 lies in no region"), std::string::npos)
         << check.output;
     EXPECT_NE(check.output.find("ZAV.ZON: wall 7: one-sided wall without NO_PASSAGE"), std::string::npos)
         << check.output;
+    EXPECT_NE(check.output.find("the engine stops loading it"), std::string::npos) << check.output;
 }
 
 TEST(ZavtoolCommands, ExitStatusesAndErrorsNameTheirSource) {
@@ -213,7 +217,8 @@ TEST(ZavtoolCommands, BuildRefusesWhatTheEngineRefusesAndOnlyWarnsOfTheRest) {
     };
     const Case cases[] = {
         {"floorTexture = \"FLAT\"\nceilingTexture", "floorTexture = \"FLT\"\nceilingTexture",
-         " (region a): floor texture \"FLT\" names no texture or picture (no FLT.TEX or FLT.PIC) (did you mean FLAT?)"},
+         " (region a, floorTexture): floorTexture \"FLT\" names no texture or picture (no FLT.TEX or FLT.PIC) (did you "
+         "mean FLAT?)"},
         {"handler = \"OPLAY\"", "handler = \"OPLAYY\"",
          " (object me): behaviour \"OPLAYY\" is not registered (did you mean OPLAY?)"},
         {"palette = \"ZAV\"", "palette = \"ZAW\"",
@@ -231,7 +236,7 @@ TEST(ZavtoolCommands, BuildRefusesWhatTheEngineRefusesAndOnlyWarnsOfTheRest) {
         EXPECT_EQ(build.status, 1) << build.output;
         const std::string table = c.to.rfind("palette", 0) == 0   ? "[zone]"
                                   : c.to.rfind("handler", 0) == 0 ? "[[object]]"
-                                                                  : "[[region]]";
+                                                                  : c.to;  // the line that names it
         const std::string where = "zones/zav.toml:" + std::to_string(LineOf(zone, table));
         EXPECT_NE(build.output.find(where + c.message), std::string::npos) << build.output;
         EXPECT_FALSE(fs::exists(dir.path / "ZAV.DAT"));
@@ -267,12 +272,11 @@ TEST(ZavtoolCommands, SourceLinesOfOutlineWallsAndFoldedRepeats) {
     auto at = [&](const std::string& part) {
         return dir / "content/zones/zav.toml" + ":" + std::to_string(LineOf(zone, part));
     };
-    // Edges 1, 2 and 3 of region b are its own walls (edge 0 is shared with a).
-    const std::string folded =
-        "ZAV.ZON: middle texture \"WALX\" names no texture or picture (no WALX.TEX or WALX.PIC) "
-        "(did you mean WALL?) (3 times: " +
-        at("[128,128],\n") + " (region b, edge 1); " + at("[[region.edge]]") + " (region b, edge 2); " +
-        at("[256,0]]") + " (region b, edge 3))";
+    // Edges 1, 2 and 3 of region b are its own walls (edge 0 is shared with a): the name
+    // they take from wallTexture is reported once, at the line that names it.
+    const std::string folded = at("wallTexture = \"WALX\"") +
+                               " (region b, wallTexture): wallTexture \"WALX\" names no texture or picture "
+                               "(no WALX.TEX or WALX.PIC) (did you mean WALL?)";
     EXPECT_NE(build.output.find(folded), std::string::npos) << build.output << "\n" << folded;
 }
 
@@ -283,7 +287,7 @@ TEST(ZavtoolCommands, ABooleanIsNoNumber) {
     RunResult build = Zavtool("zone build " + Quote(dir / "t.toml") + " -o " + Quote(dir / "T.ZON"));
     EXPECT_EQ(build.status, 1) << build.output;
     EXPECT_NE(build.output.find("t.toml:" + std::to_string(LineOf(zone, "tag = true")) +
-                                ": expected a whole number, not true"),
+                                ": object: \"tag\" expects a whole number, not true"),
               std::string::npos)
         << build.output;
 }

@@ -103,6 +103,11 @@ std::string SourcePlaceText(const EntrySources& sources, const std::string& reco
     if (it == sources.places.end()) return "";
     const SourcePlace& p = it->second;
     std::string text = sources.file + ":" + std::to_string(p.line);
+    if (const auto dot = record.find('.'); dot != std::string::npos) {
+        // The key that named a field: "(region hall, wallTexture)", "(wall 5, middleTexture)".
+        const std::string owner = p.region.empty() ? record.substr(0, dot) : p.region;
+        return text + " (" + owner + ", " + p.name + ")";
+    }
     if (p.edge >= 0) return text + " (region " + p.region + ", edge " + std::to_string(p.edge) + ")";
     if (record == "trailer") return text + " ([zone])";
     std::string kind = record.substr(0, record.find(' '));

@@ -92,7 +92,9 @@ private:
     bool Index(std::int16_t i, std::size_t count) const { return i >= 0 && static_cast<std::size_t>(i) < count; }
     const ZonePoint& P(std::int16_t i) const { return z_.points[static_cast<std::size_t>(i)]; }
     void Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count, bool optional);
-    void TextureName(const std::string& record, const char* what, const ZoneName& name, Use use);
+    // `field` is the key a source writes it with ("middleTexture"): a source map may know
+    // the line that named it.
+    void TextureName(const std::string& record, const char* what, const char* field, const ZoneName& name, Use use);
     void Handler(const std::string& record, const ZoneName& name, char kind);
     void Monitor(const std::string& record, std::int16_t viewIndex);
     void Placement();
@@ -126,7 +128,9 @@ void ZoneChecker::Reference(const std::string& record, const char* what, std::in
     if (!Index(i, count)) Problem(record, std::string(what) + " " + std::to_string(i) + " does not exist");
 }
 
-void ZoneChecker::TextureName(const std::string& record, const char* what, const ZoneName& name, Use use) {
+void ZoneChecker::TextureName(const std::string& record, const char* what, const char* field, const ZoneName& name,
+                              Use use) {
+    const std::size_t first = findings_.size();
     std::string n = name.text();
     if (n.size() >= 9) {
         Problem(record, std::string(what) + " name field holds no terminating zero");
@@ -150,6 +154,7 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
         known.insert(known.end(), pictureEntries.begin(), pictureEntries.end());
         Refused(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n +
                             ".PIC)" + DidYouMean(n, known));
+        findings_.back().field = field;
         return;
     }
     std::sort(pictures.begin(), pictures.end());
@@ -168,6 +173,7 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
             // reported with the picture entry
         }
     }
+    for (std::size_t i = first; i < findings_.size(); ++i) findings_[i].field = field;
 }
 
 void ZoneChecker::Handler(const std::string& record, const ZoneName& name, char kind) {
@@ -195,7 +201,8 @@ void ZoneChecker::Handler(const std::string& record, const ZoneName& name, char 
 // A monitor shows a view rendered off screen, whose rows line up with a picture's columns.
 void ZoneChecker::Monitor(const std::string& record, std::int16_t viewIndex) {
     if (!Index(viewIndex, z_.views.size())) {
-        Problem(record, "monitor view " + std::to_string(viewIndex) + " does not exist");
+        // The loader refuses the zone ("Bad format").
+        Refused(record, "monitor view " + std::to_string(viewIndex) + " does not exist");
         return;
     }
     const ZoneView& v = z_.views[static_cast<std::size_t>(viewIndex)];
@@ -240,9 +247,17 @@ void ZoneChecker::Placement() {
                 found = true;
             }
         }
-        if (!found)
-            Problem("object " + std::to_string(i), "at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
-                                                       ") height " + std::to_string(o.z) + " lies in no region");
+        if (!found) {
+            // The loader places every object, and stops at one outside every region.
+            Finding f{false, entry_, "object " + std::to_string(i),
+                      "at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") height " + std::to_string(o.z) +
+                          " lies in no region",
+                      true};
+            f.placed = true;
+            f.x = p.x;
+            f.y = p.y;
+            findings_.push_back(f);
+        }
     }
 }
 
@@ -499,8 +514,8 @@ void ZoneChecker::Run() {
         Reference(rec, "region above", g.above, nr, true);
         if ((g.flags & REGION_OPEN_FLOOR) && !Index(g.below, nr)) Problem(rec, "open floor with no region below");
         if ((g.flags & REGION_OPEN_CEILING) && !Index(g.above, nr)) Problem(rec, "open ceiling with no region above");
-        TextureName(rec, "floor texture", g.floorTexture, Use::FLAT);
-        TextureName(rec, "ceiling texture", g.ceilingTexture, Use::FLAT);
+        TextureName(rec, "floor texture", "floorTexture", g.floorTexture, Use::FLAT);
+        TextureName(rec, "ceiling texture", "ceilingTexture", g.ceilingTexture, Use::FLAT);
         Handler(rec, g.handler, 'R');
         if (g.handler.text() == "RCTXV") {
             Monitor(rec, g.handlerParam);
@@ -526,9 +541,9 @@ void ZoneChecker::Run() {
         }
         if (w.back >= 0 && !(w.flags & (WALL_MASKED | WALL_TRANSLUCENT)) && w.middleTexture.text() == "NO_NAME")
             Problem(rec, "open doorway drawn opaque (neither MASKED nor TRANSLUCENT) with no middle texture");
-        TextureName(rec, "upper texture", w.upperTexture, Use::WALL);
-        TextureName(rec, "middle texture", w.middleTexture, Use::WALL);
-        TextureName(rec, "lower texture", w.lowerTexture, Use::WALL);
+        TextureName(rec, "upper texture", "upperTexture", w.upperTexture, Use::WALL);
+        TextureName(rec, "middle texture", "middleTexture", w.middleTexture, Use::WALL);
+        TextureName(rec, "lower texture", "lowerTexture", w.lowerTexture, Use::WALL);
         Handler(rec, w.handler, 'W');
         if (w.handler.text() == "WMTXV") Monitor(rec, w.handlerParam);
         if (w.handler.text() == "WTDOR2" && Index(w.start, np)) {
@@ -545,7 +560,7 @@ void ZoneChecker::Run() {
         const ZoneObject& o = z_.objects[i];
         std::string rec = "object " + std::to_string(i);
         Reference(rec, "position point", o.position, np, false);
-        TextureName(rec, "texture", o.texture, Use::SPRITE);
+        TextureName(rec, "texture", "texture", o.texture, Use::SPRITE);
         Handler(rec, o.handler, 'O');
         std::string h = o.handler.text();
         bool moves = h == "OPLAY" || h == "OWALK" || h == "OTWALK" || h == "OPROJ";
@@ -585,8 +600,8 @@ void ZoneChecker::Run() {
     if (!Index(t.playerView, nv)) Problem("trailer", "player view " + std::to_string(t.playerView) + " does not exist");
     if (t.skyTexture.text() == "NO_NAME") Problem("trailer", "the zone has no sky texture");
     if (t.skyPeriod == 0) Problem("trailer", "sky period of 0 degrees");
-    TextureName("trailer", "sky texture", t.skyTexture, Use::SKY);
-    TextureName("trailer", "backdrop texture", t.backdropTexture, Use::SPRITE);
+    TextureName("trailer", "sky texture", "skyTexture", t.skyTexture, Use::SKY);
+    TextureName("trailer", "backdrop texture", "backdropTexture", t.backdropTexture, Use::SPRITE);
     Handler("trailer", t.zoneHandler, 0);
     if (t.title.text().size() >= 24) Problem("trailer", "title field holds no terminating zero");
     std::string palette = t.palette.text();
@@ -597,39 +612,6 @@ void ZoneChecker::Run() {
 }
 
 }  // namespace
-
-std::string DidYouMean(const std::string& name, const std::vector<std::string>& known) {
-    // Edit distance, ignoring case; near means at most a third of the longer name.
-    auto distance = [](const std::string& a, const std::string& b) {
-        std::vector<std::size_t> row(b.size() + 1);
-        for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-        for (std::size_t i = 1; i <= a.size(); ++i) {
-            std::size_t diagonal = row[0];
-            row[0] = i;
-            for (std::size_t j = 1; j <= b.size(); ++j) {
-                const std::size_t up = row[j];
-                const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) ==
-                                  std::toupper(static_cast<unsigned char>(b[j - 1]));
-                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-                diagonal = up;
-            }
-        }
-        return row[b.size()];
-    };
-    std::vector<std::pair<std::size_t, std::string>> near;
-    for (const std::string& k : known) {
-        const std::size_t d = distance(name, k);
-        const std::size_t limit = std::max<std::size_t>(1, std::max(name.size(), k.size()) / 3);
-        if (d <= limit) near.push_back({d, k});
-    }
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
-    if (near.empty()) return "";
-    std::string text = " (did you mean ";
-    for (std::size_t i = 0; i < near.size() && i < 3; ++i)
-        text += (i ? i + 1 == std::min<std::size_t>(near.size(), 3) ? " or " : ", " : "") + near[i].second;
-    return text + "?)";
-}
 
 HandlerNames RegisteredHandlerNames() {
     HandlerNames names;
