@@ -24,6 +24,7 @@
 #include "shell/inputfeed.h"
 #include "shell/livereload.h"
 #include "shell/options.h"
+#include "shell/recordplace.h"
 #include "shell/timing.h"
 #include "world/memory.h"
 
@@ -376,6 +377,7 @@ struct ProgramRun {
     std::int64_t nextDue = 0;
     bool f10Held = false;
     std::string firstArgument = " ";  // as given: one that starts with '-' is still the zone
+    std::vector<std::string> archives;  // the base archive and the add-ons, for source lines
     FrameHooks hooks;
 };
 ProgramRun program;
@@ -388,10 +390,14 @@ bool Guarded(F step, int* status) {
         step();
         return true;
     } catch (const FatalErrorException& e) {
+        // The record a message that names none is about, with its source line, first.
+        if (!e.record().empty())
+            std::fprintf(stderr, "zav: %s\n", RecordLine(e.record(), program.archives).c_str());
+        *status = FatalShutdown(e.code(), e.message());
+        // A zone name that looks like an option: the hint follows the fatal line.
         if (program.firstArgument[0] == '-' && e.code() == ERR_OPEN && UpperCaseName(e.name()) == zoneName)
             std::fprintf(stderr, "zav: the first argument is the zone; \"%s\" was read as a zone name\n",
                          program.firstArgument.c_str());
-        *status = FatalShutdown(e.code(), e.message());
     } catch (const std::bad_alloc&) {
         // The library's own allocations fail like the engine's.
         *status = FatalShutdown(ERR_NO_MEMORY, FatalMessage(ERR_NO_MEMORY, nullptr));
@@ -448,6 +454,8 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             start.settings.fillThreads = FillThreadsOption();
             start.feed = std::move(run.feed);
             start.addOns = GetOptionStrings("-file");
+            program.archives = {start.archive};
+            program.archives.insert(program.archives.end(), start.addOns.begin(), start.addOns.end());
             if (run.tour) start.chooseFeed = [](FeedSetup& feed) { PrepareTour(program.run.virtualFps, feed); };
             StartPlatformAndEngine(start);
             if (!run.watch.empty()) {

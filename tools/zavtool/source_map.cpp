@@ -6,6 +6,10 @@
 #include <sstream>
 #include <vector>
 
+#include "archive/maintenance.h"
+#include "shell/recordplace.h"
+#include "zavtool/entry_name.h"
+
 namespace {
 
 constexpr const char* HEADER = "zavtool source map 1";
@@ -112,4 +116,21 @@ std::string SourcePlaceText(const EntrySources& sources, const std::string& reco
     if (record == "trailer") return text + " ([zone])";
     std::string kind = record.substr(0, record.find(' '));
     return text + " (" + kind + " " + (p.name.empty() ? record.substr(record.find(' ') + 1) : p.name) + ")";
+}
+
+std::string SourcePlaceOfRecord(const std::vector<std::string>& archives, const std::string& entry,
+                                const std::string& record) {
+    for (auto a = archives.rbegin(); a != archives.rend(); ++a) {
+        std::vector<ArchiveMember> members;
+        if (!ReadArchiveFile(*a, members).ok()) continue;
+        const ArchiveMember* member = nullptr;
+        for (const ArchiveMember& m : members)
+            if (UpperCase(m.name) == UpperCase(entry)) member = &m;
+        if (!member) continue;  // a later archive's entry wins: look in the one that has it
+        const ArchiveSourceMap map = ReadSourceMap(*a);
+        auto it = map.find(UpperCase(entry));
+        if (it == map.end() || it->second.hash != EntryHash(member->data)) return "";
+        return SourcePlaceText(it->second, record);
+    }
+    return "";
 }
