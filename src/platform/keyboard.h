@@ -23,6 +23,7 @@ enum : std::uint8_t {
     KEY_CAPS = 0x3A,
     KEY_F1 = 0x3B,
     KEY_F2 = 0x3C,
+    KEY_F5 = 0x3F,
     KEY_KP8 = 0x48,
     KEY_KP4 = 0x4B,
     KEY_KP5 = 0x4C,

@@ -91,6 +91,7 @@ bool FinishPass(const FrameHooks& hooks) {
     AdvanceFrame();
     RenderAllViews();
     DrawFpsBar();
+    if (hooks.world) hooks.world(session.pass);
     PresentScreen();
     if (hooks.after) hooks.after(session.pass);
     ++session.pass;

@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "render/views.h"
 #include "shell/level.h"
+#include "shell/pose.h"
 #include "shell/timing.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
@@ -68,45 +69,6 @@ std::string EntryBytes(const std::string& entry) {
     return bytes;
 }
 
-struct PlayerPlace {
-    bool known = false;
-    Fixed x = 0, y = 0, z = 0;
-    Angle angle = 0, angleOffset = 0;
-    std::int16_t pitch = 0;
-};
-
-PlayerPlace KeepPlayer() {
-    PlayerPlace p;
-    if (!playerView || !playerView->object || !playerView->object->position) return p;
-    const Object* o = playerView->object;
-    p = {true, o->position->x, o->position->y, o->z, o->angle, playerView->angleOffset, playerView->pitch};
-    return p;
-}
-
-// Puts the player of the new zone where the old one stood, if a region there holds it.
-bool PlacePlayer(const PlayerPlace& p) {
-    if (!p.known || !playerView || !playerView->object || !playerView->object->position) return false;
-    Object* o = playerView->object;
-    Region* region = nullptr;
-    try {
-        region = FindRegionAt(p.x, p.y, p.z, 0);
-    } catch (const FatalErrorException& e) {
-        if (e.code() != ERR_NOT_FOUND) throw;
-        return false;
-    }
-    if (!region || !RegionHoldsPoint(region, p.x, p.y)) return false;
-    UnlinkObject(o);
-    o->position->x = p.x;
-    o->position->y = p.y;
-    o->z = p.z;
-    o->angle = p.angle;
-    LinkObject(o, region);
-    playerView->angleOffset = p.angleOffset;
-    playerView->pitch = p.pitch;
-    ConfigureView(playerView);
-    return true;
-}
-
 void Say(const std::string& line) { std::fprintf(stderr, "zav: %s\n", line.c_str()); }
 
 void Reload() {
@@ -126,7 +88,7 @@ void Reload() {
         const std::string name = pictures.at<Picture>(i)->name;
         cached[name] = EntryBytes(name + ".PIC");
     }
-    const PlayerPlace place = KeepPlayer();
+    const PlayerPose place = CurrentPose();
     const std::string previous = watch.current;
     const std::string base = watch.partial ? watch.setup.archive : rebuilt;
     const std::string addOn = watch.partial ? rebuilt : "";
@@ -148,12 +110,12 @@ void Reload() {
         OpenArchives(watch.partial ? watch.setup.archive : previous, watch.partial ? previous : "");
         for (const auto& [name, bytes] : cached) ForgetCachedPicture(name.c_str());
         LoadZone(loadedZone.c_str());
-        PlacePlayer(place);
+        MovePlayer(place);
         StartFrameTiming();
         return;
     }
     watch.current = watch.partial ? rebuilt : base;
-    const bool kept = PlacePlayer(place);
+    const bool kept = MovePlayer(place);
     StartFrameTiming();
     char where[96] = "";
     if (kept)

@@ -24,6 +24,8 @@
 #include "shell/inputfeed.h"
 #include "shell/livereload.h"
 #include "shell/options.h"
+#include "shell/pose.h"
+#include "shell/readout.h"
 #include "shell/recordplace.h"
 #include "shell/timing.h"
 #include "world/memory.h"
@@ -71,6 +73,8 @@ const char* const USAGE =
     "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
     "  -watch DIR           rebuild the content tree DIR when a source changes and reload\n"
     "                       the zone in place (not with -record, -play or -timedemo)\n"
+    "  -warp X Y ANGLE [HEIGHT [PITCH]]  start the player at (X, Y) facing ANGLE degrees,\n"
+    "                       HEIGHT above the floor, the view pitched by PITCH (-127 to 128)\n"
     "  -threads N           fill each view on N threads, 1 to 16 (default 1, or the number of\n"
     "                       cores with -res or -wide); the picture is the same for every N\n"
     "  --help, --version    (as the first argument) print this or the version\n"
@@ -118,16 +122,19 @@ struct RunSetup {
     std::string frameHashes;
     std::string watch;              // -watch DIR
     std::vector<ScriptShot> shots;  // the script's "FRAME shot FILE" lines
+    bool scripted = false;          // the keys come from -script: its f10 is the shell's to take
+    std::vector<std::int32_t> warp;  // -warp X Y ANGLE [HEIGHT [PITCH]]
     FeedSetup feed;
 };
 
 // The screenshots of a frame: the script's "FRAME shot FILE" lines for it, and F10
-// pressed in a headless run (a numbered file, as in the window).
+// pressed in a headless run or by a script (a numbered file; the window's own F10 key
+// is taken by the window).
 void FrameShots(const RunSetup& run, std::int64_t pass, bool& f10Held) {
     for (const ScriptShot& shot : run.shots)
         if (shot.frame == pass && !WriteScreenPng(shot.file))
             std::fprintf(stderr, "zav: cannot write %s\n", shot.file.c_str());
-    if (!run.headless) return;
+    if (!run.headless && !run.scripted) return;
     const bool held = keyState[KEY_F10] != 0;
     if (held && !f10Held) {
         const std::string name = NextScreenshotName("zav");
@@ -145,7 +152,23 @@ bool SameFile(const char* a, const char* b) {
     return a && b && (std::strcmp(a, b) == 0 || std::filesystem::equivalent(a, b, ec));
 }
 
+// Every option zav reads, with the count of values after it.
+const KnownOption KNOWN_OPTIONS[] = {
+    {"-moutx", 1},  {"-mouty", 1},    {"-timer", 1}, {"-check", 1},       {"-headless", 0}, {"-frames", 1},
+    {"-script", 1}, {"-record", 1},   {"-play", 1},  {"-timedemo", 1},    {"-fps", 1},      {"-maxfps", 1},
+    {"-shot", 1},   {"-scale", 1},    {"-res", 1},   {"-wide", 0},        {"-data", 1},     {"-file", 1},
+    {"-watch", 1},  {"-threads", 1},  {"-warp", -1}, {"-framehashes", 1},
+};
+
 bool PrepareRun(int argc, RunSetup& run) {
+    // An option zav does not know is no reason to stop: said once, and the run goes on.
+    const std::vector<std::string> unknown = UnknownOptions(KNOWN_OPTIONS, sizeof KNOWN_OPTIONS / sizeof KNOWN_OPTIONS[0]);
+    if (!unknown.empty()) {
+        std::string list;
+        for (const std::string& u : unknown) list += (list.empty() ? "" : ", ") + u;
+        std::fprintf(stderr, "zav: warning: unknown option%s %s, ignored (zav --help lists the options)\n",
+                     unknown.size() > 1 ? "s" : "", list.c_str());
+    }
     std::string optionError;
     if (!CheckOptionValues(ENGINE_OPTION_RANGES, ENGINE_OPTION_RANGE_COUNT, &optionError)) {
         std::fprintf(stderr, "zav: %s\n", optionError.c_str());
@@ -162,6 +185,13 @@ bool PrepareRun(int argc, RunSetup& run) {
             return false;
         }
         run.watch = watch;
+    }
+    if (FindOptionFlag("-warp")) {
+        run.warp = GetOptionNumbers("-warp", 5);
+        if (run.warp.size() < 3) {
+            std::fprintf(stderr, "zav: -warp takes X Y ANGLE, then optionally HEIGHT and PITCH (whole numbers)\n");
+            return false;
+        }
     }
     run.frames = GetOptionInt("-frames");
     run.maxFps = GetOptionInt("-maxfps");
@@ -224,6 +254,7 @@ bool PrepareRun(int argc, RunSetup& run) {
             return false;
         }
         run.feed.source = FEED_SCRIPT;
+        run.scripted = true;
         run.feed.script = std::move(parsed.events);
         run.shots = std::move(parsed.shots);
     }
@@ -458,6 +489,10 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             program.archives.insert(program.archives.end(), start.addOns.begin(), start.addOns.end());
             if (run.tour) start.chooseFeed = [](FeedSetup& feed) { PrepareTour(program.run.virtualFps, feed); };
             StartPlatformAndEngine(start);
+            if (run.warp.size() >= 3) {
+                std::string error;
+                if (!WarpPlayer(run.warp, &error)) std::fprintf(stderr, "zav: %s\n", error.c_str());
+            }
             if (!run.watch.empty()) {
                 std::string error;
                 if (!StartWatch(WatchSetup{run.watch, start.archive, start.addOns, run.headless}, &error))
@@ -467,9 +502,14 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             }
             program.loopStart = PlatformMonotonicNanos();
             program.nextDue = program.loopStart;
+            program.hooks.world = [](std::int64_t pass) {
+                WriteFrameHash(pass);  // of the world's picture, before the overlays
+                PollReadoutKey();
+                DrawReadout();
+            };
             program.hooks.after = [](std::int64_t pass) {
-                WriteFrameHash(pass);
                 FrameShots(program.run, pass, program.f10Held);
+                RemoveReadout();
                 PollWatch(pass + 1);  // the frames drawn so far
                 // A host that cannot wait keeps its own pace (a page draws once per display frame).
                 if (!program.run.timedemo && program.hostCanWait) FrameRateLimit(program.run.maxFps, program.nextDue);

@@ -24,6 +24,7 @@ const KeyName keyNames[] = {
     {"esc", KEY_ESC},
     {"f1", KEY_F1},
     {"f2", KEY_F2},
+    {"f5", KEY_F5},
     {"f10", KEY_F10},
     {"f12", KEY_F12},
     {"ctrl", KEY_CTRL},
