@@ -452,28 +452,64 @@ void ZoneChecker::SeeThroughStacks() {
         for (double x : {g.ax, g.bx}) x0 = std::min(x0, x), x1 = std::max(x1, x);
     for (const Segment& g : see)
         for (double y : {g.ay, g.by}) y0 = std::min(y0, y), y1 = std::max(y1, y);
-    // Whether the ray from (ex, ey) along (dx, dy) crosses the segment.
-    auto crosses = [](double ex, double ey, double dx, double dy, const Segment& g) {
-        const double sx = g.bx - g.ax, sy = g.by - g.ay;
-        const double den = dx * sy - dy * sx;
-        if (den == 0) return false;
-        const double t = ((g.ax - ex) * sy - (g.ay - ey) * sx) / den;  // along the ray
-        const double u = ((g.ax - ex) * dy - (g.ay - ey) * dx) / den;  // along the wall
-        return t > 0 && u >= 0 && u <= 1;
+    // The view's columns as angles off its heading: column c looks along the chord from
+    // the left edge ray to the right one, at (c + 0.5) / 320 of the way.
+    std::vector<double> offsets(VIEW_COLUMNS);
+    for (int c = 0; c < VIEW_COLUMNS; ++c)
+        offsets[static_cast<std::size_t>(c)] =
+            std::atan((2.0 * (c + 0.5) / VIEW_COLUMNS - 1.0) * std::tan(HALF_FIELD));
+    constexpr double TURN = 2.0 * 3.14159265358979;
+    // Columns whose angle off the heading lies in [lo, hi] (lo <= hi, within -pi .. pi).
+    auto columnsIn = [&](double lo, double hi) {
+        return static_cast<int>(std::upper_bound(offsets.begin(), offsets.end(), hi) -
+                                std::lower_bound(offsets.begin(), offsets.end(), lo));
     };
+    struct Arc {
+        double from, width;  // counter-clockwise from `from`, less than half a turn
+    };
+    std::vector<Arc> arcs(see.size());
+    std::vector<std::pair<double, int>> ends;
     for (double ex = x0 - MARGIN; ex <= x1 + MARGIN; ex += GRID)
-        for (double ey = y0 - MARGIN; ey <= y1 + MARGIN; ey += GRID)
+        for (double ey = y0 - MARGIN; ey <= y1 + MARGIN; ey += GRID) {
+            // Each wall as the arc of directions from the eye that cross it.
+            for (std::size_t i = 0; i < see.size(); ++i) {
+                const Segment& g = see[i];
+                const double a = std::atan2(g.ay - ey, g.ax - ex), b = std::atan2(g.by - ey, g.bx - ex);
+                double width = std::remainder(b - a, TURN);
+                arcs[i] = width >= 0 ? Arc{a, width} : Arc{b, -width};
+            }
+            // A view meets 1280 columns only where some direction crosses four walls or
+            // more: the deepest stack of arcs, swept once around, bounds every view.
+            ends.clear();
+            int depth = 0, deepest = 0;
+            for (const Arc& arc : arcs) {
+                double from = std::remainder(arc.from, TURN);
+                if (from < 0) from += TURN;
+                ends.push_back({from, 1});
+                double to = from + arc.width;
+                if (to >= TURN) {
+                    to -= TURN;
+                    ++depth;  // the arc holds angle 0
+                }
+                ends.push_back({to, -1});
+            }
+            std::sort(ends.begin(), ends.end(), [](const auto& p, const auto& q) {
+                return p.first != q.first ? p.first < q.first : p.second > q.second;  // closed arcs
+            });
+            deepest = depth;
+            for (const auto& [angle, step] : ends) deepest = std::max(deepest, depth += step);
+            if (deepest < STACK_LIMIT) continue;
             for (int d = 0; d < DIRECTIONS; ++d) {
-                const double heading = d * 2.0 * 3.14159265358979 / DIRECTIONS;
-                const double lx = std::cos(heading - HALF_FIELD), ly = std::sin(heading - HALF_FIELD);
-                const double rx = std::cos(heading + HALF_FIELD), ry = std::sin(heading + HALF_FIELD);
-                // Quick bound first: walls the view's edge rays and middle ray do not pass.
+                const double heading = d * TURN / DIRECTIONS;
                 int queued = 0;
-                for (int c = 0; c < VIEW_COLUMNS && queued + (VIEW_COLUMNS - c) * int(see.size()) >= QUEUE_COLUMNS;
-                     ++c) {
-                    const double f = (c + 0.5) / VIEW_COLUMNS;
-                    const double dx = lx + (rx - lx) * f, dy = ly + (ry - ly) * f;
-                    for (const Segment& g : see) queued += crosses(ex, ey, dx, dy, g) ? 1 : 0;
+                for (const Arc& arc : arcs) {
+                    // The arc relative to the heading, and again a turn on, against the field.
+                    double from = std::remainder(arc.from - heading, TURN);
+                    for (double shift : {0.0, -TURN, TURN}) {
+                        const double lo = std::max(from + shift, -HALF_FIELD - 1e-9),
+                                     hi = std::min(from + shift + arc.width, HALF_FIELD + 1e-9);
+                        if (lo <= hi) queued += columnsIn(lo, hi);
+                    }
                 }
                 if (queued >= QUEUE_COLUMNS) {
                     Warning("", "see-through walls can fill the masked-column queue: looking from (" +
@@ -483,6 +519,7 @@ void ZoneChecker::SeeThroughStacks() {
                     return;
                 }
             }
+        }
 }
 
 void ZoneChecker::Run() {
