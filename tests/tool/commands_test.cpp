@@ -246,13 +246,21 @@ TEST(ZavtoolCommands, BuildRefusesWhatTheEngineRefusesAndOnlyWarnsOfTheRest) {
         EXPECT_EQ(again.output, build.output);
     }
 
+    // A one-sided wall the player could walk through is refused by the loader, and so by
+    // build; given NO_PASSAGE, the ring it breaks is only a warning.
     ToolScratch dir;
-    MakeContent(dir,
-                std::string(SOUND_ZONE) + "[[wall]]\nstart = [300, 0]\nend = [300, 40]\nfront = \"a\"\nflags = []\n");
+    const std::string loose = std::string(SOUND_ZONE) + "[[wall]]\nstart = [300, 0]\nend = [300, 40]\nfront = \"a\"\n";
+    MakeContent(dir, loose + "flags = []\n");
+    RunResult refused = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("(wall 7): one-sided wall without NO_PASSAGE"), std::string::npos)
+        << refused.output;
+    EXPECT_FALSE(fs::exists(dir.path / "ZAV.DAT"));
+    MakeContent(dir, loose + "flags = [\"NO_PASSAGE\"]\n");
     RunResult build = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
     EXPECT_EQ(build.status, 0) << build.output;
     EXPECT_NE(build.output.find("warning: "), std::string::npos) << build.output;
-    EXPECT_NE(build.output.find("(wall 7): one-sided wall without NO_PASSAGE"), std::string::npos) << build.output;
+    EXPECT_NE(build.output.find("(region a): its walls do not close around it"), std::string::npos) << build.output;
     EXPECT_TRUE(fs::exists(dir.path / "ZAV.DAT"));
 }
 

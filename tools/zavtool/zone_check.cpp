@@ -125,7 +125,7 @@ std::vector<std::string> ZoneChecker::EntryBases(const char* ext) const {
 void ZoneChecker::Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count,
                             bool optional) {
     if (optional && i < 0) return;
-    if (!Index(i, count)) Problem(record, std::string(what) + " " + std::to_string(i) + " does not exist");
+    if (!Index(i, count)) Refused(record, std::string(what) + " " + std::to_string(i) + " does not exist");
 }
 
 void ZoneChecker::TextureName(const std::string& record, const char* what, const char* field, const ZoneName& name,
@@ -133,7 +133,7 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
     const std::size_t first = findings_.size();
     std::string n = name.text();
     if (n.size() >= 9) {
-        Problem(record, std::string(what) + " name field holds no terminating zero");
+        Refused(record, std::string(what) + " name field holds no terminating zero");
         return;
     }
     if (n == "NO_NAME") return;
@@ -179,7 +179,7 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
 void ZoneChecker::Handler(const std::string& record, const ZoneName& name, char kind) {
     std::string n = name.text();
     if (n.size() >= 9) {
-        Problem(record, "behaviour name field holds no terminating zero");
+        Refused(record, "behaviour name field holds no terminating zero");
         return;
     }
     if (n == "NO_NAME") return;
@@ -539,7 +539,7 @@ void ZoneChecker::Run() {
         if (Index(p.track, nt)) {
             std::int16_t c = z_.tracks[static_cast<std::size_t>(p.track)].stepCount;
             if (c < 2 || c > 32)
-                Problem(rec, "track " + std::to_string(p.track) + " has " + std::to_string(c) +
+                Refused(rec, "track " + std::to_string(p.track) + " has " + std::to_string(c) +
                                  " steps; a track has 2 to 32");
         }
     }
@@ -549,8 +549,8 @@ void ZoneChecker::Run() {
         std::string rec = "region " + std::to_string(i);
         Reference(rec, "region below", g.below, nr, true);
         Reference(rec, "region above", g.above, nr, true);
-        if ((g.flags & REGION_OPEN_FLOOR) && !Index(g.below, nr)) Problem(rec, "open floor with no region below");
-        if ((g.flags & REGION_OPEN_CEILING) && !Index(g.above, nr)) Problem(rec, "open ceiling with no region above");
+        if ((g.flags & REGION_OPEN_FLOOR) && !Index(g.below, nr)) Refused(rec, "open floor with no region below");
+        if ((g.flags & REGION_OPEN_CEILING) && !Index(g.above, nr)) Refused(rec, "open ceiling with no region above");
         TextureName(rec, "floor texture", "floorTexture", g.floorTexture, Use::FLAT);
         TextureName(rec, "ceiling texture", "ceilingTexture", g.ceilingTexture, Use::FLAT);
         Handler(rec, g.handler, 'R');
@@ -567,14 +567,14 @@ void ZoneChecker::Run() {
         Reference(rec, "end point", w.end, np, false);
         Reference(rec, "front region", w.front, nr, false);
         Reference(rec, "back region", w.back, nr, true);
-        if (w.back < 0 && !(w.flags & WALL_NO_PASSAGE)) Problem(rec, "one-sided wall without NO_PASSAGE");
+        if (w.back < 0 && !(w.flags & WALL_NO_PASSAGE)) Refused(rec, "one-sided wall without NO_PASSAGE");
         if (Index(w.start, np) && Index(w.end, np)) {
             const ZonePoint& a = z_.points[static_cast<std::size_t>(w.start)];
             const ZonePoint& b = z_.points[static_cast<std::size_t>(w.end)];
             // The loader's whole-unit differences: 16 bits of the wrapped 32-bit difference.
             auto dx = static_cast<std::int16_t>(static_cast<std::uint32_t>(b.x) - static_cast<std::uint32_t>(a.x));
             auto dy = static_cast<std::int16_t>(static_cast<std::uint32_t>(b.y) - static_cast<std::uint32_t>(a.y));
-            if (dx == 0 && dy == 0) Problem(rec, "wall of length 0");
+            if (dx == 0 && dy == 0) Refused(rec, "wall of length 0");
         }
         if (w.back >= 0 && !(w.flags & (WALL_MASKED | WALL_TRANSLUCENT)) && w.middleTexture.text() == "NO_NAME")
             Problem(rec, "open doorway drawn opaque (neither MASKED nor TRANSLUCENT) with no middle texture");
@@ -589,7 +589,7 @@ void ZoneChecker::Run() {
             for (std::int16_t p = w.start; Index(p, np) && seen.insert(p).second;
                  p = z_.points[static_cast<std::size_t>(p)].nextLinked)
                 if (!Index(z_.points[static_cast<std::size_t>(p)].track, nt))
-                    Problem(rec, "track door moves point " + std::to_string(p) + ", which has no track");
+                    Refused(rec, "track door moves point " + std::to_string(p) + ", which has no track");
         }
     }
 
@@ -628,13 +628,13 @@ void ZoneChecker::Run() {
         Reference(rec, "object", v.object, no, false);
         Handler(rec, v.handler, 'V');
         if (v.handler.text() == "VROT" && v.height < v.width)
-            Problem(rec, "VROT view has fewer rows (" + std::to_string(v.height) + ") than columns (" +
+            Refused(rec, "VROT view has fewer rows (" + std::to_string(v.height) + ") than columns (" +
                              std::to_string(v.width) + ")");
         if (v.width <= 0 || v.height <= 0)
-            Problem(rec, "view of " + std::to_string(v.width) + " x " + std::to_string(v.height));
+            Refused(rec, "view of " + std::to_string(v.width) + " x " + std::to_string(v.height));
     }
 
-    if (!Index(t.playerView, nv)) Problem("trailer", "player view " + std::to_string(t.playerView) + " does not exist");
+    if (!Index(t.playerView, nv)) Refused("trailer", "player view " + std::to_string(t.playerView) + " does not exist");
     if (t.skyTexture.text() == "NO_NAME") Problem("trailer", "the zone has no sky texture");
     if (t.skyPeriod == 0) Problem("trailer", "sky period of 0 degrees");
     TextureName("trailer", "sky texture", "skyTexture", t.skyTexture, Use::SKY);

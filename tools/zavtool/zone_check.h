@@ -20,7 +20,7 @@ struct Finding {
     std::string entry;   // "DOOR3.ZON"
     std::string record;  // "wall 7", "" for the entry as a whole
     std::string text;
-    bool refused = false;  // the engine refuses to load the zone for it (a name it cannot find)
+    bool refused = false;  // the engine's loader refuses the zone for it (build refuses it too)
     // The zone field the finding is about, as a source writes it ("middleTexture"); a
     // source map may know the line that named its value.
     std::string field;
