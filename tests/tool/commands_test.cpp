@@ -332,3 +332,68 @@ TEST(ZavtoolCommands, PictureImportTakesThePaletteFromAnArchive) {
     EXPECT_EQ(named.status, 2);
     EXPECT_NE(named.output.find("no palette entry NOPE.PAL"), std::string::npos) << named.output;
 }
+
+// Export reads the picture and its palette from the archive as import reads the palette.
+TEST(ZavtoolCommands, PictureExportTakesThePictureAndPaletteFromAnArchive) {
+    ToolScratch dir;
+    MakeContent(dir, SOUND_ZONE);
+    ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT")).status, 0);
+    ASSERT_EQ(Zavtool("dat extract " + Quote(dir / "ZAV.DAT") + " ZAV.PAL WALL.PIC -o " + Quote(dir.path.string()))
+                  .status,
+              0);
+    RunResult byFiles = Zavtool("pic export " + Quote(dir / "WALL.PIC") + " --palette " + Quote(dir / "ZAV.PAL") +
+                                " -o " + Quote(dir / "a.png"));
+    ASSERT_EQ(byFiles.status, 0) << byFiles.output;
+    RunResult byArchive = Zavtool("pic export wall --archive " + Quote(dir / "ZAV.DAT") + " -o " + Quote(dir / "b.png"));
+    ASSERT_EQ(byArchive.status, 0) << byArchive.output;
+    EXPECT_EQ(ReadBytes(dir / "a.png"), ReadBytes(dir / "b.png"));
+    RunResult missing = Zavtool("pic export NOPE --archive " + Quote(dir / "ZAV.DAT") + " -o " + Quote(dir / "c.png"));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("no entry NOPE.PIC"), std::string::npos) << missing.output;
+}
+
+// map --check draws check's findings in red where they are, numbered, names the records
+// as the source does, and lists the findings under the map.
+TEST(ZavtoolCommands, MapCheckDrawsTheProblemsInRedWithNames) {
+    ToolScratch dir;
+    const std::string zone =
+        "[zone]\npalette = \"ZAV\"\nskyTexture = \"SKY\"\n"
+        "[[region]]\nname = \"hall\"\noutline = [[0, 0], [256, 0], [256, 256], [0, 256]]\n"
+        "[[region]]\nname = \"closet\"\noutline = [[192, 64], [320, 64], [320, 192], [192, 192]]\n"
+        "[[region]]\nname = \"broken\"\n"
+        "[[wall]]\nstart = [400, 0]\nend = [400, 100]\nfront = \"broken\"\n"
+        "[[wall]]\nstart = [400, 100]\nend = [500, 100]\nfront = \"broken\"\n";
+    Text(dir / "z.toml", zone);
+    RunResult map = Zavtool("map " + Quote(dir / "z.toml") + " --check -o " + Quote(dir / "m.png"));
+    ASSERT_EQ(map.status, 0) << map.output;
+    EXPECT_NE(map.output.find("(region hall): overlaps region closet near ("), std::string::npos) << map.output;
+    EXPECT_NE(map.output.find("(region broken): its walls do not close around it"), std::string::npos)
+        << map.output;
+    const PngImage png = ReadPng(ReadBytes(dir / "m.png"), "m.png");
+    // Map pixels: 24 + x * scale across, 24 + (256 - y) * scale down, at 900 / 500 pixels a unit.
+    const double scale = 900.0 / 500;
+    auto redNear = [&](double x, double y) {
+        const int cx = static_cast<int>(24 + x * scale), cy = static_cast<int>(24 + (256 - y) * scale);
+        for (int py = cy - 10; py <= cy + 10; ++py)
+            for (int px = cx - 10; px <= cx + 10; ++px) {
+                if (px < 0 || py < 0 || px >= png.width || py >= png.height) continue;
+                const std::uint8_t* p =
+                    &png.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(png.width) +
+                               static_cast<std::size_t>(px)) *
+                              4];
+                if (p[0] == 255 && p[1] == 40 && p[2] == 40) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(redNear(255, 128)) << "the overlap";
+    EXPECT_TRUE(redNear(400, 50)) << "the unclosed region's wall";
+    EXPECT_TRUE(redNear(450, 100)) << "the unclosed region's other wall";
+    EXPECT_FALSE(redNear(64, 230)) << "nothing is wrong there";
+    // Without --check the map has no red.
+    ASSERT_EQ(Zavtool("map " + Quote(dir / "z.toml") + " -o " + Quote(dir / "plain.png")).status, 0);
+    const PngImage plain = ReadPng(ReadBytes(dir / "plain.png"), "plain.png");
+    bool anyRed = false;
+    for (std::size_t i = 0; i + 3 < plain.rgba.size(); i += 4)
+        anyRed = anyRed || (plain.rgba[i] == 255 && plain.rgba[i + 1] == 40 && plain.rgba[i + 2] == 40);
+    EXPECT_FALSE(anyRed);
+}
