@@ -105,6 +105,7 @@ private:
     void TickEntries();
     void CeilingMonitor(const std::string& record, std::int16_t viewIndex);
     void SeeThroughStacks();
+    void GlassBeside();
 
     const std::string& entry_;
     const ZoneFile& z_;
@@ -522,6 +523,28 @@ void ZoneChecker::SeeThroughStacks() {
         }
 }
 
+// A window stops the player only if the walls beside its glass do: an open doorway that
+// joins the same two regions at one of the glass's ends lets the player walk round it.
+void ZoneChecker::GlassBeside() {
+    auto ends = [&](const ZoneWall& w, std::int16_t p) { return w.start == p || w.end == p; };
+    for (std::size_t i = 0; i < z_.walls.size(); ++i) {
+        const ZoneWall& g = z_.walls[i];
+        if (g.back < 0 || !(g.flags & WALL_NO_PASSAGE) || !(g.flags & (WALL_MASKED | WALL_TRANSLUCENT)) ||
+            g.middleTexture.text() == "NO_NAME")
+            continue;
+        for (std::size_t j = 0; j < z_.walls.size(); ++j) {
+            const ZoneWall& o = z_.walls[j];
+            if (j == i || o.back < 0 || (o.flags & WALL_NO_PASSAGE)) continue;
+            const bool samePair = (o.front == g.front && o.back == g.back) || (o.front == g.back && o.back == g.front);
+            if (!samePair || !(ends(o, g.start) || ends(o, g.end))) continue;
+            Warning("wall " + std::to_string(j),
+                    "is an open doorway beside the see-through wall " + std::to_string(i) +
+                        " between the same regions: the player walks round the glass (give this edge NO_PASSAGE, or "
+                        "let only the glass's edge be shared)");
+        }
+    }
+}
+
 void ZoneChecker::Run() {
     const std::size_t nt = z_.tracks.size(), np = z_.points.size(), nr = z_.regions.size(), nw = z_.walls.size(),
                       no = z_.objects.size(), nv = z_.views.size();
@@ -621,6 +644,7 @@ void ZoneChecker::Run() {
     WideRegions();
     TickEntries();
     SeeThroughStacks();
+    GlassBeside();
 
     for (std::size_t i = 0; i < nv; ++i) {
         const ZoneView& v = z_.views[i];
