@@ -470,24 +470,28 @@ void ZoneChecker::SeeThroughStacks() {
     };
     std::vector<Arc> arcs(see.size());
     std::vector<std::pair<double, int>> ends;
+    std::vector<std::pair<double, double>> hot;
     for (double ex = x0 - MARGIN; ex <= x1 + MARGIN; ex += GRID)
         for (double ey = y0 - MARGIN; ey <= y1 + MARGIN; ey += GRID) {
-            // Each wall as the arc of directions from the eye that cross it.
+            // Each wall as the arc of directions from the eye that cross it, starting in
+            // [0, 2 pi).
             for (std::size_t i = 0; i < see.size(); ++i) {
                 const Segment& g = see[i];
                 const double a = std::atan2(g.ay - ey, g.ax - ex), b = std::atan2(g.by - ey, g.bx - ex);
-                double width = std::remainder(b - a, TURN);
-                arcs[i] = width >= 0 ? Arc{a, width} : Arc{b, -width};
+                double width = b - a;  // -2 pi .. 2 pi: the short way round
+                if (width > TURN / 2) width -= TURN;
+                if (width < -TURN / 2) width += TURN;
+                double from = width >= 0 ? a : b;
+                if (from < 0) from += TURN;
+                arcs[i] = Arc{from, std::abs(width)};
             }
             // A view meets 1280 columns only where some direction crosses four walls or
             // more: the deepest stack of arcs, swept once around, bounds every view.
             ends.clear();
             int depth = 0, deepest = 0;
             for (const Arc& arc : arcs) {
-                double from = std::remainder(arc.from, TURN);
-                if (from < 0) from += TURN;
-                ends.push_back({from, 1});
-                double to = from + arc.width;
+                ends.push_back({arc.from, 1});
+                double to = arc.from + arc.width;
                 if (to >= TURN) {
                     to -= TURN;
                     ++depth;  // the arc holds angle 0
@@ -497,16 +501,35 @@ void ZoneChecker::SeeThroughStacks() {
             std::sort(ends.begin(), ends.end(), [](const auto& p, const auto& q) {
                 return p.first != q.first ? p.first < q.first : p.second > q.second;  // closed arcs
             });
+            // The directions where four walls or more are crossed: a view's columns add up
+            // to 1280 only if its field takes in some of them.
+            hot.clear();
             deepest = depth;
-            for (const auto& [angle, step] : ends) deepest = std::max(deepest, depth += step);
+            double hotFrom = 0;  // an arc over angle 0 makes it hot from the start
+            for (const auto& [angle, step] : ends) {
+                const int before = depth;
+                depth += step;
+                deepest = std::max(deepest, depth);
+                if (before < STACK_LIMIT && depth >= STACK_LIMIT) hotFrom = angle;
+                if (before >= STACK_LIMIT && depth < STACK_LIMIT) hot.push_back({hotFrom, angle});
+            }
+            if (depth >= STACK_LIMIT) hot.push_back({hotFrom, TURN});
             if (deepest < STACK_LIMIT) continue;
             for (int d = 0; d < DIRECTIONS; ++d) {
                 const double heading = d * TURN / DIRECTIONS;
+                bool inField = false;
+                for (const auto& [from, to] : hot)
+                    for (double shift : {-TURN, 0.0, TURN})
+                        inField = inField || (from + shift <= heading + HALF_FIELD && to + shift >= heading - HALF_FIELD);
+                if (!inField) continue;
                 int queued = 0;
                 for (const Arc& arc : arcs) {
-                    // The arc relative to the heading, and again a turn on, against the field.
-                    double from = std::remainder(arc.from - heading, TURN);
-                    for (double shift : {0.0, -TURN, TURN}) {
+                    // The arc from the heading, in [-pi, pi), and a turn lower where it
+                    // runs past half a turn.
+                    double from = arc.from - heading;
+                    if (from < -TURN / 2) from += TURN;
+                    if (from >= TURN / 2) from -= TURN;
+                    for (double shift : {0.0, -TURN}) {
                         const double lo = std::max(from + shift, -HALF_FIELD - 1e-9),
                                      hi = std::min(from + shift + arc.width, HALF_FIELD + 1e-9);
                         if (lo <= hi) queued += columnsIn(lo, hi);
