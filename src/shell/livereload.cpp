@@ -115,7 +115,7 @@ Rebuilt Build(int number) {
 
 // Swaps the rebuilt zone in, on the frame loop between two frames.
 void SwapIn(const Rebuilt& r) {
-    const std::string loadedZone = loadedZoneEntry;
+    const std::string loadedZone = world.loadedZoneEntry;
     for (const std::string& line : r.result.lines) Say(line);
     if (!r.result.built) {
         Say("the sources under " + watch.setup.dir + " have problems; " + loadedZone + " goes on as it was");
@@ -125,8 +125,8 @@ void SwapIn(const Rebuilt& r) {
 
     // The pictures cached now, with their bytes as the running archives have them.
     std::map<std::string, std::string> cached;
-    for (std::int32_t i = 0; i < pictures.count; ++i) {
-        const std::string name = pictures.at<Picture>(i)->name;
+    for (std::int32_t i = 0; i < world.pictures.count; ++i) {
+        const std::string name = world.pictures.at<Picture>(i)->name;
         cached[name] = EntryBytes(name + ".PIC");
     }
     const PlayerPose place = CurrentPose();

@@ -12,15 +12,15 @@
 
 PlayerPose CurrentPose() {
     PlayerPose p;
-    if (!playerView || !playerView->object || !playerView->object->position) return p;
-    const Object* o = playerView->object;
-    p = {true, o->position->x, o->position->y, o->z, o->angle, playerView->angleOffset, playerView->pitch};
+    if (!world.playerView || !world.playerView->object || !world.playerView->object->position) return p;
+    const Object* o = world.playerView->object;
+    p = {true, o->position->x, o->position->y, o->z, o->angle, world.playerView->angleOffset, world.playerView->pitch};
     return p;
 }
 
 bool MovePlayer(const PlayerPose& p) {
-    if (!p.known || !playerView || !playerView->object || !playerView->object->position) return false;
-    Object* o = playerView->object;
+    if (!p.known || !world.playerView || !world.playerView->object || !world.playerView->object->position) return false;
+    Object* o = world.playerView->object;
     Region* region = nullptr;
     try {
         region = FindRegionAt(p.x, p.y, p.z, 0);
@@ -35,9 +35,9 @@ bool MovePlayer(const PlayerPose& p) {
     o->z = p.z;
     o->angle = p.angle;
     LinkObject(o, region);
-    playerView->angleOffset = p.angleOffset;
-    playerView->pitch = p.pitch;
-    ConfigureView(playerView);
+    world.playerView->angleOffset = p.angleOffset;
+    world.playerView->pitch = p.pitch;
+    ConfigureView(world.playerView);
     return true;
 }
 
@@ -51,8 +51,8 @@ bool WarpPlayer(const std::vector<std::int32_t>& n, std::string* error) {
     const Fixed height = n.size() > 3 ? IntToFixed(std::max(n[3], 0)) : 0;
     // The regions whose floor, raised by the height, is in them at (x, y): the lowest wins.
     Region* best = nullptr;
-    for (std::int32_t i = 0; i < regions.count; ++i) {
-        Region* r = regions.at<Region>(i);
+    for (std::int32_t i = 0; i < world.regions.count; ++i) {
+        Region* r = world.regions.at<Region>(i);
         const Fixed z = r->floorHeight + height;
         if (z >= r->ceilingHeight || (best && r->floorHeight >= best->floorHeight)) continue;
         try {

@@ -483,6 +483,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             start.settings.timerRate = TimerOptionRate();
             start.settings.check = GetOptionInt("-check");
             start.settings.fillThreads = FillThreadsOption();
+            start.settings.maxFps = run.maxFps;
             start.feed = std::move(run.feed);
             start.addOns = GetOptionStrings("-file");
             program.archives = {start.archive};
@@ -544,7 +545,7 @@ int StopProgram() {
                 if (!pictureWritten) std::fprintf(stderr, "zav: cannot write %s\n", picture.c_str());
             });
             const bool incomplete = PlaybackIncomplete();
-            ConsoleWrite(StatisticsText(framesDrawn, end.elapsedHundredths));
+            ConsoleWrite(StatisticsText(frameTime.framesDrawn, end.elapsedHundredths));
             ConsoleWrite("\n\nSee you later...\n");
             if (incomplete)
                 std::fprintf(stderr,

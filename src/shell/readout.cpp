@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/keyboard.h"
 #include "platform/sdl/console_font.h"
 #include "platform/video.h"
+#include "shell/bindings.h"
+#include "shell/controls.h"
 #include "world/memory.h"
 #include "world/records.h"
 #include "world/zone.h"
@@ -37,7 +38,7 @@ void Colours(std::uint8_t& dark, std::uint8_t& bright) {
 }  // namespace
 
 void PollReadoutKey() {
-    const bool held = keyState[KEY_F5] != 0;
+    const bool held = ActionHeld(Action::Readout);  // F5 in both presets
     if (held && !readout.held) readout.shown = !readout.shown;
     readout.held = held;
 }
@@ -45,11 +46,11 @@ void PollReadoutKey() {
 bool ReadoutShown() { return readout.shown; }
 
 std::string ReadoutText() {
-    const Object* player = playerView ? playerView->object : nullptr;
+    const Object* player = world.playerView ? world.playerView->object : nullptr;
     if (!player || !player->position) return "no player";
     long long region = -1;
-    for (std::int32_t i = 0; i < regions.count; ++i)
-        if (regions.at<Region>(i) == player->region) region = i;
+    for (std::int32_t i = 0; i < world.regions.count; ++i)
+        if (world.regions.at<Region>(i) == player->region) region = i;
     const Fixed floor = player->region ? player->region->floorHeight : 0;
     long long degrees = (static_cast<long long>(player->angle) * 90 / 512) % 360;
     if (degrees < 0) degrees += 360;

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-// F5 pressed (not held) turns the readout on or off.
+// The readout action pressed (F5; not held) turns it on or off.
 void PollReadoutKey();
 bool ReadoutShown();
 // "X=256 Y=48 H=0 A=90 R=0": whole units, the height above the region's floor, the

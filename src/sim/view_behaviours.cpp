@@ -9,12 +9,9 @@
 #include "world/fixmath.h"
 #include "world/frametime.h"
 #include "world/textures.h"
+#include "world/world.h"
 
-TextureRef gunOverlay;
-TextureRef helpOverlay;
-TextureRef logoOverlay;
-std::int32_t showHelp;
-Fixed bobPhase;
+ViewBehaviourState viewBehaviours;
 
 namespace {
 
@@ -42,14 +39,14 @@ GunPlacement BobView(View* view) {
     Angle a = 0;
     if (!airborne && (o->velocity.forward != 0 || o->velocity.side != 0)) {
         // The phase wraps: only its whole part as a 16-bit angle is used.
-        bobPhase = static_cast<Fixed>(static_cast<std::uint32_t>(bobPhase) +
-                                      2u * static_cast<std::uint32_t>(ScaleToFrame(BOB_RATE)));
-        a = static_cast<Angle>(bobPhase >> 16);
+        viewBehaviours.bobPhase = static_cast<Fixed>(static_cast<std::uint32_t>(viewBehaviours.bobPhase) +
+                                                     2u * static_cast<std::uint32_t>(ScaleToFrame(BOB_RATE)));
+        a = static_cast<Angle>(viewBehaviours.bobPhase >> 16);
         r = o->velocity.forward != 0 ? SpeedShare(o->velocity.forward, o->maxSpeed.forward)
                                      : SpeedShare(o->velocity.side, o->maxSpeed.side);
         b = FixMul(r, FixSin(a)) >> 3;
     } else {
-        bobPhase = 0;
+        viewBehaviours.bobPhase = 0;
     }
     view->eyeHeight = FixMul(o->height, EYE_SHARE - Abs(b));
     const Fixed c = FixMul(r, FixCos(a));
@@ -59,32 +56,46 @@ GunPlacement BobView(View* view) {
             static_cast<std::int16_t>(GUN_Y - static_cast<std::int16_t>(Abs(gy) >> 16))};
 }
 
+void StepDefaultView(View* view) {
+    viewBehaviours.gun = BobView(view);
+    AnimateTextureRef(&viewBehaviours.gunOverlay);
+    if (viewBehaviours.showHelp) {
+        if (!viewBehaviours.helpOverlay.texture) {
+            BindTextureRef(&viewBehaviours.helpOverlay, "HELP");
+            BindTextureRef(&viewBehaviours.logoOverlay, "ZAV");
+        } else {
+            AnimateTextureRef(&viewBehaviours.helpOverlay);
+            AnimateTextureRef(&viewBehaviours.logoOverlay);
+        }
+    }
+}
+
+void StepViewsAtTick() {
+    for (std::int32_t i = 0; i < world.views.count; ++i) {
+        View* view = world.views.at<View>(i);
+        if (view->handler && view->handler->function == BehaviourVDEF) StepDefaultView(view);
+    }
+}
+
 std::int32_t BehaviourVDEF(void* entity, std::uint32_t message, void*) {
     auto* view = static_cast<View*>(entity);
     switch (message) {
         case MSG_INIT:
             if (view->object) view->eyeHeight = FixMul(view->object->height, EYE_SHARE);
-            BindTextureRef(&gunOverlay, "GUN");
+            viewBehaviours.gun = {GUN_X, GUN_Y};  // at rest, until the first step
+            BindTextureRef(&viewBehaviours.gunOverlay, "GUN");
             break;
         case MSG_DONE:
-            gunOverlay.texture = nullptr;
-            helpOverlay.texture = nullptr;
-            logoOverlay.texture = nullptr;
+            viewBehaviours.gunOverlay.texture = nullptr;
+            viewBehaviours.helpOverlay.texture = nullptr;
+            viewBehaviours.logoOverlay.texture = nullptr;
             break;
         case MSG_DRAW: {
-            const GunPlacement gun = BobView(view);
-            AnimateTextureRef(&gunOverlay);
-            DrawPictureRef(view, &gunOverlay, gun.x, gun.y, 0);
-            if (showHelp) {
-                if (!helpOverlay.texture) {
-                    BindTextureRef(&helpOverlay, "HELP");
-                    BindTextureRef(&logoOverlay, "ZAV");
-                } else {
-                    AnimateTextureRef(&helpOverlay);
-                    AnimateTextureRef(&logoOverlay);
-                }
-                DrawPictureRef(view, &helpOverlay, HELP_X, HELP_Y, 0);
-                DrawPictureRef(view, &logoOverlay, LOGO_X, LOGO_Y, -1);  // translucent
+            if (!viewBehaviours.stepsAtTick) StepDefaultView(view);
+            DrawPictureRef(view, &viewBehaviours.gunOverlay, viewBehaviours.gun.x, viewBehaviours.gun.y, 0);
+            if (viewBehaviours.showHelp && viewBehaviours.helpOverlay.texture) {
+                DrawPictureRef(view, &viewBehaviours.helpOverlay, HELP_X, HELP_Y, 0);
+                DrawPictureRef(view, &viewBehaviours.logoOverlay, LOGO_X, LOGO_Y, -1);  // translucent
             }
             break;
         }
