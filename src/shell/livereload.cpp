@@ -40,6 +40,7 @@ struct Rebuilt {
     bool ready = false;
     ContentRebuild result;
     std::string archive;  // where it was written
+    std::int64_t buildNanos = 0;
 };
 
 struct Watch {
@@ -103,18 +104,21 @@ void RemoveArchive(const std::string& archive) {
 Rebuilt Build(int number) {
     Rebuilt r;
     r.archive = (watch.scratch / ("ZAV-" + std::to_string(number) + ".DAT")).string();
+    const std::int64_t start = PlatformMonotonicNanos();
     try {
         r.result = builder(watch.setup.dir, r.archive, watch.partial ? watch.setup.archive : "");
     } catch (const std::exception& e) {
         r.result = ContentRebuild{false, {std::string("the build stopped: ") + e.what()}};
     }
     if (!r.result.built) RemoveArchive(r.archive);
+    r.buildNanos = PlatformMonotonicNanos() - start;
     r.ready = true;
     return r;
 }
 
 // Swaps the rebuilt zone in, on the frame loop between two frames.
 void SwapIn(const Rebuilt& r) {
+    const std::int64_t start = PlatformMonotonicNanos();
     const std::string loadedZone = world.loadedZoneEntry;
     for (const std::string& line : r.result.lines) Say(line);
     if (!r.result.built) {
@@ -165,8 +169,12 @@ void SwapIn(const Rebuilt& r) {
     if (kept)
         std::snprintf(where, sizeof where, "; the player stays at (%d, %d)", static_cast<int>(place.x >> 16),
                       static_cast<int>(place.y >> 16));
+    char times[96];
+    std::snprintf(times, sizeof times, " (built in %lld ms, swapped in %lld ms)",
+                  static_cast<long long>(r.buildNanos / 1000000),
+                  static_cast<long long>((PlatformMonotonicNanos() - start) / 1000000));
     Say("reloaded " + loadedZone + " from " + watch.setup.dir +
-        (kept ? where : "; the player starts at the zone's start"));
+        (kept ? where : "; the player starts at the zone's start") + times);
 }
 
 // The window's worker: looks at the sources, builds what changed and leaves the result

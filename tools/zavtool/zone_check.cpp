@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "base/fixed.h"
@@ -68,6 +71,120 @@ std::string SizeProblem(const PicFile& p, Use use) {
                 return "is " + size + "; sprite and overlay pictures are at most 256 tall with 2^heightShift >= height";
             break;
     }
+    return "";
+}
+
+// A see-through wall's middle picture, as the queue rule sees it.
+struct SeeThroughSegment {
+    double ax, ay, bx, by;
+    std::size_t wall;
+    bool operator<(const SeeThroughSegment& o) const {
+        return std::tie(ax, ay, bx, by, wall) < std::tie(o.ax, o.ay, o.bx, o.by, o.wall);
+    }
+};
+
+// The warning's text, or "" when no view can fill the queue; the scan of the segments
+// alone (see SeeThroughStacks).
+std::string SeeThroughScan(const std::vector<SeeThroughSegment>& see) {
+    constexpr int QUEUE_COLUMNS = 1280, VIEW_COLUMNS = 320, STACK_LIMIT = QUEUE_COLUMNS / VIEW_COLUMNS;
+    constexpr int GRID = 16, MARGIN = 256, DIRECTIONS = 64;
+    constexpr double HALF_FIELD = 205.0 / 2048.0 * 2.0 * 3.14159265358979;  // the edge rays' angle
+    if (see.size() < static_cast<std::size_t>(STACK_LIMIT) || see.size() > 200) return "";
+    double x0 = see[0].ax, x1 = x0, y0 = see[0].ay, y1 = y0;
+    for (const SeeThroughSegment& g : see)
+        for (double x : {g.ax, g.bx}) x0 = std::min(x0, x), x1 = std::max(x1, x);
+    for (const SeeThroughSegment& g : see)
+        for (double y : {g.ay, g.by}) y0 = std::min(y0, y), y1 = std::max(y1, y);
+    // The view's columns as angles off its heading: column c looks along the chord from
+    // the left edge ray to the right one, at (c + 0.5) / 320 of the way.
+    std::vector<double> offsets(VIEW_COLUMNS);
+    for (int c = 0; c < VIEW_COLUMNS; ++c)
+        offsets[static_cast<std::size_t>(c)] =
+            std::atan((2.0 * (c + 0.5) / VIEW_COLUMNS - 1.0) * std::tan(HALF_FIELD));
+    constexpr double TURN = 2.0 * 3.14159265358979;
+    // Columns whose angle off the heading lies in [lo, hi] (lo <= hi, within -pi .. pi).
+    auto columnsIn = [&](double lo, double hi) {
+        return static_cast<int>(std::upper_bound(offsets.begin(), offsets.end(), hi) -
+                                std::lower_bound(offsets.begin(), offsets.end(), lo));
+    };
+    struct Arc {
+        double from, width;  // counter-clockwise from `from`, less than half a turn
+    };
+    std::vector<Arc> arcs(see.size());
+    std::vector<std::pair<double, int>> ends;
+    std::vector<std::pair<double, double>> hot;
+    for (double ex = x0 - MARGIN; ex <= x1 + MARGIN; ex += GRID)
+        for (double ey = y0 - MARGIN; ey <= y1 + MARGIN; ey += GRID) {
+            // Each wall as the arc of directions from the eye that cross it, starting in
+            // [0, 2 pi).
+            for (std::size_t i = 0; i < see.size(); ++i) {
+                const SeeThroughSegment& g = see[i];
+                const double a = std::atan2(g.ay - ey, g.ax - ex), b = std::atan2(g.by - ey, g.bx - ex);
+                double width = b - a;  // -2 pi .. 2 pi: the short way round
+                if (width > TURN / 2) width -= TURN;
+                if (width < -TURN / 2) width += TURN;
+                double from = width >= 0 ? a : b;
+                if (from < 0) from += TURN;
+                arcs[i] = Arc{from, std::abs(width)};
+            }
+            // A view meets 1280 columns only where some direction crosses four walls or
+            // more: the deepest stack of arcs, swept once around, bounds every view.
+            ends.clear();
+            int depth = 0, deepest = 0;
+            for (const Arc& arc : arcs) {
+                ends.push_back({arc.from, 1});
+                double to = arc.from + arc.width;
+                if (to >= TURN) {
+                    to -= TURN;
+                    ++depth;  // the arc holds angle 0
+                }
+                ends.push_back({to, -1});
+            }
+            std::sort(ends.begin(), ends.end(), [](const auto& p, const auto& q) {
+                return p.first != q.first ? p.first < q.first : p.second > q.second;  // closed arcs
+            });
+            // The directions where four walls or more are crossed: a view's columns add up
+            // to 1280 only if its field takes in some of them.
+            hot.clear();
+            deepest = depth;
+            double hotFrom = 0;  // an arc over angle 0 makes it hot from the start
+            for (const auto& [angle, step] : ends) {
+                const int before = depth;
+                depth += step;
+                deepest = std::max(deepest, depth);
+                if (before < STACK_LIMIT && depth >= STACK_LIMIT) hotFrom = angle;
+                if (before >= STACK_LIMIT && depth < STACK_LIMIT) hot.push_back({hotFrom, angle});
+            }
+            if (depth >= STACK_LIMIT) hot.push_back({hotFrom, TURN});
+            if (deepest < STACK_LIMIT) continue;
+            for (int d = 0; d < DIRECTIONS; ++d) {
+                const double heading = d * TURN / DIRECTIONS;
+                bool inField = false;
+                for (const auto& [from, to] : hot)
+                    for (double shift : {-TURN, 0.0, TURN})
+                        inField = inField || (from + shift <= heading + HALF_FIELD && to + shift >= heading - HALF_FIELD);
+                if (!inField) continue;
+                int queued = 0;
+                for (const Arc& arc : arcs) {
+                    // The arc from the heading, in [-pi, pi), and a turn lower where it
+                    // runs past half a turn.
+                    double from = arc.from - heading;
+                    if (from < -TURN / 2) from += TURN;
+                    if (from >= TURN / 2) from -= TURN;
+                    for (double shift : {0.0, -TURN}) {
+                        const double lo = std::max(from + shift, -HALF_FIELD - 1e-9),
+                                     hi = std::min(from + shift + arc.width, HALF_FIELD + 1e-9);
+                        if (lo <= hi) queued += columnsIn(lo, hi);
+                    }
+                }
+                if (queued >= QUEUE_COLUMNS) {
+                    return "see-through walls can fill the masked-column queue: looking from (" +
+                           std::to_string(std::lround(ex)) + ", " + std::to_string(std::lround(ey)) +
+                           "), a view can meet " + std::to_string(queued) +
+                           " columns of them, and the queue holds 1280 (\"Out of WLines\" ends the game)";
+                }
+            }
+        }
     return "";
 }
 
@@ -431,14 +548,7 @@ void ZoneChecker::CeilingMonitor(const std::string& record, std::int16_t viewInd
 // the zone is warned about. (A zone where no straight line crosses four such walls cannot
 // fill the queue and is not searched.)
 void ZoneChecker::SeeThroughStacks() {
-    constexpr int QUEUE_COLUMNS = 1280, VIEW_COLUMNS = 320, STACK_LIMIT = QUEUE_COLUMNS / VIEW_COLUMNS;
-    constexpr int GRID = 16, MARGIN = 256, DIRECTIONS = 64;
-    constexpr double HALF_FIELD = 205.0 / 2048.0 * 2.0 * 3.14159265358979;  // the edge rays' angle
-    struct Segment {
-        double ax, ay, bx, by;
-        std::size_t wall;
-    };
-    std::vector<Segment> see;
+    std::vector<SeeThroughSegment> see;
     for (std::size_t i = 0; i < z_.walls.size(); ++i) {
         const ZoneWall& w = z_.walls[i];
         // Only a middle picture is queued: an open doorway without one queues nothing.
@@ -447,107 +557,28 @@ void ZoneChecker::SeeThroughStacks() {
             continue;
         see.push_back({double(P(w.start).x), double(P(w.start).y), double(P(w.end).x), double(P(w.end).y), i});
     }
-    if (see.size() < static_cast<std::size_t>(STACK_LIMIT) || see.size() > 200) return;
-    double x0 = see[0].ax, x1 = x0, y0 = see[0].ay, y1 = y0;
-    for (const Segment& g : see)
-        for (double x : {g.ax, g.bx}) x0 = std::min(x0, x), x1 = std::max(x1, x);
-    for (const Segment& g : see)
-        for (double y : {g.ay, g.by}) y0 = std::min(y0, y), y1 = std::max(y1, y);
-    // The view's columns as angles off its heading: column c looks along the chord from
-    // the left edge ray to the right one, at (c + 0.5) / 320 of the way.
-    std::vector<double> offsets(VIEW_COLUMNS);
-    for (int c = 0; c < VIEW_COLUMNS; ++c)
-        offsets[static_cast<std::size_t>(c)] =
-            std::atan((2.0 * (c + 0.5) / VIEW_COLUMNS - 1.0) * std::tan(HALF_FIELD));
-    constexpr double TURN = 2.0 * 3.14159265358979;
-    // Columns whose angle off the heading lies in [lo, hi] (lo <= hi, within -pi .. pi).
-    auto columnsIn = [&](double lo, double hi) {
-        return static_cast<int>(std::upper_bound(offsets.begin(), offsets.end(), hi) -
-                                std::lower_bound(offsets.begin(), offsets.end(), lo));
-    };
-    struct Arc {
-        double from, width;  // counter-clockwise from `from`, less than half a turn
-    };
-    std::vector<Arc> arcs(see.size());
-    std::vector<std::pair<double, int>> ends;
-    std::vector<std::pair<double, double>> hot;
-    for (double ex = x0 - MARGIN; ex <= x1 + MARGIN; ex += GRID)
-        for (double ey = y0 - MARGIN; ey <= y1 + MARGIN; ey += GRID) {
-            // Each wall as the arc of directions from the eye that cross it, starting in
-            // [0, 2 pi).
-            for (std::size_t i = 0; i < see.size(); ++i) {
-                const Segment& g = see[i];
-                const double a = std::atan2(g.ay - ey, g.ax - ex), b = std::atan2(g.by - ey, g.bx - ex);
-                double width = b - a;  // -2 pi .. 2 pi: the short way round
-                if (width > TURN / 2) width -= TURN;
-                if (width < -TURN / 2) width += TURN;
-                double from = width >= 0 ? a : b;
-                if (from < 0) from += TURN;
-                arcs[i] = Arc{from, std::abs(width)};
-            }
-            // A view meets 1280 columns only where some direction crosses four walls or
-            // more: the deepest stack of arcs, swept once around, bounds every view.
-            ends.clear();
-            int depth = 0, deepest = 0;
-            for (const Arc& arc : arcs) {
-                ends.push_back({arc.from, 1});
-                double to = arc.from + arc.width;
-                if (to >= TURN) {
-                    to -= TURN;
-                    ++depth;  // the arc holds angle 0
-                }
-                ends.push_back({to, -1});
-            }
-            std::sort(ends.begin(), ends.end(), [](const auto& p, const auto& q) {
-                return p.first != q.first ? p.first < q.first : p.second > q.second;  // closed arcs
-            });
-            // The directions where four walls or more are crossed: a view's columns add up
-            // to 1280 only if its field takes in some of them.
-            hot.clear();
-            deepest = depth;
-            double hotFrom = 0;  // an arc over angle 0 makes it hot from the start
-            for (const auto& [angle, step] : ends) {
-                const int before = depth;
-                depth += step;
-                deepest = std::max(deepest, depth);
-                if (before < STACK_LIMIT && depth >= STACK_LIMIT) hotFrom = angle;
-                if (before >= STACK_LIMIT && depth < STACK_LIMIT) hot.push_back({hotFrom, angle});
-            }
-            if (depth >= STACK_LIMIT) hot.push_back({hotFrom, TURN});
-            if (deepest < STACK_LIMIT) continue;
-            for (int d = 0; d < DIRECTIONS; ++d) {
-                const double heading = d * TURN / DIRECTIONS;
-                bool inField = false;
-                for (const auto& [from, to] : hot)
-                    for (double shift : {-TURN, 0.0, TURN})
-                        inField = inField || (from + shift <= heading + HALF_FIELD && to + shift >= heading - HALF_FIELD);
-                if (!inField) continue;
-                int queued = 0;
-                for (const Arc& arc : arcs) {
-                    // The arc from the heading, in [-pi, pi), and a turn lower where it
-                    // runs past half a turn.
-                    double from = arc.from - heading;
-                    if (from < -TURN / 2) from += TURN;
-                    if (from >= TURN / 2) from -= TURN;
-                    for (double shift : {0.0, -TURN}) {
-                        const double lo = std::max(from + shift, -HALF_FIELD - 1e-9),
-                                     hi = std::min(from + shift + arc.width, HALF_FIELD + 1e-9);
-                        if (lo <= hi) queued += columnsIn(lo, hi);
-                    }
-                }
-                if (queued >= QUEUE_COLUMNS) {
-                    Warning("", "see-through walls can fill the masked-column queue: looking from (" +
-                                    std::to_string(std::lround(ex)) + ", " + std::to_string(std::lround(ey)) +
-                                    "), a view can meet " + std::to_string(queued) +
-                                    " columns of them, and the queue holds 1280 (\"Out of WLines\" ends the game)");
-                    return;
-                }
-            }
+    // The scan depends on these segments alone: a zone edited elsewhere (a live reload's
+    // usual edit) takes the last verdict for the same segments.
+    static std::mutex lock;
+    static std::map<std::vector<SeeThroughSegment>, std::string> verdicts;
+    std::string text;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        auto it = verdicts.find(see);
+        if (it != verdicts.end()) {
+            if (!it->second.empty()) Warning("", it->second);
+            return;
         }
+    }
+    text = SeeThroughScan(see);
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (verdicts.size() > 16) verdicts.clear();
+        verdicts[see] = text;
+    }
+    if (!text.empty()) Warning("", text);
 }
 
-// A window stops the player only if the walls beside its glass do: an open doorway that
-// joins the same two regions at one of the glass's ends lets the player walk round it.
 void ZoneChecker::GlassBeside() {
     auto ends = [&](const ZoneWall& w, std::int16_t p) { return w.start == p || w.end == p; };
     for (std::size_t i = 0; i < z_.walls.size(); ++i) {
