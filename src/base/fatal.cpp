@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/printable.h"
+
 FatalErrorException::FatalErrorException(std::int32_t code, const char* name, std::string record)
     : code_(code),
       hasName_(name != nullptr),
@@ -19,7 +21,8 @@ void FatalErrorAt(std::int32_t code, const char* name, std::string record) {
 
 std::string FatalMessage(std::int32_t code, const char* name) {
     std::string text = "\nFatal error: ";
-    const std::string n = name ? name : "";
+    // Names come from files (a zone's texture names): their control bytes are escaped.
+    const std::string n = name ? PrintableText(name) : "";
     switch (code) {
         case ERR_CRASH: text += name ? n : "Just a small crash"; break;
         case ERR_NO_MEMORY:

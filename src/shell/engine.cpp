@@ -263,7 +263,7 @@ RunEnd StopPlatformAndEngine(const std::function<void()>& lastScreen) {
 }
 
 void StopPlatformAndEngineAfterFatalError() {
-    Quietly([] { FinishInputFeed(session.pass); });
+    Quietly([] { FinishInputFeedAfterFatalError(session.pass); });
     Quietly(StopFrameTiming);
     Quietly(ShutdownEngine);
     Quietly(RemoveTimer);
