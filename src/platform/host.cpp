@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -106,6 +107,19 @@ std::string PlatformExecutableDir() {
 bool PlatformFileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string PlatformMakeTemporaryDirectory(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    std::vector<char> path(base.begin(), base.end());
+    const std::string tail = "/" + prefix + "XXXXXX";
+    path.insert(path.end(), tail.begin(), tail.end());
+    path.push_back('\0');
+    // mkdtemp makes the directory itself, mode 0700, and fails where the name exists.
+    if (!mkdtemp(path.data())) return "";
+    return path.data();
 }
 
 bool PlatformIsPlainUserDirectory(const std::string& path, std::string* why) {

@@ -39,6 +39,10 @@ bool PlatformFileExists(const std::string& path);
 bool PlatformIsPlainUserDirectory(const std::string& path, std::string* why);
 std::int64_t PlatformProcessId();
 bool PlatformProcessAlive(std::int64_t pid);
+// A new directory of this user's alone, "<prefix>XXXXXX" made unique, in the system's
+// temporary directory ($TMPDIR, else /tmp); never one that was there before (nor a link).
+// "" when none can be made.
+std::string PlatformMakeTemporaryDirectory(const std::string& prefix);
 
 // An advisory lock on a directory, shared by every process that asks for it: changes to
 // the files in it that read, then replace them are serialised through it. Within one

@@ -106,6 +106,7 @@ bool DrawPass(const FrameHooks& hooks) {
     DrawFrame();
     if (between) RestoreTickState();
     DrawFpsBar();
+    if (hooks.world) hooks.world(session.pass);
     PresentScreen();
     if (hooks.after) hooks.after(session.pass);
     ++session.pass;

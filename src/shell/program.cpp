@@ -14,6 +14,7 @@
 
 #include "archive/archive.h"
 #include "base/fatal.h"
+#include "base/printable.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/host.h"
@@ -27,6 +28,9 @@
 #include "shell/livereload.h"
 #include "shell/options.h"
 #include "shell/soundrun.h"
+#include "shell/pose.h"
+#include "shell/readout.h"
+#include "shell/recordplace.h"
 #include "shell/timing.h"
 #include "world/memory.h"
 
@@ -75,6 +79,8 @@ const char* const USAGE =
     "                       the zone in place (not with -record, -play or -timedemo)\n"
     "  -nosound             no sound (a window plays it through the audio device)\n"
     "  -wav FILE            write the whole run's sound as a WAV (headless runs are silent without)\n"
+    "  -warp X Y ANGLE [HEIGHT [PITCH]]  start the player at (X, Y) facing ANGLE degrees,\n"
+    "                       HEIGHT above the floor, the view pitched by PITCH (-127 to 128)\n"
     "  -threads N           fill each view on N threads, 1 to 16 (default 1, or the number of\n"
     "                       cores with -res or -wide); the picture is the same for every N\n"
     "  --help, --version    (as the first argument) print this or the version\n"
@@ -123,16 +129,19 @@ struct RunSetup {
     std::string watch;              // -watch DIR
     std::string archive;            // the archive the run reads
     std::vector<ScriptShot> shots;  // the script's "FRAME shot FILE" lines
+    bool scripted = false;          // the keys come from -script: its f10 is the shell's to take
+    std::vector<std::int32_t> warp;  // -warp X Y ANGLE [HEIGHT [PITCH]]
     FeedSetup feed;
 };
 
 // The screenshots of a frame: the script's "FRAME shot FILE" lines for it, and F10
-// pressed in a headless run (a numbered file, as in the window).
+// pressed in a headless run or by a script (a numbered file; the window's own F10 key
+// is taken by the window).
 void FrameShots(const RunSetup& run, std::int64_t pass, bool& f10Held) {
     for (const ScriptShot& shot : run.shots)
         if (shot.frame == pass && !WriteScreenPng(shot.file))
             std::fprintf(stderr, "zav: cannot write %s\n", shot.file.c_str());
-    if (!run.headless) return;
+    if (!run.headless && !run.scripted) return;
     const bool held = keyState[KEY_F10] != 0;
     if (held && !f10Held) {
         const std::string name = NextScreenshotName("zav");
@@ -149,6 +158,15 @@ bool SameFile(const char* a, const char* b) {
     std::error_code ec;
     return a && b && (std::strcmp(a, b) == 0 || std::filesystem::equivalent(a, b, ec));
 }
+
+// Every option zav reads, with the count of values after it.
+const KnownOption KNOWN_OPTIONS[] = {
+    {"-moutx", 1},  {"-mouty", 1},    {"-timer", 1}, {"-check", 1},       {"-headless", 0}, {"-frames", 1},
+    {"-script", 1}, {"-record", 1},   {"-play", 1},  {"-timedemo", 1},    {"-fps", 1},      {"-maxfps", 1},
+    {"-shot", 1},   {"-scale", 1},    {"-res", 1},   {"-wide", 0},        {"-data", 1},     {"-file", 1},
+    {"-watch", 1},  {"-threads", 1},  {"-warp", -1}, {"-framehashes", 1}, {"-wav", 1},     {"-nosound", 0},
+    {"-config", 1}, {"-vsync", 0},    {"-novsync", 0}, {"-load", 1},
+};
 
 // An output onto a file the run reads would replace it: the archive, an add-on, a script
 // or a recording being played. Says so and gives false for such an output.
@@ -168,6 +186,14 @@ bool OutputSparesInputs(const char* what, const char* output, const std::string&
 }
 
 bool PrepareRun(int argc, RunSetup& run) {
+    // An option zav does not know is no reason to stop: said once, and the run goes on.
+    const std::vector<std::string> unknown = UnknownOptions(KNOWN_OPTIONS, sizeof KNOWN_OPTIONS / sizeof KNOWN_OPTIONS[0]);
+    if (!unknown.empty()) {
+        std::string list;
+        for (const std::string& u : unknown) list += (list.empty() ? "" : ", ") + u;
+        std::fprintf(stderr, "zav: warning: unknown option%s %s, ignored (zav --help lists the options)\n",
+                     unknown.size() > 1 ? "s" : "", list.c_str());
+    }
     std::string optionError;
     if (!CheckOptionValues(ENGINE_OPTION_RANGES, ENGINE_OPTION_RANGE_COUNT, &optionError)) {
         std::fprintf(stderr, "zav: %s\n", optionError.c_str());
@@ -188,6 +214,13 @@ bool PrepareRun(int argc, RunSetup& run) {
     if (FindOptionFlag("-wav") && !GetOptionString("-wav")) {
         std::fprintf(stderr, "zav: -wav needs the name of the file to write\n");
         return false;
+    }
+    if (FindOptionFlag("-warp")) {
+        run.warp = GetOptionNumbers("-warp", 5);
+        if (run.warp.size() < 3) {
+            std::fprintf(stderr, "zav: -warp takes X Y ANGLE, then optionally HEIGHT and PITCH (whole numbers)\n");
+            return false;
+        }
     }
     run.archive = ArchivePath();
     if (!OutputSparesInputs("record", GetOptionString("-record"), run.archive) ||
@@ -251,6 +284,7 @@ bool PrepareRun(int argc, RunSetup& run) {
             return false;
         }
         run.feed.source = FEED_SCRIPT;
+        run.scripted = true;
         run.feed.script = std::move(parsed.events);
         run.shots = std::move(parsed.shots);
     }
@@ -413,6 +447,7 @@ struct ProgramRun {
     std::int64_t nextDue = 0;
     bool f10Held = false;
     std::string firstArgument = " ";  // as given: one that starts with '-' is still the zone
+    std::vector<std::string> archives;  // the base archive and the add-ons, for source lines
     FrameHooks hooks;
 };
 ProgramRun program;
@@ -425,10 +460,14 @@ bool Guarded(F step, int* status) {
         step();
         return true;
     } catch (const FatalErrorException& e) {
+        // The record a message that names none is about, with its source line, first.
+        if (!e.record().empty())
+            std::fprintf(stderr, "zav: %s\n", PrintableText(RecordLine(e.record(), program.archives)).c_str());
+        *status = FatalShutdown(e.code(), e.message());
+        // A zone name that looks like an option: the hint follows the fatal line.
         if (program.firstArgument[0] == '-' && e.code() == ERR_OPEN && UpperCaseName(e.name()) == zoneName)
             std::fprintf(stderr, "zav: the first argument is the zone; \"%s\" was read as a zone name\n",
                          program.firstArgument.c_str());
-        *status = FatalShutdown(e.code(), e.message());
     } catch (const std::bad_alloc&) {
         // The library's own allocations fail like the engine's.
         *status = FatalShutdown(ERR_NO_MEMORY, FatalMessage(ERR_NO_MEMORY, nullptr));
@@ -491,8 +530,14 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             start.settings.maxFps = run.maxFps;
             start.feed = std::move(run.feed);
             start.addOns = GetOptionStrings("-file");
+            program.archives = {start.archive};
+            program.archives.insert(program.archives.end(), start.addOns.begin(), start.addOns.end());
             if (run.tour) start.chooseFeed = [](FeedSetup& feed) { PrepareTour(program.run.virtualFps, feed); };
             StartPlatformAndEngine(start);
+            if (run.warp.size() >= 3) {
+                std::string error;
+                if (!WarpPlayer(run.warp, &error)) std::fprintf(stderr, "zav: %s\n", error.c_str());
+            }
             if (!run.watch.empty()) {
                 std::string error;
                 if (!StartWatch(WatchSetup{run.watch, start.archive, start.addOns, run.headless}, &error))
@@ -502,9 +547,14 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             }
             program.loopStart = PlatformMonotonicNanos();
             program.nextDue = program.loopStart;
+            program.hooks.world = [](std::int64_t pass) {
+                WriteFrameHash(pass);  // of the world's picture, before the overlays
+                PollReadoutKey();
+                DrawReadout();
+            };
             program.hooks.after = [](std::int64_t pass) {
-                WriteFrameHash(pass);
                 FrameShots(program.run, pass, program.f10Held);
+                RemoveReadout();
                 PollWatch(pass + 1);  // the frames drawn so far
                 // A host that cannot wait keeps its own pace (a page draws once per display frame).
                 if (!program.run.timedemo && program.hostCanWait) FrameRateLimit(program.run.maxFps, program.nextDue);

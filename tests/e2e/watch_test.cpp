@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "run_zav.h"
 #include "zavtool/png_indexed.h"
@@ -80,6 +81,37 @@ struct Watching : ::testing::Test {
         r.err = ReadText(dir / "watch-err.txt");
         return r;
     }
+    // Like WatchAndEdit with edits a second apart (each seen at its own look, every 35
+    // frames), the rebuilt archives' directory made in `tmp`, where a link of the name
+    // the directory once had (zav-watch-PID, PID being zav's own) points at `planted`.
+    ZavRun WatchAndEditInTurn(const std::string& tree, const std::vector<std::function<void()>>& edits) {
+        WriteText(dir / "walk.txt", WALK);
+        std::filesystem::create_directories(dir.path / "tmp");
+        std::filesystem::create_directories(dir.path / "planted");
+        const std::string command = "cd '" + d + "' && env -u DISPLAY LC_ALL=C.UTF-8 TMPDIR='" + d +
+                                    "/tmp' sh -c 'ln -s \"" + d + "/planted\" \"$TMPDIR/zav-watch-$$\"; exec \"" +
+                                    ZAV_EXE + "\" ZAV -data live -headless -watch " + tree +
+                                    " -script walk.txt -maxfps 35 -frames 210 -shot live.png' >watch-out.txt "
+                                    "2>watch-err.txt </dev/null; echo $? >watch-status.txt";
+        std::thread run([command] { (void)std::system(command.c_str()); });
+        bool watching = false;
+        for (int i = 0; i < 200 && !watching; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            watching = Contains(ReadText(dir / "watch-err.txt"), "watching " + tree);
+        }
+        EXPECT_TRUE(watching) << ReadText(dir / "watch-err.txt");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        for (const auto& edit : edits) {
+            edit();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+        run.join();
+        ZavRun r;
+        r.status = std::atoi(ReadText(dir / "watch-status.txt").c_str());
+        r.out = ReadText(dir / "watch-out.txt");
+        r.err = ReadText(dir / "watch-err.txt");
+        return r;
+    }
     // The same walk without watching, from an archive built beforehand.
     std::string Shot(const std::string& archiveDir) {
         WriteText(dir / "walk.txt", WALK);
@@ -118,6 +150,52 @@ TEST_F(Watching, ABrokenSourceKeepsTheZoneThatRuns) {
         << run.err;
     EXPECT_TRUE(Contains(run.err, "have problems; ZAV.ZON goes on as it was")) << run.err;
     EXPECT_EQ(ReadText(dir / "live.png"), before);
+}
+
+// The rebuilt archives once took two names in turn: after a refused load the next build
+// wrote over the archive the game ran from, and a second refusal ended the game. Their
+// directory was zav-watch-PID, used as found (a planted link received the archives).
+TEST_F(Watching, RefusedLoadsNeverTouchTheArchiveThatRunsNorAPlantedDirectory) {
+    Tree("content", 200);
+    Build("content", "live");
+    Tree("edited", 20);
+    Build("edited", "after");
+    const std::string after = Shot("after");
+    // The loader refuses a view whose shading distance is 0 ("Bad format"); the build
+    // does not look at it.
+    std::string refusedOnce = ROOM, refusedTwice = ROOM;
+    refusedOnce.replace(refusedOnce.find("handler = \"VDEF\""), 17, "handler = \"VDEF\"\nshadeDistance = 0");
+    refusedTwice.replace(refusedTwice.find("handler = \"VDEF\""), 17,
+                         "handler = \"VDEF\"\nshadeDistance = 0\npitch = 3");
+    ZavRun run = WatchAndEditInTurn(
+        "content", {[&] { WriteBytes(dir / "content/pictures/wall.png", Plain(64, 128, 20, 200, 40)); },
+                    [&] { WriteText(dir / "content/zones/zav.toml", refusedOnce); },
+                    [&] { WriteText(dir / "content/zones/zav.toml", refusedTwice); }});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(CountOf(run.err, "does not load"), 2u) << run.err;
+    EXPECT_FALSE(Contains(run.out, "Fatal error")) << run.out << run.err;
+    // The first edit's zone went on: the wall ahead has its new colour (the gun below it
+    // bobs with the frame timing, which each reload starts again).
+    const std::string shown = ReadText(dir / "live.png");
+    auto middle = [](const std::string& png) {
+        const PngImage image = ReadPng(Bytes(png.begin(), png.end()), "live.png");
+        const std::size_t at = (static_cast<std::size_t>(image.height / 3) * static_cast<std::size_t>(image.width) +
+                                static_cast<std::size_t>(image.width / 2)) *
+                               4;
+        return std::vector<std::uint8_t>(image.rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                                         image.rgba.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    };
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(middle(shown), middle(after));
+    EXPECT_NE(middle(shown), middle(Shot("live")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path / "planted"));
+    // Only the planted link is left in the temporary directory: the run's own is gone.
+    std::size_t left = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path / "tmp")) {
+        EXPECT_TRUE(std::filesystem::is_symlink(e.symlink_status())) << e.path();
+        ++left;
+    }
+    EXPECT_EQ(left, 1u);
 }
 
 TEST(WatchOption, IsAUsageErrorWithARecordingOrAReplay) {

@@ -482,3 +482,22 @@ TEST(Window, TheSoundReachesTheAudioDeviceAndNoDeviceIsNoError) {
     EXPECT_EQ(CountOf(ReadText(dir / "err2.txt"), "zav: no audio device ("), 1u) << ReadText(dir / "err2.txt");
     EXPECT_TRUE(Contains(ReadText(dir / "err2.txt"), "the game goes on silent")) << ReadText(dir / "err2.txt");
 }
+
+// A script's f10 writes its numbered screenshot in a window as it does headless (the
+// window's own F10 key is the window's to take).
+TEST(Window, AScriptedFTenWritesItsScreenshot) {
+    if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb is missing: the window test is skipped";
+    ScratchDir dir;
+    WriteRoomArchive(dir.path.string());
+    const VirtualDisplay xvfb(dir.path);
+    ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
+    WriteText(dir / "s.txt", "2 down f10\n3 up f10\n6 down esc\n");
+    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + xvfb.env +
+                            "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" + ZAV_EXE +
+                            "' ZAV -script s.txt >out.txt 2>err.txt");
+    ASSERT_GT(zav, 0);
+    EXPECT_EQ(Reap(zav, 30), 0) << ReadText(dir / "err.txt");
+    EXPECT_TRUE(Contains(ReadText(dir / "err.txt"), "zav: screenshot zav-0001.png")) << ReadText(dir / "err.txt");
+    EXPECT_FALSE(ReadText(dir / "zav-0001.png").empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "zav-0002.png"));
+}

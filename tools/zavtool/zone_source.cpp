@@ -59,6 +59,20 @@ private:
     void Place(const char* kind, std::size_t index, const toml::node& at, const toml::table* named,
                bool replace = false, const std::string& region = "", int edge = -1);
     static std::string NameOf(const toml::table& t);
+    // The floor height of the region point `p` lies in by the walls made so far (the
+    // lowest of stacked ones), or 0 in none.
+    std::int16_t FloorAt(std::int16_t p) const;
+    // Notes the line that gave field `field` of record `record` its value: key `key` of
+    // the table `owner` names ("region hall"; "" for the record itself).
+    void FieldPlace(const std::string& record, const char* field, const toml::node* at, const char* key,
+                    const std::string& owner) {
+        if (at) places[record + "." + field] = SourcePlace{static_cast<long>(at->source().begin.line), key, owner, -1};
+    }
+    void TextureKeyPlaces(const std::string& record, const toml::table& t, const std::string& owner) {
+        for (const char* key : {"upperTexture", "middleTexture", "lowerTexture", "floorTexture", "ceilingTexture",
+                                "texture", "skyTexture", "backdropTexture"})
+            FieldPlace(record, key, t.get(key), key, owner);
+    }
 
     const SourceReader& src_;
     const toml::table& root_;
@@ -66,7 +80,8 @@ private:
     NameIndex tracks_{"track", {}}, points_{"point", {}}, regions_{"region", {}}, objects_{"object", {}},
         views_{"view", {}};
     std::map<std::pair<std::int32_t, std::int32_t>, std::int16_t> pointAt_;
-    std::vector<ZoneName> wallTexture_;  // per region
+    std::vector<ZoneName> wallTexture_;               // per region
+    std::vector<const toml::node*> wallTextureNode_;  // per region: its wallTexture key, or null
 };
 
 std::string ZoneBuilder::NameOf(const toml::table& t) {
@@ -104,6 +119,38 @@ void ZoneBuilder::Sounds(TableReader& r, ZoneSoundKind kind, std::size_t index, 
         if (const toml::node* v = t.Get(SOUND_SLOT_NAMES[slot])) add(*v, static_cast<SoundSlot>(slot));
     }
     t.Finish();
+}
+
+std::int16_t ZoneBuilder::FloorAt(std::int16_t p) const {
+    if (p < 0 || static_cast<std::size_t>(p) >= z_.points.size()) return 0;
+    const double x = z_.points[static_cast<std::size_t>(p)].x + 0.0137, y = z_.points[static_cast<std::size_t>(p)].y + 0.0291;
+    // Per region: the nearest of its walls that a ray toward growing x crosses, and whether
+    // the region lies on the side the ray comes from.
+    std::vector<std::pair<double, bool>> nearest(z_.regions.size(), {1e18, false});
+    for (const ZoneWall& w : z_.walls) {
+        if (w.start < 0 || w.end < 0 || static_cast<std::size_t>(w.start) >= z_.points.size() ||
+            static_cast<std::size_t>(w.end) >= z_.points.size())
+            continue;
+        const ZonePoint& a = z_.points[static_cast<std::size_t>(w.start)];
+        const ZonePoint& b = z_.points[static_cast<std::size_t>(w.end)];
+        if ((a.y > y) == (b.y > y)) continue;
+        const double cx = a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+        if (cx <= x) continue;
+        // The front region lies on the wall's right: for a wall going down, toward -x.
+        for (std::int16_t r : {w.front, w.back}) {
+            if (r < 0 || static_cast<std::size_t>(r) >= z_.regions.size()) continue;
+            auto& n = nearest[static_cast<std::size_t>(r)];
+            if (cx < n.first) n = {cx, (a.y > b.y) == (r == w.front)};
+        }
+    }
+    bool found = false;
+    std::int16_t floor = 0;
+    for (std::size_t r = 0; r < z_.regions.size(); ++r)
+        if (nearest[r].second && (!found || z_.regions[r].floorHeight < floor)) {
+            floor = z_.regions[r].floorHeight;
+            found = true;
+        }
+    return floor;
 }
 
 void ZoneBuilder::CollectNames(const std::vector<const toml::table*>& tables, NameIndex& index, bool required) {
@@ -189,6 +236,7 @@ ZoneMotionValues ZoneBuilder::Motion(TableReader& r, std::string_view key) {
 void ZoneBuilder::ReadWallKeys(TableReader& r, ZoneWall& w, bool explicitWall) {
     if (explicitWall) r.Get("name");
     w.flags = r.Flags("flags", WALL_FLAG_NAMES, 5, w.flags);
+    for (const char* key : {"upperTexture", "middleTexture", "lowerTexture"}) r.Get(key);  // known keys
     if (r.t.contains("upperTexture")) w.upperTexture = r.Name<9>("upperTexture", "NO_NAME");
     if (r.t.contains("middleTexture")) w.middleTexture = r.Name<9>("middleTexture", "NO_NAME");
     if (r.t.contains("lowerTexture")) w.lowerTexture = r.Name<9>("lowerTexture", "NO_NAME");
@@ -260,6 +308,8 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
                 w.lowerTexture = NoName();
                 w.handler = NoName();
                 if (z_.walls.size() >= RECORD_LIMIT) src_.Fail(*on, "more than 32767 walls");
+                FieldPlace("wall " + std::to_string(z_.walls.size()), "middleTexture", wallTextureNode_[ri],
+                           "wallTexture", "region " + NameOf(rt));
                 edges.emplace(key, EdgeOwner{z_.walls.size()});
                 edgeWall[i] = z_.walls.size();
                 Place("wall", z_.walls.size(), *outline->get(i), nullptr, false, NameOf(rt), static_cast<int>(i));
@@ -279,9 +329,18 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
             w.flags = WALL_MASKED;
             w.middleTexture = NoName();
             ZoneName side = wallTexture_[static_cast<std::size_t>(w.front)];
-            if (side == NoName()) side = wallTexture_[ri];
+            std::size_t sideRegion = static_cast<std::size_t>(w.front);
+            if (side == NoName()) {
+                side = wallTexture_[ri];
+                sideRegion = ri;
+            }
             w.upperTexture = side;
             w.lowerTexture = side;
+            const std::string record = "wall " + std::to_string(it->second.wall);
+            places.erase(record + ".middleTexture");
+            for (const char* field : {"upperTexture", "lowerTexture"})
+                FieldPlace(record, field, wallTextureNode_[sideRegion], "wallTexture",
+                           "region " + NameOf(*regions[sideRegion]));
             edgeWall[i] = it->second.wall;
         }
         for (const toml::table* et : TableArray(src_, rt, "edge")) {
@@ -304,6 +363,8 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
         er.Get("index");
         ReadWallKeys(er, z_.walls[o.wall], false);
         Sounds(er, ZSN_WALL, o.wall, "wall " + std::to_string(o.wall));
+        TextureKeyPlaces("wall " + std::to_string(o.wall), *o.table,
+                         "region " + NameOf(*regions[o.region]) + ", edge " + std::to_string(er.Integer("index", 0, 0, 32767)));
         er.Finish();
     }
 }
@@ -383,7 +444,9 @@ ZoneFile ZoneBuilder::Build() {
         g.tag = r.I16("tag", -1);
         wallTexture_.push_back(r.Name<9>("wallTexture", "NO_NAME"));
         Sounds(r, ZSN_REGION, z_.regions.size(), "region " + NameOf(*t));
+        wallTextureNode_.push_back(t->get("wallTexture"));
         r.Finish();
+        TextureKeyPlaces("region " + std::to_string(z_.regions.size()), *t, "region " + NameOf(*t));
         Place("region", z_.regions.size(), *t, t);
         z_.regions.push_back(g);
     }
@@ -402,6 +465,8 @@ ZoneFile ZoneBuilder::Build() {
         Sounds(r, ZSN_WALL, z_.walls.size(), "wall " + std::to_string(z_.walls.size()));
         r.Finish();
         if (z_.walls.size() >= RECORD_LIMIT) src_.Fail(*t, "more than 32767 walls");
+        TextureKeyPlaces("wall " + std::to_string(z_.walls.size()), *t,
+                         NameOf(*t).empty() ? "" : "wall " + NameOf(*t));
         Place("wall", z_.walls.size(), *t, t);
         z_.walls.push_back(w);
     }
@@ -420,7 +485,8 @@ ZoneFile ZoneBuilder::Build() {
         } else {
             o.position = RefNode(pos, points_);
         }
-        o.z = r.I16("z", 0);
+        // Without z the object stands on the floor of the region it is in.
+        o.z = r.Get("z") ? r.I16("z", 0) : FloorAt(o.position);
         o.angle = r.I16("angle", 0);
         o.radius = r.I16("radius", 0);
         o.height = r.I16("height", 0);
@@ -435,6 +501,8 @@ ZoneFile ZoneBuilder::Build() {
         Sounds(r, ZSN_OBJECT, z_.objects.size(),
                "object " + (NameOf(*t).empty() ? std::to_string(z_.objects.size()) : NameOf(*t)));
         r.Finish();
+        TextureKeyPlaces("object " + std::to_string(z_.objects.size()), *t,
+                         NameOf(*t).empty() ? "" : "object " + NameOf(*t));
         Place("object", z_.objects.size(), *t, t);
         z_.objects.push_back(o);
     }
@@ -462,6 +530,7 @@ ZoneFile ZoneBuilder::Build() {
     if (!zn || !zn->is_table()) src_.FailAt(1, "missing [zone] table");
     TableReader r(src_, *zn->as_table(), "zone");
     Place("trailer", SIZE_MAX, *zn, nullptr);
+    TextureKeyPlaces("trailer", *zn->as_table(), "[zone]");
     ZoneTrailer& tr = z_.trailer;
     tr.title = r.Name<24>("title", "");
     if (!r.t.contains("palette")) r.Fail("missing key \"palette\"");
