@@ -25,6 +25,10 @@ HeapFigures PlatformHeapFigures();
 std::int64_t PlatformMonotonicNanos();
 void PlatformSleepMillis(std::int32_t milliseconds);
 
+// How many cores this process may run on: its CPU set (taskset, a container's quota of
+// cores is not counted), at least 1.
+std::int32_t PlatformUsableCores();
+
 // Directory of the running executable ("" when unknown), and whether a file exists.
 std::string PlatformExecutableDir();
 bool PlatformFileExists(const std::string& path);

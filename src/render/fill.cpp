@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/host.h"
 #include "platform/video.h"
 
 #if defined(__SSE2__)
@@ -22,6 +23,9 @@ namespace {
 // frames at a shown rate do not, and then the threads sleep until a view wakes them.
 // The calling thread waits for the strips as long before it lets others run.
 constexpr std::int64_t SPIN_NANOS = 200000;
+// With more threads than the cores the process may run on, a spinning thread would hold
+// a core that another of them is ready to run on: then nothing spins, waiting threads
+// sleep at once and the others give their core up while they wait.
 constexpr int ROUNDS_PER_CLOCK = 64;
 
 std::int64_t Now() {
@@ -79,6 +83,7 @@ const double* SplitWeights(const ViewShares& share, std::int32_t strips) {
 struct FillPool {
     std::int32_t threadCount = 1;
     bool recordAlways = false;
+    bool crowded = false;  // more threads than cores: no spinning
     std::vector<std::thread> threads;
     std::mutex mutex;
     std::condition_variable wake;
@@ -101,6 +106,14 @@ struct FillPool {
 
 FillPool* pool;
 bool measuring;
+
+// A wait's pause: the pause instruction, or with a crowded pool, the core given up.
+inline void Pause() {
+    if (pool && pool->crowded)
+        std::this_thread::yield();
+    else
+        Relax();
+}
 FillTiming timing;
 
 // Fills a run of the strip [first, end).
@@ -150,7 +163,7 @@ void FillStripRuns(const RunRecorder& recorder, std::int32_t strip) {
             if (runs.published.load(std::memory_order_acquire) == done) break;
             continue;
         }
-        Relax();
+        Pause();
     }
     runs.busy.store(busy, std::memory_order_relaxed);
 }
@@ -167,7 +180,7 @@ void BlitStrip(const FillPool* p, std::int32_t strip) {
 // Waits for the strips other threads took and are still working on.
 void WaitForStrips(FillPool* p, std::int32_t strips) {
     const std::int64_t until = Now() + SPIN_NANOS;
-    bool patient = true;
+    bool patient = !p->crowded;
     for (int i = 1; p->filled.load(std::memory_order_acquire) != strips; ++i) {
         if (patient)
             Relax();
@@ -209,10 +222,10 @@ bool Waiting(FillPool* p) {
 
 void FillThread(FillPool* p, std::int32_t own) {
     for (;;) {
-        const std::int64_t until = Now() + SPIN_NANOS;
+        const std::int64_t until = p->crowded ? 0 : Now() + SPIN_NANOS;
         for (int i = 1; Waiting(p); ++i) {
-            Relax();
-            if (i % ROUNDS_PER_CLOCK == 0 && Now() > until) {
+            if (!p->crowded) Relax();
+            if (p->crowded || (i % ROUNDS_PER_CLOCK == 0 && Now() > until)) {
                 std::unique_lock<std::mutex> lock(p->mutex);
                 p->sleepers.fetch_add(1, std::memory_order_seq_cst);
                 p->wake.wait(lock, [&] { return !Waiting(p); });
@@ -691,6 +704,7 @@ void StartFillThreads(std::int32_t threads, bool recordAlways) {
     pool = new FillPool{};
     pool->threadCount = threads;
     pool->recordAlways = recordAlways;
+    pool->crowded = threads > PlatformUsableCores();
     pool->threads.reserve(static_cast<std::size_t>(threads - 1));
     for (std::int32_t own = 0; own < threads - 1; ++own) pool->threads.emplace_back(FillThread, pool, own);
 }
@@ -716,6 +730,9 @@ FillTiming FillTimes() { return timing; }
 
 std::int32_t DefaultFillThreads(bool largeScreen) {
     if (!largeScreen) return 1;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp<std::int32_t>(static_cast<std::int32_t>(cores), 1, MAX_FILL_THREADS);
+    return std::clamp<std::int32_t>(PlatformUsableCores(), 1, MAX_DEFAULT_FILL_THREADS);
+}
+
+std::int32_t FillThreadsToStart(std::int32_t asked) {
+    return std::clamp<std::int32_t>(std::min(asked, PlatformUsableCores()), 1, MAX_FILL_THREADS);
 }

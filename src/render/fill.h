@@ -289,6 +289,11 @@ struct FillTiming {
 void MeasureFillTime(bool on);
 FillTiming FillTimes();
 
-// The default number of fill threads: 1, or the machine's cores (at most 16) when the
-// screen is larger than the standard one.
+// The default number of fill threads: 1, or the cores the process may run on (at most
+// MAX_DEFAULT_FILL_THREADS) when the screen is larger than the standard one.
+constexpr std::int32_t MAX_DEFAULT_FILL_THREADS = 8;
 std::int32_t DefaultFillThreads(bool largeScreen);
+// The threads a run starts when `asked` for: no more than the cores the process may run
+// on, since a thread beyond them only takes a core from another (the picture is the same
+// for any number). StartFillThreads itself starts as many as it is given.
+std::int32_t FillThreadsToStart(std::int32_t asked);

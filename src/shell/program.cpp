@@ -70,8 +70,9 @@ const char* const USAGE =
     "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
     "  -watch DIR           rebuild the content tree DIR when a source changes and reload\n"
     "                       the zone in place (not with -record, -play or -timedemo)\n"
-    "  -threads N           fill each view on N threads, 1 to 16 (default 1, or the number of\n"
-    "                       cores with -res or -wide); the picture is the same for every N\n"
+    "  -threads N           fill each view on N threads, 1 to 16 (default 1, or with -res or\n"
+    "                       -wide the cores zav may run on, at most 8; no more threads run\n"
+    "                       than those cores); the picture is the same for every N\n"
     "  --help, --version    (as the first argument) print this or the version\n"
     "\n"
     "Scripts (-script FILE): one event a line, FRAME down KEY, FRAME up KEY,\n"
@@ -269,13 +270,14 @@ void PrepareTour(std::int32_t virtualFps, FeedSetup& feed) {
     }
 }
 
-// The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
 // The fill threads: -threads N (checked to be 1 to 16 with the other values), else 1 at
-// the standard screen and the machine's cores with -res or -wide.
+// the standard screen and the cores the process may run on (at most 8) with -res or -wide.
 std::int32_t FillThreadsOption() {
     if (GetOptionString("-threads")) return GetOptionInt("-threads");
     return DefaultFillThreads(FindOptionFlag("-res") != 0 || FindOptionFlag("-wide") != 0);
 }
+
+// The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
 
 std::int32_t TimerOptionRate() {
     std::int32_t r = GetOptionInt("-timer");
