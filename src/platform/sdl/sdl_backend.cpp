@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/module.h"
 #include "platform/shown.h"
 #include "platform/video.h"
 
@@ -339,8 +340,4 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
     return &sdlBackend;
 }
 
-PresentFigures WindowPresentFigures() { return presentFigures; }
-
-const Backend* OpenWindowBackend(const BackendOptions& options, const char** why) {
-    return OpenSdlBackend(options, why);
-}
+PresentFigures SdlPresentFigures() { return presentFigures; }

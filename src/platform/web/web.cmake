@@ -9,6 +9,7 @@ file(GLOB_RECURSE ZAV_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*
 list(REMOVE_ITEM ZAV_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/src/shell/main.cpp ${CMAKE_SOURCE_DIR}/src/shell/web_main.cpp)
 # No SDL in a page; the console font is plain data and is shared with the window.
 list(FILTER ZAV_ENGINE_SOURCES EXCLUDE REGEX "/src/platform/sdl/")
+list(REMOVE_ITEM ZAV_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/window.cpp)
 list(APPEND ZAV_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/sdl/console_font.cpp)
 
 # Wasm exceptions: FatalError unwinds as natively, without a trip through JavaScript per call.

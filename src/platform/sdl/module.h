@@ -1,0 +1,31 @@
+// What the window module (zav-sdl.so, the SDL2 window and everything that needs SDL)
+// offers the engine that opens it at run time: a run without a window never loads SDL's
+// libraries. The module is built with the engine and reaches the rest of the platform
+// (the screen, its palette, the key state) through the symbols the executable exports
+// for it (engine.exports).
+#pragma once
+#include <cstdint>
+
+#include "platform/backend.h"
+
+// Changed whenever this record or what the module takes from the executable changes: a
+// module of another build is not used.
+constexpr std::int32_t WINDOW_MODULE_INTERFACE = 1;
+
+struct WindowModule {
+    std::int32_t interface;  // WINDOW_MODULE_INTERFACE
+    const Backend* (*open)(const BackendOptions& options, const char** why);
+    double (*barePresentSecondsPerFrame)(int width, int height, int frames, bool surface);
+    PresentFigures (*presentFigures)();
+};
+
+// The module's one exported symbol.
+#define WINDOW_MODULE_ENTRY "ZavWindowModule"
+extern "C" const WindowModule* ZavWindowModule();
+// The module's file, beside the executable.
+#define WINDOW_MODULE_FILE "zav-sdl.so"
+
+// The module's parts (its own sources).
+const Backend* OpenSdlBackend(const BackendOptions& options, const char** why);
+double SdlBarePresentSecondsPerFrame(int width, int height, int frames, bool surface);
+PresentFigures SdlPresentFigures();

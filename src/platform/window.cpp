@@ -1,0 +1,65 @@
+// The window of a native build: the SDL2 window, which lives in a module beside the
+// executable (zav-sdl.so) and is opened only when a window is wanted, so that headless
+// and tool runs never load SDL and the libraries it pulls in. Without the module the run
+// goes headless, as it does without a display.
+#include <dlfcn.h>
+
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/host.h"
+#include "platform/sdl/module.h"
+
+namespace {
+
+struct Loaded {
+    bool tried = false;
+    const WindowModule* module = nullptr;
+    std::string why;  // why there is none
+};
+Loaded loaded;
+
+const WindowModule* WindowModuleLoaded() {
+    if (loaded.tried) return loaded.module;
+    loaded.tried = true;
+    const std::string dir = PlatformExecutableDir();
+    const std::string path = (dir.empty() ? std::string(".") : dir) + "/" + WINDOW_MODULE_FILE;
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* error = dlerror();
+        loaded.why = std::string("cannot load the window module: ") + (error ? error : path.c_str());
+        return nullptr;
+    }
+    using Entry = const WindowModule* (*)();
+    auto entry = reinterpret_cast<Entry>(dlsym(handle, WINDOW_MODULE_ENTRY));
+    const WindowModule* module = entry ? entry() : nullptr;
+    if (!module || module->interface != WINDOW_MODULE_INTERFACE) {
+        loaded.why = "the window module " + path + " belongs to another build";
+        dlclose(handle);
+        return nullptr;
+    }
+    // Kept open for the rest of the run: the backend's functions live in it.
+    loaded.module = module;
+    return module;
+}
+
+}  // namespace
+
+const Backend* OpenWindowBackend(const BackendOptions& options, const char** why) {
+    const WindowModule* module = WindowModuleLoaded();
+    if (!module) {
+        *why = loaded.why.c_str();
+        return nullptr;
+    }
+    return module->open(options, why);
+}
+
+double BarePresentSecondsPerFrame(int width, int height, int frames, bool surface) {
+    const WindowModule* module = WindowModuleLoaded();
+    return module ? module->barePresentSecondsPerFrame(width, height, frames, surface) : -1;
+}
+
+PresentFigures WindowPresentFigures() {
+    const WindowModule* module = WindowModuleLoaded();
+    return module ? module->presentFigures() : PresentFigures{};
+}
