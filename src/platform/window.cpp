@@ -22,6 +22,7 @@ namespace {
     &Screen, &console, &graphicsMode, keyState, &mouseMode, screenPalette,
     reinterpret_cast<const void*>(&ScreenScale), reinterpret_cast<const void*>(&ScreenWidth),
     reinterpret_cast<const void*>(&ScreenHeight), reinterpret_cast<const void*>(&RequestInterrupt),
+    reinterpret_cast<const void*>(&RunInParts),
     reinterpret_cast<const void*>(&NextScreenshotName), reinterpret_cast<const void*>(&WriteScreenPng)};
 
 struct Loaded {

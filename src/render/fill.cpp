@@ -100,6 +100,8 @@ struct FillPool {
     // filled, its overlays and its copy to the screen.
     bool blitting = false;
     bool overlaysFirst = false;  // with the copy: the strips' overlay runs, then the copy
+    PartJob partJob = nullptr;  // or a job in parts lent to the platform (RunInParts)
+    void* partContext = nullptr;
     PixelRect blit{};
     RunRecorder recorder;
 };
@@ -203,7 +205,9 @@ std::int32_t FillClaimedStrips(FillPool* p, std::int32_t own, bool fillThread) {
         if (!p->ticket.compare_exchange_weak(ticket, ticket | std::uint64_t{1} << strip, std::memory_order_acq_rel,
                                              std::memory_order_acquire))
             continue;
-        if (p->blitting) {
+        if (p->partJob) {
+            p->partJob(p->partContext, strip, StripCount(ticket));
+        } else if (p->blitting) {
             if (p->overlaysFirst) FillStripRuns(p->recorder, strip);
             BlitStrip(p, strip);
         } else {
@@ -258,6 +262,31 @@ void HandOver(FillPool* p) {
         { std::lock_guard<std::mutex> lock(p->mutex); }
         p->wake.notify_one();
     }
+}
+
+// The platform's job in parts (RunInParts): a part for each thread, the calling thread's
+// among them, handed out as a view's strips are; the recorder is left as it was.
+void RunPartsOnPool(PartJob job, void* context) {
+    FillPool* p = pool;
+    if (!p || p->threadCount <= 1) {
+        job(context, 0, 1);
+        return;
+    }
+    const std::int32_t parts = p->threadCount;
+    p->partJob = job;
+    p->partContext = context;
+    p->filled.store(0, std::memory_order_relaxed);
+    const std::uint64_t view = (p->ticket.load(std::memory_order_relaxed) >> (STRIP_BITS + COUNT_BITS)) + 1;
+    p->ticket.store(view << (STRIP_BITS + COUNT_BITS) | static_cast<std::uint64_t>(parts) << STRIP_BITS,
+                    std::memory_order_seq_cst);
+    if (p->sleepers.load(std::memory_order_seq_cst) > 0) {
+        { std::lock_guard<std::mutex> lock(p->mutex); }
+        p->wake.notify_one();
+    }
+    FillClaimedStrips(p, -1, false);
+    WaitForStrips(p, parts);
+    p->partJob = nullptr;
+    p->partContext = nullptr;
 }
 
 // The strips of a view: one a fill thread, the calling thread being busy with the
@@ -707,10 +736,12 @@ void StartFillThreads(std::int32_t threads, bool recordAlways) {
     pool->crowded = threads > PlatformUsableCores();
     pool->threads.reserve(static_cast<std::size_t>(threads - 1));
     for (std::int32_t own = 0; own < threads - 1; ++own) pool->threads.emplace_back(FillThread, pool, own);
+    if (threads > 1) SetPartRunner(RunPartsOnPool);
 }
 
 void StopFillThreads() {
     if (!pool) return;
+    SetPartRunner(nullptr);
     {
         std::lock_guard<std::mutex> lock(pool->mutex);
         pool->stopping.store(true, std::memory_order_release);

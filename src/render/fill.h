@@ -14,7 +14,8 @@
 // DrawQueuedRun: with no recorder the run is drawn at once, as it always was.
 //
 // The pool is started with the engine and stopped with it; no thread is created per
-// frame. Only the calling thread loads pictures or touches the archive and the
+// frame. While it runs it also does the platform's work in parts (RunInParts: the
+// window's conversion of the screen into its texture), a part a thread. Only the calling thread loads pictures or touches the archive and the
 // allocator: the fill threads read pixels of pictures drawn this frame, which no cache
 // eviction releases until the frame is done.
 #pragma once
