@@ -38,9 +38,9 @@ struct BenchArchive {
 void LoadLoop(benchmark::State& state, fixture::Archive& archive, const char* zone) {
     fixture::Engine engine(archive);
     for (auto _ : state) LoadZone(zone);
-    state.counters["walls"] = walls.count;
-    state.counters["regions"] = regions.count;
-    state.counters["objects"] = objects.count;
+    state.counters["walls"] = world.walls.count;
+    state.counters["regions"] = world.regions.count;
+    state.counters["objects"] = world.objects.count;
 }
 
 // The start zone of the benchmarks' baseline (bench/fixtures/baseline, built into
@@ -53,9 +53,9 @@ void BM_LoadDemoZone(benchmark::State& state) {
         RegisterBehaviours();
         InitViewSystem(320, 200);
         for (auto _ : state) LoadZone("ZAV.ZON");
-        state.counters["walls"] = walls.count;
-        state.counters["regions"] = regions.count;
-        state.counters["objects"] = objects.count;
+        state.counters["walls"] = world.walls.count;
+        state.counters["regions"] = world.regions.count;
+        state.counters["objects"] = world.objects.count;
         FreeEngineMemory();
         FreeFrameTime();
         ReleaseViewSystem();

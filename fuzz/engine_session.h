@@ -29,6 +29,7 @@ inline ScratchArchive& FuzzBackdrop() {
         a->Init();
         SetGraphicsMode();
         InstallKeyboard();
+        StartControls();
         InitMouse(ScreenWidth(), ScreenHeight(), 8, 8);
         InstallTimer(0);
         SetRateMeasurement(1192755, 1192755 >> 1);

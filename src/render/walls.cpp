@@ -275,7 +275,7 @@ void DrawSkyColumn(RenderContext& rc, std::int32_t column, std::int32_t top, std
     // skyStep), so the next column drawn finds its place whichever columns were passed.
     if (RowsHidden(rc, column, top, bottom)) return;
     const View& view = *rc.view;
-    MarkTextureDrawn(&skyTexture);
+    MarkTextureDrawn(&world.skyTexture);
     const Picture* sky = SkyPicture();
     if (!sky || !rc.skyDraw.shade) {
         ColumnDraw black{};
@@ -440,7 +440,7 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
                     ColumnDraw& entry = rc.maskedLines[rc.maskedLineCount];
                     PrepareRun(entry, wc, middle, r.u, r.l, lines.upperY);
                     entry.translucent = translucent ? 1 : 0;
-                    if (translucent) entry.shade = mixTable;
+                    if (translucent) entry.shade = world.mixTable;
                     if (seeThrough) {
                         // Queued, and the column stays open for what lies behind. A
                         // picture column without holes (a grate's upright bar) paints

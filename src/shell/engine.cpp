@@ -43,7 +43,7 @@ struct Session {
 };
 Session session;
 
-bool RunEnded() { return quitRequested || InputFeedEnded(session.pass); }
+bool RunEnded() { return controls.quitRequested || InputFeedEnded(session.pass); }
 
 // Start-up from the archive on.
 void FinishStart(const EngineStart& start) {
@@ -62,6 +62,7 @@ void FinishStart(const EngineStart& start) {
     const std::int32_t width = ScreenWidth();
     const std::int32_t height = ScreenHeight();
     InstallKeyboard();
+    StartControls();
     InitMouse(width, height, start.settings.deadZoneX, start.settings.deadZoneY);
     InitEngine();
     InitViewSystem(width, height);
@@ -89,7 +90,7 @@ void FinishStart(const EngineStart& start) {
 bool FinishPass(const FrameHooks& hooks) {
     ReadControlsAfterDebugScreen();
     AdvanceFrame();
-    RenderAllViews();
+    DrawFrame();
     DrawFpsBar();
     PresentScreen();
     if (hooks.after) hooks.after(session.pass);
@@ -117,8 +118,8 @@ void InitEngine() {
     RegisterBehaviours();
     LoadMathTables();
     SetFrameRate(12 * FIX_ONE);
-    framesDrawn = 0;
-    timingActive = 0;
+    frameTime.framesDrawn = 0;
+    rateMeasure.timingActive = 0;
 }
 
 void ShutdownEngine() {

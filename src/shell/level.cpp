@@ -27,6 +27,6 @@ const ZoneHooks levelHooks{BeginPlacing, RegionAt, EndPlacing, ConfigureView};
 
 void LoadZone(const char* name) {
     ReadZone(name, levelHooks);
-    zoneLoaded = true;
+    world.zoneLoaded = true;
     BroadcastMessage(MSG_INIT);
 }

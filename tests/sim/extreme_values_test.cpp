@@ -54,6 +54,7 @@ void Play(const std::string& archive, const std::vector<std::uint8_t>& keys) {
     ASSERT_EQ(ArchiveOpen(archive.c_str()), 1);
     SetGraphicsMode();
     InstallKeyboard();
+    StartControls();
     InitMouse(ScreenWidth(), ScreenHeight(), 8, 8);
     InstallTimer(0);
     SetRateMeasurement(1192755, 1192755 >> 1);
@@ -62,12 +63,12 @@ void Play(const std::string& archive, const std::vector<std::uint8_t>& keys) {
         InitViewSystem(ScreenWidth(), ScreenHeight());
         LoadZone("ZAV.ZON");
         StartFrameTiming();
-        for (std::int32_t i = 0; i < walls.count; ++i) {
-            Wall* w = walls.at<Wall>(i);
+        for (std::int32_t i = 0; i < world.walls.count; ++i) {
+            Wall* w = world.walls.at<Wall>(i);
             if (w->handler) SendMessage(w->handler, w, MSG_TRIGGER, nullptr);
         }
-        for (std::int32_t i = 0; i < regions.count; ++i) {
-            Region* r = regions.at<Region>(i);
+        for (std::int32_t i = 0; i < world.regions.count; ++i) {
+            Region* r = world.regions.at<Region>(i);
             if (r->handler) SendMessage(r->handler, r, MSG_TRIGGER, nullptr);
         }
         for (std::uint8_t k : keys) KeyboardKeyChange(k, true);
@@ -75,7 +76,7 @@ void Play(const std::string& archive, const std::vector<std::uint8_t>& keys) {
             SetVirtualFrame(frame);
             ReadControls();
             AdvanceFrame();
-            RenderAllViews();
+            DrawFrame();
             DrawFpsBar();
         }
     } catch (const FatalErrorException& e) {
@@ -83,7 +84,7 @@ void Play(const std::string& archive, const std::vector<std::uint8_t>& keys) {
         if (std::getenv("ZAV_TEST_VERBOSE")) std::fprintf(stderr, "%s", e.message().c_str());
     }
     for (std::uint8_t k : keys) KeyboardKeyChange(k, false);
-    quitRequested = 0;
+    controls.quitRequested = 0;
     StopFrameTiming();
     try {
         ShutdownEngine();

@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Rules, ::testing::ValuesIn(RULE_CASES),
 TEST(ZoneCheck, TickingBehavioursAreThoseRegisteredForTicks) {
     InitEngineMemory();
     RegisterBehaviours();
-    for (std::int32_t i = 0; i < handlers.count; ++i) {
-        const Handler* h = handlers.at<Handler>(i);
+    for (std::int32_t i = 0; i < world.handlers.count; ++i) {
+        const Handler* h = world.handlers.at<Handler>(i);
         EXPECT_EQ(BehaviourTicks(h->name), (h->mask & MSG_TICK) != 0) << h->name;
     }
     FreeEngineMemory();

@@ -633,12 +633,12 @@ std::string DidYouMean(const std::string& name, const std::vector<std::string>& 
 
 HandlerNames RegisteredHandlerNames() {
     HandlerNames names;
-    const bool running = handlers.count > 0;
+    const bool running = world.handlers.count > 0;
     if (!running) {
         InitEngineMemory();
         RegisterBehaviours();
     }
-    for (std::int32_t i = 0; i < handlers.count; ++i) names.push_back(handlers.at<Handler>(i)->name);
+    for (std::int32_t i = 0; i < world.handlers.count; ++i) names.push_back(world.handlers.at<Handler>(i)->name);
     if (!running) FreeEngineMemory();
     return names;
 }
