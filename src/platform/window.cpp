@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/keynames.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/module.h"
 #include "platform/video.h"
@@ -19,10 +20,11 @@ namespace {
 // What the module takes from the executable (sdl/engine.exports), named here so that every
 // executable that can open the window holds all of it.
 [[gnu::used]] const void* const moduleImports[] = {
-    &Screen, &console, &graphicsMode, keyState, &mouseMode, screenPalette,
+    &Screen, &console, &graphicsMode, keyState, screenPalette,
     reinterpret_cast<const void*>(&ScreenScale), reinterpret_cast<const void*>(&ScreenWidth),
     reinterpret_cast<const void*>(&ScreenHeight), reinterpret_cast<const void*>(&RequestInterrupt),
-    reinterpret_cast<const void*>(&RunInParts),
+    reinterpret_cast<const void*>(&RunInParts), reinterpret_cast<const void*>(&MouseWanted),
+    reinterpret_cast<const void*>(&KeyCodeFromUsb),
     reinterpret_cast<const void*>(&NextScreenshotName), reinterpret_cast<const void*>(&WriteScreenPng)};
 
 struct Loaded {
