@@ -11,6 +11,7 @@
 #include <malloc.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -95,6 +96,14 @@ std::int32_t PlatformUsableCores() {
 #endif
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 0 ? static_cast<std::int32_t>(std::min<unsigned>(cores, 1024)) : 1;
+}
+
+std::int64_t PlatformThreadPreemptions() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    struct rusage usage {};
+    if (getrusage(RUSAGE_THREAD, &usage) == 0) return static_cast<std::int64_t>(usage.ru_nivcsw);
+#endif
+    return 0;
 }
 
 std::string PlatformExecutableDir() {

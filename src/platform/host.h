@@ -29,6 +29,10 @@ void PlatformSleepMillis(std::int32_t milliseconds);
 // cores is not counted), at least 1.
 std::int32_t PlatformUsableCores();
 
+// How many times the calling thread has been taken off its core for another thread that
+// was ready to run there (involuntary context switches); 0 where unknown.
+std::int64_t PlatformThreadPreemptions();
+
 // Directory of the running executable ("" when unknown), and whether a file exists.
 std::string PlatformExecutableDir();
 bool PlatformFileExists(const std::string& path);
