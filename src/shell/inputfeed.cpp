@@ -21,7 +21,11 @@ struct Feed {
     std::string recordWork;           // the file being written, renamed at the end
     RecordedFrame current;            // the frame being recorded
     std::deque<InputEvent> heldOver;  // live events for the next poll
+    std::int32_t playSteps = -1;      // the played frame's ticks (-1: not of the second form)
+    std::int32_t playFraction = 0;
+    bool playFixed = false;
     bool started = false;
+    bool framesBegun = false;  // the header is written with the first frame
 };
 Feed feed;
 
@@ -113,7 +117,6 @@ bool StartInputFeed(const FeedSetup& setup, std::string* error) {
             *error = "cannot write the recording " + setup.recordPath;
             return false;
         }
-        std::fputs(RECORDING_HEADER, feed.record);
     }
     if (setup.source == FEED_PLAYBACK) {
         SetTickReplay(true);
@@ -130,6 +133,8 @@ bool StartInputFeed(const FeedSetup& setup, std::string* error) {
 
 void BeginFrameInput(std::int64_t frame) {
     if (!feed.started) return;
+    if (!feed.framesBegun && feed.record) std::fputs(RECORDING_HEADER, feed.record);
+    feed.framesBegun = true;
     FlushFrame();
     StartRecordedFrame(frame);
     if (VirtualTimeInUse()) SetVirtualFrame(frame);
@@ -149,10 +154,15 @@ void BeginFrameInput(std::int64_t frame) {
             while (feed.playIndex < frames.size() && frames[feed.playIndex].frame < frame) ++feed.playIndex;
             if (feed.playIndex < frames.size() && frames[feed.playIndex].frame == frame) {
                 const RecordedFrame& f = frames[feed.playIndex++];
+                feed.playSteps = feed.setup.recording.form >= 2 ? (f.steps < 0 ? 0 : f.steps) : -1;
+                feed.playFraction = f.fraction;
+                feed.playFixed = f.fixedTicks;
                 for (const InputEvent& e : f.events) Apply(e, log);
                 feed.playWaits.assign(f.waits.begin(), f.waits.end());
                 FeedTicks(f.ticks);
             } else {
+                feed.playSteps = feed.setup.recording.form >= 2 ? 0 : -1;
+                feed.playFraction = 0;
                 FeedTicks({});
             }
             break;
@@ -202,6 +212,29 @@ bool WaitInput() {
     return more;
 }
 
+bool PlayedFrameSteps(std::int32_t* ticks, std::int32_t* fraction, bool* fixedTicks) {
+    if (!feed.started || feed.setup.source != FEED_PLAYBACK || feed.playSteps < 0) return false;
+    *ticks = feed.playSteps;
+    *fraction = feed.playFraction;
+    *fixedTicks = feed.playFixed;
+    return true;
+}
+
+bool PlayingRecording() { return feed.started && feed.setup.source == FEED_PLAYBACK; }
+
+bool PlayedRunStartsByClock() {
+    if (!PlayingRecording() || feed.setup.recording.form < 2) return false;
+    for (const RecordedFrame& f : feed.setup.recording.frames)
+        if (f.frame >= 0) return f.fixedTicks;
+    return false;
+}
+
+void RecordFrameSteps(std::int32_t ticks, std::int32_t fraction, bool fixedTicks) {
+    feed.current.steps = ticks;
+    feed.current.fraction = fraction;
+    feed.current.fixedTicks = fixedTicks;
+}
+
 bool InputFeedEnded(std::int64_t frame) {
     if (feed.setup.source != FEED_PLAYBACK) return false;
     const Recording& r = feed.setup.recording;
@@ -209,12 +242,25 @@ bool InputFeedEnded(std::int64_t frame) {
     return r.frames.empty() || frame > r.frames.back().frame;
 }
 
-bool FinishInputFeed(std::int64_t endFrame) {
+namespace {
+
+bool Finish(std::int64_t endFrame, bool keepUnbegun) {
     if (!feed.started) return true;
-    FlushFrame();
     SetTickLog(nullptr);
     bool written = true;
+    if (feed.record && !feed.framesBegun) {
+        if (keepUnbegun) {
+            std::fputs(RECORDING_HEADER, feed.record);
+        } else {
+            // The run failed before its first frame: nothing was recorded, and a recording
+            // already at the path stays as it was.
+            std::fclose(feed.record);
+            feed.record = nullptr;
+            if (feed.recordWork != feed.setup.recordPath) std::remove(feed.recordWork.c_str());
+        }
+    }
     if (feed.record) {
+        FlushFrame();
         std::fprintf(feed.record, "end %lld\n", static_cast<long long>(endFrame));
         written = std::fflush(feed.record) == 0 && std::ferror(feed.record) == 0;
         written = std::fclose(feed.record) == 0 && written;
@@ -230,5 +276,11 @@ bool FinishInputFeed(std::int64_t endFrame) {
     feed.started = false;
     return written;
 }
+
+}  // namespace
+
+bool FinishInputFeed(std::int64_t endFrame) { return Finish(endFrame, true); }
+
+bool FinishInputFeedAfterFatalError(std::int64_t endFrame) { return Finish(endFrame, false); }
 
 bool PlaybackIncomplete() { return feed.setup.source == FEED_PLAYBACK && feed.setup.recording.endFrame < 0; }
