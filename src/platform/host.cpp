@@ -9,16 +9,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,6 +85,27 @@ void PlatformSleepMillis(std::int32_t milliseconds) {
     if (milliseconds <= 0) return;
     timespec ts{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
     while (nanosleep(&ts, &ts) != 0 && !interruptRequested) {}
+}
+
+std::int32_t PlatformUsableCores() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return count;
+    }
+#endif
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<std::int32_t>(std::min<unsigned>(cores, 1024)) : 1;
+}
+
+std::int64_t PlatformThreadPreemptions() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    struct rusage usage {};
+    if (getrusage(RUSAGE_THREAD, &usage) == 0) return static_cast<std::int64_t>(usage.ru_nivcsw);
+#endif
+    return 0;
 }
 
 bool PlatformHasThreads() {

@@ -25,6 +25,14 @@ HeapFigures PlatformHeapFigures();
 std::int64_t PlatformMonotonicNanos();
 void PlatformSleepMillis(std::int32_t milliseconds);
 
+// How many cores this process may run on: its CPU set (taskset, a container's quota of
+// cores is not counted), at least 1.
+std::int32_t PlatformUsableCores();
+
+// How many times the calling thread has been taken off its core for another thread that
+// was ready to run there (involuntary context switches); 0 where unknown.
+std::int64_t PlatformThreadPreemptions();
+
 // Whether this build can start threads of its own (a page cannot: it draws on one).
 bool PlatformHasThreads();
 

@@ -74,7 +74,7 @@ void FinishStart(const EngineStart& start) {
     InitMouse(width, height, start.settings.deadZoneX, start.settings.deadZoneY);
     InitEngine();
     InitViewSystem(width, height);
-    StartFillThreads(start.settings.fillThreads);
+    StartFillThreads(FillThreadsToStart(start.settings.fillThreads));
     InstallTimer(start.settings.timerRate);
     const Fixed rate = start.settings.timerRate ? IntToFixed(start.settings.timerRate) : STANDARD_TICK_RATE;
     const std::int32_t check = start.settings.check < 1 || start.settings.check > 3 ? 1 : start.settings.check;

@@ -81,8 +81,9 @@ const char* const USAGE =
     "  -wav FILE            write the whole run's sound as a WAV (headless runs are silent without)\n"
     "  -warp X Y ANGLE [HEIGHT [PITCH]]  start the player at (X, Y) facing ANGLE degrees,\n"
     "                       HEIGHT above the floor, the view pitched by PITCH (-127 to 128)\n"
-    "  -threads N           fill each view on N threads, 1 to 16 (default 1, or the number of\n"
-    "                       cores with -res or -wide); the picture is the same for every N\n"
+    "  -threads N           fill each view on N threads, 1 to 16 (default 1, or with -res or\n"
+    "                       -wide the cores zav may run on, at most 8; no more threads run\n"
+    "                       than those cores); the picture is the same for every N\n"
     "  --help, --version    (as the first argument) print this or the version\n"
     "\n"
     "Scripts (-script FILE): one event a line, FRAME down KEY, FRAME up KEY,\n"
@@ -331,10 +332,10 @@ void PrepareTour(std::int32_t virtualFps, FeedSetup& feed) {
     }
 }
 
-// The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
 // The fill threads: -threads N (checked to be 1 to 16 with the other values), else 1 at
-// the standard screen and the machine's cores with -res or -wide. A build that cannot
-// start threads (the page) takes the value, draws on one thread and says so.
+// the standard screen and the cores the process may run on (at most 8) with -res or -wide.
+// A build that cannot start threads (the page) takes the value, draws on one thread and
+// says so.
 std::int32_t FillThreadsOption() {
     if (!PlatformHasThreads()) {
         const std::int32_t asked = GetOptionString("-threads") ? GetOptionInt("-threads") : 1;
@@ -344,6 +345,8 @@ std::int32_t FillThreadsOption() {
     if (GetOptionString("-threads")) return GetOptionInt("-threads");
     return DefaultFillThreads(FindOptionFlag("-res") != 0 || FindOptionFlag("-wide") != 0);
 }
+
+// The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
 
 std::int32_t TimerOptionRate() {
     std::int32_t r = GetOptionInt("-timer");

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/sdl/console_font.h"
+#include "platform/console_font.h"
 #include "platform/video.h"
 #include "shell/bindings.h"
 #include "shell/controls.h"

@@ -74,6 +74,27 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
     await samePicture(['ZAV', '-play', 'tour.rec'], true);
   });
 
+  test('laps replay the run again, each a fresh engine from the first lap\'s module', async () => {
+    const recorded = await runNative(
+      ['DOOR3', '-headless', '-data', nativeBuild, '-script', 'door3.txt', '-frames', '200', '-record', 'laps.rec'],
+      work.dir);
+    assert.equal(recorded.status, 0, recorded.stderr);
+    const web = await runPage(browser, server.url, ['DOOR3', '-headless', '-timedemo', 'laps.rec'], 120000, { laps: 3 });
+    try {
+      assert.equal(web.status, 0, web.console);
+      assert.deepEqual(web.errors, []);
+      const lines = web.console.split('\n').filter((l) => l.startsWith('timedemo: '));
+      assert.equal(lines.length, 3, web.console);
+      // Every lap draws the same frames: the engine starts afresh each time.
+      const frames = lines.map((l) => l.match(/^timedemo: (\d+) frames/)?.[1]);
+      assert.ok(frames[0] > 0, lines[0]);
+      assert.deepEqual(frames, [frames[0], frames[0], frames[0]]);
+      assert.equal((web.console.match(/Total frames drawn: /g) || []).length, 3);
+    } finally {
+      await web.page.close();
+    }
+  });
+
   test('keys move the player as they do natively', async () => {
     // Natively: the debug screen before and after the Up arrow is held for 40 frames.
     const script = [

@@ -2,7 +2,7 @@
 // device buffer at a time, converting them to what the hardware plays where it must.
 #include <SDL.h>
 
-#include "platform/audio.h"
+#include "platform/sdl/module.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ Device device;
 
 }  // namespace
 
-bool OpenAudioDevice(std::int32_t rate, AudioDeviceInfo* info, std::string* why) {
-    if (device.id) CloseAudioDevice();
+bool SdlOpenAudioDevice(std::int32_t rate, AudioDeviceInfo* info, std::string* why) {
+    if (device.id) SdlCloseAudioDevice();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *why = SDL_GetError();
         return false;
@@ -44,20 +44,20 @@ bool OpenAudioDevice(std::int32_t rate, AudioDeviceInfo* info, std::string* why)
     return true;
 }
 
-bool AudioDeviceOpen() { return device.id != 0; }
+bool SdlAudioDeviceOpen() { return device.id != 0; }
 
-void QueueAudioFrames(const std::int16_t* frames, std::int32_t count) {
+void SdlQueueAudioFrames(const std::int16_t* frames, std::int32_t count) {
     if (!device.id || count <= 0) return;
     if (SDL_QueueAudio(device.id, frames, static_cast<Uint32>(count) * 4) == 0) device.delivered += count;
 }
 
-std::int32_t QueuedAudioFrames() {
+std::int32_t SdlQueuedAudioFrames() {
     return device.id ? static_cast<std::int32_t>(SDL_GetQueuedAudioSize(device.id) / 4) : 0;
 }
 
-std::int64_t DeliveredAudioFrames() { return device.delivered; }
+std::int64_t SdlDeliveredAudioFrames() { return device.delivered; }
 
-void CloseAudioDevice() {
+void SdlCloseAudioDevice() {
     if (device.id) SDL_CloseAudioDevice(device.id);
     if (device.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device = Device{};

@@ -22,6 +22,19 @@
     return null;
   };
   const headless = words.slice(1).some((w) => w.toLowerCase() === '-headless');
+  // ?laps=N (for measuring a -headless run): the run N times over. Each later lap is this
+  // page again in a hidden frame, whose engine is made from the module this page compiled,
+  // so that it runs the browser's optimised code from its first frame; its console text is
+  // added to this one's.
+  const laps = headless ? Math.max(1, Math.min(Number(query.get('laps')) || 1, 20)) : 1;
+  let lap = 1;
+  const host = (() => {
+    try {
+      return window.parent !== window && window.parent.zavLapEnded ? window.parent : null;
+    } catch (e) {
+      return null;  // a frame of another site's page
+    }
+  })();
 
   function print(text) {
     consoleText.push(text);
@@ -340,6 +353,32 @@ registerProcessor('zav-feed', ZavFeed);
         $('statistics').hidden = false;
       }
     }
+    if (host) {
+      host.zavLapEnded(status, consoleText.join('\n'));
+      return;
+    }
+    if (status === 0 && lap < laps) {
+      runLap();
+      return;
+    }
+    ended(status);
+  }
+
+  function runLap() {
+    lap += 1;
+    const frame = document.createElement('iframe');
+    frame.hidden = true;
+    window.zavLapEnded = (status, text) => {
+      frame.remove();
+      print(text);
+      if (status === 0 && lap < laps) runLap();
+      else ended(status);
+    };
+    frame.src = `zav.html?args=${encodeURIComponent(words.join(' '))}`;
+    document.body.appendChild(frame);
+  }
+
+  function ended(status) {
     $('status').textContent = status === 0 ? 'The run has ended.' : `The run ended with status ${status}.`;
     $('restart').hidden = false;
     document.title = `zav: exit ${status}`;
@@ -378,7 +417,23 @@ registerProcessor('zav-feed', ZavFeed);
     else finish();
   }
 
+  // The engine's module, compiled here (and kept for the laps' frames) or lent by the page
+  // this lap runs in.
+  function instantiateWasm(imports, receive) {
+    const compile = () =>
+      WebAssembly.compileStreaming(fetch('zav.wasm')).catch(() =>
+        fetch('zav.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+    (host && host.zavCompiled ? Promise.resolve(host.zavCompiled) : compile())
+      .then((module) => {
+        window.zavCompiled = module;
+        return WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+      })
+      .catch((e) => fatal(`zav.wasm could not be loaded: ${e.message}`));
+    return {};
+  }
+
   window.Module = {
+    instantiateWasm,
     print,
     printErr: print,
     zavShow: show,
