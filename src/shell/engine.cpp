@@ -243,6 +243,13 @@ bool RunFrame(const FrameHooks& hooks) {
             break;
         default: return false;
     }
+    if (hooks.between) {
+        hooks.between(session.pass);
+        if (RunEnded()) {
+            session.stage = STAGE_ENDED;
+            return false;
+        }
+    }
     BeginFrameInput(session.pass);
     if (hooks.input) hooks.input(session.pass);
     return BeginPassTicks(hooks);

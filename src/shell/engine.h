@@ -52,6 +52,9 @@ struct FrameHooks {
     // The world's picture is drawn and not yet shown: its hash, then the shell's overlays.
     std::function<void(std::int64_t)> world;
     std::function<void(std::int64_t)> after;
+    // Between two passes, before the next one's input (the pass it starts with): a save
+    // or a load happens here.
+    std::function<void(std::int64_t)> between;
 };
 
 // Start-up in the program's order: [pause], archive, graphics mode, keyboard, mouse,

@@ -20,10 +20,13 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
+#include "platform/timer.h"
 #include "platform/video.h"
 #include "render/fill.h"
 #include "shell/engine.h"
 #include "shell/framehashes.h"
+#include "shell/files.h"
+#include "shell/savegame.h"
 #include "shell/inputfeed.h"
 #include "shell/livereload.h"
 #include "shell/options.h"
@@ -31,6 +34,7 @@
 #include "shell/pose.h"
 #include "shell/readout.h"
 #include "shell/recordplace.h"
+#include "shell/ticks.h"
 #include "shell/timing.h"
 #include "world/memory.h"
 
@@ -53,9 +57,11 @@ static_assert(sizeof BANNER_TAGLINE - 1 == 34);
 
 const char* const USAGE =
     "usage: zav [ZONE] [options]\n"
+    "       zav -load FILE [options]\n"
     "\n"
     "ZONE is the start zone's name in ZAV.DAT (\".ZON\" is added when it has no dot);\n"
-    "it is always the first argument. Options:\n"
+    "it is always the first argument, except in \"zav -load FILE\", where the save names\n"
+    "the zone. Options:\n"
     "  -moutx N, -mouty N   mouse dead zones (default 8)\n"
     "  -timer N             timer ticks a second, 19 to 100 (default 18.2)\n"
     "  -check N             frame-rate measurement window 1/2, 1/4 or 1/8 s (1 to 3)\n"
@@ -84,12 +90,18 @@ const char* const USAGE =
     "  -threads N           fill each view on N threads, 1 to 16 (default 1, or with -res or\n"
     "                       -wide the cores zav may run on, at most 8; no more threads run\n"
     "                       than those cores); the picture is the same for every N\n"
+    "  -load FILE           start from a saved game: its zone, its frame count, its state\n"
     "  --help, --version    (as the first argument) print this or the version\n"
     "\n"
     "Scripts (-script FILE): one event a line, FRAME down KEY, FRAME up KEY,\n"
-    "FRAME mouse DX DY BUTTONS, FRAME shot FILE; frames count from 0, # starts a comment.\n"
+    "FRAME mouse DX DY BUTTONS, FRAME shot FILE, FRAME save FILE, FRAME load FILE;\n"
+    "frames count from 0, # starts a comment.\n"
     "KEY is up down left right esc f1 f2 f10 f12 ctrl rctrl alt ralt lshift rshift tab\n"
-    "caps m w x a d s 1 2 kp2 kp4 kp5 kp6 kp8 kpslash kpstar kpdot, or a code like 0xC8.\n";
+    "caps m w x a d s 1 2 kp2 kp4 kp5 kp6 kp8 kpslash kpstar kpdot, or a code like 0xC8.\n"
+    "\n"
+    "Saves: in a window, F6 saves to the quick slot and F9 loads it, under\n"
+    "$XDG_DATA_HOME/zav/saves (or ~/.local/share/zav/saves); headless, scripted,\n"
+    "recorded and replayed runs never touch that folder.\n";
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
@@ -130,6 +142,8 @@ struct RunSetup {
     std::string watch;              // -watch DIR
     std::string archive;            // the archive the run reads
     std::vector<ScriptShot> shots;  // the script's "FRAME shot FILE" lines
+    std::vector<ScriptSave> saves;  // its "FRAME save FILE" and "FRAME load FILE" lines
+    std::string load;               // -load FILE: the run starts from that save
     bool scripted = false;          // the keys come from -script: its f10 is the shell's to take
     std::vector<std::int32_t> warp;  // -warp X Y ANGLE [HEIGHT [PITCH]]
     FeedSetup feed;
@@ -288,6 +302,7 @@ bool PrepareRun(int argc, RunSetup& run) {
         run.scripted = true;
         run.feed.script = std::move(parsed.events);
         run.shots = std::move(parsed.shots);
+        run.saves = std::move(parsed.saves);
     }
     if (run.frames > 0) run.feed.escFrame = run.frames - 1;
     run.tour = argc <= 1;  // no zone, script or recording: the tour, if there is no display
@@ -451,6 +466,11 @@ struct ProgramRun {
     bool f10Held = false;
     std::string firstArgument = " ";  // as given: one that starts with '-' is still the zone
     std::vector<std::string> archives;  // the base archive and the add-ons, for source lines
+    std::vector<SaveArchive> archiveHashes;  // the same with their contents' hashes, for saves
+    bool archivesHashed = false;
+    bool userSaves = false;                  // a live run: F6 and F9 use the player's slots
+    bool quickSaveHeld = false, quickLoadHeld = false;
+    bool loadPending = false;                // -load: restored before the first pass
     FrameHooks hooks;
 };
 ProgramRun program;
@@ -481,6 +501,65 @@ bool Guarded(F step, int* status) {
 
 }  // namespace
 
+// The archives with their contents' hashes, read the first time a save needs them.
+const std::vector<SaveArchive>& ArchiveHashes() {
+    if (!program.archivesHashed) {
+        std::vector<std::string> paths = {program.run.archive};
+        for (const std::string& addOn : GetOptionStrings("-file")) paths.push_back(addOn);
+        program.archiveHashes = RunningArchives(paths);
+        program.archivesHashed = true;
+    }
+    return program.archiveHashes;
+}
+
+// The run's saves and loads between two passes: -load before the first, then the script's
+// lines for the frame just drawn. A refused save or load leaves the game as it was.
+void SavesBetweenPasses(std::int64_t pass) {
+    std::string error;
+    if (program.loadPending) {
+        program.loadPending = false;
+        if (!LoadGame(program.run.load, ArchiveHashes(), &error)) {
+            std::fprintf(stderr, "zav: %s\n", error.c_str());
+            controls.quitRequested = 1;
+        }
+        return;
+    }
+    SaveMeta options;
+    options.fps = program.run.virtualFps;
+    options.timer = TimerOptionRate();
+    options.check = GetOptionInt("-check");
+    for (ScriptSave& line : program.run.saves) {
+        if (line.frame != pass - 1) continue;
+        // Each line once: a load back to an earlier frame does not come to it again.
+        line.frame = -2;
+        const bool done = line.load ? LoadGame(line.file, ArchiveHashes(), &error)
+                                    : SaveGame(line.file, options, ArchiveHashes(), &error);
+        if (!done) std::fprintf(stderr, "zav: %s\n", error.c_str());
+        if (line.load && done) break;  // the frame count may have moved
+    }
+    if (!program.userSaves) return;
+    // F6 and F9 act once per press.
+    const bool saveHeld = ActionHeld(Action::QuickSave), loadHeld = ActionHeld(Action::QuickLoad);
+    const bool save = saveHeld && !program.quickSaveHeld, load = loadHeld && !program.quickLoadHeld;
+    program.quickSaveHeld = saveHeld;
+    program.quickLoadHeld = loadHeld;
+    const std::string quick = SlotPath(QUICK_SLOT);
+    if (quick.empty() || (!save && !load)) return;
+    if (save && !SaveGame(quick, options, ArchiveHashes(), &error)) std::fprintf(stderr, "zav: %s\n", error.c_str());
+    if (load) {
+        const TimerState timer = SaveTimer();  // the live timer runs on: the save's is another moment's
+        if (!LoadGame(quick, ArchiveHashes(), &error)) {
+            std::fprintf(stderr, "zav: %s\n", error.c_str());
+        } else {
+            // The window's clocks go on from now, not from when the save was made.
+            RestoreTimer(timer);
+            RestartTickClock();
+            StopFrameTiming();
+            StartFrameTiming();
+        }
+    }
+}
+
 bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
     program = ProgramRun{};
     *status = 0;
@@ -492,16 +571,60 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
         std::printf("zav %s\n", ENGINE_VERSION);
         return false;
     }
-    if (!MakeZoneName(argc > 1 ? argv[1] : nullptr, zoneName)) {
+    // The one addition to the first-argument rule: "zav -load FILE" takes its zone from the save.
+    std::string loadPath;
+    SaveMeta loadMeta;
+    if (argc > 2 && std::strcmp(argv[1], "-load") == 0) {
+        std::string error;
+        if (!ReadSaveMeta(argv[2], &loadMeta, &error)) {
+            std::fprintf(stderr, "zav: %s\n", error.c_str());
+            *status = 2;
+            return false;
+        }
+        loadPath = argv[2];
+    }
+    if (!MakeZoneName(!loadPath.empty() ? loadMeta.zone.c_str() : argc > 1 ? argv[1] : nullptr, zoneName)) {
         std::fprintf(stderr, "zav: the zone name is longer than %zu characters\n", ZONE_NAME_SIZE - 1);
         *status = 2;
         return false;
     }
     SetCommandLine(argc, argv);
-    if (argc > 1 && argv[1][0] != '\0') program.firstArgument = argv[1];
+    if (argc > 1 && argv[1][0] != '\0' && loadPath.empty()) program.firstArgument = argv[1];
     if (!PrepareRun(argc, program.run)) {
         *status = 2;
         return false;
+    }
+    if (loadPath.empty()) {
+        if (const char* load = GetOptionString("-load")) {
+            std::string error;
+            if (!ReadSaveMeta(load, &loadMeta, &error)) {
+                std::fprintf(stderr, "zav: %s\n", error.c_str());
+                *status = 2;
+                return false;
+            }
+            loadPath = load;
+        }
+    }
+    program.run.load = loadPath;
+    {
+        const RunSetup& run = program.run;
+        program.userSaves = !run.headless && !run.scripted && !run.tour && !run.timedemo &&
+                            run.feed.source == FEED_LIVE && run.feed.recordPath.empty();
+    }
+    if (!loadPath.empty()) {
+        // Refused before anything starts when the archives differ.
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        Snapshot snapshot;
+        std::vector<SaveArchive> saved;
+        SaveMeta meta;
+        if (!ReadWholeFile(loadPath, &bytes, &error) || !DecodeGame(bytes, &snapshot, &meta, &saved, &error) ||
+            !(error = CompareArchives(saved, ArchiveHashes())).empty()) {
+            std::fprintf(stderr, "zav: the file %s %s\n", loadPath.c_str(), error.c_str());
+            *status = 2;
+            return false;
+        }
+        program.loadPending = true;
     }
     OpenBackend(program.run);
     if (!StartSound(SoundSetupFromOptions(program.run.headless))) {
@@ -550,6 +673,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             }
             program.loopStart = PlatformMonotonicNanos();
             program.nextDue = program.loopStart;
+            program.hooks.between = [](std::int64_t pass) { SavesBetweenPasses(pass); };
             program.hooks.world = [](std::int64_t pass) {
                 WriteFrameHash(pass);  // of the world's picture, before the overlays
                 PollReadoutKey();

@@ -82,6 +82,7 @@ ScriptParse ParseScript(const std::string& text) {
             result.error = "line " + std::to_string(number) + ": " + why;
             result.events.clear();
             result.shots.clear();
+            result.saves.clear();
             return result;
         };
         ScriptEvent e{};
@@ -101,8 +102,12 @@ ScriptParse ParseScript(const std::string& text) {
             if (w.size() != 3) return fail("expected \"FRAME shot FILE\" (a file name without spaces)");
             result.shots.push_back({e.frame, w[2]});
             continue;
+        } else if (verb == "save" || verb == "load") {
+            if (w.size() != 3) return fail("expected \"FRAME " + verb + " FILE\" (a file name without spaces)");
+            result.saves.push_back({e.frame, w[2], verb == "load"});
+            continue;
         } else {
-            return fail("expected down, up, mouse or shot after the frame number");
+            return fail("expected down, up, mouse, shot, save or load after the frame number");
         }
         result.events.push_back(e);
     }
@@ -110,5 +115,7 @@ ScriptParse ParseScript(const std::string& text) {
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     std::stable_sort(result.shots.begin(), result.shots.end(),
                      [](const ScriptShot& a, const ScriptShot& b) { return a.frame < b.frame; });
+    std::stable_sort(result.saves.begin(), result.saves.end(),
+                     [](const ScriptSave& a, const ScriptSave& b) { return a.frame < b.frame; });
     return result;
 }

@@ -19,9 +19,18 @@ struct ScriptShot {
     std::string file;
 };
 
+// "FRAME save FILE" and "FRAME load FILE": the game saved to or loaded from FILE once that
+// frame is drawn, before the next one starts.
+struct ScriptSave {
+    std::int64_t frame;
+    std::string file;
+    bool load;
+};
+
 struct ScriptParse {
     std::vector<ScriptEvent> events;  // in frame order, file order within a frame
     std::vector<ScriptShot> shots;    // in frame order; not input, so never recorded
+    std::vector<ScriptSave> saves;    // in frame order, file order within a frame
     std::string error;                // empty when the text is a valid script
 };
 

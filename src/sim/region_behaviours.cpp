@@ -56,6 +56,8 @@ bool DoorWouldTrap(const Region* door, Fixed floor, Fixed ceiling) {
 
 }  // namespace
 
+Picture* RegionMonitorPicture() { return &regionMonitor; }
+
 std::int32_t BehaviourRANIM(void* entity, std::uint32_t message, void*) {
     auto* r = static_cast<Region*>(entity);
     if (message == MSG_TICK) {

@@ -124,6 +124,10 @@ std::int32_t Outward(const Wall* door) { return door->start && door->start->trac
 
 }  // namespace
 
+Picture* MonitorPicture(int index) {
+    return index == 0 ? &wallMonitor : index == 1 ? RegionMonitorPicture() : nullptr;
+}
+
 Picture* MakeMonitorPicture(Picture& monitor, BlockWord viewIndex, bool square) {
     if (viewIndex < 0 || viewIndex >= world.views.count) return nullptr;
     const View* v = world.views.at<View>(static_cast<std::int32_t>(viewIndex));

@@ -9,3 +9,9 @@
 // column), and for a flat (`square`) at least as many rows as columns. Returns null
 // otherwise, changing nothing.
 Picture* MakeMonitorPicture(Picture& monitor, BlockWord viewIndex, bool square);
+
+// The pictures the monitors share (a wall's and a ceiling's): records outside the world's
+// tables that the tables point at, which a saved game names by their place in this list.
+constexpr int MONITOR_PICTURES = 2;
+Picture* MonitorPicture(int index);
+Picture* RegionMonitorPicture();  // the ceilings' one (region_behaviours.cpp)

@@ -1,0 +1,170 @@
+// Saved games: a run saved by a script's "FRAME save FILE" line and continued in a fresh
+// process with -load goes on exactly as the run that was never interrupted (every frame
+// hash after the save is the same); a save that cannot be loaded is refused with one line
+// and the running game goes on unchanged.
+#include <fstream>
+#include <vector>
+
+#include "run_zav.h"
+
+namespace {
+
+struct Saves : ::testing::Test {
+    ScratchDir dir;
+    std::string d = dir.path.string();
+    void SetUp() override { std::filesystem::copy_file(std::string(ZAV_BINARY_DIR) + "/ZAV.DAT", dir / "ZAV.DAT"); }
+
+    // The demo's script for a zone with `extra` lines after it, written into the scratch dir.
+    std::string Script(const std::string& demo, const std::string& extra) {
+        const std::string path = d + "/run.txt";
+        WriteText(path, ReadText(std::string(ZAV_SOURCE_DIR) + "/content/demos/" + demo) + "\n" + extra);
+        return path;
+    }
+
+    // The frame hashes of `args` with the script; status and standard error in `run`.
+    std::string Hashes(const std::string& args, ZavRun* run = nullptr) {
+        const std::string file = d + "/frames.hashes";
+        std::filesystem::remove(file);
+        const ZavRun r = RunZav(d, args + " -headless -script run.txt -framehashes frames.hashes");
+        if (run) *run = r;
+        return ReadText(file);
+    }
+};
+
+// The hash lines of the frames after `frame`.
+std::string After(const std::string& hashes, std::int64_t frame) {
+    std::istringstream in(hashes);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (std::stoll(line.substr(0, line.find(' '))) > frame) out += line + "\n";
+    return out;
+}
+
+struct SaveCase {
+    const char* what;
+    const char* zone;
+    const char* demo;
+    const char* extra;  // script lines besides the save
+    std::int64_t frame;
+};
+
+const SaveCase SAVE_CASES[] = {
+    {"at the start", "DOOR3", "door3.txt", "", 0},
+    {"the sliding door opening", "DOOR3", "door3.txt", "", 300},
+    {"a shot across the lava in flight", "DOOR3", "door3.txt", "", 1163},
+    {"just after a zone change", "DOOR3", "door3.txt", "700 down 1\n701 up 1\n", 703},
+    {"on the lift", "ZAV", "tour.txt", "", 540},
+    {"the mine's burst", "ZAV", "tour.txt", "", 856},
+    {"the sliding door opening", "ZAV", "tour.txt", "", 900},
+    {"the panel's pulse", "ZAV", "tour.txt", "", 1640},
+    {"a shot into the cage in flight", "ZAV", "tour.txt", "", 1750},
+};
+
+}  // namespace
+
+TEST_F(Saves, ARunLoadedFromASaveGoesOnAsTheUninterruptedRun) {
+    for (const char* screen : {"", "-res 2 -wide -threads 4"}) {
+        for (const SaveCase& c : SAVE_CASES) {
+            SCOPED_TRACE(std::string(c.zone) + ", " + c.what + " " + screen);
+            Script(c.demo, c.extra);
+            const std::string plain = Hashes(std::string(c.zone) + " " + screen);
+            Script(c.demo, std::string(c.extra) + std::to_string(c.frame) + " save game.sav\n");
+            ZavRun saving;
+            const std::string whole = Hashes(std::string(c.zone) + " " + screen, &saving);
+            ASSERT_EQ(saving.status, 0) << saving.err;
+            EXPECT_EQ(whole, plain) << "saving changes no frame";
+            ASSERT_TRUE(std::filesystem::exists(dir / "game.sav"));
+            ZavRun loaded;
+            const std::string rest = Hashes(std::string("-load game.sav ") + screen, &loaded);
+            ASSERT_EQ(loaded.status, 0) << loaded.err;
+            EXPECT_FALSE(rest.empty());
+            EXPECT_EQ(rest, After(plain, c.frame));
+        }
+    }
+}
+
+TEST_F(Saves, AScriptsLoadLineGoesOnFromTheSavesFrame) {
+    Script("door3.txt", "300 save game.sav\n");
+    const std::string plain = Hashes("DOOR3");
+    // Loaded at frame 100 of another run of the same script: frames 0 to 100, then 301 on
+    // as in the run that saved.
+    Script("door3.txt", "100 load game.sav\n");
+    ZavRun run;
+    const std::string jumped = Hashes("DOOR3", &run);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t cut = plain.find("\n101 ") + 1;
+    EXPECT_EQ(jumped.substr(0, cut), plain.substr(0, cut));
+    EXPECT_EQ(jumped.substr(cut), After(plain, 300));
+}
+
+TEST_F(Saves, ASaveThatCannotBeLoadedIsRefusedWithOneLine) {
+    Script("door3.txt", "300 save game.sav\n");
+    const std::string plain = Hashes("DOOR3");
+    const std::string save = ReadText(d + "/game.sav");
+    ASSERT_GT(save.size(), 100u);
+    std::string newer = save;
+    newer[8] = 99;
+    std::string damaged = save;
+    damaged[save.size() / 2] = static_cast<char>(damaged[save.size() / 2] ^ 0x55);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"not a save", "3 down up\n", "is not a saved game"},
+        {"a newer format", newer, "is of a newer format (99)"},
+        {"damaged", damaged, "is damaged"},
+        {"cut short", save.substr(0, save.size() / 3), "is cut short"},
+        {"empty", "", "is not a saved game"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(d + "/bad.sav", c.bytes);
+        const ZavRun start = RunZav(d, "-load bad.sav -headless -frames 5");
+        EXPECT_EQ(start.status, 2);
+        EXPECT_EQ(CountOf(start.err, "\n"), 1u) << start.err;
+        EXPECT_TRUE(Contains(start.err, "zav: the file bad.sav " + std::string(c.message))) << start.err;
+        // Loaded by a script: the line, and the run goes on as if it had not been there.
+        Script("door3.txt", "400 load bad.sav\n");
+        ZavRun run;
+        EXPECT_EQ(Hashes("DOOR3", &run), plain);
+        EXPECT_TRUE(Contains(run.err, "zav: the file bad.sav " + std::string(c.message))) << run.err;
+    }
+    const ZavRun missing = RunZav(d, "-load none.sav -headless -frames 5");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(Contains(missing.err, "zav: cannot read the save none.sav")) << missing.err;
+}
+
+TEST_F(Saves, ASaveOfOtherArchiveContentsNamesTheArchive) {
+    Script("door3.txt", "10 save game.sav\n");
+    ZavRun saving;
+    Hashes("DOOR3", &saving);
+    ASSERT_EQ(saving.status, 0) << saving.err;
+    WriteRoomArchive(d);  // another ZAV.DAT under the same name
+    const ZavRun run = RunZav(d, "-load game.sav -headless -frames 20");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(Contains(run.err, "zav: the file game.sav was made with other contents of ZAV.DAT")) << run.err;
+}
+
+TEST_F(Saves, TheFirstArgumentIsStillTheZoneForEveryOtherOption) {
+    const ZavRun run = RunZav(d, "-timer 50 -headless -frames 5");
+    EXPECT_TRUE(Contains(run.out, "Cannot open file -TIMER.ZON!")) << run.out << run.err;
+}
+
+TEST_F(Saves, AnInterruptedSaveLeavesThePreviousSaveLoadable) {
+    Script("door3.txt", "5 save game.sav\n");
+    ZavRun first;
+    Hashes("DOOR3", &first);
+    ASSERT_EQ(first.status, 0) << first.err;
+    // A run that saves over the file on every frame, killed at moments that fall inside
+    // some of those writes: the file is always one whole save.
+    std::string lines;
+    for (int frame = 10; frame < 600; ++frame) lines += std::to_string(frame) + " save game.sav\n";
+    for (const char* delay : {"0.2", "0.35", "0.5", "0.7", "0.9"}) {
+        SCOPED_TRACE(delay);
+        Script("door3.txt", lines);
+        RunZav(d, "DOOR3 -headless -script run.txt", std::string("timeout -s KILL ") + delay);
+        const ZavRun load = RunZav(d, "-load game.sav -headless -frames 620");
+        EXPECT_EQ(load.status, 0) << load.err;
+    }
+}
