@@ -151,6 +151,28 @@ struct RenderContext {
     RunRecorder* recorder = nullptr;
 };
 
+// ---- a view's geometry ----
+
+constexpr Fixed FIELD_OF_VIEW = 0x19A0000;  // 410 Angle units
+constexpr std::int32_t HALF_FIELD_OF_VIEW = 205;
+constexpr Fixed NEAR_DISTANCE = 0x80000;  // 8.0
+
+enum : std::uint16_t {
+    PROBE_NOTHING = 0,
+    PROBE_WALL = 2,
+    PROBE_OBJECT = 4,
+};
+
+// The columns added on each side of a view's 4:3 field (a widened view), kept so that the
+// field keeps at least two columns; and the width of that field.
+inline std::int32_t ViewMargin(const View& view) {
+    const std::int32_t margin = view.margin;
+    if (margin <= 0) return 0;
+    const std::int32_t most = (view.width - 2) / 2;
+    return margin < most ? margin : most < 0 ? 0 : most;
+}
+inline std::int32_t FieldWidth(const View& view) { return view.width - 2 * ViewMargin(view); }
+
 // Whether rows [top, bottom) of a column lie within the rows a queued column without holes
 // will paint over (so that drawing them now is wasted).
 inline bool RowsHidden(const RenderContext& rc, std::int32_t column, std::int32_t top, std::int32_t bottom) {

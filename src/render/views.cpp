@@ -7,6 +7,8 @@
 #include "render/drawlist.h"
 #include "render/fill.h"
 #include "render/flats.h"
+#include "render/shading.h"
+#include "render/sky.h"
 #include "render/sprites.h"
 #include "render/testing.h"
 #include "render/texels.h"
@@ -87,24 +89,6 @@ void SetUpFineRays(RenderContext& rc) {
 }
 
 }  // namespace
-
-const Picture* SkyPicture() {
-    if (!skyTexture.texture || skyPeriod <= 0) return nullptr;
-    const Picture* picture = skyTexture.picture;
-    return PictureDrawable(picture) ? picture : nullptr;
-}
-
-ViewShading ShadingOf(const View* view) {
-    std::int32_t level = view ? view->lightLevel : 0;
-    level = std::clamp<std::int32_t>(level, 0, std::clamp<std::int32_t>(lightLevels, 1, 32) - 1);
-    return {levelMaps[level], std::max<std::int32_t>(shadesPerLevel, 1) - 1};
-}
-
-void SelectViewShading(RenderContext& rc) {
-    const ViewShading shading = ShadingOf(rc.view);
-    rc.shadeMaps = shading.maps;
-    rc.shadeLimit = shading.limit;
-}
 
 RenderContext* CreateRenderContext(std::int32_t columns, std::int32_t rows, std::int32_t fieldColumns) {
     auto* rc = new RenderContext{};
