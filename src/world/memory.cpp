@@ -5,7 +5,6 @@
 
 #include "base/fatal.h"
 #include "platform/host.h"
-#include "world/pictures.h"
 
 EntityTable textures;
 EntityTable pictures;
@@ -39,11 +38,17 @@ void QueryFreeMemory(std::uint32_t info[12]) {
     info[0] = avail > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(avail);
 }
 
+namespace {
+PurgeHook purgeHook = nullptr;
+}  // namespace
+
+void SetPurgeHook(PurgeHook purge) { purgeHook = purge; }
+
 void* EngineAlloc(std::int64_t size) {
     if (size <= 0) FatalError(ERR_ZERO_REQUEST);
     void* block = MemAllocZeroed(size);
     if (!block) {
-        EvictCaches(size);
+        if (purgeHook) purgeHook(size);
         block = MemAllocZeroed(size);
         if (!block) FatalError(ERR_NO_MEMORY);
     }
