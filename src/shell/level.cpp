@@ -3,8 +3,10 @@
 
 #include <vector>
 
+#include "platform/video.h"
 #include "render/views.h"
 #include "sim/regionsearch.h"
+#include "world/memory.h"
 #include "world/messages.h"
 #include "world/zone.h"
 
@@ -15,17 +17,47 @@ std::vector<WallSegment> placingSegments;
 
 void BeginPlacing() { CollectWallSegments(placingSegments); }
 
-Region* RegionAt(Fixed x, Fixed y, Fixed z, std::int32_t skipMovable) {
-    return FindRegionAmong(placingSegments, x, y, z, skipMovable);
+// An object just read, linked into the region that holds it.
+void PlaceObject(Object* object) {
+    Region* region = FindRegionAmong(placingSegments, object->position->x, object->position->y, object->z,
+                                     static_cast<std::int32_t>(object->flags & OBJ_IGNORE_MOVABLE));
+    LinkObject(object, region);
 }
 
 void EndPlacing() { std::vector<WallSegment>().swap(placingSegments); }
 
-const ZoneHooks levelHooks{BeginPlacing, RegionAt, EndPlacing, ConfigureView};
+// A view on the screen, from the zone's 320 x 200 layout to the screen's shape: N times
+// larger, the player view widened by the screen's margins, the others kept at their place
+// relative to the centre. Views off the screen (monitors) keep their size.
+void PlaceViewOnScreen(View* view) {
+    const std::int32_t n = ScreenScale();
+    const std::int32_t margin = ScreenMargin();
+    if (n == 1 && margin == 0) return;
+    if (view->screenX < 0 || view->screenY < 0) return;
+    view->magnify = static_cast<std::int16_t>(n);
+    view->screenX = static_cast<std::int16_t>(view->screenX * n);
+    view->screenY = static_cast<std::int16_t>(view->screenY * n);
+    view->width = static_cast<std::int16_t>(view->width * n);
+    view->height = static_cast<std::int16_t>(view->height * n);
+    if (view == playerView) {
+        view->width = static_cast<std::int16_t>(view->width + 2 * margin);
+        view->margin = static_cast<std::int16_t>(margin);
+    } else {
+        view->screenX = static_cast<std::int16_t>(view->screenX + margin);
+    }
+}
+
+void PrepareView(View* view) {
+    PlaceViewOnScreen(view);
+    ConfigureView(view);
+}
+
+const ZoneHooks levelHooks{BeginPlacing, PlaceObject, EndPlacing, PrepareView};
 
 }  // namespace
 
 void LoadZone(const char* name) {
+    UnloadZone();
     ReadZone(name, levelHooks);
     zoneLoaded = true;
     BroadcastMessage(MSG_INIT);

@@ -10,11 +10,9 @@
 #include "base/fatal.h"
 #include "base/formats.h"
 #include "base/wrap.h"
-#include "platform/video.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
-#include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
 
@@ -235,9 +233,8 @@ private:
         const std::int16_t screenY = ReadI16(v + ZONE_VIEW_SCREEN_Y);
         const std::int16_t width = ReadI16(v + ZONE_VIEW_WIDTH);
         const std::int16_t height = ReadI16(v + ZONE_VIEW_HEIGHT);
-        // The screen the views are laid out for (a larger screen shows the layout magnified).
-        const std::int32_t screenWidth = BASE_SCREEN_WIDTH;
-        const std::int32_t screenHeight = BASE_SCREEN_HEIGHT;
+        const std::int32_t screenWidth = ZONE_LAYOUT_WIDTH;
+        const std::int32_t screenHeight = ZONE_LAYOUT_HEIGHT;
         Require(width > 0 && height > 0 && width <= screenWidth && height <= screenHeight && width % 4 == 0);
         if (screenX >= 0 && screenY >= 0) Require(screenX + width <= screenWidth && screenY + height <= screenHeight);
         Handler(v + ZONE_VIEW_HANDLER, 'V');
@@ -363,9 +360,7 @@ void LoadObjects(const ZoneLayout& zone, const ZoneHooks& hooks) {
         object->tag = ReadI16(r + ZONE_OBJECT_TAG);
         object->handler = BindHandler(NameFieldText(r + ZONE_OBJECT_HANDLER), object);
         object->handlerParam = ReadI16(r + ZONE_OBJECT_HANDLER_PARAM);
-        Region* region = hooks.regionAt(object->position->x, object->position->y, object->z,
-                                        static_cast<std::int32_t>(object->flags & OBJ_IGNORE_MOVABLE));
-        LinkObject(object, region);
+        hooks.placeObject(object);
     }
     hooks.endPlacing();
 }
@@ -393,30 +388,6 @@ void LoadViews(const ZoneLayout& zone) {
     }
 }
 
-// The views on the screen, from the zone's 320 x 200 layout to the screen's shape: N
-// times larger, the player view widened by the screen's margins, the others kept at
-// their place relative to the centre. Views off the screen (monitors) keep their size.
-void PlaceViewsOnScreen() {
-    const std::int32_t n = ScreenScale();
-    const std::int32_t margin = ScreenMargin();
-    if (n == 1 && margin == 0) return;
-    for (std::int32_t i = 0; i < views.count; ++i) {
-        View* view = views.at<View>(i);
-        if (view->screenX < 0 || view->screenY < 0) continue;
-        view->magnify = static_cast<std::int16_t>(n);
-        view->screenX = static_cast<std::int16_t>(view->screenX * n);
-        view->screenY = static_cast<std::int16_t>(view->screenY * n);
-        view->width = static_cast<std::int16_t>(view->width * n);
-        view->height = static_cast<std::int16_t>(view->height * n);
-        if (view == playerView) {
-            view->width = static_cast<std::int16_t>(view->width + 2 * margin);
-            view->margin = static_cast<std::int16_t>(margin);
-        } else {
-            view->screenX = static_cast<std::int16_t>(view->screenX + margin);
-        }
-    }
-}
-
 void BindShownTexture(TextureRef* ref, const char* name) {
     BindTextureRef(ref, name);
     MarkTextureDrawn(ref);
@@ -435,7 +406,6 @@ void LoadTrailer(const ZoneLayout& zone) {
     zoneHandler = BindHandler(NameFieldText(t + ZONE_TRAILER_HANDLER), nullptr);
     zoneMotion = ReadMotion(t + ZONE_TRAILER_MOTION);
     playerView = views.at<View>(ReadI16(t + ZONE_TRAILER_PLAYER_VIEW));
-    PlaceViewsOnScreen();
     LoadPalette(NameFieldText(t + ZONE_TRAILER_PALETTE));
 }
 
@@ -469,7 +439,6 @@ void BuildRegionWallLists() {
 char loadedZoneEntry[64];
 
 void ReadZone(const char* name, const ZoneHooks& hooks) {
-    UnloadZone();
     std::snprintf(loadedZoneEntry, sizeof loadedZoneEntry, "%s", name);
     const std::int32_t size = ArchiveEntrySize(name);
     if (size <= 0) FatalError(ERR_OPEN, name);
