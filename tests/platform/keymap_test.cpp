@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
-#include "platform/sdl/console_font.h"
+#include "platform/console_font.h"
 #include "platform/sdl/keymap.h"
 #include "platform/web/keycodes.h"
 
