@@ -1,6 +1,7 @@
 // zav: the engine and its demonstration game, with the content builder for -watch.
 #include "shell/livereload.h"
 #include "shell/program.h"
+#include "zavtool/content_build.h"
 
 int main(int argc, char** argv) {
     SetContentBuilder(&RebuildContentTree);

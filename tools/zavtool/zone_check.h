@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/source_map.h"
 #include "zavtool/zone_file.h"
 
