@@ -4,6 +4,7 @@
 // way for a malformed file to end a load; any other way out is a fault.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,15 @@ inline ScratchArchive& FuzzBackdrop() {
         SetActiveBackend(OpenHeadlessBackend());
         UseVirtualTime(35);
         a->Init();
-        SetGraphicsMode();
-        InstallKeyboard();
-        InitMouse(ScreenWidth(), ScreenHeight(), 8, 8);
-        InstallTimer(0);
-        SetRateMeasurement(1192755, 1192755 >> 1);
+        // The platform's part of the program's start (graphics mode, keyboard, mouse,
+        // timer and the measurement, with the default settings), never taken down.
+        EngineParts platform;
+        platform.graphicsMode = true;
+        platform.input = true;
+        platform.timer = true;
+        platform.engine = false;
+        platform.viewSystem = false;
+        new EngineScope(std::move(platform));
         return a;
     }();
     return *archive;
@@ -49,11 +54,7 @@ public:
                   Kind kind = FRESH)
         : kind_(kind) {
         FuzzBackdrop().OpenWith(entries, data, size);
-        if (!engineUp) {
-            InitEngine();
-            InitViewSystem(ScreenWidth(), ScreenHeight());
-        }
-        engineUp = true;
+        if (!engine) engine.emplace(EngineParts{});  // the engine's part, at the screen's size
     }
     ~EngineSession() {
         EndFrames();
@@ -61,10 +62,7 @@ public:
         for (std::uint32_t code = 0; code < 256; ++code)
             if (keyState[code]) KeyboardKeyChange(static_cast<std::uint8_t>(code), false);
         if (kind_ == LASTING && !failed_) return;
-        try {
-            ShutdownEngine();
-        } catch (const FatalErrorException&) {}
-        engineUp = false;
+        engine.reset();
     }
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;
@@ -103,7 +101,7 @@ public:
     }
 
 private:
-    static inline bool engineUp = false;
+    static inline std::optional<EngineScope> engine;
     Kind kind_;
     bool failed_ = false;
 };

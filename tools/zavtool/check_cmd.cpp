@@ -7,11 +7,8 @@
 #include "archive/archive.h"
 #include "archive/maintenance.h"
 #include "base/fatal.h"
-#include "render/views.h"
+#include "shell/engine.h"
 #include "shell/level.h"
-#include "sim/behaviours.h"
-#include "world/fixmath.h"
-#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/messages.h"
 #include "world/zone.h"
@@ -31,27 +28,9 @@ std::string Trimmed(const std::string& s) {
 // The engine started as the program starts it, on the archive, for loading zones.
 class EngineSession {
 public:
-    EngineSession(const std::string& archive, const std::vector<std::string>& addOns, std::vector<Finding>& findings) {
-        ArchiveOpen(archive.c_str());
-        for (const std::string& a : addOns) ArchiveAddOn(a.c_str());  // read above: they open
-        InitEngineMemory();
-        InitFrameTime();
-        RegisterBehaviours();
-        try {
-            LoadMathTables();
-        } catch (const FatalErrorException& e) {
-            findings.push_back({false, "MATH.DAT", "", "engine: " + Trimmed(e.message())});
-        }
-        InitViewSystem(320, 200);
-    }
-    ~EngineSession() {
-        try {
-            FreeEngineMemory();
-            FreeFrameTime();
-            ReleaseViewSystem();
-        } catch (...) {}
-        ArchiveClose();
-    }
+    EngineSession(const std::string& archive, const std::vector<std::string>& addOns, std::vector<Finding>& findings)
+        : scope_(Parts(archive, addOns, findings)) {}
+
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;
 
@@ -75,6 +54,26 @@ public:
         }
         return "";
     }
+
+private:
+    // The archive and its add-ons (read above: they open), the engine with its maths
+    // tables (a table that does not load is a finding) and a 320 x 200 view system.
+    static EngineParts Parts(const std::string& archive, const std::vector<std::string>& addOns,
+                             std::vector<Finding>& findings) {
+        EngineParts parts;
+        parts.openArchive = [archive, addOns] {
+            ArchiveOpen(archive.c_str());
+            for (const std::string& a : addOns) ArchiveAddOn(a.c_str());
+        };
+        parts.mathTablesFailed = [&findings](const FatalErrorException& e) {
+            findings.push_back({false, "MATH.DAT", "", "engine: " + Trimmed(e.message())});
+        };
+        parts.viewWidth = 320;
+        parts.viewHeight = 200;
+        return parts;
+    }
+
+    EngineScope scope_;
 };
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "base/fixed.h"
 #include "base/wrap.h"
+#include "shell/engine.h"
 #include "sim/behaviours.h"
 #include "world/handlers.h"
 #include "world/memory.h"
@@ -633,13 +635,14 @@ std::string DidYouMean(const std::string& name, const std::vector<std::string>& 
 
 HandlerNames RegisteredHandlerNames() {
     HandlerNames names;
-    const bool running = handlers.count > 0;
-    if (!running) {
-        InitEngineMemory();
-        RegisterBehaviours();
+    std::optional<EngineScope> engine;  // the registry, when no engine is up to hold one
+    if (handlers.count == 0) {
+        EngineParts parts;
+        parts.mathTables = MathTables::LEFT;
+        parts.viewSystem = false;
+        engine.emplace(std::move(parts));
     }
     for (std::int32_t i = 0; i < handlers.count; ++i) names.push_back(handlers.at<Handler>(i)->name);
-    if (!running) FreeEngineMemory();
     return names;
 }
 
