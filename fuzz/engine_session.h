@@ -4,7 +4,6 @@
 // way for a malformed file to end a load; any other way out is a fault.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +35,8 @@ inline ScratchArchive& FuzzBackdrop() {
         platform.timer = true;
         platform.engine = false;
         platform.viewSystem = false;
-        new EngineScope(std::move(platform));
+        static EngineScope* platformScope = new EngineScope(std::move(platform));
+        (void)platformScope;
         return a;
     }();
     return *archive;
@@ -54,7 +54,7 @@ public:
                   Kind kind = FRESH)
         : kind_(kind) {
         FuzzBackdrop().OpenWith(entries, data, size);
-        if (!engine) engine.emplace(EngineParts{});  // the engine's part, at the screen's size
+        if (!engine) engine = new EngineScope(EngineParts{});  // the engine's part, at the screen's size
     }
     ~EngineSession() {
         EndFrames();
@@ -62,7 +62,8 @@ public:
         for (std::uint32_t code = 0; code < 256; ++code)
             if (keyState[code]) KeyboardKeyChange(static_cast<std::uint8_t>(code), false);
         if (kind_ == LASTING && !failed_) return;
-        engine.reset();
+        delete engine;
+        engine = nullptr;
     }
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;
@@ -101,7 +102,9 @@ public:
     }
 
 private:
-    static inline std::optional<EngineScope> engine;
+    // Never destroyed at exit: an engine a lasting session left up stays up, as in the
+    // program until its own shut-down.
+    static inline EngineScope* engine = nullptr;
     Kind kind_;
     bool failed_ = false;
 };
