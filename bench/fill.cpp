@@ -65,7 +65,7 @@ void BM_TourTraversalShare(benchmark::State& state) {
         SetActiveBackend(OpenHeadlessBackend());
         UseVirtualTime(35);
         std::memset(keyState, 0, sizeof keyState);
-        quitRequested = 0;
+        controls.quitRequested = 0;
         EngineStart start;
         start.archive = archive;
         start.zone = "ZAV.ZON";

@@ -39,9 +39,9 @@ struct BenchArchive {
 void LoadLoop(benchmark::State& state, fixture::Archive& archive, const char* zone) {
     fixture::Engine engine(archive);
     for (auto _ : state) LoadZone(zone);
-    state.counters["walls"] = walls.count;
-    state.counters["regions"] = regions.count;
-    state.counters["objects"] = objects.count;
+    state.counters["walls"] = world.walls.count;
+    state.counters["regions"] = world.regions.count;
+    state.counters["objects"] = world.objects.count;
 }
 
 // The start zone of the benchmarks' baseline (bench/fixtures/baseline, built into
@@ -56,9 +56,9 @@ void BM_LoadDemoZone(benchmark::State& state) {
         parts.viewHeight = 200;
         EngineScope engine(std::move(parts));
         for (auto _ : state) LoadZone("ZAV.ZON");
-        state.counters["walls"] = walls.count;
-        state.counters["regions"] = regions.count;
-        state.counters["objects"] = objects.count;
+        state.counters["walls"] = world.walls.count;
+        state.counters["regions"] = world.regions.count;
+        state.counters["objects"] = world.objects.count;
         state.SetLabel("BASELINE.DAT");
         return;
     }

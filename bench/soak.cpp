@@ -212,9 +212,10 @@ void Report(std::int64_t frame, std::uint64_t peakHeap) {
                 " KiB, screen %08x\n"
                 "      tables: textures %d, pictures %d, points %d, tracks %d, regions %d, walls %d, objects %d,"
                 " views %d, handlers %d; RteList %d\n",
-                frame, static_cast<std::int64_t>(framesDrawn), HeapInUse() >> 10, peakHeap >> 10, PeakResidentKiB(),
-                ScreenHash(), textures.count, pictures.count, points.count, tracks.count, regions.count, walls.count,
-                objects.count, views.count, handlers.count, rteCount);
+                frame, static_cast<std::int64_t>(frameTime.framesDrawn), HeapInUse() >> 10, peakHeap >> 10,
+                PeakResidentKiB(), ScreenHash(), world.textures.count, world.pictures.count, world.points.count,
+                world.tracks.count, world.regions.count, world.walls.count, world.objects.count, world.views.count,
+                world.handlers.count, world.rteCount);
     std::fflush(stdout);
 }
 
@@ -242,7 +243,7 @@ int main(int argc, char** argv) {
         start.archive = options.data + "/ZAV.DAT";
         start.feed = feed;
         StartPlatformAndEngine(start);
-        framesDrawn = options.countersFrom;
+        frameTime.framesDrawn = options.countersFrom;
         FrameRenderContext().renderStamp = options.countersFrom;
         peakHeap = HeapInUse();
         Report(0, peakHeap);

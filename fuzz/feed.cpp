@@ -31,16 +31,17 @@ Outcome Play(FeedSetup setup) {
     MouseButtons(0);
     std::int32_t dx = 0, dy = 0;
     ReadMouseMotion(&dx, &dy);
-    mouseLook = 0;
+    controls.mouseLook = 0;
+    StartControls();
     // What the engine keeps across zones but a new process starts without.
-    bobPhase = 0;
-    showHelp = 0;
+    viewBehaviours.bobPhase = 0;
+    viewBehaviours.showHelp = 0;
     UseVirtualTime(35);
     RemoveTimer();
     InstallTimer(0);
     EngineSession session({}, nullptr, 0);
     out.fatal = !session.Survives([&] {
-        quitRequested = 0;
+        controls.quitRequested = 0;
         StartFrames(setup);
         LoadZone("ZAV.ZON");
         StartFrameTiming();
@@ -48,7 +49,7 @@ Outcome Play(FeedSetup setup) {
     });
     out.frames = FramesRun();
     EndFrames();
-    quitRequested = 0;
+    controls.quitRequested = 0;
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (std::int32_t i = 0; i < ScreenWidth() * ScreenHeight(); ++i) h = (h ^ Screen.pixels[i]) * 0x100000001b3ull;
     out.screenHash = h;

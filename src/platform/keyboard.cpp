@@ -5,13 +5,12 @@
 
 std::uint8_t keyState[256];
 std::int32_t mousePresent;
-std::int32_t mouseMode;
-std::uint8_t mouseLook;
 
 namespace {
 
 std::uint8_t pendingPrefix = 0;
 bool installed = false;
+bool mouseWanted = false;
 
 struct MouseState {
     std::int32_t maxX = 319;
@@ -35,10 +34,7 @@ std::int32_t Wrap16(std::int32_t v) { return static_cast<std::int16_t>(static_ca
 
 void InstallKeyboard() {
     installed = true;
-    if (ActiveBackend().hasMouse) {
-        mousePresent = 1;
-        mouseMode = 1;
-    }
+    if (ActiveBackend().hasMouse) { mousePresent = 1; }
 }
 
 void RemoveKeyboard() { installed = false; }
@@ -97,3 +93,6 @@ void MouseMotion(std::int32_t dx, std::int32_t dy) {
 }
 
 void MouseButtons(std::int32_t buttons) { mouse.buttons = buttons & 3; }
+
+void WantMouse(bool want) { mouseWanted = want; }
+bool MouseWanted() { return mouseWanted; }

@@ -43,11 +43,9 @@ enum : std::uint8_t {
 extern std::uint8_t keyState[256];
 
 extern std::int32_t mousePresent;
-extern std::int32_t mouseMode;
-extern std::uint8_t mouseLook;
 
-// Hooks the keyboard (once) and resets the mouse: mousePresent and mouseMode become 1
-// when the backend has a mouse.
+// Hooks the keyboard (once) and resets the mouse: mousePresent becomes 1 when the backend
+// has a mouse.
 void InstallKeyboard();
 void RemoveKeyboard();
 bool KeyboardInstalled();
@@ -65,6 +63,10 @@ void SetMousePosition(std::int32_t x, std::int32_t y);
 void ReadMouseMotion(std::int32_t* x, std::int32_t* y);
 std::int32_t MouseDeadX();
 std::int32_t MouseDeadY();
+// Whether the engine wants the mouse for itself (it steers): the window or the page then
+// captures the pointer while the graphics screen shows. Set by the controls.
+void WantMouse(bool want);
+bool MouseWanted();
 
 // The backend's side of the mouse: motion moves the cursor (kept within the screen)
 // and adds to the counters; buttons replace the button bits.

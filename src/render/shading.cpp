@@ -4,8 +4,8 @@
 
 ViewShading ShadingOf(const View* view) {
     std::int32_t level = view ? view->lightLevel : 0;
-    level = std::clamp<std::int32_t>(level, 0, std::clamp<std::int32_t>(lightLevels, 1, 32) - 1);
-    return {levelMaps[level], std::max<std::int32_t>(shadesPerLevel, 1) - 1};
+    level = std::clamp<std::int32_t>(level, 0, std::clamp<std::int32_t>(world.lightLevels, 1, 32) - 1);
+    return {world.levelMaps[level], std::max<std::int32_t>(world.shadesPerLevel, 1) - 1};
 }
 
 void SelectViewShading(RenderContext& rc) {

@@ -28,7 +28,7 @@ inline Fixed DepthShade(const View& view, Fixed depth) {
 
 // The shade step of a wall column for the given light, clamped to the palette.
 inline std::int32_t WallShadeStep(Fixed light) {
-    const std::int32_t last = (shadesPerLevel > 1 ? shadesPerLevel : 1) - 1;
+    const std::int32_t last = (world.shadesPerLevel > 1 ? world.shadesPerLevel : 1) - 1;
     const std::int32_t step = light >> 16;
     return step < 0 ? 0 : step > last ? last : step;
 }

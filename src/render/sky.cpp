@@ -22,8 +22,8 @@ const std::array<std::uint8_t, 256>& IdentityMap() {
 }  // namespace
 
 const Picture* SkyPicture() {
-    if (!skyTexture.texture || skyPeriod <= 0) return nullptr;
-    const Picture* picture = skyTexture.picture;
+    if (!world.skyTexture.texture || world.skyPeriod <= 0) return nullptr;
+    const Picture* picture = world.skyTexture.picture;
     return PictureDrawable(picture) ? picture : nullptr;
 }
 
@@ -34,7 +34,7 @@ void DrawSkyColumn(RenderContext& rc, std::int32_t column, std::int32_t top, std
     // skyStep), so the next column drawn finds its place whichever columns were passed.
     if (RowsHidden(rc, column, top, bottom)) return;
     const View& view = *rc.view;
-    MarkTextureDrawn(&skyTexture);
+    MarkTextureDrawn(&world.skyTexture);
     const Picture* sky = SkyPicture();
     if (!sky || !rc.skyDraw.shade) {
         ColumnDraw black{};

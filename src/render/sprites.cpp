@@ -47,7 +47,7 @@ void DrawSprite(RenderContext& rc, VDraw* node) {
 
     const std::uint8_t* map;
     if (translucent) {
-        map = mixTable;
+        map = world.mixTable;
     } else {
         std::int32_t s = obj->lightAdjust;
         if (!(obj->flags & FLAG_FULL_BRIGHT)) s += static_cast<std::int16_t>(DepthShade(view, depth) >> 16);
@@ -343,7 +343,7 @@ void DrawPictureRef(View* target, TextureRef* ref, std::int32_t x, std::int32_t 
     const Picture* pic = ref->picture;
     if (!PictureDrawable(pic) || !target || !target->rows) return;
     const View& view = *target;
-    const std::uint8_t* map = shade < 0 ? mixTable : OverlayShadeMap(view, shade);
+    const std::uint8_t* map = shade < 0 ? world.mixTable : OverlayShadeMap(view, shade);
     const Fixed sx = view.overlayScaleX;
     const Fixed sy = view.overlayScaleY;
     if (sx <= 0 || sy <= 0) return;

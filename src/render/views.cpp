@@ -43,7 +43,7 @@ void CountUnwrittenPixels(const View* view) {
         const std::uint8_t* row = view->rows[y];
         count += std::count(row, row + view->width, VIEW_TEST_FILL);
     }
-    if (count > 0 && firstUnwrittenFrame < 0) firstUnwrittenFrame = framesDrawn;
+    if (count > 0 && firstUnwrittenFrame < 0) firstUnwrittenFrame = frameTime.framesDrawn;
     unwrittenViewPixels += count;
 }
 #endif
@@ -60,7 +60,7 @@ std::uint8_t DarkestColour() {
     int best = 0;
     int bestSum = 1 << 30;
     for (int i = 0; i < 256; ++i) {
-        int sum = palette[i * 3] + palette[i * 3 + 1] + palette[i * 3 + 2];
+        int sum = world.palette[i * 3] + world.palette[i * 3 + 1] + world.palette[i * 3 + 2];
         if (sum < bestSum) {
             bestSum = sum;
             best = i;
@@ -145,7 +145,7 @@ void InitViewSystem(std::int32_t maxWidth, std::int32_t maxHeight) {
 
 void PaintBackdrop() {
     if (!graphicsMode) return;
-    const Picture* picture = backdropTexture.texture ? backdropTexture.picture : nullptr;
+    const Picture* picture = world.backdropTexture.texture ? world.backdropTexture.picture : nullptr;
     if (picture && picture->pixels) {
         const std::int64_t held = static_cast<std::int64_t>(std::max<std::int16_t>(picture->width, 0)) *
                                   std::max<std::int16_t>(picture->height, 0);
@@ -171,7 +171,7 @@ void ConfigureView(View* view) {
         if (view->pixels) {
             MemFree(view->pixels);
             view->pixels = nullptr;
-            MarkTextureDrawn(&backdropTexture);
+            MarkTextureDrawn(&world.backdropTexture);
             PaintBackdrop();
         }
         view->pixels = static_cast<std::uint8_t*>(EngineAlloc(size));
@@ -186,9 +186,9 @@ void ConfigureView(View* view) {
         view->focalLength = (field >> 1) * 90203;
         view->focalLengthY = FixMul(view->focalLength, aspectCorrection);
         view->frustumSlope = FixDiv(IntToFixed(width) >> 1, view->focalLength);
-        const Picture* sky = skyTexture.texture ? skyTexture.picture : nullptr;
+        const Picture* sky = world.skyTexture.texture ? world.skyTexture.picture : nullptr;
         view->skyRowStep = sky ? FixDiv(IntToFixed(sky->height), IntToFixed(2 * height)) : 0;
-        view->skyStep = FixMul(FixDiv(FIELD_OF_VIEW, IntToFixed(field)), skyColumnsPerAngle);
+        view->skyStep = FixMul(FixDiv(FIELD_OF_VIEW, IntToFixed(field)), world.skyColumnsPerAngle);
         if (magnify == 1 && field == width) {
             // Full-screen units; a larger screen's are those of the 320 x 200 layout (a
             // monitor's overlays do not change with the screen).
@@ -216,13 +216,13 @@ void BeginViewFrame(RenderContext& rc) {
     rc.maskedLineCount = 0;
     SelectViewShading(rc);
 
-    MarkTextureDrawn(&skyTexture);
+    MarkTextureDrawn(&world.skyTexture);
     const Picture* sky = SkyPicture();
     if (sky) {
         std::int32_t a = -static_cast<std::int32_t>(o->angle) - v->angleOffset - HALF_FIELD_OF_VIEW;
-        std::int32_t r = a % skyPeriod;
-        if (r < 0) r += skyPeriod;
-        rc.skyColumn = FixMul(IntToFixed(r), skyColumnsPerAngle);
+        std::int32_t r = a % world.skyPeriod;
+        if (r < 0) r += world.skyPeriod;
+        rc.skyColumn = FixMul(IntToFixed(r), world.skyColumnsPerAngle);
         // A widened view starts its sky as many columns left of the 4:3 field's left edge.
         const std::int32_t margin = ViewMargin(*v);
         if (margin > 0) {
@@ -232,7 +232,7 @@ void BeginViewFrame(RenderContext& rc) {
             if (column < 0) column += span;
             rc.skyColumn = static_cast<Fixed>(column);
         }
-        rc.skyDraw.shade = ShadeMap(rc, skyShade[std::clamp<std::int32_t>(v->lightLevel, 0, 31)]);
+        rc.skyDraw.shade = ShadeMap(rc, world.skyShade[std::clamp<std::int32_t>(v->lightLevel, 0, 31)]);
         rc.skyDraw.mask = static_cast<std::uint16_t>((1 << WrapShift(*sky)) - 1);
         rc.skyDraw.vStep = v->skyRowStep;
     } else {
@@ -332,14 +332,12 @@ void RenderAllViews() {
 
     // Stamps only ever grow: a frame's stamps start at framesDrawn x 128 unless the
     // previous frame (with more than eight views) already went past that.
-    rc.renderStamp = std::max<Stamp>(rc.renderStamp, framesDrawn << 7);
-    for (std::int32_t i = 0; i < views.count; ++i) {
-        View* view = views.at<View>(i);
+    rc.renderStamp = std::max<Stamp>(rc.renderStamp, frameTime.framesDrawn << 7);
+    for (std::int32_t i = 0; i < world.views.count; ++i) {
+        View* view = world.views.at<View>(i);
         if (view->pixels) RenderView(rc, view);
         rc.renderStamp += 16;
     }
-    framesDrawn += 1;
-    measuredFrames += FIX_ONE;
 }
 
 void SetProbePoint(std::int16_t x, std::int16_t y) {

@@ -392,7 +392,7 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
                     ColumnDraw& entry = rc.maskedLines[rc.maskedLineCount];
                     PrepareRun(entry, wc, middle, r.u, r.l, lines.upperY);
                     entry.translucent = translucent ? 1 : 0;
-                    if (translucent) entry.shade = mixTable;
+                    if (translucent) entry.shade = world.mixTable;
                     if (seeThrough) {
                         // Queued, and the column stays open for what lies behind. A
                         // picture column without holes (a grate's upright bar) paints

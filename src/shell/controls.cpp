@@ -14,11 +14,9 @@
 #include "world/pictures.h"
 #include "world/zone.h"
 
-std::int32_t quitRequested;
+ControlsState controls;
 
 namespace {
-
-std::uint8_t helpLatch;  // set while F1 is up: the next press toggles
 
 constexpr std::int32_t WIDTH_STEP = 8;
 constexpr std::int32_t HEIGHT_STEP = 6;
@@ -40,78 +38,57 @@ std::uint32_t Now() { return tickCount; }
 
 // Timer ticks (at least one) in `hundredths` of a second at the measured tick rate.
 std::uint32_t TicksIn(std::int32_t hundredths) {
-    const std::int64_t ticks = (std::int64_t{tickRate} * hundredths / 100) >> 16;
+    const std::int64_t ticks = (std::int64_t{rateMeasure.tickRate} * hundredths / 100) >> 16;
     return ticks < 1 ? 1u : static_cast<std::uint32_t>(ticks);
 }
 
-// Keys that act once per press: true on the first frame the key is held.
-struct PressLatch {
-    bool held = false;
-    bool Pressed(bool down) {
-        const bool pressed = down && !held;
-        held = down;
-        return pressed;
+}  // namespace
+
+bool PressLatch::Pressed(bool down) {
+    const bool pressed = down && !held;
+    held = down;
+    return pressed;
+}
+
+std::int32_t RepeatKey::Steps(bool down) {
+    if (!down) {
+        held = false;
+        return 0;
     }
-};
-
-// Keys that act on the press and, held past a short delay, repeat at REPEATS_PER_SECOND,
-// counted in timer ticks from the press: the number of steps due in this frame.
-struct RepeatKey {
-    bool held = false;
-    std::uint32_t pressTick = 0;
-    std::int64_t done = 0;
-    std::int32_t Steps(bool down) {
-        if (!down) {
-            held = false;
-            return 0;
-        }
-        if (!held) {
-            held = true;
-            pressTick = Now();
-            done = 0;
-            return 1;
-        }
-        // After a short delay, so that a tap is one step: one repeat, then REPEATS_PER_SECOND.
-        const std::uint32_t elapsed = Now() - pressTick;
-        const std::uint32_t delay = TicksIn(REPEAT_DELAY_HUNDREDTHS);
-        const std::int64_t due = elapsed < delay || tickRate <= 0
-                                     ? 0
-                                     : 1 + (std::int64_t{elapsed - delay} * REPEATS_PER_SECOND << 16) / tickRate;
-        const std::int64_t steps = due - done;
-        done = due;
-        return steps <= 0                        ? 0
-               : steps > REPEATS_PER_FRAME_LIMIT ? REPEATS_PER_FRAME_LIMIT
-                                                 : static_cast<std::int32_t>(steps);
+    if (!held) {
+        held = true;
+        pressTick = Now();
+        done = 0;
+        return 1;
     }
-};
+    // After a short delay, so that a tap is one step: one repeat, then REPEATS_PER_SECOND.
+    const std::uint32_t elapsed = Now() - pressTick;
+    const std::uint32_t delay = TicksIn(REPEAT_DELAY_HUNDREDTHS);
+    const std::int64_t due =
+        elapsed < delay || rateMeasure.tickRate <= 0
+            ? 0
+            : 1 + (std::int64_t{elapsed - delay} * REPEATS_PER_SECOND << 16) / rateMeasure.tickRate;
+    const std::int64_t steps = due - done;
+    done = due;
+    return steps <= 0                        ? 0
+           : steps > REPEATS_PER_FRAME_LIMIT ? REPEATS_PER_FRAME_LIMIT
+                                             : static_cast<std::int32_t>(steps);
+}
 
-// Keys that move at a rate per second: each frame's share, with the fractions carried.
-struct RateKey {
-    Fixed carry = 0;
-    std::int32_t Units(bool down, Fixed perSecond) {
-        if (!down) {
-            carry = 0;
-            return 0;
-        }
-        carry += ScaleToFrame(perSecond);
-        const std::int32_t whole = carry >> 16;
-        carry -= IntToFixed(whole);
-        return whole;
+std::int32_t RateKey::Units(bool down, Fixed perSecond) {
+    if (!down) {
+        carry = 0;
+        return 0;
     }
-};
+    carry += ScaleToFrame(perSecond);
+    const std::int32_t whole = carry >> 16;
+    carry -= IntToFixed(whole);
+    return whole;
+}
 
-PressLatch zoneOneLatch, zoneTwoLatch, mouseModeLatch, lightLatch, flyLatch;
-RepeatKey kp5Repeat, kp4Repeat, kp6Repeat, kp8Repeat, kp2Repeat, shadeDownRepeat, shadeUpRepeat;
-RateKey lookUpRate, lookDownRate, lookLeftRate, lookRightRate;
+void MouseGather::Reset() { *this = MouseGather{Now()}; }
 
-// Mouse motion gathered over a span of timer ticks; the dead zone applies to the span's
-// whole motion, and its result steers every frame until the next span is complete.
-struct MouseGather {
-    std::uint32_t spanStart = 0;
-    std::int32_t x = 0, y = 0;            // gathered in the current span
-    std::int32_t steerX = 0, steerY = 0;  // the last complete span's motion, past the dead zone
-    void Reset() { *this = MouseGather{Now()}; }
-} mouseGather;
+namespace {
 
 void SwitchZone(const char* name) {
     StopFrameTiming();
@@ -121,29 +98,31 @@ void SwitchZone(const char* name) {
 
 // The program keys up to F2; the controls after it are read once the screen has closed.
 void ProgramKeysToDebugScreen() {
-    if (zoneOneLatch.Pressed(Held(KEY_1))) SwitchZone("ZAV.ZON");
-    if (zoneTwoLatch.Pressed(Held(KEY_2))) SwitchZone("DOOR3.ZON");
+    if (controls.zoneOneLatch.Pressed(Held(KEY_1))) SwitchZone("ZAV.ZON");
+    if (controls.zoneTwoLatch.Pressed(Held(KEY_2))) SwitchZone("DOOR3.ZON");
     if (Held(KEY_F12)) EvictCaches(1000000);
     if (Held(KEY_F2)) OpenDebugScreen();
 }
 
 void ProgramKeysAfterDebugScreen() {
-    if (Held(KEY_ESC)) quitRequested = 1;
+    if (Held(KEY_ESC)) controls.quitRequested = 1;
     if (Held(KEY_F1)) {
-        if (helpLatch) showHelp = !showHelp;
-        helpLatch = 0;
+        if (controls.helpLatch) viewBehaviours.showHelp = !viewBehaviours.showHelp;
+        controls.helpLatch = 0;
     } else {
-        helpLatch = 1;
+        controls.helpLatch = 1;
     }
-    if (mouseModeLatch.Pressed(Held(KEY_M))) {
-        mouseMode = !mouseMode;
-        if (!mousePresent) mouseMode = 0;
+    if (controls.mouseModeLatch.Pressed(Held(KEY_M))) {
+        controls.mouseMode = !controls.mouseMode;
+        if (!mousePresent) controls.mouseMode = 0;
     }
 }
 
 void WindowKeys(View* view) {
-    if (views.count != 1) {
-        for (RepeatKey* k : {&kp5Repeat, &kp4Repeat, &kp6Repeat, &kp8Repeat, &kp2Repeat}) k->Steps(false);
+    if (world.views.count != 1) {
+        for (RepeatKey* k :
+             {&controls.kp5Repeat, &controls.kp4Repeat, &controls.kp6Repeat, &controls.kp8Repeat, &controls.kp2Repeat})
+            k->Steps(false);
         return;
     }
     const std::int32_t maxW = maxViewWidth;
@@ -169,26 +148,26 @@ void WindowKeys(View* view) {
         view->margin = static_cast<std::int16_t>(widened ? margin : 0);
         apply((maxW - w) / 2, view->screenY, w, view->height);
     };
-    if (kp5Repeat.Steps(Held(KEY_KP5)) > 0) {
+    if (controls.kp5Repeat.Steps(Held(KEY_KP5)) > 0) {
         view->margin = static_cast<std::int16_t>(margin);
         apply(0, 0, maxW, maxH);
     }
-    for (std::int32_t n = kp4Repeat.Steps(Held(KEY_KP4)); n > 0; --n) {
+    for (std::int32_t n = controls.kp4Repeat.Steps(Held(KEY_KP4)); n > 0; --n) {
         std::int32_t w = view->width - 2 * view->margin - widthStep;
         if (w < (fieldMax >> 1)) w = fieldMax >> 1;
         applyField(w);
     }
-    for (std::int32_t n = kp6Repeat.Steps(Held(KEY_KP6)); n > 0; --n) {
+    for (std::int32_t n = controls.kp6Repeat.Steps(Held(KEY_KP6)); n > 0; --n) {
         std::int32_t w = view->width - 2 * view->margin + widthStep;
         if (w > fieldMax) w = fieldMax;
         applyField(w);
     }
-    for (std::int32_t n = kp8Repeat.Steps(Held(KEY_KP8)); n > 0; --n) {
+    for (std::int32_t n = controls.kp8Repeat.Steps(Held(KEY_KP8)); n > 0; --n) {
         std::int32_t h = view->height - heightStep;
         if (h < (maxH >> 1)) h = maxH >> 1;
         apply(view->screenX, (maxH - h) / 2, view->width, h);
     }
-    for (std::int32_t n = kp2Repeat.Steps(Held(KEY_KP2)); n > 0; --n) {
+    for (std::int32_t n = controls.kp2Repeat.Steps(Held(KEY_KP2)); n > 0; --n) {
         std::int32_t h = view->height + heightStep;
         if (h > maxH) h = maxH;
         apply(view->screenX, (maxH - h) / 2, view->width, h);
@@ -196,16 +175,16 @@ void WindowKeys(View* view) {
 }
 
 void ShadeKeys(View* view) {
-    for (std::int32_t n = shadeDownRepeat.Steps(Held(KEY_KPSLASH)); n > 0; --n) {
+    for (std::int32_t n = controls.shadeDownRepeat.Steps(Held(KEY_KPSLASH)); n > 0; --n) {
         view->shadeDistance = Saturate(std::int64_t{view->shadeDistance} - SHADE_STEP);
         if (view->shadeDistance < SHADE_MIN) view->shadeDistance = SHADE_MIN;
     }
-    for (std::int32_t n = shadeUpRepeat.Steps(Held(KEY_KPSTAR)); n > 0; --n) {
+    for (std::int32_t n = controls.shadeUpRepeat.Steps(Held(KEY_KPSTAR)); n > 0; --n) {
         view->shadeDistance = Saturate(std::int64_t{view->shadeDistance} + SHADE_STEP);
         if (view->shadeDistance > SHADE_MAX) view->shadeDistance = SHADE_MAX;
     }
-    if (lightLatch.Pressed(Held(KEY_KPDOT))) {
-        if (view->lightLevel >= static_cast<std::int32_t>(lightLevels) - 1)
+    if (controls.lightLatch.Pressed(Held(KEY_KPDOT))) {
+        if (view->lightLevel >= static_cast<std::int32_t>(world.lightLevels) - 1)
             view->lightLevel = 0;
         else
             view->lightLevel = static_cast<std::int16_t>(view->lightLevel + 1);
@@ -223,44 +202,50 @@ void MouseLook(View* view, std::int32_t buttons, std::int32_t& x, std::int32_t& 
     const std::int32_t maxX = ScreenWidth() - 1;
     const std::int32_t maxY = ScreenHeight() - 1;
     if (buttons & 2) {
-        if (!mouseLook) {
+        if (!controls.mouseLook) {
             SetMousePosition(maxX / 2, maxY / 2);
             x = maxX / 2;
             y = maxY / 2;
-            mouseLook = 1;
+            controls.mouseLook = 1;
         }
         view->pitch = static_cast<std::int16_t>((y * 256) / maxY - 127);
         view->angleOffset = static_cast<Angle>(((maxX / 2) - x) * 1024 / maxX);
         ConfigureView(view);
         x = y = 0;
-        mouseGather.Reset();  // motion while looking does not steer afterwards
+        controls.mouseGather.Reset();  // motion while looking does not steer afterwards
         return;
     }
-    if (mouseMode) {
+    if (controls.mouseMode) {
         std::int32_t dx = 0, dy = 0;
         ReadMouseMotion(&dx, &dy);
-        mouseGather.x += dx;
-        mouseGather.y += dy;
+        controls.mouseGather.x += dx;
+        controls.mouseGather.y += dy;
     }
-    if (Now() - mouseGather.spanStart >= TicksIn(MOUSE_SPAN_HUNDREDTHS)) {
+    if (Now() - controls.mouseGather.spanStart >= TicksIn(MOUSE_SPAN_HUNDREDTHS)) {
         // The span is complete: its whole motion, past the dead zone, steers until the next.
-        mouseGather.steerX = (mouseGather.x < 0 ? -mouseGather.x : mouseGather.x) < MouseDeadX() ? 0 : mouseGather.x;
-        mouseGather.steerY = (mouseGather.y < 0 ? -mouseGather.y : mouseGather.y) < MouseDeadY() ? 0 : mouseGather.y;
-        mouseGather.x = mouseGather.y = 0;
-        mouseGather.spanStart = Now();
+        controls.mouseGather.steerX =
+            (controls.mouseGather.x < 0 ? -controls.mouseGather.x : controls.mouseGather.x) < MouseDeadX()
+                ? 0
+                : controls.mouseGather.x;
+        controls.mouseGather.steerY =
+            (controls.mouseGather.y < 0 ? -controls.mouseGather.y : controls.mouseGather.y) < MouseDeadY()
+                ? 0
+                : controls.mouseGather.y;
+        controls.mouseGather.x = controls.mouseGather.y = 0;
+        controls.mouseGather.spanStart = Now();
     }
-    x = mouseGather.steerX;
-    y = mouseGather.steerY;
-    if (mouseLook) {
+    x = controls.mouseGather.steerX;
+    y = controls.mouseGather.steerY;
+    if (controls.mouseLook) {
         LookStraight(view);
-        mouseLook = 0;
+        controls.mouseLook = 0;
         x = y = 0;
     }
 }
 
 void LookKeys(View* view) {
-    const std::int32_t up = lookUpRate.Units(Held(KEY_W), PITCH_PER_SECOND);
-    const std::int32_t down = lookDownRate.Units(Held(KEY_X), PITCH_PER_SECOND);
+    const std::int32_t up = controls.lookUpRate.Units(Held(KEY_W), PITCH_PER_SECOND);
+    const std::int32_t down = controls.lookDownRate.Units(Held(KEY_X), PITCH_PER_SECOND);
     if (Held(KEY_W)) {
         view->pitch = static_cast<std::int16_t>(view->pitch + up);
         ConfigureView(view);
@@ -269,8 +254,8 @@ void LookKeys(View* view) {
         view->pitch = static_cast<std::int16_t>(view->pitch - down);
         ConfigureView(view);
     }
-    const std::int32_t left = lookLeftRate.Units(Held(KEY_A), TURN_LOOK_PER_SECOND);
-    const std::int32_t right = lookRightRate.Units(Held(KEY_D), TURN_LOOK_PER_SECOND);
+    const std::int32_t left = controls.lookLeftRate.Units(Held(KEY_A), TURN_LOOK_PER_SECOND);
+    const std::int32_t right = controls.lookRightRate.Units(Held(KEY_D), TURN_LOOK_PER_SECOND);
     if (Held(KEY_A)) {
         std::int32_t a = view->angleOffset + left;
         view->angleOffset = static_cast<Angle>(a > 512 ? 512 : a);
@@ -294,7 +279,7 @@ void MovementKeys(Object* player, std::int32_t x, std::int32_t y, std::int32_t b
     if (Held(KEY_CTRL) || Held(KEY_RCTRL) || (buttons & 1)) bits |= CMD_FIRE;
     if (Held(KEY_RSHIFT)) bits |= CMD_RUN;
     player->controls |= bits;
-    if (flyLatch.Pressed(Held(KEY_LSHIFT))) {
+    if (controls.flyLatch.Pressed(Held(KEY_LSHIFT))) {
         player->velocity.vertical = 0;
         player->flags ^= OBJ_FLYING;
     }
@@ -303,11 +288,15 @@ void MovementKeys(Object* player, std::int32_t x, std::int32_t y, std::int32_t b
 }  // namespace
 
 void ResetControlState() {
-    for (PressLatch* l : {&zoneOneLatch, &zoneTwoLatch, &mouseModeLatch, &lightLatch, &flyLatch}) *l = PressLatch{};
-    for (RepeatKey* k : {&kp5Repeat, &kp4Repeat, &kp6Repeat, &kp8Repeat, &kp2Repeat, &shadeDownRepeat, &shadeUpRepeat})
+    for (PressLatch* l : {&controls.zoneOneLatch, &controls.zoneTwoLatch, &controls.mouseModeLatch,
+                          &controls.lightLatch, &controls.flyLatch})
+        *l = PressLatch{};
+    for (RepeatKey* k : {&controls.kp5Repeat, &controls.kp4Repeat, &controls.kp6Repeat, &controls.kp8Repeat,
+                         &controls.kp2Repeat, &controls.shadeDownRepeat, &controls.shadeUpRepeat})
         *k = RepeatKey{};
-    for (RateKey* k : {&lookUpRate, &lookDownRate, &lookLeftRate, &lookRightRate}) *k = RateKey{};
-    mouseGather.Reset();
+    for (RateKey* k : {&controls.lookUpRate, &controls.lookDownRate, &controls.lookLeftRate, &controls.lookRightRate})
+        *k = RateKey{};
+    controls.mouseGather.Reset();
 }
 
 void ReadControls() {
@@ -316,17 +305,23 @@ void ReadControls() {
     ReadControlsAfterDebugScreen();
 }
 
+void StartControls() {
+    if (mousePresent) controls.mouseMode = 1;
+    WantMouse(controls.mouseMode != 0);
+}
+
 void ReadControlsToDebugScreen() {
-    if (playerView && playerView->object) playerView->object->controls = 0;
+    if (world.playerView && world.playerView->object) world.playerView->object->controls = 0;
     ProgramKeysToDebugScreen();
+    WantMouse(controls.mouseMode != 0);
 }
 
 void ReadControlsAfterDebugScreen() {
     ProgramKeysAfterDebugScreen();
     // A zone switch above may have brought a new player view.
-    View* view = playerView;
+    View* view = world.playerView;
     std::int32_t x = 0, y = 0, buttons = 0;
-    if (mouseMode) buttons = ReadMouse(&x, &y);
+    if (controls.mouseMode) buttons = ReadMouse(&x, &y);
     if (!view) return;
     WindowKeys(view);
     ShadeKeys(view);

@@ -57,24 +57,24 @@ std::string DebugScreenText() {
     text += Format("    Heap info: Entries: %lld, Used: %lldK, Free: %lldK\n",
                    static_cast<long long>(heap.usedBlocks + heap.freeBlocks),
                    static_cast<long long>(heap.usedBytes >> 10), static_cast<long long>(heap.freeBytes >> 10));
-    text += Format("    Total frames drawn: %lld\n", framesDrawn);
-    text += Format("    FPS: %lld\n", fps);
-    text += Format("    TU:  %lld\n", tu);
-    text += Format("    RTE: %lld\n", rteCount);
+    text += Format("    Total frames drawn: %lld\n", frameTime.framesDrawn);
+    text += Format("    FPS: %lld\n", frameTime.fps);
+    text += Format("    TU:  %lld\n", frameTime.tu);
+    text += Format("    RTE: %lld\n", world.rteCount);
     text += "\nLast frame data:\n";
     const RenderFigures figures = LastRenderFigures();
     text += Format("    NumVDraws: %lld, NumMLines: %lld\n", figures.vdraws, figures.maskedLines);
     text += "\nPlayer's data:\n";
-    const Object* player = playerView ? playerView->object : nullptr;
+    const Object* player = world.playerView ? world.playerView->object : nullptr;
     if (player && player->position) {
         text += Format("    X=%lld, Y=%lld, H=%lld, Angle=%lld\n", player->position->x >> 16, player->position->y >> 16,
                        player->z >> 16, player->angle * 90 / 512);
     } else {
         text += "    X=0, Y=0, H=0, Angle=0\n";
     }
-    text += Format("Walls: %lld\n", walls.count);
-    text += Format("Objs:  %lld\n", objects.count);
-    text += Format("Total PICs: %lld\n", pictures.count);
+    text += Format("Walls: %lld\n", world.walls.count);
+    text += Format("Objs:  %lld\n", world.objects.count);
+    text += Format("Total PICs: %lld\n", world.pictures.count);
     text += Format("Count: W=%lld, R=%lld, P=%lld\n", figures.walls, figures.regions, figures.points);
     return text;
 }

@@ -46,7 +46,7 @@ struct Session {
 Session session;
 std::optional<EngineScope> scope;  // the platform and the engine, once started
 
-bool RunEnded() { return quitRequested || InputFeedEnded(session.pass); }
+bool RunEnded() { return controls.quitRequested || InputFeedEnded(session.pass); }
 
 // The program's archive and add-ons, opened; a problem is said, an add-on that cannot be
 // opened is fatal.
@@ -100,7 +100,7 @@ void FinishStart(const EngineStart& start) {
 bool FinishPass(const FrameHooks& hooks) {
     ReadControlsAfterDebugScreen();
     AdvanceFrame();
-    RenderAllViews();
+    DrawFrame();
     DrawFpsBar();
     PresentScreen();
     if (hooks.after) hooks.after(session.pass);
@@ -164,6 +164,7 @@ void EngineScope::Start(EngineParts parts) {
     const std::int32_t height = ScreenHeight();
     if (p.input) {
         InstallKeyboard();
+        StartControls();
         InitMouse(width, height, p.settings.deadZoneX, p.settings.deadZoneY);
     }
     if (p.engine) {
@@ -182,8 +183,8 @@ void EngineScope::Start(EngineParts parts) {
             GenerateMathTables(sineTable, cosineTable, atanTable);
         }
         SetFrameRate(12 * FIX_ONE);
-        framesDrawn = 0;
-        timingActive = 0;
+        frameTime.framesDrawn = 0;
+        rateMeasure.timingActive = 0;
     }
     if (p.viewSystem) InitViewSystem(p.viewWidth ? p.viewWidth : width, p.viewHeight ? p.viewHeight : height);
     if (p.fillThreads > 0) StartFillThreads(p.fillThreads);

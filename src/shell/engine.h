@@ -99,7 +99,7 @@ struct EngineParts {
     std::function<void()> openArchive;
     bool closeArchive = false;
     bool graphicsMode = false;  // the graphics mode, and the text mode again at the end
-    bool input = false;         // the keyboard and the mouse (the settings' dead zones)
+    bool input = false;         // the keyboard, the controls and the mouse (dead zones)
     // The engine itself: its memory and tables, frame time, the behaviours, the maths
     // tables and the frame rate of start-up. Without it the scope holds the platform only.
     bool engine = true;
@@ -118,7 +118,7 @@ struct EngineParts {
     StartSettings settings;
 };
 
-// Start-up in the one order: archive, graphics mode, keyboard, mouse, engine (memory,
+// Start-up in the one order: archive, graphics mode, keyboard, controls, mouse, engine (memory,
 // frame time, behaviours, maths tables, frame rate), view system, fill threads, timer,
 // frame-rate measurement. Shut-down in the one order: frame timing, engine (fill threads,
 // memory, frame time, view system), timer, keyboard, text mode, archive. Every failure of

@@ -39,7 +39,7 @@ void PlaceViewOnScreen(View* view) {
     view->screenY = static_cast<std::int16_t>(view->screenY * n);
     view->width = static_cast<std::int16_t>(view->width * n);
     view->height = static_cast<std::int16_t>(view->height * n);
-    if (view == playerView) {
+    if (view == world.playerView) {
         view->width = static_cast<std::int16_t>(view->width + 2 * margin);
         view->margin = static_cast<std::int16_t>(margin);
     } else {
@@ -59,6 +59,6 @@ const ZoneHooks levelHooks{BeginPlacing, PlaceObject, EndPlacing, PrepareView};
 void LoadZone(const char* name) {
     UnloadZone();
     ReadZone(name, levelHooks);
-    zoneLoaded = true;
+    world.zoneLoaded = true;
     BroadcastMessage(MSG_INIT);
 }

@@ -77,16 +77,16 @@ struct PlayerPlace {
 
 PlayerPlace KeepPlayer() {
     PlayerPlace p;
-    if (!playerView || !playerView->object || !playerView->object->position) return p;
-    const Object* o = playerView->object;
-    p = {true, o->position->x, o->position->y, o->z, o->angle, playerView->angleOffset, playerView->pitch};
+    if (!world.playerView || !world.playerView->object || !world.playerView->object->position) return p;
+    const Object* o = world.playerView->object;
+    p = {true, o->position->x, o->position->y, o->z, o->angle, world.playerView->angleOffset, world.playerView->pitch};
     return p;
 }
 
 // Puts the player of the new zone where the old one stood, if a region there holds it.
 bool PlacePlayer(const PlayerPlace& p) {
-    if (!p.known || !playerView || !playerView->object || !playerView->object->position) return false;
-    Object* o = playerView->object;
+    if (!p.known || !world.playerView || !world.playerView->object || !world.playerView->object->position) return false;
+    Object* o = world.playerView->object;
     Region* region = nullptr;
     try {
         region = FindRegionAt(p.x, p.y, p.z, 0);
@@ -101,16 +101,16 @@ bool PlacePlayer(const PlayerPlace& p) {
     o->z = p.z;
     o->angle = p.angle;
     LinkObject(o, region);
-    playerView->angleOffset = p.angleOffset;
-    playerView->pitch = p.pitch;
-    ConfigureView(playerView);
+    world.playerView->angleOffset = p.angleOffset;
+    world.playerView->pitch = p.pitch;
+    ConfigureView(world.playerView);
     return true;
 }
 
 void Say(const std::string& line) { std::fprintf(stderr, "zav: %s\n", line.c_str()); }
 
 void Reload() {
-    const std::string loadedZone = loadedZoneEntry;
+    const std::string loadedZone = world.loadedZoneEntry;
     ++watch.builds;
     const std::string rebuilt = (watch.scratch / ("ZAV-" + std::to_string(watch.builds % 2) + ".DAT")).string();
     const ContentRebuild result = builder(watch.setup.dir, rebuilt, watch.partial ? watch.setup.archive : "");
@@ -122,8 +122,8 @@ void Reload() {
 
     // The pictures cached now, with their bytes as the running archives have them.
     std::map<std::string, std::string> cached;
-    for (std::int32_t i = 0; i < pictures.count; ++i) {
-        const std::string name = pictures.at<Picture>(i)->name;
+    for (std::int32_t i = 0; i < world.pictures.count; ++i) {
+        const std::string name = world.pictures.at<Picture>(i)->name;
         cached[name] = EntryBytes(name + ".PIC");
     }
     const PlayerPlace place = KeepPlayer();

@@ -496,7 +496,7 @@ int StopProgram() {
                 if (!pictureWritten) std::fprintf(stderr, "zav: cannot write %s\n", picture.c_str());
             });
             const bool incomplete = PlaybackIncomplete();
-            ConsoleWrite(StatisticsText(framesDrawn, end.elapsedHundredths));
+            ConsoleWrite(StatisticsText(frameTime.framesDrawn, end.elapsedHundredths));
             ConsoleWrite("\n\nSee you later...\n");
             if (incomplete)
                 std::fprintf(stderr,

@@ -8,49 +8,9 @@
 #include <sstream>
 
 #include "platform/keyboard.h"
+#include "platform/keynames.h"
 
 namespace {
-
-struct KeyName {
-    const char* name;
-    std::uint8_t code;
-};
-
-const KeyName keyNames[] = {
-    {"up", KEY_UP},
-    {"down", KEY_DOWN},
-    {"left", KEY_LEFT},
-    {"right", KEY_RIGHT},
-    {"esc", KEY_ESC},
-    {"f1", KEY_F1},
-    {"f2", KEY_F2},
-    {"f10", KEY_F10},
-    {"f12", KEY_F12},
-    {"ctrl", KEY_CTRL},
-    {"rctrl", KEY_RCTRL},
-    {"alt", KEY_ALT},
-    {"ralt", KEY_RALT},
-    {"lshift", KEY_LSHIFT},
-    {"rshift", KEY_RSHIFT},
-    {"tab", KEY_TAB},
-    {"caps", KEY_CAPS},
-    {"m", KEY_M},
-    {"w", KEY_W},
-    {"x", KEY_X},
-    {"a", KEY_A},
-    {"d", KEY_D},
-    {"s", KEY_S},
-    {"1", KEY_1},
-    {"2", KEY_2},
-    {"kp2", KEY_KP2},
-    {"kp4", KEY_KP4},
-    {"kp5", KEY_KP5},
-    {"kp6", KEY_KP6},
-    {"kp8", KEY_KP8},
-    {"kpslash", KEY_KPSLASH},
-    {"kpstar", KEY_KPSTAR},
-    {"kpdot", KEY_KPDOT},
-};
 
 std::string Lower(std::string s) {
     for (char& c : s)
@@ -91,9 +51,8 @@ bool ParseMouseEvent(const std::string& dx, const std::string& dy, const std::st
 }
 
 std::int32_t KeyCodeByName(const std::string& name) {
+    if (const std::uint8_t code = KeyCodeFromName(name)) return code;
     const std::string lower = Lower(name);
-    for (const KeyName& k : keyNames)
-        if (lower == k.name) return k.code;
     if (lower.size() > 2 && lower[0] == '0' && lower[1] == 'x') {
         errno = 0;
         char* end = nullptr;

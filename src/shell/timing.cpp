@@ -14,11 +14,7 @@
 #include "world/memory.h"
 #include "world/palette.h"
 
-Fixed tickRate = 1192755;
-Fixed minMeasureTicks = 1192755 >> 1;
-std::int32_t timingActive;
-std::int32_t measureStartTick;
-std::int32_t fpsBarLength;
+RateMeasure rateMeasure;
 
 namespace {
 
@@ -26,40 +22,41 @@ constexpr Fixed HALF_FRAME_PER_SECOND = 32768;
 constexpr Angle EDGE_RAY_ANGLE = 205;
 
 void RestartMeasurement(std::int32_t now) {
-    measureStartTick = now;
-    measuredFrames = 0;
+    rateMeasure.measureStartTick = now;
+    rateMeasure.measuredFrames = 0;
 }
 
 }  // namespace
 
 void SetRateMeasurement(Fixed rate, Fixed window) {
-    tickRate = rate;
-    minMeasureTicks = window;
+    rateMeasure.tickRate = rate;
+    rateMeasure.minMeasureTicks = window;
 }
 
 void StartFrameTiming() {
-    SetPalette(palette);
+    SetPalette(world.palette);
     PaintBackdrop();
-    timingActive = 1;
+    rateMeasure.timingActive = 1;
     RestartMeasurement(static_cast<std::int32_t>(GetTicks()));
 }
 
-void StopFrameTiming() { timingActive = 0; }
+void StopFrameTiming() { rateMeasure.timingActive = 0; }
 
 void AdvanceFrame() {
-    if (!timingActive) return;
+    if (!rateMeasure.timingActive) return;
     const auto now = static_cast<std::int32_t>(GetTicks());
-    const std::uint32_t span = static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(measureStartTick);
+    const std::uint32_t span =
+        static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(rateMeasure.measureStartTick);
     // Counts of MEASURE_COUNT_LIMIT or more would no longer fit the Fixed arithmetic below.
-    const bool countsValid = span < static_cast<std::uint32_t>(MEASURE_COUNT_LIMIT) && measuredFrames >= 0;
+    const bool countsValid = span < static_cast<std::uint32_t>(MEASURE_COUNT_LIMIT) && rateMeasure.measuredFrames >= 0;
     bool restarted = false;
     if (countsValid) {
         const Fixed elapsed = static_cast<Fixed>(span << 16);
-        if (elapsed > minMeasureTicks) {
-            const Fixed perTick = FixDiv(measuredFrames, elapsed);
-            const std::int64_t measured = (static_cast<std::int64_t>(perTick) * tickRate) >> 16;
+        if (elapsed > rateMeasure.minMeasureTicks) {
+            const Fixed perTick = FixDiv(rateMeasure.measuredFrames, elapsed);
+            const std::int64_t measured = (static_cast<std::int64_t>(perTick) * rateMeasure.tickRate) >> 16;
             if (measured > FIX_ONE && measured <= INT32_MAX) {
-                const std::int64_t difference = measured - fps;
+                const std::int64_t difference = measured - frameTime.fps;
                 if (difference >= HALF_FRAME_PER_SECOND || difference <= -HALF_FRAME_PER_SECOND) {
                     RestartMeasurement(now);
                     SetFrameRate(static_cast<Fixed>(measured));
@@ -70,18 +67,24 @@ void AdvanceFrame() {
     }
     // Restart, keeping the rate, before either count reaches its limit.
     if (!restarted && (!countsValid || span + 1 >= static_cast<std::uint32_t>(MEASURE_COUNT_LIMIT) ||
-                       measuredFrames >= (MEASURE_COUNT_LIMIT - 1) * FIX_ONE))
+                       rateMeasure.measuredFrames >= (MEASURE_COUNT_LIMIT - 1) * FIX_ONE))
         RestartMeasurement(now);
     TickWorld();
 }
 
+void DrawFrame() {
+    RenderAllViews();
+    frameTime.framesDrawn += 1;
+    rateMeasure.measuredFrames += FIX_ONE;
+}
+
 void TickWorld() {
-    for (std::int32_t i = 0; i < rteCount; ++i) {
-        const RteEntry entry = rteList[i];
+    for (std::int32_t i = 0; i < world.rteCount; ++i) {
+        const RteEntry entry = world.rteList[i];
         if (entry.handler && entry.handler->function) entry.handler->function(entry.entity, MSG_TICK, nullptr);
     }
-    for (std::int32_t i = 0; i < views.count; ++i) {
-        View* view = views.at<View>(i);
+    for (std::int32_t i = 0; i < world.views.count; ++i) {
+        View* view = world.views.at<View>(i);
         if (!view->object) continue;
         const std::int32_t a = -static_cast<std::int32_t>(view->object->angle) - view->angleOffset;
         view->leftRayX = FixCos(a - EDGE_RAY_ANGLE);
@@ -103,7 +106,7 @@ void TickWorld() {
 }
 
 void DrawFpsBar() {
-    std::int32_t n = (fps + HALF_FRAME_PER_SECOND) >> 16;
+    std::int32_t n = (frameTime.fps + HALF_FRAME_PER_SECOND) >> 16;
     if (n >= 80) n = 80;
     if (n < 0) n = 0;
     // On a larger screen each mark is an N x N block, the bar laid out as on the 4:3 screen.
@@ -112,14 +115,14 @@ void DrawFpsBar() {
     if (scale == 1 && margin == 0) {
         std::uint8_t* row = Screen.pixels + static_cast<std::ptrdiff_t>(Screen.height - 1) * Screen.width;
         for (std::int32_t i = 0; i < n; ++i) row[4 * i] = 1;
-        for (std::int32_t i = n; i < fpsBarLength; ++i) row[4 * i] = 0;
+        for (std::int32_t i = n; i < rateMeasure.fpsBarLength; ++i) row[4 * i] = 0;
     } else {
         for (std::int32_t r = 1; r <= scale && r <= Screen.height; ++r) {
             std::uint8_t* row = Screen.pixels + static_cast<std::ptrdiff_t>(Screen.height - r) * Screen.width + margin;
             for (std::int32_t i = 0; i < n; ++i) std::memset(row + 4 * i * scale, 1, static_cast<std::size_t>(scale));
-            for (std::int32_t i = n; i < fpsBarLength; ++i)
+            for (std::int32_t i = n; i < rateMeasure.fpsBarLength; ++i)
                 std::memset(row + 4 * i * scale, 0, static_cast<std::size_t>(scale));
         }
     }
-    fpsBarLength = n;
+    rateMeasure.fpsBarLength = n;
 }

@@ -10,13 +10,22 @@ void StartFrameTiming();
 void StopFrameTiming();
 void AdvanceFrame();
 void TickWorld();
+// The frame's drawing: every view, then the frame counted (framesDrawn and the
+// measurement's frame count).
+void DrawFrame();
 void DrawFpsBar();
 
 // The measurement's state (read by tests and the debug screen).
-extern Fixed tickRate;         // timer ticks per second
-extern Fixed minMeasureTicks;  // shortest span, in ticks (Fixed), a rate is measured over
-extern std::int32_t timingActive;
-extern std::int32_t measureStartTick;
-extern std::int32_t fpsBarLength;  // bar cells lit on the previous frame
+struct RateMeasure {
+    Fixed tickRate = 1192755;              // timer ticks per second
+    Fixed minMeasureTicks = 1192755 >> 1;  // shortest span, in ticks (Fixed), a rate is measured over
+    std::int32_t timingActive = 0;
+    std::int32_t measureStartTick = 0;
+    Fixed measuredFrames = 0;       // frames since measureStartTick; the frame function adds 1.0
+    std::int32_t fpsBarLength = 0;  // bar cells lit on the previous frame
+};
+
+// The one measurement of the process.
+extern RateMeasure rateMeasure;
 // A measurement restarts before its tick span or its frame count reaches this many.
 constexpr std::int32_t MEASURE_COUNT_LIMIT = 32767;

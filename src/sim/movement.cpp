@@ -74,19 +74,19 @@ void PrepareMotion(Object* o, Region* R, Fixed& dx, Fixed& dy, Fixed& dz) {
 
     Fixed fF = 0, fS = 0, fV = 0, fT = 0;
     if (!HasFlag(o->flags, OBJ_NO_FRICTION)) {
-        fF = WithSignOf(zoneMotion.forward, v.forward);
-        fS = WithSignOf(zoneMotion.side, v.side);
-        fT = WithSignOf(zoneMotion.turn, v.turn);
+        fF = WithSignOf(world.zoneMotion.forward, v.forward);
+        fS = WithSignOf(world.zoneMotion.side, v.side);
+        fT = WithSignOf(world.zoneMotion.turn, v.turn);
         if (flying)
-            fV = WithSignOf(zoneMotion.vertical >> 1, v.vertical);
+            fV = WithSignOf(world.zoneMotion.vertical >> 1, v.vertical);
         else
-            fV = v.vertical != 0 ? zoneMotion.vertical : 0;
+            fV = v.vertical != 0 ? world.zoneMotion.vertical : 0;
     }
 
     // Start of a fall, or the snap onto a floor that is close enough.
     if (!flying && v.vertical == 0) {
         if (std::int64_t{o->z} - R->floorHeight > SNAP_DISTANCE || OpenFloor(R))
-            v.vertical = FixNeg(zoneMotion.vertical);
+            v.vertical = FixNeg(world.zoneMotion.vertical);
         else
             o->z = R->floorHeight;
     }
@@ -542,12 +542,12 @@ void CollectGroupWalls(Point* group, GroupWalls& g) {
     g.own.clear();
     g.pairs.clear();
     ForEachPointInGroup(group, [&g](Point* p) { g.points.push_back(p); });
-    for (std::int32_t i = 0; i < walls.count; ++i) {
-        const Wall* w = walls.at<Wall>(i);
+    for (std::int32_t i = 0; i < world.walls.count; ++i) {
+        const Wall* w = world.walls.at<Wall>(i);
         if (w->start && w->end && (g.Moves(w->start) || g.Moves(w->end))) g.own.push_back(w);
     }
-    for (std::int32_t j = 0; j < walls.count; ++j) {
-        const Wall* other = walls.at<Wall>(j);
+    for (std::int32_t j = 0; j < world.walls.count; ++j) {
+        const Wall* other = world.walls.at<Wall>(j);
         if (!other->start || !other->end || g.Moves(other->start) || g.Moves(other->end)) continue;
         for (const Wall* own : g.own) {
             if (other->start == own->start || other->start == own->end || other->end == own->start ||
@@ -598,8 +598,8 @@ Fixed ClearShareOfPush(Point* group, Fixed dx, Fixed dy) {
 
 bool PathCrossesSolidWall(const Object* o, Fixed x0, Fixed y0, Fixed x1, Fixed y1, Fixed z) {
     auto spans = [z](const Region* r) { return r && r->floorHeight <= z && z < r->ceilingHeight; };
-    for (std::int32_t i = 0; i < walls.count; ++i) {
-        const Wall* W = walls.at<Wall>(i);
+    for (std::int32_t i = 0; i < world.walls.count; ++i) {
+        const Wall* W = world.walls.at<Wall>(i);
         if (!W->start || !W->end || !W->front) continue;
         // Walls of regions above or below the path's height (a gallery over a cellar) are not
         // in its way; a closed door's wall is, through the region in front of it.

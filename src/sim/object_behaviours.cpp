@@ -84,7 +84,7 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
 
     // A shot that finds no room in the tick list is lost, as is one whose spawn point lies
     // beyond a wall the shooter could not pass (glass, bars, a closed door, the outer wall).
-    if (rteCount >= RTE_LIMIT) return nullptr;
+    if (world.rteCount >= RTE_LIMIT) return nullptr;
     if (shooter->position && PathCrossesSolidWall(shooter, shooter->position->x, shooter->position->y, x, y, z))
         return nullptr;
 
@@ -137,13 +137,13 @@ std::int32_t BehaviourOPLAY(void* entity, std::uint32_t message, void*) {
         o->handlerState0 = 0;
         o->handlerParam = 0;
     } else if (message == MSG_TICK) {
-        View* view = playerView;
+        View* view = world.playerView;
         if (o->handlerParam > 0) {
             if (view) view->shadeDistance = static_cast<Fixed>(o->handlerState0);  // the flash is over
-            o->handlerParam -= tu;
+            o->handlerParam -= frameTime.tu;
         }
         if ((o->controls & CMD_FIRE) && o->handlerParam <= 0) {
-            StartTextureSequence(&gunOverlay, 1);
+            StartTextureSequence(&viewBehaviours.gunOverlay, 1);
             SpawnProjectile(o, view ? view->angleOffset : Angle{0}, view ? view->pitch : std::int16_t{0});
             o->handlerParam = RELOAD_TIME;
             if (view) {

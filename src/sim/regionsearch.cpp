@@ -48,12 +48,13 @@ Region* Search(std::int32_t count, WallAt wallAt, Fixed x, Fixed y, Fixed z, std
 
 Region* FindRegionAt(Fixed x, Fixed y, Fixed z, std::int32_t skipMovable) {
     return Search(
-        walls.count, [](std::int32_t i) { return SegmentOf(walls.at<Wall>(i)); }, x, y, z, skipMovable);
+        world.walls.count, [](std::int32_t i) { return SegmentOf(world.walls.at<Wall>(i)); }, x, y, z, skipMovable);
 }
 
 void CollectWallSegments(std::vector<WallSegment>& segments) {
-    segments.resize(static_cast<std::size_t>(walls.count));
-    for (std::int32_t i = 0; i < walls.count; ++i) segments[static_cast<std::size_t>(i)] = SegmentOf(walls.at<Wall>(i));
+    segments.resize(static_cast<std::size_t>(world.walls.count));
+    for (std::int32_t i = 0; i < world.walls.count; ++i)
+        segments[static_cast<std::size_t>(i)] = SegmentOf(world.walls.at<Wall>(i));
 }
 
 Region* FindRegionAmong(const std::vector<WallSegment>& segments, Fixed x, Fixed y, Fixed z, std::int32_t skipMovable) {

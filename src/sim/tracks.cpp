@@ -48,7 +48,7 @@ std::int64_t DistanceToTarget(const Track& track, std::int32_t step, std::int64_
 
 }  // namespace
 
-std::int32_t PointGroupVisitLimit() { return std::max<std::int32_t>(points.count, 1); }
+std::int32_t PointGroupVisitLimit() { return std::max<std::int32_t>(world.points.count, 1); }
 
 void StartPointTracks(Point* point, std::int32_t mode) {
     ForEachPointInGroup(point, [mode](Point* p) {
@@ -72,7 +72,8 @@ std::int32_t StepPointTracks(Point* point) {
     ForEachPointInGroup(point, [&result](Point* p) {
         if (!p->track) FatalError(ERR_CRASH);
         if (!(p->flags & POINT_MOVING)) return;
-        p->stepTimer = Saturate(std::int64_t{p->stepTimer} - tu);  // a negative step time runs down no further
+        p->stepTimer =
+            Saturate(std::int64_t{p->stepTimer} - frameTime.tu);  // a negative step time runs down no further
         if (p->stepTimer > 0) return;
         const std::int32_t last = TrackLength(*p->track) - 1;
         RemoveOffset(p);
@@ -95,7 +96,7 @@ std::int32_t StepPointTracks(Point* point) {
 bool NextTrackPosition(const Point* p, Fixed& x, Fixed& y) {
     x = p->x;
     y = p->y;
-    if (!p->track || !(p->flags & POINT_MOVING) || p->stepTimer - std::int64_t{tu} > 0) return false;
+    if (!p->track || !(p->flags & POINT_MOVING) || p->stepTimer - std::int64_t{frameTime.tu} > 0) return false;
     const std::int32_t last = TrackLength(*p->track) - 1;
     const std::int32_t step = std::min(std::max(p->trackStep + 1, -last), last);
     const std::int32_t from = OffsetIndex(*p->track, p->trackStep), to = OffsetIndex(*p->track, step);

@@ -10,11 +10,7 @@
 #include "world/frametime.h"
 #include "world/textures.h"
 
-TextureRef gunOverlay;
-TextureRef helpOverlay;
-TextureRef logoOverlay;
-std::int32_t showHelp;
-Fixed bobPhase;
+ViewBehaviourState viewBehaviours;
 
 namespace {
 
@@ -42,14 +38,14 @@ GunPlacement BobView(View* view) {
     Angle a = 0;
     if (!airborne && (o->velocity.forward != 0 || o->velocity.side != 0)) {
         // The phase wraps: only its whole part as a 16-bit angle is used.
-        bobPhase = static_cast<Fixed>(static_cast<std::uint32_t>(bobPhase) +
-                                      2u * static_cast<std::uint32_t>(ScaleToFrame(BOB_RATE)));
-        a = static_cast<Angle>(bobPhase >> 16);
+        viewBehaviours.bobPhase = static_cast<Fixed>(static_cast<std::uint32_t>(viewBehaviours.bobPhase) +
+                                                     2u * static_cast<std::uint32_t>(ScaleToFrame(BOB_RATE)));
+        a = static_cast<Angle>(viewBehaviours.bobPhase >> 16);
         r = o->velocity.forward != 0 ? SpeedShare(o->velocity.forward, o->maxSpeed.forward)
                                      : SpeedShare(o->velocity.side, o->maxSpeed.side);
         b = FixMul(r, FixSin(a)) >> 3;
     } else {
-        bobPhase = 0;
+        viewBehaviours.bobPhase = 0;
     }
     view->eyeHeight = FixMul(o->height, EYE_SHARE - Abs(b));
     const Fixed c = FixMul(r, FixCos(a));
@@ -64,27 +60,27 @@ std::int32_t BehaviourVDEF(void* entity, std::uint32_t message, void*) {
     switch (message) {
         case MSG_INIT:
             if (view->object) view->eyeHeight = FixMul(view->object->height, EYE_SHARE);
-            BindTextureRef(&gunOverlay, "GUN");
+            BindTextureRef(&viewBehaviours.gunOverlay, "GUN");
             break;
         case MSG_DONE:
-            gunOverlay.texture = nullptr;
-            helpOverlay.texture = nullptr;
-            logoOverlay.texture = nullptr;
+            viewBehaviours.gunOverlay.texture = nullptr;
+            viewBehaviours.helpOverlay.texture = nullptr;
+            viewBehaviours.logoOverlay.texture = nullptr;
             break;
         case MSG_DRAW: {
             const GunPlacement gun = BobView(view);
-            AnimateTextureRef(&gunOverlay);
-            DrawPictureRef(view, &gunOverlay, gun.x, gun.y, 0);
-            if (showHelp) {
-                if (!helpOverlay.texture) {
-                    BindTextureRef(&helpOverlay, "HELP");
-                    BindTextureRef(&logoOverlay, "ZAV");
+            AnimateTextureRef(&viewBehaviours.gunOverlay);
+            DrawPictureRef(view, &viewBehaviours.gunOverlay, gun.x, gun.y, 0);
+            if (viewBehaviours.showHelp) {
+                if (!viewBehaviours.helpOverlay.texture) {
+                    BindTextureRef(&viewBehaviours.helpOverlay, "HELP");
+                    BindTextureRef(&viewBehaviours.logoOverlay, "ZAV");
                 } else {
-                    AnimateTextureRef(&helpOverlay);
-                    AnimateTextureRef(&logoOverlay);
+                    AnimateTextureRef(&viewBehaviours.helpOverlay);
+                    AnimateTextureRef(&viewBehaviours.logoOverlay);
                 }
-                DrawPictureRef(view, &helpOverlay, HELP_X, HELP_Y, 0);
-                DrawPictureRef(view, &logoOverlay, LOGO_X, LOGO_Y, -1);  // translucent
+                DrawPictureRef(view, &viewBehaviours.helpOverlay, HELP_X, HELP_Y, 0);
+                DrawPictureRef(view, &viewBehaviours.logoOverlay, LOGO_X, LOGO_Y, -1);  // translucent
             }
             break;
         }

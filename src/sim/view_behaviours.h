@@ -5,13 +5,18 @@
 
 #include "world/records.h"
 
-extern TextureRef gunOverlay;   // "GUN": bound at MSG_INIT, drawn every frame
-extern TextureRef helpOverlay;  // "HELP": bound the first time help is drawn
-extern TextureRef logoOverlay;  // "ZAV": bound with helpOverlay
-extern Fixed bobPhase;          // bobbing phase; its whole part is the Angle used
+// The view behaviours' state: the overlays they draw, the bob and the help latch.
+struct ViewBehaviourState {
+    TextureRef gunOverlay;   // "GUN": bound at MSG_INIT, drawn every frame
+    TextureRef helpOverlay;  // "HELP": bound the first time help is drawn
+    TextureRef logoOverlay;  // "ZAV": bound with helpOverlay
+    Fixed bobPhase;          // bobbing phase; its whole part is the Angle used
+    // What the view behaviours take from the player's controls, set by the shell every frame.
+    std::int32_t showHelp;  // F1 toggles; the default view draws the help overlay
+};
 
-// What the view behaviours take from the player's controls, set by the shell every frame.
-extern std::int32_t showHelp;  // F1 toggles; the default view draws the help overlay
+// The one view behaviours' state of the process.
+extern ViewBehaviourState viewBehaviours;
 
 // Where the gun picture's origin goes, in full-screen overlay coordinates.
 struct GunPlacement {

@@ -97,13 +97,13 @@ bool DoorStepBlocked(Wall* door) {
     auto moves = [&](const Point* p) {
         return std::any_of(moved.begin(), moved.end(), [p](const Moved& m) { return m.point == p; });
     };
-    for (std::int32_t i = 0; i < walls.count; ++i) {
-        const Wall* w = walls.at<Wall>(i);
+    for (std::int32_t i = 0; i < world.walls.count; ++i) {
+        const Wall* w = world.walls.at<Wall>(i);
         if (!w->start || !w->end || (!moves(w->start) && !moves(w->end))) continue;
         const Spot a0 = SpotOf(w->start->x, w->start->y), b0 = SpotOf(w->end->x, w->end->y);
         const Spot a1 = after(w->start), b1 = after(w->end);
-        for (std::int32_t j = 0; j < objects.count; ++j) {
-            const Object* o = objects.at<Object>(j);
+        for (std::int32_t j = 0; j < world.objects.count; ++j) {
+            const Object* o = world.objects.at<Object>(j);
             if (!(o->flags & OBJ_SOLID) || (o->flags & OBJ_STOP_ON_HIT) || !o->position) continue;
             if (!o->region || (o->region != w->front && o->region != w->back)) continue;
             const Spot c = SpotOf(o->position->x, o->position->y);
@@ -123,8 +123,8 @@ bool DoorStepBlocked(Wall* door) {
 }  // namespace
 
 Picture* MakeMonitorPicture(Picture& monitor, BlockWord viewIndex, bool square) {
-    if (viewIndex < 0 || viewIndex >= views.count) return nullptr;
-    const View* v = views.at<View>(static_cast<std::int32_t>(viewIndex));
+    if (viewIndex < 0 || viewIndex >= world.views.count) return nullptr;
+    const View* v = world.views.at<View>(static_cast<std::int32_t>(viewIndex));
     if (v->screenX != -1 && v->screenY != -1) return nullptr;
     if (v->width != 64 && v->width != 128 && v->width != 256) return nullptr;
     if (!v->pixels || (square && v->height < v->width)) return nullptr;
@@ -165,12 +165,12 @@ std::int32_t BehaviourWTAGLI(void* entity, std::uint32_t message, void* extra) {
             AnimateWallTextures(w);
             if ((w->handlerState2 & 0xFF) != 0) break;  // stopped
             if (w->handlerParam > 0) {
-                w->handlerParam -= tu;
+                w->handlerParam -= frameTime.tu;
             } else {
                 w->handlerParam = PULSE_TIME;
                 w->lightAdjust =
                     static_cast<std::int16_t>(w->lightAdjust + static_cast<std::int16_t>(w->handlerState0));
-                if (w->lightAdjust >= shadesPerLevel - 1)
+                if (w->lightAdjust >= world.shadesPerLevel - 1)
                     w->handlerState0 = -1;
                 else if (w->lightAdjust <= 0)
                     w->handlerState0 = 1;

@@ -5,42 +5,37 @@
 #include "base/wrap.h"
 #include "world/memory.h"
 
-Fixed fps = 12 * FIX_ONE;
-Fixed secondsPerFrame = 5461;
-Fixed tu = 546133;
-Fixed* frameScaleTable;
-Fixed measuredFrames;
-Stamp framesDrawn;
+FrameTime frameTime;
 
 void InitFrameTime() {
-    MemFree(frameScaleTable);
-    frameScaleTable =
+    MemFree(frameTime.frameScaleTable);
+    frameTime.frameScaleTable =
         static_cast<Fixed*>(MemAllocZeroed(FRAME_SCALE_ENTRIES * static_cast<std::int64_t>(sizeof(Fixed))));
-    if (!frameScaleTable) FatalError(ERR_NO_MEMORY);
+    if (!frameTime.frameScaleTable) FatalError(ERR_NO_MEMORY);
 }
 
 void FreeFrameTime() {
-    MemFree(frameScaleTable);
-    frameScaleTable = nullptr;
+    MemFree(frameTime.frameScaleTable);
+    frameTime.frameScaleTable = nullptr;
 }
 
 void SetFrameRate(Fixed f) {
-    fps = f;
-    secondsPerFrame = FixDiv(FIX_ONE, f);
-    tu = FixDiv(100 * FIX_ONE, f);
-    if (!frameScaleTable) return;
+    frameTime.fps = f;
+    frameTime.secondsPerFrame = FixDiv(FIX_ONE, f);
+    frameTime.tu = FixDiv(100 * FIX_ONE, f);
+    if (!frameTime.frameScaleTable) return;
     Fixed entry = 0;
     for (int i = 0; i < FRAME_SCALE_ENTRIES; ++i) {
-        frameScaleTable[i] = entry;
-        entry = FixAdd(entry, secondsPerFrame);
+        frameTime.frameScaleTable[i] = entry;
+        entry = FixAdd(entry, frameTime.secondsPerFrame);
     }
 }
 
 Fixed ScaleToFrame(Fixed v) {
     constexpr Fixed limit = FRAME_SCALE_ENTRIES * FIX_ONE;
-    if (frameScaleTable) {
-        if (v >= 0 && v < limit) return frameScaleTable[v >> 16];
-        if (v < 0 && v > -limit) return -frameScaleTable[(-v) >> 16];
+    if (frameTime.frameScaleTable) {
+        if (v >= 0 && v < limit) return frameTime.frameScaleTable[v >> 16];
+        if (v < 0 && v > -limit) return -frameTime.frameScaleTable[(-v) >> 16];
     }
-    return FixMul(v, secondsPerFrame);
+    return FixMul(v, frameTime.secondsPerFrame);
 }

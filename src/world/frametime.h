@@ -8,12 +8,16 @@
 
 constexpr std::int32_t FRAME_SCALE_ENTRIES = 1024;
 
-extern Fixed fps;               // frames per second currently assumed
-extern Fixed secondsPerFrame;   // 1 / fps
-extern Fixed tu;                // hundredths of a second per frame: 100 / fps
-extern Fixed* frameScaleTable;  // FRAME_SCALE_ENTRIES entries, i * secondsPerFrame (a fixed buffer)
-extern Fixed measuredFrames;    // RenderAllViews adds 1.0 per frame
-extern Stamp framesDrawn;       // frames rendered; RenderAllViews adds 1
+struct FrameTime {
+    Fixed fps = 12 * FIX_ONE;          // frames per second currently assumed
+    Fixed secondsPerFrame = 5461;      // 1 / fps
+    Fixed tu = 546133;                 // hundredths of a second per frame: 100 / fps
+    Fixed* frameScaleTable = nullptr;  // FRAME_SCALE_ENTRIES entries, i * secondsPerFrame (a fixed buffer)
+    Stamp framesDrawn = 0;             // frames drawn; the frame function adds 1
+};
+
+// The one frame time of the process.
+extern FrameTime frameTime;
 
 // The scale table, zeroed until the first SetFrameRate (failing with ERR_NO_MEMORY), and
 // its release; without it ScaleToFrame multiplies.

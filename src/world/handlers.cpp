@@ -6,11 +6,8 @@
 #include "base/fatal.h"
 #include "world/memory.h"
 
-RteEntry* rteList;
-std::int32_t rteCount;
-
 void RegisterHandler(const char* name, HandlerFunction function, std::uint32_t mask) {
-    auto* handler = static_cast<Handler*>(TableNewEntry(handlers));
+    auto* handler = static_cast<Handler*>(TableNewEntry(world.handlers));
     std::memset(handler->name, 0, sizeof handler->name);
     std::strncpy(handler->name, name, sizeof handler->name - 1);
     handler->function = function;
@@ -18,8 +15,8 @@ void RegisterHandler(const char* name, HandlerFunction function, std::uint32_t m
 }
 
 Handler* FindHandler(const char* name) {
-    for (std::int32_t i = 0; i < handlers.count; ++i) {
-        auto* handler = handlers.at<Handler>(i);
+    for (std::int32_t i = 0; i < world.handlers.count; ++i) {
+        auto* handler = world.handlers.at<Handler>(i);
         if (std::strncmp(handler->name, name, sizeof handler->name) == 0) return handler;
     }
     return nullptr;
@@ -36,17 +33,17 @@ Handler* BindHandler(const char* name, void* entity) {
 
 void RteAdd(Handler* handler, void* entity) {
     if (!handler || !(handler->mask & MSG_TICK)) return;
-    if (rteCount >= RTE_LIMIT) FatalError(ERR_OUT_OF);
-    rteList[rteCount].handler = handler;
-    rteList[rteCount].entity = entity;
-    ++rteCount;
+    if (world.rteCount >= RTE_LIMIT) FatalError(ERR_OUT_OF);
+    world.rteList[world.rteCount].handler = handler;
+    world.rteList[world.rteCount].entity = entity;
+    ++world.rteCount;
 }
 
 void RteRemove(void* entity) {
-    for (std::int32_t i = rteCount - 1; i >= 0; --i) {
-        if (rteList[i].entity == entity) {
-            --rteCount;
-            rteList[i] = rteList[rteCount];
+    for (std::int32_t i = world.rteCount - 1; i >= 0; --i) {
+        if (world.rteList[i].entity == entity) {
+            --world.rteCount;
+            world.rteList[i] = world.rteList[world.rteCount];
             return;
         }
     }

@@ -3,16 +3,7 @@
 #include <cstdint>
 
 #include "world/records.h"
-
-constexpr int RTE_LIMIT = 2048;
-
-struct RteEntry {
-    Handler* handler;
-    void* entity;  // null for the zone handler
-};
-
-extern RteEntry* rteList;  // RTE_LIMIT entries (a fixed buffer of InitEngineMemory)
-extern std::int32_t rteCount;
+#include "world/world.h"
 
 void RegisterHandler(const char* name, HandlerFunction function, std::uint32_t mask);
 // The first registered handler of that name, or null (no binding, no tick entry).

@@ -28,15 +28,15 @@ void Release(T*& buffer) {
 }
 
 void ResetTables() {
-    TableReset(textures, sizeof(Texture));
-    TableReset(pictures, sizeof(Picture));
-    TableReset(points, sizeof(Point));
-    TableReset(tracks, sizeof(Track));
-    TableReset(regions, sizeof(Region));
-    TableReset(walls, sizeof(Wall));
-    TableReset(objects, sizeof(Object));
-    TableReset(views, sizeof(View));
-    TableReset(handlers, sizeof(Handler));
+    TableReset(world.textures, sizeof(Texture));
+    TableReset(world.pictures, sizeof(Picture));
+    TableReset(world.points, sizeof(Point));
+    TableReset(world.tracks, sizeof(Track));
+    TableReset(world.regions, sizeof(Region));
+    TableReset(world.walls, sizeof(Wall));
+    TableReset(world.objects, sizeof(Object));
+    TableReset(world.views, sizeof(View));
+    TableReset(world.handlers, sizeof(Handler));
     ForgetPictures();
 }
 
@@ -44,25 +44,25 @@ void ResetTables() {
 
 void InitEngineMemory() {
     ResetTables();
-    chunkCount = 0;
-    rteCount = 0;
+    world.chunkCount = 0;
+    world.rteCount = 0;
     Allocate(sineTable, SINE_ENTRIES, false);
     Allocate(cosineTable, SINE_ENTRIES, false);
     Allocate(atanTable, ATAN_ENTRIES, false);
-    Allocate(rteList, RTE_LIMIT, true);
-    nothingToEvict = 1;
+    Allocate(world.rteList, RTE_LIMIT, true);
+    world.nothingToEvict = 1;
     SetPurgeHook(EvictCaches);  // the picture caches give memory back when it runs out
 }
 
 void UnloadZone() {
     // Only a zone that was told it started hears that it ends; a load that failed
     // part-way leaves records that no behaviour has seen.
-    if (zoneLoaded) {
-        zoneLoaded = false;
+    if (world.zoneLoaded) {
+        world.zoneLoaded = false;
         BroadcastMessage(MSG_DONE);
     }
-    for (std::int32_t i = 0; i < views.count; ++i) {
-        View* view = views.at<View>(i);
+    for (std::int32_t i = 0; i < world.views.count; ++i) {
+        View* view = world.views.at<View>(i);
         Release(view->pixels);
         Release(view->rows);
     }
@@ -71,14 +71,14 @@ void UnloadZone() {
     ReleasePalette();
     ReleaseZoneWallArray();
     ForgetZoneReferences();
-    textures.count = 0;
-    points.count = 0;
-    tracks.count = 0;
-    regions.count = 0;
-    walls.count = 0;
-    objects.count = 0;
-    views.count = 0;
-    rteCount = 0;
+    world.textures.count = 0;
+    world.points.count = 0;
+    world.tracks.count = 0;
+    world.regions.count = 0;
+    world.walls.count = 0;
+    world.objects.count = 0;
+    world.views.count = 0;
+    world.rteCount = 0;
 }
 
 void FreeEngineMemory() {
@@ -89,16 +89,16 @@ void FreeEngineMemory() {
     Release(sineTable);
     Release(cosineTable);
     Release(atanTable);
-    Release(rteList);
-    rteCount = 0;
+    Release(world.rteList);
+    world.rteCount = 0;
 }
 
 void DeleteObject(Object* object) {
-    for (std::int32_t i = objects.count - 1; i >= 0; --i) {
-        if (objects.at<Object>(i) == object) {
+    for (std::int32_t i = world.objects.count - 1; i >= 0; --i) {
+        if (world.objects.at<Object>(i) == object) {
             RteRemove(object);
             UnlinkObject(object);
-            TableRemoveAt(objects, i);
+            TableRemoveAt(world.objects, i);
             return;
         }
     }

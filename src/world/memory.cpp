@@ -6,20 +6,6 @@
 #include "base/fatal.h"
 #include "platform/host.h"
 
-EntityTable textures;
-EntityTable pictures;
-EntityTable points;
-EntityTable tracks;
-EntityTable regions;
-EntityTable walls;
-EntityTable objects;
-EntityTable views;
-EntityTable handlers;
-
-void* chunkList[CHUNK_LIST_LIMIT];
-std::int32_t chunkCount;
-std::uint8_t nothingToEvict = 1;
-
 void* MemAlloc(std::int64_t size) {
     if (size <= 0) return nullptr;
     return std::malloc(static_cast<std::size_t>(size));
@@ -52,7 +38,7 @@ void* EngineAlloc(std::int64_t size) {
         block = MemAllocZeroed(size);
         if (!block) FatalError(ERR_NO_MEMORY);
     }
-    nothingToEvict = 0;
+    world.nothingToEvict = 0;
     return block;
 }
 
@@ -68,12 +54,12 @@ void* TableNewEntry(EntityTable& table) {
         auto* chunk =
             static_cast<std::uint8_t*>(EngineAlloc(static_cast<std::int64_t>(table.elementSize) * TABLE_CHUNK));
         table.capacity += TABLE_CHUNK;
-        chunkList[chunkCount++] = chunk;
+        world.chunkList[world.chunkCount++] = chunk;
         table.items.resize(static_cast<std::size_t>(table.capacity));
         for (std::int32_t i = table.count; i < table.capacity; ++i)
             table.items[static_cast<std::size_t>(i)] =
                 chunk + static_cast<std::size_t>(i - table.count) * static_cast<std::size_t>(table.elementSize);
-        if (chunkCount >= CHUNK_LIST_LIMIT) FatalError(ERR_NO_MEMORY);
+        if (world.chunkCount >= CHUNK_LIST_LIMIT) FatalError(ERR_NO_MEMORY);
     }
     ++table.count;
     return table.items[static_cast<std::size_t>(table.count - 1)];
@@ -92,21 +78,21 @@ void* TableRemoveValue(EntityTable& table, void* element) {
 }
 
 void ReleaseChunks() {
-    for (std::int32_t i = 0; i < chunkCount; ++i) {
-        MemFree(chunkList[i]);
-        chunkList[i] = nullptr;
+    for (std::int32_t i = 0; i < world.chunkCount; ++i) {
+        MemFree(world.chunkList[i]);
+        world.chunkList[i] = nullptr;
     }
-    chunkCount = 0;
+    world.chunkCount = 0;
 }
 
-Point* NewPoint() { return static_cast<Point*>(TableNewEntry(points)); }
+Point* NewPoint() { return static_cast<Point*>(TableNewEntry(world.points)); }
 
 void DeletePoint(Point* point) {
-    for (std::int32_t i = points.count - 1; i >= 0; --i)
-        if (points.items[static_cast<std::size_t>(i)] == point) {
-            TableRemoveAt(points, i);
+    for (std::int32_t i = world.points.count - 1; i >= 0; --i)
+        if (world.points.items[static_cast<std::size_t>(i)] == point) {
+            TableRemoveAt(world.points, i);
             return;
         }
 }
 
-Object* NewObject() { return static_cast<Object*>(TableNewEntry(objects)); }
+Object* NewObject() { return static_cast<Object*>(TableNewEntry(world.objects)); }

@@ -3,43 +3,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "world/records.h"
-
-// A table of records of one kind, carved 32 at a time from zeroed chunks.
-// items[0 .. count-1] are live; items[count .. capacity-1] are free for reuse.
-// Removal swaps, so the order of live elements is not stable. The pointer array
-// grows past 2048 entries; the shared chunk list keeps its limit of 2048 chunks.
-struct EntityTable {
-    std::int32_t count;
-    std::int32_t capacity;
-    std::int32_t elementSize;
-    std::vector<void*> items;
-
-    template <typename T>
-    T* at(std::int32_t i) const {
-        return static_cast<T*>(items[static_cast<std::size_t>(i)]);
-    }
-};
-
-constexpr std::int32_t TABLE_CHUNK = 32;
-constexpr std::int32_t CHUNK_LIST_LIMIT = 2048;
-
-// The nine tables.
-extern EntityTable textures;
-extern EntityTable pictures;
-extern EntityTable points;
-extern EntityTable tracks;
-extern EntityTable regions;
-extern EntityTable walls;
-extern EntityTable objects;
-extern EntityTable views;
-extern EntityTable handlers;
-
-extern void* chunkList[CHUNK_LIST_LIMIT];
-extern std::int32_t chunkCount;
-extern std::uint8_t nothingToEvict;
+#include "world/world.h"
 
 // Plain heap allocation; null on failure.
 void* MemAlloc(std::int64_t size);

@@ -21,31 +21,31 @@ void ForEachLive(EntityTable& table, Visit visit) {
 
 void TriggerTag(std::int32_t tag) {
     if (tag < 0) return;
-    ForEachLive<Object>(objects, [tag](Object* o) {
+    ForEachLive<Object>(world.objects, [tag](Object* o) {
         if (o->tag == tag) SendMessage(o->handler, o, MSG_TRIGGER, nullptr);
     });
-    ForEachLive<Wall>(walls, [tag](Wall* w) {
+    ForEachLive<Wall>(world.walls, [tag](Wall* w) {
         if (w->tag == tag) SendMessage(w->handler, w, MSG_TRIGGER, nullptr);
     });
-    ForEachLive<Region>(regions, [tag](Region* r) {
+    ForEachLive<Region>(world.regions, [tag](Region* r) {
         if (r->tag == tag) SendMessage(r->handler, r, MSG_TRIGGER, nullptr);
     });
 }
 
 void BroadcastMessage(std::uint32_t message) {
-    ForEachLive<Object>(objects, [message](Object* o) {
+    ForEachLive<Object>(world.objects, [message](Object* o) {
         if (o->handler) o->handler->function(o, message, nullptr);
     });
-    ForEachLive<Wall>(walls, [message](Wall* w) {
+    ForEachLive<Wall>(world.walls, [message](Wall* w) {
         if (w->handler) w->handler->function(w, message, nullptr);
     });
-    ForEachLive<Region>(regions, [message](Region* r) {
+    ForEachLive<Region>(world.regions, [message](Region* r) {
         if (r->handler) r->handler->function(r, message, nullptr);
     });
-    ForEachLive<View>(views, [message](View* v) {
+    ForEachLive<View>(world.views, [message](View* v) {
         if (v->handler) v->handler->function(v, message, nullptr);
     });
-    if (zoneHandler) zoneHandler->function(nullptr, message, nullptr);
+    if (world.zoneHandler) world.zoneHandler->function(nullptr, message, nullptr);
 }
 
 void LinkObject(Object* object, Region* region) {

@@ -9,10 +9,6 @@
 
 #include "world/memory.h"
 
-struct NameIndex {
-    std::unordered_map<std::string, std::int32_t> slots;
-};
-
 // The live record of that name (records whose first field is their `name`), or null.
 template <typename T>
 T* NameIndexFind(NameIndex& index, const EntityTable& table, const char* name) {

@@ -10,14 +10,7 @@
 #include "base/formats.h"
 #include "world/memory.h"
 
-std::uint16_t lightLevels;
-std::uint16_t shadesPerLevel;
-std::uint8_t palette[768];
-std::uint8_t skyShade[32];
-static_assert(sizeof skyShade == PAL_MAX_LEVELS && sizeof palette == PAL_SKY_SHADE - PAL_COLOURS);
-std::uint8_t* levelMaps[32];
-std::uint8_t* mixTable;
-std::uint8_t* shadingBlock;
+static_assert(sizeof world.skyShade == PAL_MAX_LEVELS && sizeof world.palette == PAL_SKY_SHADE - PAL_COLOURS);
 
 namespace {
 
@@ -48,28 +41,28 @@ void LoadPalette(const char* name) {
     for (int k = 0; k < levels; ++k)
         if (data[PAL_SKY_SHADE + k] >= shades) FatalError(ERR_FORMAT, entry);
 
-    lightLevels = levels;
-    shadesPerLevel = shades;
-    std::memcpy(palette, data + PAL_COLOURS, sizeof palette);
-    std::memcpy(skyShade, data + PAL_SKY_SHADE, sizeof skyShade);
+    world.lightLevels = levels;
+    world.shadesPerLevel = shades;
+    std::memcpy(world.palette, data + PAL_COLOURS, sizeof world.palette);
+    std::memcpy(world.skyShade, data + PAL_SKY_SHADE, sizeof world.skyShade);
 
-    MemFree(shadingBlock);
-    shadingBlock = nullptr;
-    shadingBlock = static_cast<std::uint8_t*>(EngineAlloc(tablesSize + 256));
-    const auto address = reinterpret_cast<std::uintptr_t>(shadingBlock);
-    std::uint8_t* base = shadingBlock + ((256 - (address & 255)) & 255);
+    MemFree(world.shadingBlock);
+    world.shadingBlock = nullptr;
+    world.shadingBlock = static_cast<std::uint8_t*>(EngineAlloc(tablesSize + 256));
+    const auto address = reinterpret_cast<std::uintptr_t>(world.shadingBlock);
+    std::uint8_t* base = world.shadingBlock + ((256 - (address & 255)) & 255);
     std::memcpy(base, data + PAL_HEADER_SIZE, static_cast<std::size_t>(tablesSize));
 
     const std::size_t levelBytes = static_cast<std::size_t>(shades) * PAL_MAP_SIZE;
-    for (auto& map : levelMaps) map = nullptr;
-    levelMaps[0] = base;
-    for (int k = 1; k < levels; ++k) levelMaps[k] = levelMaps[k - 1] + levelBytes;
-    mixTable = levelMaps[levels - 1] + levelBytes;
+    for (auto& map : world.levelMaps) map = nullptr;
+    world.levelMaps[0] = base;
+    for (int k = 1; k < levels; ++k) world.levelMaps[k] = world.levelMaps[k - 1] + levelBytes;
+    world.mixTable = world.levelMaps[levels - 1] + levelBytes;
 }
 
 void ReleasePalette() {
-    MemFree(shadingBlock);
-    shadingBlock = nullptr;
-    for (auto& map : levelMaps) map = nullptr;
-    mixTable = nullptr;
+    MemFree(world.shadingBlock);
+    world.shadingBlock = nullptr;
+    for (auto& map : world.levelMaps) map = nullptr;
+    world.mixTable = nullptr;
 }

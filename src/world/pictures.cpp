@@ -13,8 +13,6 @@
 
 namespace {
 
-NameIndex pictureIndex;
-
 struct EntryName {
     char text[NAME_FIELD + 8];
 };
@@ -36,7 +34,7 @@ std::int64_t PixelBytes(const Picture* picture) { return static_cast<std::int64_
 
 Picture* FindPicture(const char* name) {
     if (IsNoName(name)) return nullptr;
-    if (Picture* cached = NameIndexFind<Picture>(pictureIndex, pictures, name)) return cached;
+    if (Picture* cached = NameIndexFind<Picture>(world.pictureIndex, world.pictures, name)) return cached;
 
     const EntryName entry = PictureEntry(name);
     std::uint8_t header[PIC_HEADER_SIZE];
@@ -58,11 +56,11 @@ Picture* FindPicture(const char* name) {
         ArchiveEntrySize(entry.text) - PIC_HEADER_SIZE < PixelBytes(&probe))
         FatalError(ERR_FORMAT, entry.text);
 
-    auto* picture = static_cast<Picture*>(TableNewEntry(pictures));
+    auto* picture = static_cast<Picture*>(TableNewEntry(world.pictures));
     *picture = probe;
     std::strncpy(picture->name, name, NAME_FIELD - 1);
     picture->name[NAME_FIELD - 1] = '\0';
-    NameIndexAdd(pictureIndex, picture->name, pictures.count - 1);
+    NameIndexAdd(world.pictureIndex, picture->name, world.pictures.count - 1);
     return picture;
 }
 
@@ -85,8 +83,8 @@ void LoadPicturePixels(Picture* picture) {
 // (use count 0) with a use count of -1, so that the first phase frees their pixels but
 // keeps their records: the textures' references stay valid.
 static void MarkBoundPictures(std::int16_t from, std::int16_t to) {
-    for (std::int32_t t = 0; t < textures.count; ++t) {
-        const Texture* texture = textures.at<Texture>(t);
+    for (std::int32_t t = 0; t < world.textures.count; ++t) {
+        const Texture* texture = world.textures.at<Texture>(t);
         if (!texture->frameSets) continue;
         for (std::int32_t i = 0; i < texture->frameSetCount; ++i)
             for (Picture* picture : texture->frameSets[i].pictures)
@@ -95,13 +93,13 @@ static void MarkBoundPictures(std::int16_t from, std::int16_t to) {
 }
 
 void EvictCaches(std::int64_t budget) {
-    if (nothingToEvict) return;
+    if (world.nothingToEvict) return;
 
     // Phase 1: pixels nobody uses.
     MarkBoundPictures(0, -1);
     bool covered = false;
-    for (std::int32_t i = 0; i < pictures.count && !covered;) {
-        Picture* picture = pictures.at<Picture>(i);
+    for (std::int32_t i = 0; i < world.pictures.count && !covered;) {
+        Picture* picture = world.pictures.at<Picture>(i);
         if (picture->useCount > 0 || !picture->pixels) {
             ++i;
             continue;
@@ -109,7 +107,7 @@ void EvictCaches(std::int64_t budget) {
         budget -= PixelBytes(picture);
         ReleasePixels(picture);
         if (picture->useCount == 0)
-            NameIndexRemoveAt<Picture>(pictureIndex, pictures, i);  // examine the same index again
+            NameIndexRemoveAt<Picture>(world.pictureIndex, world.pictures, i);  // examine the same index again
         else
             ++i;
         covered = budget <= 0;
@@ -118,9 +116,9 @@ void EvictCaches(std::int64_t budget) {
     if (covered) return;
 
     // Phase 2: textures not drawn for more than 100 frames.
-    for (std::int32_t t = 0; t < textures.count; ++t) {
-        Texture* texture = textures.at<Texture>(t);
-        if (texture->lastDrawn < 0 || framesDrawn - texture->lastDrawn <= 100) continue;
+    for (std::int32_t t = 0; t < world.textures.count; ++t) {
+        Texture* texture = world.textures.at<Texture>(t);
+        if (texture->lastDrawn < 0 || frameTime.framesDrawn - texture->lastDrawn <= 100) continue;
         for (std::int32_t i = 0; i < texture->frameSetCount; ++i) {
             for (Picture* picture : texture->frameSets[i].pictures) {
                 if (!picture) continue;
@@ -134,33 +132,33 @@ void EvictCaches(std::int64_t budget) {
         texture->lastDrawn = -1;
         if (budget <= 0) return;
     }
-    nothingToEvict = 1;
+    world.nothingToEvict = 1;
 }
 
 void ReleaseZonePictures() {
-    for (std::int32_t i = 0; i < pictures.count;) {
-        Picture* picture = pictures.at<Picture>(i);
+    for (std::int32_t i = 0; i < world.pictures.count;) {
+        Picture* picture = world.pictures.at<Picture>(i);
         if (picture->pixels) {
             picture->useCount = 0;
             ++i;
         } else {
-            NameIndexRemoveAt<Picture>(pictureIndex, pictures, i);
+            NameIndexRemoveAt<Picture>(world.pictureIndex, world.pictures, i);
         }
     }
 }
 
 void ForgetCachedPicture(const char* name) {
-    for (std::int32_t i = 0; i < pictures.count; ++i) {
-        Picture* picture = pictures.at<Picture>(i);
+    for (std::int32_t i = 0; i < world.pictures.count; ++i) {
+        Picture* picture = world.pictures.at<Picture>(i);
         if (picture->useCount != 0 || std::strncmp(picture->name, name, NAME_FIELD) != 0) continue;
         ReleasePixels(picture);
-        NameIndexRemoveAt<Picture>(pictureIndex, pictures, i);
+        NameIndexRemoveAt<Picture>(world.pictureIndex, world.pictures, i);
         return;
     }
 }
 
 void ReleasePicturePixels() {
-    for (std::int32_t i = 0; i < pictures.count; ++i) ReleasePixels(pictures.at<Picture>(i));
+    for (std::int32_t i = 0; i < world.pictures.count; ++i) ReleasePixels(world.pictures.at<Picture>(i));
 }
 
-void ForgetPictures() { NameIndexClear(pictureIndex); }
+void ForgetPictures() { NameIndexClear(world.pictureIndex); }

@@ -17,8 +17,6 @@
 
 namespace {
 
-NameIndex textureIndex;
-
 static_assert(TEX_DIRECTIONS == TEXTURE_DIRECTIONS && TEX_ACTIONS == TEXTURE_ACTIONS);
 
 struct BufferFree {
@@ -105,7 +103,7 @@ void LoadTextureEntry(Texture* texture, const char* entry, std::int32_t size) {
 
 // timer - tu, held at the lowest value instead of wrapping: a run of zero-length steps
 // keeps its timer below zero, so it goes on taking one step per call.
-Fixed CountDown(Fixed timer) { return Saturate(static_cast<std::int64_t>(timer) - tu); }
+Fixed CountDown(Fixed timer) { return Saturate(static_cast<std::int64_t>(timer) - frameTime.tu); }
 
 }  // namespace
 
@@ -114,17 +112,17 @@ void BindTextureRef(TextureRef* ref, const char* name) {
     ref->step = nullptr;
     ref->picture = nullptr;
     if (IsNoName(name)) return;
-    if (Texture* shared = NameIndexFind<Texture>(textureIndex, textures, name)) {
+    if (Texture* shared = NameIndexFind<Texture>(world.textureIndex, world.textures, name)) {
         ref->texture = shared;
         AnimateTextureRef(ref);
         return;
     }
 
-    auto* texture = static_cast<Texture*>(TableNewEntry(textures));
+    auto* texture = static_cast<Texture*>(TableNewEntry(world.textures));
     std::memset(texture, 0, sizeof *texture);
     std::strncpy(texture->name, name, NAME_FIELD - 1);
     texture->lastDrawn = -1;
-    const std::int32_t slot = textures.count - 1;
+    const std::int32_t slot = world.textures.count - 1;
 
     char entry[NAME_FIELD + 8];
     std::snprintf(entry, sizeof entry, "%s.TEX", texture->name);
@@ -133,7 +131,7 @@ void BindTextureRef(TextureRef* ref, const char* name) {
         MakeStillTexture(texture, texture->name);
     else
         LoadTextureEntry(texture, entry, size);
-    NameIndexAdd(textureIndex, texture->name, slot);  // only once it is complete
+    NameIndexAdd(world.textureIndex, texture->name, slot);  // only once it is complete
 
     texture->lastDrawn = -1;
     ref->texture = texture;
@@ -174,12 +172,12 @@ void LoadTexturePictures(TextureRef* ref) {
 void MarkTextureDrawn(TextureRef* ref) {
     if (!ref->texture) return;
     if (ref->texture->lastDrawn == -1) LoadTexturePictures(ref);
-    ref->texture->lastDrawn = framesDrawn;
+    ref->texture->lastDrawn = frameTime.framesDrawn;
 }
 
 void ReleaseZoneTextures() {
-    for (std::int32_t i = 0; i < textures.count; ++i) {
-        Texture* texture = textures.at<Texture>(i);
+    for (std::int32_t i = 0; i < world.textures.count; ++i) {
+        Texture* texture = world.textures.at<Texture>(i);
         MemFree(texture->steps);
         texture->steps = nullptr;
         texture->frameSets = nullptr;
@@ -187,5 +185,5 @@ void ReleaseZoneTextures() {
         texture->stepCount = 0;
         for (auto& action : texture->actions) action = nullptr;
     }
-    NameIndexClear(textureIndex);
+    NameIndexClear(world.textureIndex);
 }

@@ -16,18 +16,6 @@
 #include "world/palette.h"
 #include "world/textures.h"
 
-ZoneMotion zoneMotion;
-TextureRef skyTexture;
-TextureRef backdropTexture;
-std::int32_t skyPeriod;
-Fixed skyColumnsPerAngle;
-Handler* zoneHandler;
-View* playerView;
-char zoneTitle[24];
-Wall** regionWallArray;
-std::int32_t regionWallFill;
-bool zoneLoaded;
-
 namespace {
 
 constexpr Fixed EYE_FRACTION = 52428;  // 0.8
@@ -259,7 +247,7 @@ private:
 void LoadTracks(const ZoneLayout& zone) {
     for (std::int32_t i = 0; i < zone.trackCount; ++i) {
         const std::uint8_t* r = zone.Track(i);
-        auto* track = NewRecord<Track>(tracks);
+        auto* track = NewRecord<Track>(world.tracks);
         track->stepCount = ReadI16(r + ZONE_TRACK_STEP_COUNT);
         track->stepTime = Whole(r + ZONE_TRACK_STEP_TIME);
         for (int s = 0; s < TRACK_MAX_STEPS; ++s) {
@@ -272,26 +260,26 @@ void LoadTracks(const ZoneLayout& zone) {
 void LoadPoints(const ZoneLayout& zone) {
     for (std::int32_t i = 0; i < zone.pointCount; ++i) {
         const std::uint8_t* r = zone.Point(i);
-        auto* point = NewRecord<Point>(points);
+        auto* point = NewRecord<Point>(world.points);
         point->flags = ReadU32(r + ZONE_POINT_FLAGS);
         point->x = static_cast<Fixed>(ReadU32(r + ZONE_POINT_X) << 16);
         point->y = static_cast<Fixed>(ReadU32(r + ZONE_POINT_Y) << 16);
-        point->track = Resolve<Track>(tracks, ReadI16(r + ZONE_POINT_TRACK));
+        point->track = Resolve<Track>(world.tracks, ReadI16(r + ZONE_POINT_TRACK));
         point->viewDepth = ReadI16(r + ZONE_POINT_NEXT_LINKED);  // the linked point, resolved below
         point->trackStep = 0;
         point->stepTimer = 0;
         point->transformStamp = -1;
     }
-    for (std::int32_t i = 0; i < points.count; ++i) {
-        Point* point = points.at<Point>(i);
-        point->nextLinked = Resolve<Point>(points, static_cast<std::int16_t>(point->viewDepth));
+    for (std::int32_t i = 0; i < world.points.count; ++i) {
+        Point* point = world.points.at<Point>(i);
+        point->nextLinked = Resolve<Point>(world.points, static_cast<std::int16_t>(point->viewDepth));
     }
 }
 
 void LoadRegions(const ZoneLayout& zone) {
     for (std::int32_t i = 0; i < zone.regionCount; ++i) {
         const std::uint8_t* r = zone.Region(i);
-        auto* region = NewRecord<Region>(regions);
+        auto* region = NewRecord<Region>(world.regions);
         region->flags = ReadU32(r + ZONE_REGION_FLAGS);
         region->floorHeight = Whole(r + ZONE_REGION_FLOOR_HEIGHT);
         region->ceilingHeight = Whole(r + ZONE_REGION_CEILING_HEIGHT);
@@ -307,26 +295,26 @@ void LoadRegions(const ZoneLayout& zone) {
     // Below and above may name regions later in the file.
     for (std::int32_t i = 0; i < zone.regionCount; ++i) {
         const std::uint8_t* r = zone.Region(i);
-        Region* region = regions.at<Region>(i);
-        region->below = Resolve<Region>(regions, ReadI16(r + ZONE_REGION_BELOW));
-        region->above = Resolve<Region>(regions, ReadI16(r + ZONE_REGION_ABOVE));
+        Region* region = world.regions.at<Region>(i);
+        region->below = Resolve<Region>(world.regions, ReadI16(r + ZONE_REGION_BELOW));
+        region->above = Resolve<Region>(world.regions, ReadI16(r + ZONE_REGION_ABOVE));
     }
 }
 
 void LoadWalls(const ZoneLayout& zone) {
     for (std::int32_t i = 0; i < zone.wallCount; ++i) {
         const std::uint8_t* r = zone.Wall(i);
-        auto* wall = NewRecord<Wall>(walls);
+        auto* wall = NewRecord<Wall>(world.walls);
         wall->flags = ReadU32(r + ZONE_WALL_FLAGS);
         wall->lightAdjust = 0;
-        wall->start = points.at<Point>(ReadI16(r + ZONE_WALL_START));
-        wall->end = points.at<Point>(ReadI16(r + ZONE_WALL_END));
+        wall->start = world.points.at<Point>(ReadI16(r + ZONE_WALL_START));
+        wall->end = world.points.at<Point>(ReadI16(r + ZONE_WALL_END));
         wall->mass = Whole(r + ZONE_WALL_MASS);
         const auto dx = static_cast<std::int16_t>(FixSub(wall->end->x, wall->start->x) >> 16);
         const auto dy = static_cast<std::int16_t>(FixSub(wall->end->y, wall->start->y) >> 16);
         wall->length = IntToFixed(ISqrt(dx * dx + dy * dy));
-        wall->front = regions.at<Region>(ReadI16(r + ZONE_WALL_FRONT));
-        wall->back = Resolve<Region>(regions, ReadI16(r + ZONE_WALL_BACK));
+        wall->front = world.regions.at<Region>(ReadI16(r + ZONE_WALL_FRONT));
+        wall->back = Resolve<Region>(world.regions, ReadI16(r + ZONE_WALL_BACK));
         wall->textureOffsetX = Whole(r + ZONE_WALL_TEXTURE_OFFSET_X);
         wall->textureOffsetY = Whole(r + ZONE_WALL_TEXTURE_OFFSET_Y);
         BindTextureRef(&wall->upperTexture, NameFieldText(r + ZONE_WALL_UPPER_TEXTURE));
@@ -343,9 +331,9 @@ void LoadObjects(const ZoneLayout& zone, const ZoneHooks& hooks) {
     hooks.beginPlacing();  // walls stay put while the objects are placed
     for (std::int32_t i = 0; i < zone.objectCount; ++i) {
         const std::uint8_t* r = zone.Object(i);
-        auto* object = NewRecord<Object>(objects);
+        auto* object = NewRecord<Object>(world.objects);
         object->flags = ReadU32(r + ZONE_OBJECT_FLAGS);
-        object->position = points.at<Point>(ReadI16(r + ZONE_OBJECT_POSITION));
+        object->position = world.points.at<Point>(ReadI16(r + ZONE_OBJECT_POSITION));
         object->angle = Degrees(r + ZONE_OBJECT_ANGLE);
         object->z = Whole(r + ZONE_OBJECT_Z);
         object->radius = Whole(r + ZONE_OBJECT_RADIUS);
@@ -368,12 +356,12 @@ void LoadObjects(const ZoneLayout& zone, const ZoneHooks& hooks) {
 void LoadViews(const ZoneLayout& zone) {
     for (std::int32_t i = 0; i < zone.viewCount; ++i) {
         const std::uint8_t* r = zone.View(i);
-        auto* view = NewRecord<View>(views);
+        auto* view = NewRecord<View>(world.views);
         view->screenX = ReadI16(r + ZONE_VIEW_SCREEN_X);
         view->screenY = ReadI16(r + ZONE_VIEW_SCREEN_Y);
         view->width = ReadI16(r + ZONE_VIEW_WIDTH);
         view->height = ReadI16(r + ZONE_VIEW_HEIGHT);
-        view->object = objects.at<Object>(ReadI16(r + ZONE_VIEW_OBJECT));
+        view->object = world.objects.at<Object>(ReadI16(r + ZONE_VIEW_OBJECT));
         view->eyeHeight = FixMul(view->object->height, EYE_FRACTION);
         view->pitch = ReadI16(r + ZONE_VIEW_PITCH);
         view->angleOffset = Degrees(r + ZONE_VIEW_ANGLE_OFFSET);
@@ -393,42 +381,42 @@ void BindShownTexture(TextureRef* ref, const char* name) {
     MarkTextureDrawn(ref);
 }
 
-static_assert(sizeof zoneTitle == ZONE_TITLE_FIELD);
+static_assert(sizeof world.zoneTitle == ZONE_TITLE_FIELD);
 static_assert(TRACK_MAX_STEPS == ZONE_TRACK_STEPS);
 
 void LoadTrailer(const ZoneLayout& zone) {
     const std::uint8_t* t = zone.trailer;
-    std::memcpy(zoneTitle, t + ZONE_TRAILER_TITLE, sizeof zoneTitle);
-    zoneTitle[sizeof zoneTitle - 1] = '\0';
-    BindShownTexture(&skyTexture, NameFieldText(t + ZONE_TRAILER_SKY));
-    BindShownTexture(&backdropTexture, NameFieldText(t + ZONE_TRAILER_BACKDROP));
-    skyPeriod = Degrees(t + ZONE_TRAILER_SKY_PERIOD);
-    zoneHandler = BindHandler(NameFieldText(t + ZONE_TRAILER_HANDLER), nullptr);
-    zoneMotion = ReadMotion(t + ZONE_TRAILER_MOTION);
-    playerView = views.at<View>(ReadI16(t + ZONE_TRAILER_PLAYER_VIEW));
+    std::memcpy(world.zoneTitle, t + ZONE_TRAILER_TITLE, sizeof world.zoneTitle);
+    world.zoneTitle[sizeof world.zoneTitle - 1] = '\0';
+    BindShownTexture(&world.skyTexture, NameFieldText(t + ZONE_TRAILER_SKY));
+    BindShownTexture(&world.backdropTexture, NameFieldText(t + ZONE_TRAILER_BACKDROP));
+    world.skyPeriod = Degrees(t + ZONE_TRAILER_SKY_PERIOD);
+    world.zoneHandler = BindHandler(NameFieldText(t + ZONE_TRAILER_HANDLER), nullptr);
+    world.zoneMotion = ReadMotion(t + ZONE_TRAILER_MOTION);
+    world.playerView = world.views.at<View>(ReadI16(t + ZONE_TRAILER_PLAYER_VIEW));
     LoadPalette(NameFieldText(t + ZONE_TRAILER_PALETTE));
 }
 
 // Each region's slice lists the walls that have it on either side, in wall-table order.
 // Built by counting, so the time is proportional to the walls.
 void BuildRegionWallLists() {
-    const std::int64_t slots = 2 * static_cast<std::int64_t>(walls.count);
-    regionWallArray = static_cast<Wall**>(EngineAlloc(slots * static_cast<std::int64_t>(sizeof(Wall*))));
-    regionWallFill = 0;
-    for (std::int32_t i = 0; i < regions.count; ++i) regions.at<Region>(i)->wallCount = 0;
-    for (std::int32_t i = 0; i < walls.count; ++i) {
-        const Wall* wall = walls.at<Wall>(i);
+    const std::int64_t slots = 2 * static_cast<std::int64_t>(world.walls.count);
+    world.regionWallArray = static_cast<Wall**>(EngineAlloc(slots * static_cast<std::int64_t>(sizeof(Wall*))));
+    world.regionWallFill = 0;
+    for (std::int32_t i = 0; i < world.regions.count; ++i) world.regions.at<Region>(i)->wallCount = 0;
+    for (std::int32_t i = 0; i < world.walls.count; ++i) {
+        const Wall* wall = world.walls.at<Wall>(i);
         ++wall->front->wallCount;
         if (wall->back && wall->back != wall->front) ++wall->back->wallCount;
     }
-    for (std::int32_t i = 0; i < regions.count; ++i) {
-        Region* region = regions.at<Region>(i);
-        region->walls = regionWallArray + regionWallFill;
-        regionWallFill += region->wallCount;
+    for (std::int32_t i = 0; i < world.regions.count; ++i) {
+        Region* region = world.regions.at<Region>(i);
+        region->walls = world.regionWallArray + world.regionWallFill;
+        world.regionWallFill += region->wallCount;
         region->wallCount = 0;
     }
-    for (std::int32_t i = 0; i < walls.count; ++i) {
-        Wall* wall = walls.at<Wall>(i);
+    for (std::int32_t i = 0; i < world.walls.count; ++i) {
+        Wall* wall = world.walls.at<Wall>(i);
         wall->front->walls[wall->front->wallCount++] = wall;
         if (wall->back && wall->back != wall->front) wall->back->walls[wall->back->wallCount++] = wall;
     }
@@ -436,10 +424,8 @@ void BuildRegionWallLists() {
 
 }  // namespace
 
-char loadedZoneEntry[64];
-
 void ReadZone(const char* name, const ZoneHooks& hooks) {
-    std::snprintf(loadedZoneEntry, sizeof loadedZoneEntry, "%s", name);
+    std::snprintf(world.loadedZoneEntry, sizeof world.loadedZoneEntry, "%s", name);
     const std::int32_t size = ArchiveEntrySize(name);
     if (size <= 0) FatalError(ERR_OPEN, name);
     std::unique_ptr<std::uint8_t, BufferFree> buffer(static_cast<std::uint8_t*>(MemAlloc(size)));
@@ -476,22 +462,22 @@ void ReadZone(const char* name, const ZoneHooks& hooks) {
     LoadTrailer(zone);
     buffer.reset();
 
-    skyColumnsPerAngle = 0;  // no sky: the renderer shows black there
-    if (skyTexture.picture && skyPeriod > 0)
-        skyColumnsPerAngle = FixDiv(IntToFixed(skyTexture.picture->width), IntToFixed(skyPeriod));
-    for (std::int32_t i = 0; i < views.count; ++i) hooks.prepareView(views.at<View>(i));
+    world.skyColumnsPerAngle = 0;  // no sky: the renderer shows black there
+    if (world.skyTexture.picture && world.skyPeriod > 0)
+        world.skyColumnsPerAngle = FixDiv(IntToFixed(world.skyTexture.picture->width), IntToFixed(world.skyPeriod));
+    for (std::int32_t i = 0; i < world.views.count; ++i) hooks.prepareView(world.views.at<View>(i));
     BuildRegionWallLists();
 }
 
 void ReleaseZoneWallArray() {
-    MemFree(regionWallArray);
-    regionWallArray = nullptr;
-    regionWallFill = 0;
+    MemFree(world.regionWallArray);
+    world.regionWallArray = nullptr;
+    world.regionWallFill = 0;
 }
 
 void ForgetZoneReferences() {
-    skyTexture = TextureRef{};
-    backdropTexture = TextureRef{};
-    zoneHandler = nullptr;
-    playerView = nullptr;
+    world.skyTexture = TextureRef{};
+    world.backdropTexture = TextureRef{};
+    world.zoneHandler = nullptr;
+    world.playerView = nullptr;
 }

@@ -4,29 +4,7 @@
 
 #include "base/wrap.h"
 #include "world/records.h"
-
-// The zone's motion values, used by movement: forward, side and turn are decelerations
-// applied against the motion; vertical is both the fall acceleration and the speed a fall
-// starts with.
-using ZoneMotion = MotionVector;
-
-extern ZoneMotion zoneMotion;
-extern TextureRef skyTexture;
-extern TextureRef backdropTexture;
-extern std::int32_t skyPeriod;
-extern Fixed skyColumnsPerAngle;
-extern Handler* zoneHandler;
-extern View* playerView;
-
-extern char zoneTitle[24];
-// The entry name of the zone LoadZone was last asked for ("DOOR3.ZON").
-extern char loadedZoneEntry[64];
-// The region wall lists: two wall pointers per wall, sliced among the regions.
-extern Wall** regionWallArray;
-extern std::int32_t regionWallFill;
-// True from the end of LoadZone (just before MSG_INIT) until UnloadZone sends MSG_DONE;
-// set by the level set-up.
-extern bool zoneLoaded;
+#include "world/world.h"
 
 // A turn rate or turn acceleration from whole degrees a second, as a Fixed angle:
 // degrees * 512 / 90 shifted by 16, saturated at the ends of the 32-bit range (values

@@ -59,7 +59,7 @@ struct DemoPlay : ::testing::Test {
         ResetControlState();
         LoadZone(zone.c_str());
         SetFrameRate(FPS * FIX_ONE);
-        player = playerView->object;
+        player = world.playerView->object;
     }
 
     // One frame as the frame loop plays it: the controls, then the world's tick.
@@ -140,8 +140,8 @@ struct DemoDoor {
 
 std::vector<DemoDoor> Doors() {
     std::vector<DemoDoor> doors;
-    for (std::int32_t i = 0; i < regions.count; ++i) {
-        Region* r = regions.at<Region>(i);
+    for (std::int32_t i = 0; i < world.regions.count; ++i) {
+        Region* r = world.regions.at<Region>(i);
         const std::string h = HandlerName(r->handler);
         if (h != "RTCDOR1" && h != "RTDOR2") continue;
         DemoDoor d;
@@ -149,8 +149,8 @@ std::vector<DemoDoor> Doors() {
         d.region = d.stand = r;
         doors.push_back(d);
     }
-    for (std::int32_t i = 0; i < walls.count; ++i) {
-        Wall* w = walls.at<Wall>(i);
+    for (std::int32_t i = 0; i < world.walls.count; ++i) {
+        Wall* w = world.walls.at<Wall>(i);
         if (HandlerName(w->handler) != "WTDOR2") continue;
         DemoDoor d;
         d.what = "WTDOR2 wall " + std::to_string(i);
@@ -247,8 +247,8 @@ std::int64_t Extent(const Region* r) {
 
 std::vector<Panel> Panels() {
     std::vector<Panel> panels;
-    for (std::int32_t i = 0; i < walls.count; ++i) {
-        Wall* w = walls.at<Wall>(i);
+    for (std::int32_t i = 0; i < world.walls.count; ++i) {
+        Wall* w = world.walls.at<Wall>(i);
         if (HandlerName(w->handler) != "WTAGLI") continue;
         Panel p{w, w->front, w->back};
         if (p.niche && Extent(p.niche) > Extent(p.room)) std::swap(p.room, p.niche);

@@ -71,8 +71,8 @@ TEST(DemoZoneSoak, DoorsLiftsAndTracksStayBetweenTheirEndsInBothZones) {
         } catch (const FatalErrorException& e) { FAIL() << e.message(); }
 
         std::vector<Mover> movers;
-        for (std::int32_t i = 0; i < regions.count; ++i) {
-            Region* r = regions.at<Region>(i);
+        for (std::int32_t i = 0; i < world.regions.count; ++i) {
+            Region* r = world.regions.at<Region>(i);
             const std::string handler = HandlerName(r->handler);
             if (handler != "RTCDOR1" && handler != "RTDOR2" && handler != "RFUP1") continue;
             const ZoneRegion& source = file.regions.at(static_cast<std::size_t>(i));
@@ -82,17 +82,18 @@ TEST(DemoZoneSoak, DoorsLiftsAndTracksStayBetweenTheirEndsInBothZones) {
                  ScaleToFrame(IntToFixed(source.handlerParam < 0 ? -source.handlerParam : source.handlerParam))});
         }
         std::vector<Tracked> tracked;
-        for (std::int32_t i = 0; i < points.count; ++i) {
-            Point* p = points.at<Point>(i);
+        for (std::int32_t i = 0; i < world.points.count; ++i) {
+            Point* p = world.points.at<Point>(i);
             if (p->track) tracked.push_back({p, p->x, p->y});
         }
         std::set<std::int32_t> tags;
-        for (std::int32_t i = 0; i < walls.count; ++i) tags.insert(walls.at<Wall>(i)->tag);
-        for (std::int32_t i = 0; i < regions.count; ++i) tags.insert(regions.at<Region>(i)->tag);
-        for (std::int32_t i = 0; i < objects.count; ++i) tags.insert(objects.at<Object>(i)->tag);
+        for (std::int32_t i = 0; i < world.walls.count; ++i) tags.insert(world.walls.at<Wall>(i)->tag);
+        for (std::int32_t i = 0; i < world.regions.count; ++i) tags.insert(world.regions.at<Region>(i)->tag);
+        for (std::int32_t i = 0; i < world.objects.count; ++i) tags.insert(world.objects.at<Object>(i)->tag);
         tags.erase(-1);
         tags.erase(0);
-        const std::int32_t objectCount = objects.count, pointCount = points.count, tickCount = rteCount;
+        const std::int32_t objectCount = world.objects.count, pointCount = world.points.count,
+                           tickCount = world.rteCount;
 
         for (std::int32_t frame = 0; frame < kFrames; ++frame) {
             if (frame % 997 == 0)
@@ -146,9 +147,9 @@ TEST(DemoZoneSoak, DoorsLiftsAndTracksStayBetweenTheirEndsInBothZones) {
             EXPECT_GE(m.closed, 20) << "it stopped closing";
         }
 
-        EXPECT_EQ(objects.count, objectCount);
-        EXPECT_EQ(points.count, pointCount);
-        EXPECT_EQ(rteCount, tickCount);
+        EXPECT_EQ(world.objects.count, objectCount);
+        EXPECT_EQ(world.points.count, pointCount);
+        EXPECT_EQ(world.rteCount, tickCount);
         fixture::ExpectEveryObjectInItsRegion();
     }
 }

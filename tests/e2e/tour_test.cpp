@@ -63,8 +63,8 @@ std::int64_t PlayScript(const std::string& zone, const std::string& script,
     UseVirtualTime(35);
     // As a fresh process: no key still held from an earlier run (Esc ends one while down).
     std::memset(keyState, 0, sizeof keyState);
-    quitRequested = 0;
-    showHelp = 0;
+    controls.quitRequested = 0;
+    viewBehaviours.showHelp = 0;
     try {
         EngineStart start;
         start.archive = kArchive;
@@ -83,7 +83,7 @@ std::int64_t PlayScript(const std::string& zone, const std::string& script,
     }
     CloseActiveBackend();
     const std::int64_t pass = FramesRun();
-    showHelp = 0;
+    viewBehaviours.showHelp = 0;
     return pass;
 }
 
@@ -109,8 +109,8 @@ struct Door {
 // to "WTDOR2" (by where the start point is on its track).
 std::vector<Door> FindDoors(const ZoneFile& file) {
     std::vector<Door> doors;
-    for (std::int32_t i = 0; i < regions.count; ++i) {
-        Region* r = regions.at<Region>(i);
+    for (std::int32_t i = 0; i < world.regions.count; ++i) {
+        Region* r = world.regions.at<Region>(i);
         const std::string handler = HandlerName(r->handler);
         if (handler != "RTCDOR1" && handler != "RTDOR2") continue;
         EXPECT_EQ(file.regions.at(static_cast<std::size_t>(i)).handler.text(), handler) << "region " << i;
@@ -129,8 +129,8 @@ std::vector<Door> FindDoors(const ZoneFile& file) {
         }
         doors.push_back(d);
     }
-    for (std::int32_t i = 0; i < walls.count; ++i) {
-        Wall* w = walls.at<Wall>(i);
+    for (std::int32_t i = 0; i < world.walls.count; ++i) {
+        Wall* w = world.walls.at<Wall>(i);
         if (HandlerName(w->handler) != "WTDOR2") continue;
         Point* p = w->start;
         EXPECT_NE(p->track, nullptr) << "WTDOR2 wall " << i << " has no track";
@@ -196,10 +196,10 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
 
     const std::int64_t frames = PlayScript("ZAV.ZON", ScriptText("tour.txt"), [&](std::int64_t frame) {
         if (frame < 0) {
-            player = playerView->object;
+            player = world.playerView->object;
             doors = FindDoors(file);
-            for (std::int32_t i = 0; i < regions.count; ++i) {
-                Region* r = regions.at<Region>(i);
+            for (std::int32_t i = 0; i < world.regions.count; ++i) {
+                Region* r = world.regions.at<Region>(i);
                 lightAtStart.push_back(r->lightAdjust);
                 if (HandlerName(r->handler) != "RFUP1") continue;
                 EXPECT_EQ(lift, nullptr) << "a second lift";
@@ -207,16 +207,16 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
                 liftLow = IntToFixed(file.regions.at(static_cast<std::size_t>(i)).floorHeight);
                 liftHigh = liftLow;
             }
-            for (std::int32_t i = 0; i < walls.count; ++i) {
-                Wall* w = walls.at<Wall>(i);
+            for (std::int32_t i = 0; i < world.walls.count; ++i) {
+                Wall* w = world.walls.at<Wall>(i);
                 if (!(w->flags & WALL_MOVABLE)) continue;
                 for (Point* p : {w->start, w->end}) movable.push_back({p, p->x, p->y});
             }
             return;
         }
         for (Door& d : doors) d.See(frame);
-        helpShown = helpShown || showHelp;
-        helpAtEnd = showHelp;
+        helpShown = helpShown || viewBehaviours.showHelp;
+        helpAtEnd = viewBehaviours.showHelp;
         if (lift) {
             liftHigh = std::max(liftHigh, lift->floorHeight);
             const bool inside = player->region == lift;
@@ -226,8 +226,8 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
         }
         for (const Moving& m : movable) wallMoved = wallMoved || m.point->x != m.x || m.point->y != m.y;
         std::set<Object*> live;
-        for (std::int32_t i = 0; i < objects.count; ++i) {
-            Object* o = objects.at<Object>(i);
+        for (std::int32_t i = 0; i < world.objects.count; ++i) {
+            Object* o = world.objects.at<Object>(i);
             if (HandlerName(o->handler) != "OPROJ" || o->handlerParam != reinterpret_cast<BlockWord>(player)) continue;
             live.insert(o);
             if (!flying.count(o)) {
@@ -246,10 +246,11 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
             it = flying.erase(it);
         }
         lightAtEnd.clear();
-        for (std::int32_t i = 0; i < regions.count; ++i) lightAtEnd.push_back(regions.at<Region>(i)->lightAdjust);
+        for (std::int32_t i = 0; i < world.regions.count; ++i)
+            lightAtEnd.push_back(world.regions.at<Region>(i)->lightAdjust);
     });
     EXPECT_GT(frames, 1000) << "the tour ended early";
-    EXPECT_TRUE(quitRequested) << "the tour never pressed Esc";
+    EXPECT_TRUE(controls.quitRequested) << "the tour never pressed Esc";
 
     ASSERT_FALSE(doors.empty()) << "ZAV.ZON has no doors";
     std::set<std::string> kinds;
@@ -297,10 +298,10 @@ TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
     PlayScript("DOOR3.ZON", ScriptText("door3.txt"), [&](std::int64_t frame) {
         if (frame < 0) {
             doors = FindDoors(file);
-            for (std::int32_t i = 0; i < views.count; ++i) {
-                View* v = views.at<View>(i);
+            for (std::int32_t i = 0; i < world.views.count; ++i) {
+                View* v = world.views.at<View>(i);
                 if (v->screenX >= 0)
-                    onScreen.push_back({v, v->screenX, v->screenY, {}, 0, v->object == playerView->object});
+                    onScreen.push_back({v, v->screenX, v->screenY, {}, 0, v->object == world.playerView->object});
             }
             return;
         }
@@ -318,7 +319,7 @@ TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
             s.mostColours = std::max(s.mostColours, colours.size());
         }
     });
-    EXPECT_TRUE(quitRequested) << "the script never pressed Esc";
+    EXPECT_TRUE(controls.quitRequested) << "the script never pressed Esc";
     std::set<std::string> kinds;
     for (const Door& d : doors) kinds.insert(d.what.substr(0, d.what.find(' ')));
     EXPECT_EQ(kinds, (std::set<std::string>{"RTCDOR1", "RTDOR2", "WTDOR2"}));

@@ -77,12 +77,11 @@ TEST(Mouse, CursorStaysOnTheScreenAndCountersWrap) {
 }
 
 TEST(Mouse, InstallSetsPresenceOnce) {
-    mousePresent = mouseMode = 0;
+    mousePresent = 0;
     InstallKeyboard();
     InstallKeyboard();
     EXPECT_TRUE(KeyboardInstalled());
     EXPECT_EQ(mousePresent, 1);  // the headless backend has a mouse
-    EXPECT_EQ(mouseMode, 1);
     RemoveKeyboard();
     RemoveKeyboard();
     EXPECT_FALSE(KeyboardInstalled());

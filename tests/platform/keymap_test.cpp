@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "platform/keyboard.h"
 #include "platform/console_font.h"
+#include "platform/keynames.h"
 #include "platform/sdl/keymap.h"
 #include "platform/web/keycodes.h"
 
@@ -148,4 +152,24 @@ TEST(KeyMap, PageKeysMatchTheWindowKeys) {
     EXPECT_EQ(WebKeyCode("IntlRo"), 0);
     EXPECT_EQ(WebKeyCode(""), 0);
     EXPECT_EQ(WebKeyCode(nullptr), 0);
+}
+
+// Scripts, settings, the window and the page name keys through one table: each key's
+// name, page code and scancode lead to the same code, and no two keys share one.
+TEST(KeyMap, TheOneTableOfKeysAgreesWithEveryBackend) {
+    std::set<std::uint8_t> codes;
+    std::set<std::string> names;
+    for (const KeyInfo& key : Keys()) {
+        EXPECT_TRUE(codes.insert(key.code).second) << key.name;
+        EXPECT_TRUE(names.insert(key.name).second) << key.name;
+        EXPECT_EQ(KeyCodeFromName(key.name), key.code) << key.name;
+        EXPECT_STREQ(KeyName(key.code), key.name);
+        EXPECT_EQ(WebKeyCode(key.webCode), key.code) << key.webCode;
+        EXPECT_EQ(SdlKeyCode(static_cast<SDL_Scancode>(key.usb)), key.code) << key.name;
+    }
+    EXPECT_EQ(KeyCodeFromName("PAUSE"), 0xC5);
+    EXPECT_EQ(SdlKeyCode(SDL_SCANCODE_PAUSE), 0xC5);
+    EXPECT_EQ(KeyCodeFromName("0xc8"), KEY_UP);
+    EXPECT_EQ(KeyCodeFromName("nokey"), 0);
+    EXPECT_EQ(KeyName(0x7F), nullptr);
 }

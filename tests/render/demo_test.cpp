@@ -69,19 +69,19 @@ struct Demo : ::testing::Test {
         parts.openArchive = [this] { ASSERT_EQ(ArchiveOpen(archive.c_str()), 1); };
         parts.graphicsMode = true;
         engine.emplace(std::move(parts));
-        showHelp = 0;
+        viewBehaviours.showHelp = 0;
     }
 
     void TearDown() override {
         if (!engine) return;
-        showHelp = 0;
+        viewBehaviours.showHelp = 0;
         engine.reset();
     }
 
     void Load(const char* zone) {
         LoadZone(zone);
-        SetPalette(palette);
-        MarkTextureDrawn(&backdropTexture);
+        SetPalette(world.palette);
+        MarkTextureDrawn(&world.backdropTexture);
         PaintBackdrop();
     }
 
@@ -90,7 +90,7 @@ struct Demo : ::testing::Test {
     // the monitors' cameras, show the frame before).
     std::uint64_t Shot(const char* name, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t degrees,
                        std::int16_t pitch = 0, std::int32_t frames = 1) {
-        Object* player = playerView->object;
+        Object* player = world.playerView->object;
         Region* region = FindRegionAt(IntToFixed(x), IntToFixed(y), IntToFixed(z), 0);
         EXPECT_NE(region, nullptr) << name;
         if (!region) return 0;
@@ -100,11 +100,11 @@ struct Demo : ::testing::Test {
         player->z = region->floorHeight;
         player->angle = static_cast<Angle>(DegreesToAngle(degrees));
         LinkObject(player, region);
-        playerView->pitch = pitch;
-        ConfigureView(playerView);
+        world.playerView->pitch = pitch;
+        ConfigureView(world.playerView);
         for (std::int32_t i = 0; i < frames; ++i) {
             TickWorld();
-            RenderAllViews();
+            DrawFrame();
         }
         const std::uint64_t hash = ScreenHash();
         if (const char* dir = std::getenv("ZAV_WRITE_SCREENSHOTS")) {
@@ -157,7 +157,7 @@ const DemoPicture monitorPictures[] = {
 TEST_F(Demo, TourZonePictures) {
     Load("ZAV.ZON");
     for (const DemoPicture& p : tourPictures) {
-        showHelp = p.help ? 1 : 0;
+        viewBehaviours.showHelp = p.help ? 1 : 0;
         const std::uint64_t hash = Shot(p.name, p.x, p.y, p.z, p.degrees, p.pitch, p.frames);
         if (!writing) { EXPECT_EQ(hash, p.hash) << p.name; }
     }

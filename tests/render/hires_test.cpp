@@ -80,9 +80,9 @@ struct HiResScene : RenderWorld {
         });
         figure->originX = 8;
         figure->originY = 32;
-        skyTexture = MakeRef(sky);
-        skyPeriod = 1024;
-        skyColumnsPerAngle = FixDiv(U(256), U(1024));
+        world.skyTexture = MakeRef(sky);
+        world.skyPeriod = 1024;
+        world.skyColumnsPerAngle = FixDiv(U(256), U(1024));
 
         // A long hall (2048 units) with an opening onto an open yard near its start.
         hall = AddRegion(0, 96);
@@ -121,7 +121,7 @@ struct HiResScene : RenderWorld {
     }
 
     View* AddMagnified(Object* carrier, std::int32_t n) {
-        auto* v = static_cast<View*>(TableNewEntry(views));
+        auto* v = static_cast<View*>(TableNewEntry(world.views));
         *v = View{};
         v->object = carrier;
         v->width = static_cast<std::int16_t>(320 * n);
@@ -261,8 +261,8 @@ void PlayTour(std::int32_t scale, bool wide, const std::function<void(std::int64
     SetActiveBackend(OpenHeadlessBackend());
     UseVirtualTime(35);
     std::memset(keyState, 0, sizeof keyState);
-    quitRequested = 0;
-    showHelp = 0;
+    controls.quitRequested = 0;
+    viewBehaviours.showHelp = 0;
     try {
         EngineStart start;
         start.archive = kArchive;
@@ -282,8 +282,8 @@ void PlayTour(std::int32_t scale, bool wide, const std::function<void(std::int64
     // As it was: a 320 x 200 screen, no key held, no quit asked for.
     SetScreenShape(1, false);
     std::memset(keyState, 0, sizeof keyState);
-    quitRequested = 0;
-    showHelp = 0;
+    controls.quitRequested = 0;
+    viewBehaviours.showHelp = 0;
 }
 
 std::vector<std::uint8_t> ScreenCopy() {

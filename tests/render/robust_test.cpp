@@ -29,9 +29,9 @@ TEST_F(Chaos, RandomZonesRenderWithinTheirBuffers) {
     auto texture = [&] {
         return pick(0, 3) == 0 ? TextureRef{} : MakeRef(made[static_cast<std::size_t>(pick(0, 11))]);
     };
-    skyTexture = MakeRef(made[0]);
-    skyPeriod = pick(1, 3000);
-    skyColumnsPerAngle = FixDiv(U(made[0]->width), U(skyPeriod));
+    world.skyTexture = MakeRef(made[0]);
+    world.skyPeriod = pick(1, 3000);
+    world.skyColumnsPerAngle = FixDiv(U(made[0]->width), U(world.skyPeriod));
 
     for (int scene = 0; scene < 500; ++scene) {
         const int regionCount = pick(1, 5);
@@ -81,7 +81,7 @@ TEST_F(Chaos, RandomZonesRenderWithinTheirBuffers) {
         DrawPictureRef(v, &overlay, pick(-400, 400), pick(-300, 300), pick(-1, 20));
         MemFree(v->pixels);  // the next scene brings its own view
         MemFree(v->rows);
-        views.count = 0;
-        objects.count = walls.count = regions.count = points.count = 0;
+        world.views.count = 0;
+        world.objects.count = world.walls.count = world.regions.count = world.points.count = 0;
     }
 }

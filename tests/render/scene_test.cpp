@@ -35,9 +35,9 @@ struct Scene : RenderWorld {
         });
         figure->originX = 8;
         figure->originY = 32;
-        skyTexture = MakeRef(sky);
-        skyPeriod = 1024;
-        skyColumnsPerAngle = FixDiv(U(256), U(1024));
+        world.skyTexture = MakeRef(sky);
+        world.skyPeriod = 1024;
+        world.skyColumnsPerAngle = FixDiv(U(256), U(1024));
 
         hall = AddRegion(0, 96);
         yard = AddRegion(24, 80);

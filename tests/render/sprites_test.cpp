@@ -84,16 +84,16 @@ TEST_F(Sprites, ShadeIsClampedToThePalette) {
     Object* far = Sprite(400, 0, 0);  // 25 shade steps away
     std::vector<ColumnDraw> q = Queue(far);
     ASSERT_FALSE(q.empty());
-    EXPECT_EQ(q[0].shade, levelMaps[0] + 256 * (SHADES - 1));
+    EXPECT_EQ(q[0].shade, world.levelMaps[0] + 256 * (SHADES - 1));
     Object* near = Sprite(40, 0, 0);
     near->lightAdjust = -5;
     q = Queue(near);
     ASSERT_FALSE(q.empty());
-    EXPECT_EQ(q[0].shade, levelMaps[0]);
+    EXPECT_EQ(q[0].shade, world.levelMaps[0]);
     Object* glass = Sprite(40, 0, OBJ_TRANSLUCENT);
     q = Queue(glass);
     ASSERT_FALSE(q.empty());
-    EXPECT_EQ(q[0].shade, mixTable);
+    EXPECT_EQ(q[0].shade, world.mixTable);
     EXPECT_NE(q[0].translucent, 0);
 }
 
@@ -104,21 +104,21 @@ TEST_F(Sprites, QueueIsDrawnFarthestFirstAndAnEmptyQueueDrawsNothing) {
 
     // Two entries on the same pixel: entry 0 (nearest, queued first) must end on top.
     static const std::uint8_t nearTexel = 5, farTexel = 9;
-    ColumnDraw nearEntry{&nearTexel, levelMaps[0], view->rows[10] + 10, 0, 0, 320, 1, 0, 0};
-    ColumnDraw farEntry{&farTexel, levelMaps[0], view->rows[10] + 10, 0, 0, 320, 1, 0, 0};
+    ColumnDraw nearEntry{&nearTexel, world.levelMaps[0], view->rows[10] + 10, 0, 0, 320, 1, 0, 0};
+    ColumnDraw farEntry{&farTexel, world.levelMaps[0], view->rows[10] + 10, 0, 0, 320, 1, 0, 0};
     RC().maskedLines[0] = nearEntry;
     RC().maskedLines[1] = farEntry;
     RC().maskedLineCount = 2;
     DrawQueuedSprites(RC());
-    EXPECT_EQ(view->rows[10][10], levelMaps[0][nearTexel]);
+    EXPECT_EQ(view->rows[10][10], world.levelMaps[0][nearTexel]);
 }
 
 TEST_F(Sprites, OverlayPartlyOffTheViewStartsAtTheMatchingPictureTexel) {
     Picture* panel = MakePicture(16, 16, 4, [](int x, int y) { return static_cast<std::uint8_t>(1 + x * 8 + y); });
     TextureRef ref = MakeRef(panel);
     DrawPictureRef(RC().view, &ref, -3, -2, 0);
-    EXPECT_EQ(view->rows[0][0], levelMaps[0][1 + 3 * 8 + 2]);
-    EXPECT_EQ(view->rows[13][12], levelMaps[0][1 + 15 * 8 + 15]);
+    EXPECT_EQ(view->rows[0][0], world.levelMaps[0][1 + 3 * 8 + 2]);
+    EXPECT_EQ(view->rows[13][12], world.levelMaps[0][1 + 15 * 8 + 15]);
     EXPECT_EQ(view->rows[14][0], UNWRITTEN);
     EXPECT_EQ(view->rows[0][13], UNWRITTEN);
 
@@ -127,8 +127,8 @@ TEST_F(Sprites, OverlayPartlyOffTheViewStartsAtTheMatchingPictureTexel) {
     BeginFrameOf(small);
     std::memset(small->pixels, UNWRITTEN, static_cast<std::size_t>(small->pixelsSize));
     DrawPictureRef(RC().view, &ref, 100, 50, 0);
-    EXPECT_EQ(small->rows[25][50], levelMaps[0][1]);
-    EXPECT_EQ(small->rows[32][57], levelMaps[0][1 + 14 * 8 + 14]);
+    EXPECT_EQ(small->rows[25][50], world.levelMaps[0][1]);
+    EXPECT_EQ(small->rows[32][57], world.levelMaps[0][1 + 14 * 8 + 14]);
     EXPECT_EQ(small->rows[33][57], UNWRITTEN);
 }
 
@@ -137,8 +137,8 @@ TEST_F(Sprites, TranslucentOverlayBlendsEveryPixelIncludingColourZero) {
     TextureRef ref = MakeRef(logo);
     std::memset(view->pixels, 50, static_cast<std::size_t>(view->pixelsSize));
     DrawPictureRef(RC().view, &ref, 10, 10, -1);
-    EXPECT_EQ(view->rows[10][10], mixTable[0 * 256 + 50]);
-    EXPECT_EQ(view->rows[10][11], mixTable[100 * 256 + 50]);
+    EXPECT_EQ(view->rows[10][10], world.mixTable[0 * 256 + 50]);
+    EXPECT_EQ(view->rows[10][11], world.mixTable[100 * 256 + 50]);
     EXPECT_EQ(view->rows[10][14], 50);
 
     std::memset(view->pixels, 50, static_cast<std::size_t>(view->pixelsSize));

@@ -76,14 +76,14 @@ TEST_F(ViewConfig, EveryViewOfEveryFrameIsDrawnEvenWithMoreThanEightViews) {
     for (int i = 0; i < 10; ++i) AddCamera(o, 32, 20);
     for (int frame = 0; frame < 3; ++frame) {
         RenderFrame();
-        for (std::int32_t i = 0; i < views.count; ++i) {
-            const View* v = views.at<View>(i);
+        for (std::int32_t i = 0; i < world.views.count; ++i) {
+            const View* v = world.views.at<View>(i);
             EXPECT_EQ(std::count(v->pixels, v->pixels + v->pixelsSize, UNWRITTEN), 0)
                 << "frame " << frame << " view " << i;
         }
     }
-    EXPECT_EQ(framesDrawn, 3);
-    EXPECT_EQ(measuredFrames % FIX_ONE, 0);
+    EXPECT_EQ(frameTime.framesDrawn, 3);
+    EXPECT_EQ(rateMeasure.measuredFrames % FIX_ONE, 0);
 }
 
 TEST_F(ViewConfig, ProbeRecordsTheWallUnderThePointButNeverOnColumnZero) {
@@ -148,8 +148,8 @@ TEST(Backdrop, PaintsThePictureOrClears) {
     picture.width = 100;
     picture.height = static_cast<std::int16_t>(ScreenHeight());
     picture.pixels = pixels.data();
-    backdropTexture.texture = &texture;
-    backdropTexture.picture = &picture;
+    world.backdropTexture.texture = &texture;
+    world.backdropTexture.picture = &picture;
     std::memset(Screen.pixels, 9, static_cast<std::size_t>(screen));
     PaintBackdrop();
     EXPECT_EQ(countColour(3), 100 * ScreenHeight());
@@ -159,5 +159,5 @@ TEST(Backdrop, PaintsThePictureOrClears) {
     std::memset(Screen.pixels, 9, static_cast<std::size_t>(screen));
     PaintBackdrop();
     EXPECT_EQ(countColour(9), screen);
-    backdropTexture = TextureRef{};
+    world.backdropTexture = TextureRef{};
 }

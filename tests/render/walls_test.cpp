@@ -153,10 +153,10 @@ TEST_F(Walls, SkyColumnsWrapInsideThePictureInAnyOrder) {
     // A sky only 4 columns wide repeating every 16 angle units: the view runs over it
     // many times. Column c of the sky picture has colour 10 + c.
     Picture* sky = MakePicture(4, 64, 6, [](int x, int) { return static_cast<std::uint8_t>(10 + x); });
-    skyTexture = MakeRef(sky);
-    skyPeriod = 16;
-    skyColumnsPerAngle = FixDiv(U(4), U(16));
-    view->skyStep = FixMul(FixDiv(FIELD_OF_VIEW, U(320)), skyColumnsPerAngle);
+    world.skyTexture = MakeRef(sky);
+    world.skyPeriod = 16;
+    world.skyColumnsPerAngle = FixDiv(U(4), U(16));
+    view->skyStep = FixMul(FixDiv(FIELD_OF_VIEW, U(320)), world.skyColumnsPerAngle);
     view->skyRowStep = FixDiv(U(64), U(400));
     eye->angle = 100;
 
@@ -177,7 +177,7 @@ TEST_F(Walls, SkyColumnsWrapInsideThePictureInAnyOrder) {
     // Column k shows sky column floor(start + k x step) mod 4.
     std::int32_t a = -100 - HALF_FIELD_OF_VIEW;
     std::int32_t r = ((a % 16) + 16) % 16;
-    std::int64_t start = FixMul(U(r), skyColumnsPerAngle);
+    std::int64_t start = FixMul(U(r), world.skyColumnsPerAngle);
     for (int k = 0; k < 320; ++k) {
         std::int64_t column = ((start + std::int64_t{k} * view->skyStep) >> 16) % 4;
         ASSERT_EQ(forward[static_cast<std::size_t>(50 * 320 + k)], 10 + column) << "column " << k;
@@ -185,8 +185,8 @@ TEST_F(Walls, SkyColumnsWrapInsideThePictureInAnyOrder) {
 }
 
 TEST_F(Walls, ZoneWithoutSkyShowsBlack) {
-    for (int i = 0; i < 256; ++i) palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = 63;
-    palette[17 * 3] = palette[17 * 3 + 1] = palette[17 * 3 + 2] = 0;
+    for (int i = 0; i < 256; ++i) world.palette[i * 3] = world.palette[i * 3 + 1] = world.palette[i * 3 + 2] = 63;
+    world.palette[17 * 3] = world.palette[17 * 3 + 1] = world.palette[17 * 3 + 2] = 0;
     BeginFrameOf(view);
     DrawSkyColumn(RC(), 5, 10, 20);
     for (int y = 10; y < 20; ++y) EXPECT_EQ(view->rows[y][5], 17);
@@ -205,7 +205,7 @@ TEST_F(Walls, PictureShorterThanItsShiftIsReadOnlyInsideItsPixels) {
     std::set<int> seen;
     for (int y = 41; y < 157; ++y) seen.insert(view->rows[y][160]);
     std::set<int> firstEight;
-    for (int y = 0; y < 8; ++y) firstEight.insert(levelMaps[0][40 + 4 * y]);
+    for (int y = 0; y < 8; ++y) firstEight.insert(world.levelMaps[0][40 + 4 * y]);
     EXPECT_EQ(seen, firstEight);
 }
 

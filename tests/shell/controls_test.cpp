@@ -27,21 +27,21 @@ struct Controls : EngineFixture {
 TEST_F(Controls, EscRequestsQuit) {
     Hold(KEY_ESC);
     ReadControls();
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(controls.quitRequested, 1);
 }
 
 TEST_F(Controls, F1TogglesOncePerPress) {
-    showHelp = 0;
+    viewBehaviours.showHelp = 0;
     ReadControls();  // F1 up: the latch is set
     Hold(KEY_F1);
     Frames(20);
-    EXPECT_EQ(showHelp, 1);
+    EXPECT_EQ(viewBehaviours.showHelp, 1);
     Hold(KEY_F1, false);
     Frames(3);
-    EXPECT_EQ(showHelp, 1);
+    EXPECT_EQ(viewBehaviours.showHelp, 1);
     Hold(KEY_F1);
     Frames(5);
-    EXPECT_EQ(showHelp, 0);
+    EXPECT_EQ(viewBehaviours.showHelp, 0);
     Hold(KEY_F1, false);
     ReadControls();
 }
@@ -111,7 +111,7 @@ TEST_F(Controls, WindowKeysRepeatAtTheSameRateAtAnyFrameRate) {
 
 TEST_F(Controls, TwoViewsKeepTheirWindowsButShadeAndLightStillAct) {
     AddView(0, 0, 160, 100);
-    lightLevels = 4;
+    world.lightLevels = 4;
     Hold(KEY_KP4);
     Hold(KEY_KPSLASH);
     Hold(KEY_KPDOT);
@@ -123,7 +123,7 @@ TEST_F(Controls, TwoViewsKeepTheirWindowsButShadeAndLightStillAct) {
 }
 
 TEST_F(Controls, ShadeDistanceAndLightLevelLimits) {
-    lightLevels = 4;
+    world.lightLevels = 4;
     const std::int16_t expected[] = {1, 2, 3, 0, 1};
     for (std::int16_t level : expected) {
         Hold(KEY_KPDOT);
@@ -220,7 +220,7 @@ TEST_F(Controls, LookKeysMoveAtARatePerSecond) {
 // The dead zone applies to the motion gathered over a span of ticks (one tick at the
 // standard rate), and that span's motion steers every frame until the next is complete.
 TEST_F(Controls, MouseDeadZone) {
-    mousePresent = mouseMode = 1;
+    mousePresent = controls.mouseMode = 1;
     InitMouse(320, 200, 8, 8);
     MouseMotion(7, -7);
     ReadControls();
@@ -251,7 +251,7 @@ TEST_F(Controls, MouseMotionSteersAsLongAtAnyFrameRate) {
     for (int k = 0; k < 2; ++k) {
         TearDown();
         SetUp();
-        mousePresent = mouseMode = 1;
+        mousePresent = controls.mouseMode = 1;
         InitMouse(320, 200, 8, 8);
         const int frames = rates[k];  // one second, 600 units of motion
         for (int f = 0; f < frames; ++f) {
@@ -266,7 +266,7 @@ TEST_F(Controls, MouseMotionSteersAsLongAtAnyFrameRate) {
 }
 
 TEST_F(Controls, RightButtonLooksFromTheCentre) {
-    mousePresent = mouseMode = 1;
+    mousePresent = controls.mouseMode = 1;
     InitMouse(320, 200, 8, 8);
     SetMousePosition(10, 190);
     MouseButtons(2);
@@ -275,7 +275,7 @@ TEST_F(Controls, RightButtonLooksFromTheCentre) {
     ReadMouse(&x, &y);
     EXPECT_EQ(x, 159);
     EXPECT_EQ(y, 99);
-    EXPECT_EQ(mouseLook, 1);
+    EXPECT_EQ(controls.mouseLook, 1);
     EXPECT_EQ(view->pitch, 0);
     EXPECT_EQ(view->angleOffset, 0);
     EXPECT_EQ(player->controls, 0u);
@@ -286,7 +286,7 @@ TEST_F(Controls, RightButtonLooksFromTheCentre) {
     EXPECT_EQ(player->controls, 0u);
     MouseButtons(0);
     ReadControls();
-    EXPECT_EQ(mouseLook, 0);
+    EXPECT_EQ(controls.mouseLook, 0);
     EXPECT_EQ(view->pitch, 0);
     EXPECT_EQ(view->angleOffset, 0);
 }
@@ -294,16 +294,16 @@ TEST_F(Controls, RightButtonLooksFromTheCentre) {
 TEST_F(Controls, MouseModeNeedsAMouseAndFlipsOncePerPress) {
     Hold(KEY_M);
     ReadControls();
-    EXPECT_EQ(mouseMode, 0);
+    EXPECT_EQ(controls.mouseMode, 0);
     mousePresent = 1;
     Hold(KEY_M, false);
     ReadControls();
     Hold(KEY_M);
     Frames(4);
-    EXPECT_EQ(mouseMode, 1);
+    EXPECT_EQ(controls.mouseMode, 1);
     Hold(KEY_M, false);
     ReadControls();
     Hold(KEY_M);
     ReadControls();
-    EXPECT_EQ(mouseMode, 0);
+    EXPECT_EQ(controls.mouseMode, 0);
 }

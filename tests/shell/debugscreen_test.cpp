@@ -33,7 +33,7 @@ TEST_F(DebugScreen, Figures) {
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "General data:");
     EXPECT_EQ(lines[3].rfind("    Heap info: Entries: ", 0), 0u);
-    EXPECT_EQ(lines[4], "    Total frames drawn: " + std::to_string(framesDrawn));
+    EXPECT_EQ(lines[4], "    Total frames drawn: " + std::to_string(frameTime.framesDrawn));
     EXPECT_EQ(lines[5], "    FPS: 1638400");
     EXPECT_EQ(lines[6], "    TU:  262144");
     EXPECT_EQ(lines[7], "    RTE: 0");
@@ -59,12 +59,12 @@ TEST_F(DebugScreen, ClosesAfterReleasePressRelease) {
     std::string error;
     ASSERT_TRUE(StartInputFeed(setup, &error));
     keyState[KEY_F2] = 1;  // the press that opened it
-    timingActive = 1;
+    rateMeasure.timingActive = 1;
     ShowDebugScreen();
     EXPECT_EQ(keyState[KEY_F2], 0);
     EXPECT_EQ(keyState[KEY_ESC], 0);  // taken only by the next frame
     EXPECT_EQ(graphicsMode, 1);
-    EXPECT_EQ(timingActive, 1);
+    EXPECT_EQ(rateMeasure.timingActive, 1);
     BeginFrameInput(1);
     EXPECT_EQ(keyState[KEY_ESC], 1);
     FinishInputFeed(2);

@@ -34,23 +34,23 @@ struct EngineFixture : ::testing::Test {
         std::memset(keyState, 0, sizeof keyState);
         view = AddView(0, 0, 320, 200);
         player = view->object;
-        playerView = view;
-        quitRequested = 0;
-        mouseMode = 0;
+        world.playerView = view;
+        controls.quitRequested = 0;
+        controls.mouseMode = 0;
         mousePresent = 0;
-        mouseLook = 0;
+        controls.mouseLook = 0;
         tickCount = 0;
         ResetControlState();
     }
 
     void TearDown() override {
-        playerView = nullptr;
+        world.playerView = nullptr;
         std::memset(keyState, 0, sizeof keyState);
         engine.reset();
     }
 
     View* AddView(std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h) {
-        auto* v = static_cast<View*>(TableNewEntry(views));
+        auto* v = static_cast<View*>(TableNewEntry(world.views));
         auto* o = NewObject();
         o->position = NewPoint();
         v->object = o;

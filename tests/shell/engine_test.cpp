@@ -34,15 +34,15 @@ struct EngineRun : ::testing::Test {
         SetActiveBackend(OpenHeadlessBackend());
         UseVirtualTime(35);
         std::memset(keyState, 0, sizeof keyState);
-        quitRequested = 0;
-        showHelp = 0;
+        controls.quitRequested = 0;
+        viewBehaviours.showHelp = 0;
         SetConsoleEcho(false);
     }
     void TearDown() override {
         SetConsoleEcho(true);
         CloseActiveBackend();
         std::memset(keyState, 0, sizeof keyState);
-        showHelp = 0;
+        viewBehaviours.showHelp = 0;
     }
 
     static EngineStart Start(const char* script) {
@@ -97,7 +97,7 @@ TEST_F(EngineRun, TheDebugScreenWaitsOverCallsAndTheFrameGoesOnAfterIt) {
     };
     std::vector<Seen> seen;
     FrameHooks hooks;
-    hooks.after = [&](std::int64_t pass) { seen.push_back({pass, showHelp}); };
+    hooks.after = [&](std::int64_t pass) { seen.push_back({pass, viewBehaviours.showHelp}); };
     std::vector<bool> textModeCalls;  // per call that drew nothing: the screen was open
     try {
         StartPlatformAndEngine(start);

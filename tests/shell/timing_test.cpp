@@ -22,16 +22,16 @@ struct Timing : EngineFixture {
     void Frame(std::uint32_t t) {
         tickCount = t;
         AdvanceFrame();
-        measuredFrames += FIX_ONE;
+        rateMeasure.measuredFrames += FIX_ONE;
     }
 };
 
 }  // namespace
 
 TEST_F(Timing, TwelveFramesASecondAtStart) {
-    EXPECT_EQ(fps, 12 * FIX_ONE);
-    EXPECT_EQ(tu, 546133);
-    EXPECT_EQ(secondsPerFrame, 5461);
+    EXPECT_EQ(frameTime.fps, 12 * FIX_ONE);
+    EXPECT_EQ(frameTime.tu, 546133);
+    EXPECT_EQ(frameTime.secondsPerFrame, 5461);
 }
 
 TEST_F(Timing, ScaleToFrame) {
@@ -67,38 +67,38 @@ TEST_F(Timing, AdoptsOnlyAHalfFramePerSecondChange) {
         SetFrameRate(12 * FIX_ONE);
         tickCount = 0;
         StartFrameTiming();
-        measuredFrames = c.measured;
+        rateMeasure.measuredFrames = c.measured;
         tickCount = 100;
         AdvanceFrame();
         if (c.adopted) {
-            EXPECT_EQ(fps, FixMul(FixDiv(c.measured, RATE), RATE));
-            EXPECT_EQ(measuredFrames, 0);
-            EXPECT_EQ(measureStartTick, 100);
+            EXPECT_EQ(frameTime.fps, FixMul(FixDiv(c.measured, RATE), RATE));
+            EXPECT_EQ(rateMeasure.measuredFrames, 0);
+            EXPECT_EQ(rateMeasure.measureStartTick, 100);
         } else {
-            EXPECT_EQ(fps, 12 * FIX_ONE);
-            EXPECT_EQ(measuredFrames, c.measured);
-            EXPECT_EQ(measureStartTick, 0);
+            EXPECT_EQ(frameTime.fps, 12 * FIX_ONE);
+            EXPECT_EQ(rateMeasure.measuredFrames, c.measured);
+            EXPECT_EQ(rateMeasure.measureStartTick, 0);
         }
     }
 }
 
 TEST_F(Timing, NothingAdoptedWithinTheWindow) {
-    measuredFrames = 40 * FIX_ONE;
+    rateMeasure.measuredFrames = 40 * FIX_ONE;
     tickCount = 50;  // exactly the window: not more
     AdvanceFrame();
-    EXPECT_EQ(fps, 12 * FIX_ONE);
+    EXPECT_EQ(frameTime.fps, 12 * FIX_ONE);
     tickCount = 51;
     AdvanceFrame();
-    EXPECT_EQ(fps, FixMul(FixDiv(40 * FIX_ONE, 51 * FIX_ONE), RATE));
-    EXPECT_EQ(tu, FixDiv(100 * FIX_ONE, fps));
+    EXPECT_EQ(frameTime.fps, FixMul(FixDiv(40 * FIX_ONE, 51 * FIX_ONE), RATE));
+    EXPECT_EQ(frameTime.tu, FixDiv(100 * FIX_ONE, frameTime.fps));
 }
 
 TEST_F(Timing, InactiveMeasurementTicksNothing) {
     StopFrameTiming();
-    measuredFrames = 40 * FIX_ONE;
+    rateMeasure.measuredFrames = 40 * FIX_ONE;
     tickCount = 100;
     AdvanceFrame();
-    EXPECT_EQ(fps, 12 * FIX_ONE);
+    EXPECT_EQ(frameTime.fps, 12 * FIX_ONE);
 }
 
 // At 1000 frames a second the frame count passes 32767 within a measurement; the rate
@@ -109,10 +109,10 @@ TEST_F(Timing, ManyFramesKeepTheirRate) {
     for (std::uint32_t i = 0; i < 200000; ++i) {
         Frame(i / 10);
         if (i < 40000) continue;
-        ASSERT_NEAR(fps, 1000 * FIX_ONE, 32768) << i;
-        ASSERT_EQ(tu, FixDiv(100 * FIX_ONE, fps));
+        ASSERT_NEAR(frameTime.fps, 1000 * FIX_ONE, 32768) << i;
+        ASSERT_EQ(frameTime.tu, FixDiv(100 * FIX_ONE, frameTime.fps));
     }
-    EXPECT_GE(measuredFrames, 0);
+    EXPECT_GE(rateMeasure.measuredFrames, 0);
 }
 
 // At 12 frames a second and 100 ticks a second the tick span passes 32767.
@@ -120,22 +120,22 @@ TEST_F(Timing, LongSpansKeepTheirRate) {
     SetFrameRate(12 * FIX_ONE);
     for (std::uint32_t i = 0; i < 12000; ++i) {
         Frame(i * 100 / 12);
-        ASSERT_NEAR(fps, 12 * FIX_ONE, 32768) << i;
+        ASSERT_NEAR(frameTime.fps, 12 * FIX_ONE, 32768) << i;
     }
-    EXPECT_EQ(tu, FixDiv(100 * FIX_ONE, fps));
+    EXPECT_EQ(frameTime.tu, FixDiv(100 * FIX_ONE, frameTime.fps));
 }
 
 TEST_F(Timing, CountStartedNearItsLimit) {
     SetFrameRate(30 * FIX_ONE);
-    measuredFrames = 32766 * FIX_ONE;
+    rateMeasure.measuredFrames = 32766 * FIX_ONE;
     tickCount = 2;
     AdvanceFrame();
-    EXPECT_EQ(fps, 30 * FIX_ONE);
-    EXPECT_EQ(measuredFrames, 0);
-    measuredFrames = INT32_MIN + 5;  // already wrapped
+    EXPECT_EQ(frameTime.fps, 30 * FIX_ONE);
+    EXPECT_EQ(rateMeasure.measuredFrames, 0);
+    rateMeasure.measuredFrames = INT32_MIN + 5;  // already wrapped
     tickCount = 60;
     AdvanceFrame();
-    EXPECT_EQ(fps, 30 * FIX_ONE);
+    EXPECT_EQ(frameTime.fps, 30 * FIX_ONE);
 }
 
 TEST_F(Timing, FpsBarCells) {
@@ -152,8 +152,8 @@ TEST_F(Timing, FpsBarCells) {
     const Case cases[] = {{35 * FIX_ONE + 26214, 35}, {35 * FIX_ONE + 32768, 36}, {120 * FIX_ONE, 80}};
     for (const Case& c : cases) {
         ClearScreen();
-        fpsBarLength = 0;
-        fps = c.rate;
+        rateMeasure.fpsBarLength = 0;
+        frameTime.fps = c.rate;
         DrawFpsBar();
         EXPECT_EQ(lit(), c.cells);
         EXPECT_EQ(row[4 * (c.cells - 1)], 1);
@@ -161,10 +161,10 @@ TEST_F(Timing, FpsBarCells) {
     }
     // From 40 to 30: cells 30 to 39 are cleared, the others stay.
     ClearScreen();
-    fps = 40 * FIX_ONE;
+    frameTime.fps = 40 * FIX_ONE;
     DrawFpsBar();
     row[4 * 50] = 7;
-    fps = 30 * FIX_ONE;
+    frameTime.fps = 30 * FIX_ONE;
     DrawFpsBar();
     EXPECT_EQ(lit(), 30);
     EXPECT_EQ(row[4 * 29], 1);

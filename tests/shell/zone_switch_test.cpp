@@ -44,8 +44,8 @@ TEST(ZoneSwitch, OnePressLoadsOnceHoweverLongItIsHeld) {
     keyState[KEY_1] = 1;
     ReadControls();
     EXPECT_EQ(loads, 3);
-    EXPECT_EQ(timingActive, 1);
-    ASSERT_NE(playerView, nullptr);
+    EXPECT_EQ(rateMeasure.timingActive, 1);
+    ASSERT_NE(world.playerView, nullptr);
     keyState[KEY_1] = 0;
     // A zone the archive does not hold ends the program with its name.
     keyState[KEY_2] = 1;

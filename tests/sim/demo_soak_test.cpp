@@ -51,9 +51,9 @@ TEST(DemoSoak, RandomPlayKeepsThePlayerInsideAndLeavesNoShotBehind) {
         SCOPED_TRACE(rate);
         std::optional<EngineScope> engine;
         if (!LoadDemoZone(engine, rate)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
-        Object* player = playerView->object;
+        Object* player = world.playerView->object;
         RteRemove(player);  // moved here, so that every move of it is checked
-        const std::int32_t objectCount = objects.count;
+        const std::int32_t objectCount = world.objects.count;
         std::mt19937 rng(7);
         const std::uint32_t commands[] = {CMD_FORWARD, CMD_FORWARD, CMD_FORWARD, CMD_TURN_LEFT,   CMD_TURN_RIGHT,
                                           CMD_UP,      CMD_RUN,     CMD_FIRE,    CMD_STRAFE_LEFT, CMD_BACKWARD};
@@ -73,10 +73,10 @@ TEST(DemoSoak, RandomPlayKeepsThePlayerInsideAndLeavesNoShotBehind) {
             TickWorld();
         }
         std::int32_t shots = 0;
-        for (std::int32_t i = 0; i < objects.count; ++i)
-            shots += objects.at<Object>(i)->handlerParam == reinterpret_cast<BlockWord>(player);
+        for (std::int32_t i = 0; i < world.objects.count; ++i)
+            shots += world.objects.at<Object>(i)->handlerParam == reinterpret_cast<BlockWord>(player);
         EXPECT_EQ(shots, 0);
-        EXPECT_LE(objects.count, objectCount);  // the mine may have gone off
+        EXPECT_LE(world.objects.count, objectCount);  // the mine may have gone off
     }
 }
 
@@ -87,16 +87,16 @@ TEST(DemoSoak, HundredThousandFramesKeepEveryObjectInItsRegion) {
     // Every tag in the zone is triggered now and then, so the doors open and close and
     // the switched walker starts and stops.
     std::set<std::int32_t> tags;
-    for (std::int32_t i = 0; i < walls.count; ++i) tags.insert(walls.at<Wall>(i)->tag);
-    for (std::int32_t i = 0; i < regions.count; ++i) tags.insert(regions.at<Region>(i)->tag);
-    for (std::int32_t i = 0; i < objects.count; ++i) tags.insert(objects.at<Object>(i)->tag);
+    for (std::int32_t i = 0; i < world.walls.count; ++i) tags.insert(world.walls.at<Wall>(i)->tag);
+    for (std::int32_t i = 0; i < world.regions.count; ++i) tags.insert(world.regions.at<Region>(i)->tag);
+    for (std::int32_t i = 0; i < world.objects.count; ++i) tags.insert(world.objects.at<Object>(i)->tag);
     tags.erase(0);
 
-    const std::int32_t objectCount = objects.count;
-    const std::int32_t pointCount = points.count;
-    const std::int32_t tickCount = rteCount;
+    const std::int32_t objectCount = world.objects.count;
+    const std::int32_t pointCount = world.points.count;
+    const std::int32_t tickCount = world.rteCount;
     std::vector<Point> start;
-    for (std::int32_t i = 0; i < objects.count; ++i) start.push_back(*objects.at<Object>(i)->position);
+    for (std::int32_t i = 0; i < world.objects.count; ++i) start.push_back(*world.objects.at<Object>(i)->position);
     for (std::int32_t frame = 0; frame < 100000; ++frame) {
         if (frame % 997 == 0)
             for (std::int32_t tag : tags) TriggerTag(tag);
@@ -104,13 +104,13 @@ TEST(DemoSoak, HundredThousandFramesKeepEveryObjectInItsRegion) {
     }
 
     std::int32_t moved = 0;
-    for (std::int32_t i = 0; i < objects.count; ++i)
-        moved += objects.at<Object>(i)->position->x != start[static_cast<std::size_t>(i)].x;
+    for (std::int32_t i = 0; i < world.objects.count; ++i)
+        moved += world.objects.at<Object>(i)->position->x != start[static_cast<std::size_t>(i)].x;
     EXPECT_GE(moved, 2);  // the walkers
 
-    EXPECT_EQ(objects.count, objectCount);
-    EXPECT_EQ(points.count, pointCount);
-    EXPECT_EQ(rteCount, tickCount);
+    EXPECT_EQ(world.objects.count, objectCount);
+    EXPECT_EQ(world.points.count, pointCount);
+    EXPECT_EQ(world.rteCount, tickCount);
     fixture::ExpectEveryObjectInItsRegion();
 }
 

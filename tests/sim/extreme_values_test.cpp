@@ -66,12 +66,12 @@ void Play(const std::string& archive, const std::vector<std::uint8_t>& keys) {
         engine.emplace(EngineParts{});
         LoadZone("ZAV.ZON");
         StartFrameTiming();
-        for (std::int32_t i = 0; i < walls.count; ++i) {
-            Wall* w = walls.at<Wall>(i);
+        for (std::int32_t i = 0; i < world.walls.count; ++i) {
+            Wall* w = world.walls.at<Wall>(i);
             if (w->handler) SendMessage(w->handler, w, MSG_TRIGGER, nullptr);
         }
-        for (std::int32_t i = 0; i < regions.count; ++i) {
-            Region* r = regions.at<Region>(i);
+        for (std::int32_t i = 0; i < world.regions.count; ++i) {
+            Region* r = world.regions.at<Region>(i);
             if (r->handler) SendMessage(r->handler, r, MSG_TRIGGER, nullptr);
         }
         for (std::uint8_t k : keys) KeyboardKeyChange(k, true);
@@ -79,7 +79,7 @@ void Play(const std::string& archive, const std::vector<std::uint8_t>& keys) {
             SetVirtualFrame(frame);
             ReadControls();
             AdvanceFrame();
-            RenderAllViews();
+            DrawFrame();
             DrawFpsBar();
         }
     } catch (const FatalErrorException& e) {
@@ -87,7 +87,7 @@ void Play(const std::string& archive, const std::vector<std::uint8_t>& keys) {
         if (std::getenv("ZAV_TEST_VERBOSE")) std::fprintf(stderr, "%s", e.message().c_str());
     }
     for (std::uint8_t k : keys) KeyboardKeyChange(k, false);
-    quitRequested = 0;
+    controls.quitRequested = 0;
     engine.reset();
 }
 

@@ -8,7 +8,7 @@ namespace {
 struct Movement : SimWorld {};
 
 TEST_F(Movement, SnapsOntoFloorWithinSixteenAndFallsFromHigher) {
-    zoneMotion.vertical = U(60);
+    world.zoneMotion.vertical = U(60);
     Region* r = AddRegion(0, 1000);
     AddRoom(r, 0, 0, 400, 400);
     LinkWalls();
@@ -27,7 +27,7 @@ TEST_F(Movement, SnapsOntoFloorWithinSixteenAndFallsFromHigher) {
 }
 
 TEST_F(Movement, JumpsAtFullSpeedAndDeceleratesAtHalfRateInTheAir) {
-    zoneMotion = {U(200), U(200), U(60), 0};
+    world.zoneMotion = {U(200), U(200), U(60), 0};
     Region* r = AddRegion(0, 1000);
     AddRoom(r, 0, 0, 1000, 1000);
     LinkWalls();
@@ -90,7 +90,7 @@ TEST_F(Movement, ClimbsStepsOfThirtyTwoButNotThirtyThreeAndProjectilesNone) {
         SCOPED_TRACE(c.rise);
         TearDown();
         SetUp();
-        zoneMotion.vertical = U(60);
+        world.zoneMotion.vertical = U(60);
         Region* left = AddRegion(0, 200);
         Region* right = AddRegion(c.rise, 200);
         AddTwoRooms(left, right);
@@ -229,7 +229,7 @@ TEST_F(Movement, MalformedZoneDataStopsObjectsInsteadOfCrashing) {
     Object* o = AddObject(r, 50, 40, 0, OBJ_HIT_WALLS | OBJ_NO_FRICTION, 16);
     o->handler = &recorder;
     o->velocity.forward = U(120);
-    zoneMotion.vertical = U(60);
+    world.zoneMotion.vertical = U(60);
     for (int i = 0; i < 20; ++i) MoveObject(o);
     EXPECT_EQ(o->region, r);
     EXPECT_EQ(o->z, 0);
@@ -242,11 +242,11 @@ TEST_F(Movement, RemovalDeletesObjectAndPoint) {
     AddRoom(r, 0, 0, 100, 100);
     LinkWalls();
     Object* o = AddObject(r, 50, 50, 0, 0);
-    const std::int32_t pointsBefore = points.count;
+    const std::int32_t pointsBefore = world.points.count;
     o->controls = CMD_REMOVE;
     MoveObject(o);
-    EXPECT_EQ(objects.count, 0);
-    EXPECT_EQ(points.count, pointsBefore - 1);
+    EXPECT_EQ(world.objects.count, 0);
+    EXPECT_EQ(world.points.count, pointsBefore - 1);
     EXPECT_EQ(r->firstObject, nullptr);
 }
 
@@ -308,7 +308,7 @@ TEST_F(MovementEdges, MoveThroughTheCornerOfFourRoomsEndsInTheRoomReached) {
 // A pond 8 units from the outer wall: leaving the pond puts the walker closer to that
 // wall than its contact distance, and the next sub-step must not carry it through.
 TEST_F(MovementEdges, WalkerLeavingAPondNearTheOuterWallStaysInside) {
-    zoneMotion = {U(200), U(200), U(60), 0};
+    world.zoneMotion = {U(200), U(200), U(60), 0};
     Region* court = AddRegion(0, 200);
     Region* pond = AddRegion(-16, 200);
     AddRoom(court, 0, 0, 300, 300);
@@ -397,7 +397,7 @@ TEST_F(PushMends, PushCarriesAnObjectThroughAnOpeningItFits) {
         Region* right = AddRegion(0, 100);
         AddTwoRooms(left, right);
         LinkWalls();
-        walls.at<Wall>(2)->flags = wallFlags;  // the wall at x = 100
+        world.walls.at<Wall>(2)->flags = wallFlags;  // the wall at x = 100
         Object* pushed = AddObject(left, 98, 50, 0, OBJ_SOLID | OBJ_HIT_WALLS | OBJ_NO_MOTION, 16, 56, 1);
         Object* pusher = AddObject(left, 70, 50, 0, OBJ_SOLID | OBJ_NO_MOTION, 16, 56, 3);
         MoveObject(pusher);

@@ -19,12 +19,12 @@ struct ObjectBehaviours : SimWorld {
         LinkWalls();
         player = AddObject(room, x, 200, 0, OBJ_HIT_WALLS | OBJ_SOLID);
         player->handler = BindHandler("OPLAY", player);
-        playerView = AddView(player, 64, 64);
+        world.playerView = AddView(player, 64, 64);
         BehaviourOPLAY(player, MSG_INIT, nullptr);
     }
 
     void TearDown() override {
-        gunOverlay = TextureRef{};
+        viewBehaviours.gunOverlay = TextureRef{};
         SimWorld::TearDown();
     }
 };
@@ -33,14 +33,14 @@ TEST_F(ObjectBehaviours, HoldingFireShootsEveryFortyTuWithAOneFrameFlash) {
     OpenTestArchive(3);
     MakePlayer();
     player->controls = CMD_FIRE;
-    const Fixed normal = playerView->shadeDistance;
+    const Fixed normal = world.playerView->shadeDistance;
     std::vector<int> shots;
     for (int tick = 0; tick < 11; ++tick) {
-        const std::int32_t before = objects.count;
+        const std::int32_t before = world.objects.count;
         Tick(BehaviourOPLAY, player);
-        const bool fired = objects.count == before + 1;
+        const bool fired = world.objects.count == before + 1;
         if (fired) shots.push_back(tick);
-        EXPECT_EQ(playerView->shadeDistance, fired ? FixMul(normal, 91750) : normal) << tick;
+        EXPECT_EQ(world.playerView->shadeDistance, fired ? FixMul(normal, 91750) : normal) << tick;
     }
     // At 8.33 TU a tick the timer has run down on every fifth tick.
     EXPECT_EQ(shots, (std::vector<int>{0, 5, 10}));
@@ -60,7 +60,7 @@ TEST_F(ObjectBehaviours, ProjectileLeavesAlongTheViewAtAHeightSetByPitch) {
     MakePlayer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pitch);
-        const std::int32_t ticking = rteCount;
+        const std::int32_t ticking = world.rteCount;
         Object* p = SpawnProjectile(player, 0, c.pitch);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->flags, 0x0400003Eu);
@@ -72,7 +72,7 @@ TEST_F(ObjectBehaviours, ProjectileLeavesAlongTheViewAtAHeightSetByPitch) {
         EXPECT_EQ(p->region, room);
         EXPECT_EQ(room->firstObject, p);
         EXPECT_EQ(reinterpret_cast<Object*>(p->handlerParam), player);
-        EXPECT_EQ(rteCount, ticking + 1);
+        EXPECT_EQ(world.rteCount, ticking + 1);
         EXPECT_NE(p->texture.texture, nullptr);
     }
 }
@@ -81,15 +81,15 @@ TEST_F(ObjectBehaviours, ProjectileLeavesAlongTheViewAtAHeightSetByPitch) {
 TEST_F(ObjectBehaviours, ShotAgainstAnOuterWallMakesNoProjectileButReloadsAndFlashes) {
     OpenTestArchive(3);
     MakePlayer(376);
-    BindTextureRef(&gunOverlay, "SHOOT");
-    const std::int32_t before = objects.count;
-    const Fixed normal = playerView->shadeDistance;
+    BindTextureRef(&viewBehaviours.gunOverlay, "SHOOT");
+    const std::int32_t before = world.objects.count;
+    const Fixed normal = world.playerView->shadeDistance;
     player->controls = CMD_FIRE;
     Tick(BehaviourOPLAY, player);
-    EXPECT_EQ(objects.count, before);
+    EXPECT_EQ(world.objects.count, before);
     EXPECT_EQ(player->handlerParam, U(40));
-    EXPECT_EQ(playerView->shadeDistance, FixMul(normal, 91750));
-    EXPECT_EQ(gunOverlay.step, gunOverlay.texture->actions[1]);
+    EXPECT_EQ(world.playerView->shadeDistance, FixMul(normal, 91750));
+    EXPECT_EQ(viewBehaviours.gunOverlay.step, viewBehaviours.gunOverlay.texture->actions[1]);
 }
 
 // Behind the closed door the region search finds the room beyond it, which does not hold
@@ -114,7 +114,7 @@ TEST_F(ObjectBehaviours, ShotIntoAClosedDoorMakesNoProjectile) {
     LinkWalls();
     player = AddObject(room, 76, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);
     EXPECT_EQ(SpawnProjectile(player, 0, 0), nullptr);
-    EXPECT_EQ(objects.count, 1);
+    EXPECT_EQ(world.objects.count, 1);
     player->position->x = U(40);  // well inside the room the shot flies
     EXPECT_NE(SpawnProjectile(player, 0, 0), nullptr);
 }
@@ -126,8 +126,8 @@ TEST_F(ObjectBehaviours, ExplosionLightsRegionUntilItsLastStepThenRemovesProject
         SetUp();
         OpenTestArchive(steps);
         MakePlayer();
-        const std::int32_t pointsBefore = points.count;
-        const std::int32_t ticking = rteCount;
+        const std::int32_t pointsBefore = world.points.count;
+        const std::int32_t ticking = world.rteCount;
         Object* p = SpawnProjectile(player, 0, 0);
         ASSERT_NE(p, nullptr);
 
@@ -142,13 +142,13 @@ TEST_F(ObjectBehaviours, ExplosionLightsRegionUntilItsLastStepThenRemovesProject
         EXPECT_EQ(room->lightAdjust, -2);
 
         int ticks = 0;
-        while (objects.count == 2 && ticks < 100) {
+        while (world.objects.count == 2 && ticks < 100) {
             Tick(BehaviourOPROJ, p);
             ++ticks;
         }
-        EXPECT_EQ(objects.count, 1);
-        EXPECT_EQ(points.count, pointsBefore);
-        EXPECT_EQ(rteCount, ticking);
+        EXPECT_EQ(world.objects.count, 1);
+        EXPECT_EQ(world.points.count, pointsBefore);
+        EXPECT_EQ(world.rteCount, ticking);
         EXPECT_EQ(room->firstObject, player);
         EXPECT_EQ(player->nextInRegion, nullptr);
         EXPECT_EQ(room->lightAdjust, steps - 3);
@@ -203,7 +203,7 @@ TEST_F(ObjectBehaviours, WalkerTurnsForOneTickAfterEachBump) {
 }
 
 TEST_F(ObjectBehaviours, TriggeredWalkerStartsAndStopsOnEachTrigger) {
-    zoneMotion.vertical = U(60);
+    world.zoneMotion.vertical = U(60);
     Region* r = AddRegion(0, 100);
     AddRoom(r, 0, 0, 400, 400);
     LinkWalls();
@@ -254,7 +254,7 @@ struct ShotMends : ObjectBehaviours {};
 // releasing restores exactly the values held before.
 TEST_F(ShotMends, RunKeySaturatesTheTurnAndKeepsTurningTheRightWay) {
     MakePlayer();
-    zoneMotion.turn = TurnFromDegrees(1800);
+    world.zoneMotion.turn = TurnFromDegrees(1800);
     const MotionVector limits{U(250), U(200), U(300), TurnFromDegrees(180)};
     const MotionVector accel{U(2000), U(2000), U(1600), TurnFromDegrees(4000)};
     for (const std::uint32_t turn : {std::uint32_t{CMD_TURN_LEFT}, std::uint32_t{CMD_TURN_RIGHT}}) {
@@ -337,14 +337,14 @@ TEST_F(ShotMends, ShotInARoomWiderThanTheSearchIsPlacedInTheShootersRegion) {
 TEST_F(ShotMends, ShotWithTheTickListFullMakesNoProjectile) {
     OpenTestArchive(3);
     MakePlayer();
-    const std::int32_t ticking = rteCount;
-    while (rteCount < RTE_LIMIT) BindHandler("OWALK", AddObject(room, 100, 100, 0, 0));
-    const std::int32_t objectsBefore = objects.count;
+    const std::int32_t ticking = world.rteCount;
+    while (world.rteCount < RTE_LIMIT) BindHandler("OWALK", AddObject(room, 100, 100, 0, 0));
+    const std::int32_t objectsBefore = world.objects.count;
     player->controls = CMD_FIRE;
     EXPECT_NO_THROW(Tick(BehaviourOPLAY, player));
-    EXPECT_EQ(objects.count, objectsBefore);
+    EXPECT_EQ(world.objects.count, objectsBefore);
     EXPECT_EQ(player->handlerParam, U(40));  // it reloads as after any shot
-    EXPECT_GT(rteCount, ticking);
+    EXPECT_GT(world.rteCount, ticking);
 }
 
 }  // namespace

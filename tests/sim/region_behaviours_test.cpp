@@ -94,7 +94,7 @@ struct DoorTraps : SimWorld {
     Region* right = nullptr;
 
     void Build(const char* behaviour) {
-        zoneMotion = {U(600), U(600), U(800), 0};
+        world.zoneMotion = {U(600), U(600), U(800), 0};
         left = AddRegion(0, 100);
         door = AddRegion(0, 100);
         right = AddRegion(0, 100);
@@ -191,7 +191,7 @@ TEST_F(DoorTraps, ACeilingLowerThanAnObjectPressesItOnlyDownToItsFloor) {
     AddRoom(r, 0, 0, 200, 200);
     LinkWalls();
     Object* o = AddObject(r, 100, 100, 0, OBJ_HIT_WALLS | OBJ_SOLID);  // 56 tall
-    zoneMotion.vertical = U(800);
+    world.zoneMotion.vertical = U(800);
     for (int i = 0; i < 5; ++i) MoveObject(o);
     EXPECT_EQ(o->z, 0);
 }

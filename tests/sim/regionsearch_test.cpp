@@ -43,9 +43,9 @@ struct RegionSearchTest : ::testing::Test {
         archive.AddZone("ROW.ZON", zone);
         engine = std::make_unique<Engine>(archive);
         LoadZone("ROW.ZON");
-        west = regions.at<Region>(0);
-        middle = regions.at<Region>(1);
-        east = regions.at<Region>(2);
+        west = world.regions.at<Region>(0);
+        middle = world.regions.at<Region>(1);
+        east = world.regions.at<Region>(2);
     }
 };
 
@@ -94,7 +94,7 @@ TEST_F(RegionSearchTest, CrossingsAtTheDistanceLimitAreIgnored) {
     wide.AddZone("WIDE.ZON", zone);
     wide.Open();
     LoadZone("WIDE.ZON");
-    EXPECT_EQ(FindRegionAt(101 * U, 32 * U, 0, 0), regions.at<Region>(0));
+    EXPECT_EQ(FindRegionAt(101 * U, 32 * U, 0, 0), world.regions.at<Region>(0));
     EXPECT_THROW(FindRegionAt(100 * U, 32 * U, 0, 0), FatalErrorException);
     archive.Open();
 }
@@ -105,8 +105,8 @@ TEST_F(RegionSearchTest, NextRegionWallWalksTheListAndStopsAtItsEnds) {
     while (Wall* w = NextRegionWall(middle, index)) seen.push_back(w);
     EXPECT_EQ(index, middle->wallCount);
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[0], walls.at<Wall>(3));
-    EXPECT_EQ(seen[3], walls.at<Wall>(6));
+    EXPECT_EQ(seen[0], world.walls.at<Wall>(3));
+    EXPECT_EQ(seen[3], world.walls.at<Wall>(6));
     EXPECT_EQ(NextRegionWall(middle, index), nullptr);
     EXPECT_EQ(index, 4);
     index = -1;

@@ -17,10 +17,10 @@ struct ViewBehaviours : SimWorld {
         carrier = AddObject(AddRegion(0, 100), 0, 0, 0, 0, 16, 50);
         carrier->maxSpeed = {U(100), U(80), U(50), 0};
         view = AddView(carrier, 64, 64);
-        bobPhase = 0;
+        viewBehaviours.bobPhase = 0;
     }
     void TearDown() override {
-        bobPhase = 0;
+        viewBehaviours.bobPhase = 0;
         SimWorld::TearDown();
     }
 };
@@ -44,9 +44,9 @@ TEST_F(ViewBehaviours, BobDipsTheEyeAndSwaysTheGunWithThePhaseAndSpeed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.forward << " " << c.side << " " << c.vertical);
         carrier->velocity = {c.forward, c.side, c.vertical, 0};
-        bobPhase = c.phaseAfter >= 0 ? c.phaseAfter - advance : U(300);
+        viewBehaviours.bobPhase = c.phaseAfter >= 0 ? c.phaseAfter - advance : U(300);
         const GunPlacement gun = BobView(view);
-        EXPECT_EQ(bobPhase, c.phaseAfter >= 0 ? c.phaseAfter : 0);
+        EXPECT_EQ(viewBehaviours.bobPhase, c.phaseAfter >= 0 ? c.phaseAfter : 0);
         EXPECT_EQ(view->eyeHeight, FixMul(U(50), c.eyeShare));
         EXPECT_EQ(gun.x, c.gunX);
         EXPECT_EQ(gun.y, c.gunY);
@@ -64,9 +64,9 @@ TEST_F(ViewBehaviours, AxisWithoutASpeedLimitDoesNotBob) {
 
 TEST_F(ViewBehaviours, PhaseWrapsOnLongWalks) {
     carrier->velocity.forward = U(100);
-    bobPhase = 0x7FFFFFF0;
+    viewBehaviours.bobPhase = 0x7FFFFFF0;
     BobView(view);
-    EXPECT_EQ(static_cast<std::uint32_t>(bobPhase),
+    EXPECT_EQ(static_cast<std::uint32_t>(viewBehaviours.bobPhase),
               0x7FFFFFF0u + 2u * static_cast<std::uint32_t>(ScaleToFrame(U(700))));
 }
 
@@ -75,35 +75,35 @@ TEST_F(ViewBehaviours, EveryDefaultViewAdvancesThePhaseOncePerDrawnFrame) {
     carrier->velocity.forward = U(50);
     BehaviourVDEF(view, MSG_DRAW, nullptr);
     BehaviourVDEF(second, MSG_DRAW, nullptr);
-    EXPECT_EQ(bobPhase, 4 * ScaleToFrame(U(700)));
+    EXPECT_EQ(viewBehaviours.bobPhase, 4 * ScaleToFrame(U(700)));
 }
 
 TEST_F(ViewBehaviours, GunIsBoundAtInitAndHelpOnItsFirstFrameUntilTheZoneEnds) {
     OpenTestArchive();
     std::vector<std::uint8_t> maps(256 * 8), mix(256 * 256);
-    levelMaps[0] = maps.data();
-    mixTable = mix.data();
+    world.levelMaps[0] = maps.data();
+    world.mixTable = mix.data();
     view->overlayScaleX = view->overlayScaleY = U(5);
 
     BehaviourVDEF(view, MSG_INIT, nullptr);
     EXPECT_EQ(view->eyeHeight, FixMul(U(50), 52428));
-    ASSERT_NE(gunOverlay.texture, nullptr);
+    ASSERT_NE(viewBehaviours.gunOverlay.texture, nullptr);
     BehaviourVDEF(view, MSG_DRAW, nullptr);
-    EXPECT_EQ(helpOverlay.texture, nullptr);
-    showHelp = 1;
+    EXPECT_EQ(viewBehaviours.helpOverlay.texture, nullptr);
+    viewBehaviours.showHelp = 1;
     BehaviourVDEF(view, MSG_DRAW, nullptr);
-    EXPECT_NE(helpOverlay.texture, nullptr);
-    EXPECT_NE(logoOverlay.texture, nullptr);
-    showHelp = 0;
+    EXPECT_NE(viewBehaviours.helpOverlay.texture, nullptr);
+    EXPECT_NE(viewBehaviours.logoOverlay.texture, nullptr);
+    viewBehaviours.showHelp = 0;
     BehaviourVDEF(view, MSG_DRAW, nullptr);
-    EXPECT_NE(helpOverlay.texture, nullptr);  // kept until the zone ends
+    EXPECT_NE(viewBehaviours.helpOverlay.texture, nullptr);  // kept until the zone ends
     BehaviourVDEF(view, MSG_DONE, nullptr);
-    EXPECT_EQ(gunOverlay.texture, nullptr);
-    EXPECT_EQ(helpOverlay.texture, nullptr);
-    EXPECT_EQ(logoOverlay.texture, nullptr);
+    EXPECT_EQ(viewBehaviours.gunOverlay.texture, nullptr);
+    EXPECT_EQ(viewBehaviours.helpOverlay.texture, nullptr);
+    EXPECT_EQ(viewBehaviours.logoOverlay.texture, nullptr);
 
-    levelMaps[0] = nullptr;
-    mixTable = nullptr;
+    world.levelMaps[0] = nullptr;
+    world.mixTable = nullptr;
 }
 
 TEST_F(ViewBehaviours, RotateMirrorsTheTopSquareAcrossItsDiagonal) {

@@ -25,7 +25,7 @@ TEST_F(WallBehaviours, ScrollSpeedKeepsTheLowEightBitsAndOffsetWrapsAt256) {
 }
 
 TEST_F(WallBehaviours, TagWallPulsesAndEveryTouchTriggersItsTagAndTogglesThePulse) {
-    shadesPerLevel = 4;
+    world.shadesPerLevel = 4;
     Region* room = AddRegion(0, 100);
     AddRoom(room, 0, 0, 400, 400);
     Region* door = AddRegion(0, 100);

@@ -29,14 +29,14 @@ TEST(EngineReadsTool, PaletteTablesArriveWhereTheRendererLooks) {
     archive.Add("ZP.PAL", WritePalFile(pal));
     fixture::Engine engine(archive);
     LoadPalette("ZP");
-    EXPECT_EQ(lightLevels, 3);
-    EXPECT_EQ(shadesPerLevel, 8);
-    EXPECT_EQ(std::memcmp(palette, pal.colours.data(), 768), 0);
-    EXPECT_EQ(std::memcmp(skyShade, pal.skyShade.data(), 32), 0);
+    EXPECT_EQ(world.lightLevels, 3);
+    EXPECT_EQ(world.shadesPerLevel, 8);
+    EXPECT_EQ(std::memcmp(world.palette, pal.colours.data(), 768), 0);
+    EXPECT_EQ(std::memcmp(world.skyShade, pal.skyShade.data(), 32), 0);
     for (int k = 0; k < 3; ++k)
         for (int s = 0; s < 8; ++s)
-            EXPECT_EQ(std::memcmp(levelMaps[k] + 256 * s, pal.map(k, s), 256), 0) << k << " " << s;
-    EXPECT_EQ(std::memcmp(mixTable, pal.mix.data(), 65536), 0);
+            EXPECT_EQ(std::memcmp(world.levelMaps[k] + 256 * s, pal.map(k, s), 256), 0) << k << " " << s;
+    EXPECT_EQ(std::memcmp(world.mixTable, pal.mix.data(), 65536), 0);
 }
 
 TEST(EngineReadsTool, ImportedPicturesAreStoredColumnByColumn) {

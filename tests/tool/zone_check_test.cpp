@@ -167,8 +167,8 @@ TEST(ZoneCheck, TickingBehavioursAreThoseRegisteredForTicks) {
     parts.mathTables = MathTables::LEFT;
     parts.viewSystem = false;
     EngineScope engine(std::move(parts));
-    for (std::int32_t i = 0; i < handlers.count; ++i) {
-        const Handler* h = handlers.at<Handler>(i);
+    for (std::int32_t i = 0; i < world.handlers.count; ++i) {
+        const Handler* h = world.handlers.at<Handler>(i);
         EXPECT_EQ(BehaviourTicks(h->name), (h->mask & MSG_TICK) != 0) << h->name;
     }
 }

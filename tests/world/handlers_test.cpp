@@ -39,9 +39,9 @@ TEST_F(HandlersTest, BehavioursAreRegisteredInOrderWithTheirMasks) {
         {"RFUP1", BehaviourRFUP1, 16},    {"RTCDOR1", BehaviourRTCDOR1, 80}, {"RTDOR2", BehaviourRTDOR2, 80},
         {"VDEF", BehaviourVDEF, 32},      {"VROT", BehaviourVROT, 32},
     };
-    ASSERT_EQ(handlers.count, 17 + 2);
+    ASSERT_EQ(world.handlers.count, 17 + 2);
     for (int i = 0; i < 17; ++i) {
-        const Handler* h = handlers.at<Handler>(i);
+        const Handler* h = world.handlers.at<Handler>(i);
         EXPECT_STREQ(h->name, expected[i].name);
         EXPECT_EQ(h->function, expected[i].function) << expected[i].name;
         EXPECT_EQ(h->mask, expected[i].mask) << expected[i].name;
@@ -50,15 +50,15 @@ TEST_F(HandlersTest, BehavioursAreRegisteredInOrderWithTheirMasks) {
 
 TEST_F(HandlersTest, BindingEnrolsOnlyTickingHandlersOnce) {
     EXPECT_EQ(BindHandler("OQUIET", &a), quiet);
-    EXPECT_EQ(rteCount, 0);
+    EXPECT_EQ(world.rteCount, 0);
     EXPECT_EQ(BindHandler("OTICK", &a), ticking);
     EXPECT_EQ(BindHandler("OTICK", &a), ticking);
-    ASSERT_EQ(rteCount, 1);
-    EXPECT_EQ(rteList[0].handler, ticking);
-    EXPECT_EQ(rteList[0].entity, &a);
+    ASSERT_EQ(world.rteCount, 1);
+    EXPECT_EQ(world.rteList[0].handler, ticking);
+    EXPECT_EQ(world.rteList[0].entity, &a);
     // "NO_NAME" binds nothing and still drops the old tick entry.
     EXPECT_EQ(BindHandler("NO_NAME", &a), nullptr);
-    EXPECT_EQ(rteCount, 0);
+    EXPECT_EQ(world.rteCount, 0);
 }
 
 TEST_F(HandlersTest, NamesCompareExactlyAndFirstRegisteredWins) {
@@ -76,17 +76,17 @@ TEST_F(HandlersTest, RemovalMovesTheLastEntryIntoTheGap) {
     RteAdd(ticking, &c);
     RteAdd(quiet, &c);  // no tick bit: not enrolled
     RteAdd(nullptr, &c);
-    ASSERT_EQ(rteCount, 3);
+    ASSERT_EQ(world.rteCount, 3);
     int stranger = 0;
     RteRemove(&stranger);
-    EXPECT_EQ(rteCount, 3);
+    EXPECT_EQ(world.rteCount, 3);
     RteRemove(&a);
-    ASSERT_EQ(rteCount, 2);
-    EXPECT_EQ(rteList[0].entity, &c);
-    EXPECT_EQ(rteList[1].entity, &b);
+    ASSERT_EQ(world.rteCount, 2);
+    EXPECT_EQ(world.rteList[0].entity, &c);
+    EXPECT_EQ(world.rteList[1].entity, &b);
     RteRemove(&b);  // the last entry: only the count changes
-    EXPECT_EQ(rteCount, 1);
-    EXPECT_EQ(rteList[0].entity, &c);
+    EXPECT_EQ(world.rteCount, 1);
+    EXPECT_EQ(world.rteList[0].entity, &c);
 }
 
 TEST_F(HandlersTest, DuplicateEntriesGoOneAtATimeLaterFirst) {
@@ -94,12 +94,12 @@ TEST_F(HandlersTest, DuplicateEntriesGoOneAtATimeLaterFirst) {
     RteAdd(ticking, &b);
     RteAdd(ticking, &a);
     RteRemove(&a);
-    ASSERT_EQ(rteCount, 2);
-    EXPECT_EQ(rteList[0].entity, &a);
-    EXPECT_EQ(rteList[1].entity, &b);
+    ASSERT_EQ(world.rteCount, 2);
+    EXPECT_EQ(world.rteList[0].entity, &a);
+    EXPECT_EQ(world.rteList[1].entity, &b);
     RteRemove(&a);
-    ASSERT_EQ(rteCount, 1);
-    EXPECT_EQ(rteList[0].entity, &b);
+    ASSERT_EQ(world.rteCount, 1);
+    EXPECT_EQ(world.rteList[0].entity, &b);
 }
 
 TEST_F(HandlersTest, The2049thTickingEntryIsFatal) {

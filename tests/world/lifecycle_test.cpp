@@ -17,19 +17,19 @@ TEST(LifecycleTest, StartUpCreatesTheFixedBuffersAndShutDownReleasesThem) {
     EXPECT_NE(sineTable, nullptr);
     EXPECT_NE(cosineTable, nullptr);
     EXPECT_NE(atanTable, nullptr);
-    ASSERT_NE(rteList, nullptr);
-    ASSERT_NE(frameScaleTable, nullptr);
-    EXPECT_EQ(rteList[RTE_LIMIT - 1].handler, nullptr);
-    EXPECT_EQ(frameScaleTable[1023], 0);
-    EXPECT_EQ(nothingToEvict, 1);
-    EXPECT_EQ(chunkCount, 0);
+    ASSERT_NE(world.rteList, nullptr);
+    ASSERT_NE(frameTime.frameScaleTable, nullptr);
+    EXPECT_EQ(world.rteList[RTE_LIMIT - 1].handler, nullptr);
+    EXPECT_EQ(frameTime.frameScaleTable[1023], 0);
+    EXPECT_EQ(world.nothingToEvict, 1);
+    EXPECT_EQ(world.chunkCount, 0);
     const struct {
         EntityTable* table;
         std::size_t size;
     } tables[] = {
-        {&textures, sizeof(Texture)}, {&pictures, sizeof(Picture)}, {&points, sizeof(Point)},
-        {&tracks, sizeof(Track)},     {&regions, sizeof(Region)},   {&walls, sizeof(Wall)},
-        {&objects, sizeof(Object)},   {&views, sizeof(View)},       {&handlers, sizeof(Handler)},
+        {&world.textures, sizeof(Texture)}, {&world.pictures, sizeof(Picture)}, {&world.points, sizeof(Point)},
+        {&world.tracks, sizeof(Track)},     {&world.regions, sizeof(Region)},   {&world.walls, sizeof(Wall)},
+        {&world.objects, sizeof(Object)},   {&world.views, sizeof(View)},       {&world.handlers, sizeof(Handler)},
     };
     for (const auto& t : tables) {
         EXPECT_EQ(t.table->count, 0);
@@ -38,16 +38,16 @@ TEST(LifecycleTest, StartUpCreatesTheFixedBuffersAndShutDownReleasesThem) {
     }
     NewPoint();
     NewObject();
-    EXPECT_EQ(chunkCount, 2);
+    EXPECT_EQ(world.chunkCount, 2);
 
     FreeEngineMemory();
     FreeFrameTime();
-    EXPECT_EQ(chunkCount, 0);
-    EXPECT_EQ(points.count, 0);
-    EXPECT_EQ(points.capacity, 0);
+    EXPECT_EQ(world.chunkCount, 0);
+    EXPECT_EQ(world.points.count, 0);
+    EXPECT_EQ(world.points.capacity, 0);
     EXPECT_EQ(sineTable, nullptr);
-    EXPECT_EQ(rteList, nullptr);
-    EXPECT_EQ(frameScaleTable, nullptr);
+    EXPECT_EQ(world.rteList, nullptr);
+    EXPECT_EQ(frameTime.frameScaleTable, nullptr);
 }
 
 TEST(LifecycleTest, ShutDownReleasesTheViewSystemAndAStartUpAfterItSetsItUpAgain) {
@@ -81,12 +81,12 @@ TEST(LifecycleTest, DeletingWhatIsNotLiveDoesNothing) {
     Point* b = NewPoint();
     DeletePoint(b);
     DeletePoint(b);
-    EXPECT_EQ(points.count, 1);
-    EXPECT_EQ(points.items[0], a);
+    EXPECT_EQ(world.points.count, 1);
+    EXPECT_EQ(world.points.items[0], a);
     Object* o = NewObject();
     DeleteObject(o);
     DeleteObject(o);
-    EXPECT_EQ(objects.count, 0);
+    EXPECT_EQ(world.objects.count, 0);
     FreeEngineMemory();
     FreeFrameTime();
 }

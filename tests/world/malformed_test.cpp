@@ -263,7 +263,7 @@ TEST_P(MalformedEntry, EndsWithItsFatalError) {
     archive.Add("SKY.PIC", fixture::PictureBytes(64, 64));
     archive.Open();
     LoadZone("GOOD.ZON");
-    EXPECT_EQ(walls.count, 4);
+    EXPECT_EQ(world.walls.count, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, MalformedEntry, ::testing::ValuesIn(Cases()),

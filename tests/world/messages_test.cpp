@@ -35,9 +35,9 @@ struct MessagesTest : ::testing::Test {
         LoadZone("M.ZON");
         Deliveries().clear();
     }
-    Object* object(int i) { return objects.at<Object>(i); }
-    Wall* wall(int i) { return walls.at<Wall>(i); }
-    Region* region(int i) { return regions.at<Region>(i); }
+    Object* object(int i) { return world.objects.at<Object>(i); }
+    Wall* wall(int i) { return world.walls.at<Wall>(i); }
+    Region* region(int i) { return world.regions.at<Region>(i); }
 };
 
 TEST_F(MessagesTest, SendMessageHonoursTheMask) {
@@ -81,10 +81,10 @@ TEST_F(MessagesTest, BroadcastIgnoresMasksAndEndsWithTheZone) {
     UnloadZone();
     const std::vector<Delivery> done = DeliveriesOf(MSG_DONE);
     ASSERT_EQ(done.size(), 2u + 8u + 2u + 1u + 1u);
-    EXPECT_EQ(done[0].entity, objects.items[0]);
-    EXPECT_EQ(done[2].entity, walls.items[0]);
-    EXPECT_EQ(done[10].entity, regions.items[0]);
-    EXPECT_EQ(done[12].entity, views.items[0]);
+    EXPECT_EQ(done[0].entity, world.objects.items[0]);
+    EXPECT_EQ(done[2].entity, world.walls.items[0]);
+    EXPECT_EQ(done[10].entity, world.regions.items[0]);
+    EXPECT_EQ(done[12].entity, world.views.items[0]);
     EXPECT_EQ(done[13].entity, nullptr);  // the zone handler, last
     // A second unload says nothing more: the zone is already gone.
     Deliveries().clear();
@@ -140,16 +140,16 @@ TEST_F(MessagesTest, DeleteObjectDropsTickEntryThenLeaves) {
     Load(ALL, 0, ALL);
     Object* o = object(1);
     Region* r = region(1);
-    ASSERT_EQ(rteCount, 4);  // objects and regions tick
+    ASSERT_EQ(world.rteCount, 4);  // objects and regions tick
     DeleteObject(o);
-    EXPECT_EQ(objects.count, 1);
-    EXPECT_EQ(rteCount, 3);
+    EXPECT_EQ(world.objects.count, 1);
+    EXPECT_EQ(world.rteCount, 3);
     EXPECT_EQ(r->firstObject, nullptr);
     EXPECT_EQ(Deliveries(), (std::vector<Delivery>{{r, MSG_LEAVE, o}, {o, MSG_LEAVE, r}}));
     Deliveries().clear();
     DeleteObject(o);  // no longer live: nothing happens
     EXPECT_TRUE(Deliveries().empty());
-    EXPECT_EQ(rteCount, 3);
+    EXPECT_EQ(world.rteCount, 3);
 }
 
 }  // namespace

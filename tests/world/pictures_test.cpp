@@ -20,12 +20,12 @@ struct PicturesTest : ::testing::Test {
         archive.Add("ANIM.TEX",
                     fixture::TextureBytes({fixture::Frames("B"), fixture::Frames("C")}, {{0, 10, 1}, {1, 10, 0}}));
         engine = std::make_unique<fixture::Engine>(archive);
-        framesDrawn = 1000;
+        frameTime.framesDrawn = 1000;
     }
-    void TearDown() override { framesDrawn = 0; }
+    void TearDown() override { frameTime.framesDrawn = 0; }
     static std::int32_t Live(const char* name) {
-        for (std::int32_t i = 0; i < pictures.count; ++i)
-            if (std::string(pictures.at<Picture>(i)->name) == name) return 1;
+        for (std::int32_t i = 0; i < world.pictures.count; ++i)
+            if (std::string(world.pictures.at<Picture>(i)->name) == name) return 1;
         return 0;
     }
 };
@@ -42,7 +42,7 @@ TEST_F(PicturesTest, FindReadsTheHeaderOnceAndPixelsOnDemand) {
     EXPECT_EQ(a->useCount, 0);
     EXPECT_EQ(FindPicture("A"), a);
     EXPECT_EQ(FindPicture("NO_NAME"), nullptr);
-    EXPECT_EQ(pictures.count, 1);
+    EXPECT_EQ(world.pictures.count, 1);
 
     LoadPicturePixels(a);
     ASSERT_NE(a->pixels, nullptr);
@@ -67,13 +67,13 @@ TEST_F(PicturesTest, StillTexturePictureHasSixteenUsesAndOneStalePassReleasesThe
     MarkTextureDrawn(&ref);
     Picture* b = FindPicture("B");
     EXPECT_EQ(b->useCount, 16);
-    framesDrawn += 100;  // exactly 100 frames: not stale
-    nothingToEvict = 0;
+    frameTime.framesDrawn += 100;  // exactly 100 frames: not stale
+    world.nothingToEvict = 0;
     EvictCaches(1);
     EXPECT_EQ(b->useCount, 16);
     EXPECT_EQ(ref.texture->lastDrawn, 1000);
-    framesDrawn += 1;
-    nothingToEvict = 0;
+    frameTime.framesDrawn += 1;
+    world.nothingToEvict = 0;
     EvictCaches(1);
     EXPECT_EQ(b->useCount, 0);
     EXPECT_EQ(b->pixels, nullptr);
@@ -93,7 +93,7 @@ TEST_F(PicturesTest, UnusedPicturesGoFirstAndBoundRecordsStay) {
     Picture* b = FindPicture("B");
     LoadPicturePixels(b);
     --b->useCount;  // pixels cached, nobody uses them, but ANIM refers to the record
-    nothingToEvict = 0;
+    world.nothingToEvict = 0;
     EvictCaches(1000000);
     EXPECT_EQ(Live("A"), 0);  // unused and unreferenced: gone
     EXPECT_EQ(Live("B"), 1);
@@ -101,7 +101,7 @@ TEST_F(PicturesTest, UnusedPicturesGoFirstAndBoundRecordsStay) {
     EXPECT_EQ(b->useCount, 0);
     EXPECT_EQ(anim.texture->frameSets[0].pictures[0], b);
     EXPECT_EQ(FindPicture("B"), b);
-    EXPECT_EQ(nothingToEvict, 1);
+    EXPECT_EQ(world.nothingToEvict, 1);
 }
 
 TEST_F(PicturesTest, EvictionStopsOnceTheBudgetIsCovered) {
@@ -110,26 +110,26 @@ TEST_F(PicturesTest, EvictionStopsOnceTheBudgetIsCovered) {
     LoadPicturePixels(a);
     LoadPicturePixels(c);
     a->useCount = c->useCount = 0;
-    nothingToEvict = 0;
+    world.nothingToEvict = 0;
     EvictCaches(32);
     EXPECT_EQ(Live("A"), 0);
     EXPECT_EQ(Live("C"), 1);
     EXPECT_NE(c->pixels, nullptr);
-    EXPECT_EQ(nothingToEvict, 0);  // stopped early: there may be more
+    EXPECT_EQ(world.nothingToEvict, 0);  // stopped early: there may be more
 }
 
 TEST_F(PicturesTest, AfterAFruitlessPassEvictionReturnsAtOnceUntilAnAllocation) {
-    nothingToEvict = 0;
+    world.nothingToEvict = 0;
     EvictCaches(1);
-    EXPECT_EQ(nothingToEvict, 1);
+    EXPECT_EQ(world.nothingToEvict, 1);
     Picture* a = FindPicture("A");
     LoadPicturePixels(a);  // allocates: clears the flag
-    EXPECT_EQ(nothingToEvict, 0);
+    EXPECT_EQ(world.nothingToEvict, 0);
     a->useCount = 0;
-    nothingToEvict = 1;
+    world.nothingToEvict = 1;
     EvictCaches(1);  // returns at once
     EXPECT_NE(a->pixels, nullptr);
-    nothingToEvict = 0;
+    world.nothingToEvict = 0;
     EvictCaches(1);
     EXPECT_EQ(Live("A"), 0);
 }
@@ -144,18 +144,18 @@ TEST_F(PicturesTest, ZoneChangeKeepsUsedPicturesAndDropsTheRestFirst) {
     archive.AddZone("TWO.ZON", two);
     archive.Open();
     LoadZone("ONE.ZON");
-    MarkTextureDrawn(&regions.at<Region>(0)->floorTexture);
-    MarkTextureDrawn(&regions.at<Region>(0)->ceilingTexture);
+    MarkTextureDrawn(&world.regions.at<Region>(0)->floorTexture);
+    MarkTextureDrawn(&world.regions.at<Region>(0)->ceilingTexture);
     Picture* b = FindPicture("B");
     Picture* c = FindPicture("C");
     std::uint8_t* bPixels = b->pixels;
     LoadZone("TWO.ZON");
     EXPECT_EQ(FindPicture("B"), b);
-    MarkTextureDrawn(&regions.at<Region>(0)->floorTexture);
+    MarkTextureDrawn(&world.regions.at<Region>(0)->floorTexture);
     EXPECT_EQ(b->pixels, bPixels);  // no reload
     EXPECT_EQ(b->useCount, 16);
     EXPECT_EQ(c->useCount, 0);
-    nothingToEvict = 0;
+    world.nothingToEvict = 0;
     EvictCaches(1);
     EXPECT_EQ(Live("C"), 0);
     EXPECT_EQ(Live("B"), 1);

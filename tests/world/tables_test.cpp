@@ -12,13 +12,13 @@ struct TablesTest : ::testing::Test {
 };
 
 TEST_F(TablesTest, ThirtyThirdElementAddsExactlyOneChunk) {
-    const int before = chunkCount;
+    const int before = world.chunkCount;
     for (int i = 0; i < 32; ++i) TableNewEntry(table);
     EXPECT_EQ(table.capacity, 32);
-    EXPECT_EQ(chunkCount, before + 1);
+    EXPECT_EQ(world.chunkCount, before + 1);
     TableNewEntry(table);
     EXPECT_EQ(table.capacity, 64);
-    EXPECT_EQ(chunkCount, before + 2);
+    EXPECT_EQ(world.chunkCount, before + 2);
 }
 
 TEST_F(TablesTest, RemovingOnlyElementReturnsNullAndItIsReusedWithOldContents) {

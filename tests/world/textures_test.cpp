@@ -10,7 +10,7 @@ namespace {
 struct TexturesTest : ::testing::Test {
     fixture::Archive archive;
     std::unique_ptr<fixture::Engine> engine;
-    Fixed savedTu = tu;
+    Fixed savedTu = frameTime.tu;
     void SetUp() override {
         for (const char* name : {"P0.PIC", "P1.PIC", "P2.PIC", "STILL.PIC"})
             archive.Add(name, fixture::PictureBytes(4, 4));
@@ -23,9 +23,9 @@ struct TexturesTest : ::testing::Test {
         archive.Add("ANIM.TEX", fixture::TextureBytes({fixture::Frames("P0"), fixture::Frames("P1"), mixed},
                                                       {{0, 10, 1}, {1, 5, 0}, {2, 0, 2}}, actions));
         engine = std::make_unique<fixture::Engine>(archive);
-        tu = 4 * FIX_ONE;
+        frameTime.tu = 4 * FIX_ONE;
     }
-    void TearDown() override { tu = savedTu; }
+    void TearDown() override { frameTime.tu = savedTu; }
 };
 
 TEST_F(TexturesTest, NoNameGivesAnEmptyReferenceThatIgnoresEverything) {
@@ -38,7 +38,7 @@ TEST_F(TexturesTest, NoNameGivesAnEmptyReferenceThatIgnoresEverything) {
     EXPECT_EQ(ref.texture, nullptr);
     EXPECT_EQ(ref.step, nullptr);
     EXPECT_EQ(ref.picture, nullptr);
-    EXPECT_EQ(textures.count, 0);
+    EXPECT_EQ(world.textures.count, 0);
 }
 
 TEST_F(TexturesTest, StillTextureShowsItsPictureForever) {
@@ -51,7 +51,7 @@ TEST_F(TexturesTest, StillTextureShowsItsPictureForever) {
     for (int a = 0; a < 16; ++a) EXPECT_EQ(ref.texture->actions[a], ref.texture->steps);
     EXPECT_EQ(ref.texture->lastDrawn, -1);
     EXPECT_EQ(ref.picture, still);
-    tu = 1000 * FIX_ONE;
+    frameTime.tu = 1000 * FIX_ONE;
     for (int i = 0; i < 10000; ++i) AnimateTextureRef(&ref);  // the timer never wraps
     EXPECT_EQ(ref.picture, still);
     EXPECT_LE(ref.timer, 0);
@@ -68,8 +68,8 @@ TEST_F(TexturesTest, SameNameSharesOneTextureButNotItsAnimation) {
     EXPECT_EQ(first.texture, second.texture);
     EXPECT_NE(first.step, second.step);
     EXPECT_EQ(second.step, second.texture->steps);
-    EXPECT_EQ(second.timer, 10 * FIX_ONE - tu);
-    EXPECT_EQ(textures.count, 2);
+    EXPECT_EQ(second.timer, 10 * FIX_ONE - frameTime.tu);
+    EXPECT_EQ(world.textures.count, 2);
 }
 
 TEST_F(TexturesTest, AnimationTakesAtMostOneStepPerCallAndCarriesTheRest) {
@@ -89,7 +89,7 @@ TEST_F(TexturesTest, AnimationTakesAtMostOneStepPerCallAndCarriesTheRest) {
         EXPECT_EQ(ref.picture, e.picture);
         EXPECT_EQ(ref.timer, e.timer);
     }
-    tu = 100 * FIX_ONE;  // a frame far longer than a step still moves one step
+    frameTime.tu = 100 * FIX_ONE;  // a frame far longer than a step still moves one step
     AnimateTextureRef(&ref);
     EXPECT_EQ(ref.picture, p0);
     AnimateTextureRef(&ref);
@@ -104,7 +104,7 @@ TEST_F(TexturesTest, SequenceStartsAnActionFromItsFirstStep) {
     StartTextureSequence(&ref, 1);
     EXPECT_EQ(ref.step, &ref.texture->steps[2]);
     EXPECT_EQ(ref.picture, FindPicture("P2"));
-    EXPECT_EQ(ref.timer, -tu);
+    EXPECT_EQ(ref.timer, -frameTime.tu);
     AnimateTextureRef(&ref);  // a zero-length step that names itself keeps its picture
     EXPECT_EQ(ref.step, &ref.texture->steps[2]);
     EXPECT_EQ(ref.texture->frameSets[2].pictures[5], nullptr);
@@ -118,7 +118,7 @@ TEST_F(TexturesTest, LoadingCountsOneUsePerOccurrence) {
     MarkTextureDrawn(&ref);
     EXPECT_EQ(FindPicture("P0")->useCount, 16);
     EXPECT_EQ(FindPicture("P2")->useCount, 15);  // one direction shows nothing
-    EXPECT_EQ(ref.texture->lastDrawn, framesDrawn);
+    EXPECT_EQ(ref.texture->lastDrawn, frameTime.framesDrawn);
     MarkTextureDrawn(&ref);  // already counted
     EXPECT_EQ(FindPicture("P0")->useCount, 16);
 }

@@ -80,32 +80,32 @@ TEST_F(ZoneTest, RecordsLoadAsTheFileSays) {
     RegisterHandler("OREC", RecordDelivery, ALL);
     LoadZone("TWO.ZON");
 
-    ASSERT_EQ(points.count, 7);
-    ASSERT_EQ(regions.count, 2);
-    ASSERT_EQ(walls.count, 7);
-    ASSERT_EQ(objects.count, 1);
-    ASSERT_EQ(views.count, 1);
-    ASSERT_EQ(tracks.count, 1);
-    const Track* t = tracks.at<Track>(0);
+    ASSERT_EQ(world.points.count, 7);
+    ASSERT_EQ(world.regions.count, 2);
+    ASSERT_EQ(world.walls.count, 7);
+    ASSERT_EQ(world.objects.count, 1);
+    ASSERT_EQ(world.views.count, 1);
+    ASSERT_EQ(world.tracks.count, 1);
+    const Track* t = world.tracks.at<Track>(0);
     EXPECT_EQ(t->stepCount, 3);
     EXPECT_EQ(t->stepTime, 5 * FIX_ONE);
     EXPECT_EQ(t->stepDx[1], -7);
     EXPECT_EQ(t->stepDy[2], 9);
 
-    const Point* p0 = points.at<Point>(0);
-    const Point* p3 = points.at<Point>(3);
+    const Point* p0 = world.points.at<Point>(0);
+    const Point* p3 = world.points.at<Point>(3);
     EXPECT_EQ(p0->track, t);
     EXPECT_EQ(p0->nextLinked, p3);
     EXPECT_EQ(p3->nextLinked, p0);
-    EXPECT_EQ(points.at<Point>(1)->nextLinked, nullptr);
-    EXPECT_EQ(points.at<Point>(1)->track, nullptr);
-    EXPECT_EQ(points.at<Point>(1)->flags, 0x3u);
-    EXPECT_EQ(points.at<Point>(2)->x, 256 * FIX_ONE);
-    EXPECT_EQ(points.at<Point>(2)->y, 256 * FIX_ONE);
+    EXPECT_EQ(world.points.at<Point>(1)->nextLinked, nullptr);
+    EXPECT_EQ(world.points.at<Point>(1)->track, nullptr);
+    EXPECT_EQ(world.points.at<Point>(1)->flags, 0x3u);
+    EXPECT_EQ(world.points.at<Point>(2)->x, 256 * FIX_ONE);
+    EXPECT_EQ(world.points.at<Point>(2)->y, 256 * FIX_ONE);
     EXPECT_EQ(p0->transformStamp, -1);
 
-    Region* west = regions.at<Region>(0);
-    Region* east = regions.at<Region>(1);
+    Region* west = world.regions.at<Region>(0);
+    Region* east = world.regions.at<Region>(1);
     EXPECT_EQ(west->above, east);
     EXPECT_EQ(west->below, nullptr);
     EXPECT_EQ(east->floorHeight, 8 * FIX_ONE);
@@ -117,7 +117,7 @@ TEST_F(ZoneTest, RecordsLoadAsTheFileSays) {
     EXPECT_STREQ(west->floorTexture.texture->name, "FLOOR");
     EXPECT_EQ(west->ceilingTexture.texture, nullptr);  // "NO_NAME"
 
-    const Wall* opening = walls.at<Wall>(2);
+    const Wall* opening = world.walls.at<Wall>(2);
     EXPECT_EQ(opening->front, west);
     EXPECT_EQ(opening->back, east);
     EXPECT_EQ(opening->length, 256 * FIX_ONE);
@@ -125,18 +125,18 @@ TEST_F(ZoneTest, RecordsLoadAsTheFileSays) {
     EXPECT_EQ(opening->textureOffsetX, 5 * FIX_ONE);
     EXPECT_EQ(opening->textureOffsetY, -2 * FIX_ONE);
     EXPECT_EQ(opening->middleTexture.texture, west->floorTexture.texture);  // shared
-    EXPECT_EQ(textures.count, 2);                                           // FLOOR and the sky
-    EXPECT_EQ(walls.at<Wall>(0)->back, nullptr);
+    EXPECT_EQ(world.textures.count, 2);                                     // FLOOR and the sky
+    EXPECT_EQ(world.walls.at<Wall>(0)->back, nullptr);
 
     // Each region lists the walls on either side of it, in table order.
     ASSERT_EQ(west->wallCount, 4);
     ASSERT_EQ(east->wallCount, 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(west->walls[i], walls.at<Wall>(i));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(west->walls[i], world.walls.at<Wall>(i));
     const int eastWalls[] = {2, 4, 5, 6};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(east->walls[i], walls.at<Wall>(eastWalls[i]));
-    EXPECT_EQ(regionWallFill, 8);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(east->walls[i], world.walls.at<Wall>(eastWalls[i]));
+    EXPECT_EQ(world.regionWallFill, 8);
 
-    const Object* obj = objects.at<Object>(0);
+    const Object* obj = world.objects.at<Object>(0);
     EXPECT_EQ(obj->angle, 512);
     EXPECT_EQ(obj->z, 4 * FIX_ONE);
     EXPECT_EQ(obj->radius, 16 * FIX_ONE);
@@ -151,30 +151,30 @@ TEST_F(ZoneTest, RecordsLoadAsTheFileSays) {
     EXPECT_EQ(obj->region, west);
     EXPECT_EQ(west->firstObject, obj);
 
-    const View* view = views.at<View>(0);
+    const View* view = world.views.at<View>(0);
     EXPECT_EQ(view->object, obj);
     EXPECT_EQ(view->eyeHeight, FixMul(56 * FIX_ONE, 52428));
     EXPECT_EQ(view->angleOffset, -256);
     EXPECT_EQ(view->shadeDistance, 48 * FIX_ONE);
     EXPECT_EQ(view->width, 320);
-    EXPECT_EQ(playerView, view);
+    EXPECT_EQ(world.playerView, view);
 
-    EXPECT_STREQ(zoneTitle, "Test room");
-    EXPECT_EQ(skyPeriod, 512);
-    EXPECT_EQ(skyColumnsPerAngle, FixDiv(64 * FIX_ONE, 512 * FIX_ONE));
-    ASSERT_NE(skyTexture.texture, nullptr);
-    EXPECT_EQ(skyTexture.texture->lastDrawn, framesDrawn);
-    EXPECT_NE(skyTexture.picture->pixels, nullptr);  // loaded at once
-    EXPECT_EQ(backdropTexture.texture, nullptr);
-    EXPECT_EQ(zoneMotion.forward, 2 * FIX_ONE);
-    EXPECT_EQ(zoneMotion.side, 3 * FIX_ONE);
-    EXPECT_EQ(zoneMotion.vertical, 4 * FIX_ONE);
-    EXPECT_EQ(zoneMotion.turn, 1024 * FIX_ONE);
-    EXPECT_EQ(lightLevels, 2);
+    EXPECT_STREQ(world.zoneTitle, "Test room");
+    EXPECT_EQ(world.skyPeriod, 512);
+    EXPECT_EQ(world.skyColumnsPerAngle, FixDiv(64 * FIX_ONE, 512 * FIX_ONE));
+    ASSERT_NE(world.skyTexture.texture, nullptr);
+    EXPECT_EQ(world.skyTexture.texture->lastDrawn, frameTime.framesDrawn);
+    EXPECT_NE(world.skyTexture.picture->pixels, nullptr);  // loaded at once
+    EXPECT_EQ(world.backdropTexture.texture, nullptr);
+    EXPECT_EQ(world.zoneMotion.forward, 2 * FIX_ONE);
+    EXPECT_EQ(world.zoneMotion.side, 3 * FIX_ONE);
+    EXPECT_EQ(world.zoneMotion.vertical, 4 * FIX_ONE);
+    EXPECT_EQ(world.zoneMotion.turn, 1024 * FIX_ONE);
+    EXPECT_EQ(world.lightLevels, 2);
 
     // The object heard of its region before the zone started.
-    const std::vector<Delivery> expected = {{objects.at<Object>(0), MSG_ENTER, west},
-                                            {objects.at<Object>(0), MSG_INIT, nullptr}};
+    const std::vector<Delivery> expected = {{world.objects.at<Object>(0), MSG_ENTER, west},
+                                            {world.objects.at<Object>(0), MSG_INIT, nullptr}};
     EXPECT_EQ(Deliveries(), expected);
 }
 
@@ -191,30 +191,31 @@ TEST_F(ZoneTest, ZoneSwitchEmptiesTheZoneTablesAndKeepsLoadedPictures) {
     fixture::Engine engine(archive);
     RegisterHandler("OREC", RecordDelivery, ALL);
     LoadZone("ONE.ZON");
-    MarkTextureDrawn(&regions.at<Region>(0)->floorTexture);
-    const std::int32_t wallCapacity = walls.capacity;
+    MarkTextureDrawn(&world.regions.at<Region>(0)->floorTexture);
+    const std::int32_t wallCapacity = world.walls.capacity;
     Picture* shown = FindPicture("SHOWN");
     ASSERT_EQ(shown->useCount, 16);
 
     LoadZone("TWO.ZON");
-    EXPECT_EQ(walls.count, 7);
-    EXPECT_EQ(walls.capacity, wallCapacity);  // chunks are reused
-    EXPECT_EQ(shown->useCount, 0);            // cached, first in line for eviction
+    EXPECT_EQ(world.walls.count, 7);
+    EXPECT_EQ(world.walls.capacity, wallCapacity);  // chunks are reused
+    EXPECT_EQ(shown->useCount, 0);                  // cached, first in line for eviction
     EXPECT_NE(shown->pixels, nullptr);
     EXPECT_EQ(FindPicture("SHOWN"), shown);
     bool boundKept = false;
-    for (std::int32_t i = 0; i < pictures.count; ++i)
-        boundKept |= std::string(pictures.at<Picture>(i)->name) == "BOUND";
-    EXPECT_FALSE(boundKept);       // never loaded: dropped
-    EXPECT_EQ(textures.count, 1);  // only the new zone's sky
+    for (std::int32_t i = 0; i < world.pictures.count; ++i)
+        boundKept |= std::string(world.pictures.at<Picture>(i)->name) == "BOUND";
+    EXPECT_FALSE(boundKept);             // never loaded: dropped
+    EXPECT_EQ(world.textures.count, 1);  // only the new zone's sky
 
     UnloadZone();
-    for (EntityTable* table : {&textures, &points, &tracks, &regions, &walls, &objects, &views})
+    for (EntityTable* table :
+         {&world.textures, &world.points, &world.tracks, &world.regions, &world.walls, &world.objects, &world.views})
         EXPECT_EQ(table->count, 0);
-    EXPECT_EQ(rteCount, 0);
-    EXPECT_EQ(regionWallArray, nullptr);
-    EXPECT_EQ(shadingBlock, nullptr);
-    EXPECT_GT(handlers.count, 0);
+    EXPECT_EQ(world.rteCount, 0);
+    EXPECT_EQ(world.regionWallArray, nullptr);
+    EXPECT_EQ(world.shadingBlock, nullptr);
+    EXPECT_GT(world.handlers.count, 0);
 }
 
 TEST_F(ZoneTest, ZoneWithoutSkyLoads) {
@@ -226,11 +227,11 @@ TEST_F(ZoneTest, ZoneWithoutSkyLoads) {
     archive.AddZone("B.ZON", zone);
     fixture::Engine engine(archive);
     LoadZone("A.ZON");
-    EXPECT_EQ(skyTexture.texture, nullptr);
-    EXPECT_EQ(skyColumnsPerAngle, 0);
+    EXPECT_EQ(world.skyTexture.texture, nullptr);
+    EXPECT_EQ(world.skyColumnsPerAngle, 0);
     LoadZone("B.ZON");
-    EXPECT_EQ(skyPeriod, 0);
-    EXPECT_EQ(skyColumnsPerAngle, 0);
+    EXPECT_EQ(world.skyPeriod, 0);
+    EXPECT_EQ(world.skyColumnsPerAngle, 0);
 }
 
 TEST_F(ZoneTest, NegativeCountsLoadNoRecords) {
@@ -239,8 +240,8 @@ TEST_F(ZoneTest, NegativeCountsLoadNoRecords) {
     archive.Add("NEG.ZON", bytes);
     fixture::Engine engine(archive);
     LoadZone("NEG.ZON");
-    EXPECT_EQ(tracks.count, 0);
-    EXPECT_EQ(walls.count, 4);
+    EXPECT_EQ(world.tracks.count, 0);
+    EXPECT_EQ(world.walls.count, 4);
 }
 
 // Turn values beyond what a Fixed angle holds (above 5759 or below -5760 degrees a second)
@@ -253,10 +254,10 @@ TEST_F(ZoneTest, TurnValuesThatDoNotFitLoadSaturated) {
     archive.AddZone("TURN.ZON", zone);
     fixture::Engine engine(archive);
     LoadZone("TURN.ZON");
-    const Object* o = objects.at<Object>(0);
+    const Object* o = world.objects.at<Object>(0);
     EXPECT_EQ(o->maxSpeed.turn, IntToFixed(5759 * 512 / 90));
     EXPECT_EQ(o->accel.turn, INT32_MAX);  // 8000 once loaded as about -3520
-    EXPECT_EQ(zoneMotion.turn, INT32_MIN);
+    EXPECT_EQ(world.zoneMotion.turn, INT32_MIN);
 }
 
 }  // namespace

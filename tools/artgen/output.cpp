@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/checksum.h"
+
 namespace artgen {
 namespace {
 
@@ -15,15 +17,6 @@ void Append(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<unsigned char>*>(context);
     auto* bytes = static_cast<unsigned char*>(data);
     out->insert(out->end(), bytes, bytes + size);
-}
-
-std::uint32_t Crc32(const unsigned char* data, size_t size) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
 }
 
 // A tEXt chunk with keyword and text, inserted just before IEND.

@@ -36,7 +36,7 @@ public:
 
     HandlerNames Handlers() const {
         HandlerNames names;
-        for (std::int32_t i = 0; i < handlers.count; ++i) names.push_back(handlers.at<Handler>(i)->name);
+        for (std::int32_t i = 0; i < world.handlers.count; ++i) names.push_back(world.handlers.at<Handler>(i)->name);
         return names;
     }
     // The engine's verdict on one zone: empty when it loads. `bound` is set when what

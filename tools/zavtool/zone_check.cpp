@@ -636,13 +636,13 @@ std::string DidYouMean(const std::string& name, const std::vector<std::string>& 
 HandlerNames RegisteredHandlerNames() {
     HandlerNames names;
     std::optional<EngineScope> engine;  // the registry, when no engine is up to hold one
-    if (handlers.count == 0) {
+    if (world.handlers.count == 0) {
         EngineParts parts;
         parts.mathTables = MathTables::LEFT;
         parts.viewSystem = false;
         engine.emplace(std::move(parts));
     }
-    for (std::int32_t i = 0; i < handlers.count; ++i) names.push_back(handlers.at<Handler>(i)->name);
+    for (std::int32_t i = 0; i < world.handlers.count; ++i) names.push_back(world.handlers.at<Handler>(i)->name);
     return names;
 }
 

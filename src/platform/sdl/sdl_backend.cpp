@@ -59,7 +59,7 @@ std::uint32_t Argb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 void UpdateRelativeMouse() {
-    const bool want = mouseMode && graphicsMode && win.focused;
+    const bool want = MouseWanted() && graphicsMode && win.focused;
     if (want != win.relative) {
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
         win.relative = want;

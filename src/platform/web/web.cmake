@@ -16,6 +16,12 @@ zav_add_layers(${ZAV_PLATFORM_SOURCES})
 # Only stb's directory: the host's /usr/include must not reach the wasm compiler.
 target_include_directories(zav_platform SYSTEM PUBLIC ${STB_INCLUDE_DIR})
 target_compile_options(zav_base PUBLIC ${ZAV_WEB_FLAGS})
+# toml++ (the settings file) header-only, through a directory that holds only its headers.
+find_path(TOMLPP_INCLUDE_DIR toml++/toml.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tomlpp)
+file(CREATE_LINK ${TOMLPP_INCLUDE_DIR}/toml++ ${CMAKE_BINARY_DIR}/tomlpp/toml++ SYMBOLIC)
+target_include_directories(zav_shell SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/tomlpp)
+target_compile_definitions(zav_shell PUBLIC TOML_HEADER_ONLY=1)
 target_compile_definitions(zav_base PUBLIC ZAV_VERSION="${PROJECT_VERSION}" ZAV_DATADIR="/zav")
 
 add_executable(zav ${CMAKE_SOURCE_DIR}/src/shell/web_main.cpp)

@@ -74,7 +74,7 @@ void ReleaseEverything() {
 
 // The pointer is the game's while the mouse steers and the graphics screen shows.
 void UpdatePointer() {
-    const bool want = mouseMode && graphicsMode && page.open;
+    const bool want = MouseWanted() && graphicsMode && page.open;
     if (want != page.wantPointer) {
         page.wantPointer = want;
         zavWantPointer(want ? 1 : 0);

@@ -1,0 +1,21 @@
+// The saved game's reader against any file: it either refuses with a reason or gives a
+// save that writes back to the same bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/savefile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    SaveFile save;
+    std::string error;
+    const std::span<const std::uint8_t> bytes(data, size);
+    if (!DecodeSave(bytes, &save, &error)) {
+        if (error.empty()) std::abort();  // a refusal always says why
+        return 0;
+    }
+    const std::vector<std::uint8_t> again = EncodeSave(save);
+    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) std::abort();
+    return 0;
+}
