@@ -1,5 +1,8 @@
-// Reading the keys and the mouse once per frame.
+// Reading the keys and the mouse once per tick.
 #include "shell/controls.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include "base/wrap.h"
 #include "platform/keyboard.h"
@@ -24,69 +27,35 @@ constexpr Fixed SHADE_STEP = 16 * FIX_ONE;
 constexpr Fixed SHADE_MIN = 2 * FIX_ONE;
 constexpr Fixed SHADE_MAX = 1024 * FIX_ONE;
 
-constexpr std::int32_t REPEATS_PER_SECOND = 10;  // window and shade keys held down
-constexpr std::int32_t REPEATS_PER_FRAME_LIMIT = 64;
-constexpr std::int32_t REPEAT_DELAY_HUNDREDTHS = 25;   // from the press to the first repeat
-constexpr Fixed PITCH_PER_SECOND = 140 * FIX_ONE;      // look keys: 4 a frame at 35 frames a second
-constexpr Fixed TURN_LOOK_PER_SECOND = 560 * FIX_ONE;  // 16 a frame at 35 frames a second
-constexpr std::int32_t MOUSE_SPAN_HUNDREDTHS = 5;      // the span mouse motion is gathered over
+bool KeyHeld(std::uint8_t code) { return keyState[code] != 0 || controls.pendingKeys[code] != 0; }
 
-bool Held(std::uint8_t code) { return keyState[code] != 0; }
+// The mouse buttons the tick reads: those of the frames since the last tick and now.
+std::int32_t tickButtons = 0;
 
-// The tick count the frame loop last read: steady within a frame, and replayed exactly.
-std::uint32_t Now() { return tickCount; }
+bool InputHeld(const Input& input) {
+    switch (input.kind) {
+        case Input::KEY: return KeyHeld(input.code);
+        case Input::MOUSE: return input.code >= 1 && input.code <= 3 && (tickButtons & (1 << (input.code - 1))) != 0;
+        case Input::PAD: return false;
+    }
+    return false;
+}
 
-// Timer ticks (at least one) in `hundredths` of a second at the measured tick rate.
-std::uint32_t TicksIn(std::int32_t hundredths) {
-    const std::int64_t ticks = (std::int64_t{rateMeasure.tickRate} * hundredths / 100) >> 16;
-    return ticks < 1 ? 1u : static_cast<std::uint32_t>(ticks);
+bool Held(Action action) {
+    for (const Input& input : controls.bindings.of(action))
+        if (InputHeld(input)) return true;
+    return false;
 }
 
 }  // namespace
+
+bool ActionHeld(Action action) { return Held(action); }
 
 bool PressLatch::Pressed(bool down) {
     const bool pressed = down && !held;
     held = down;
     return pressed;
 }
-
-std::int32_t RepeatKey::Steps(bool down) {
-    if (!down) {
-        held = false;
-        return 0;
-    }
-    if (!held) {
-        held = true;
-        pressTick = Now();
-        done = 0;
-        return 1;
-    }
-    // After a short delay, so that a tap is one step: one repeat, then REPEATS_PER_SECOND.
-    const std::uint32_t elapsed = Now() - pressTick;
-    const std::uint32_t delay = TicksIn(REPEAT_DELAY_HUNDREDTHS);
-    const std::int64_t due =
-        elapsed < delay || rateMeasure.tickRate <= 0
-            ? 0
-            : 1 + (std::int64_t{elapsed - delay} * REPEATS_PER_SECOND << 16) / rateMeasure.tickRate;
-    const std::int64_t steps = due - done;
-    done = due;
-    return steps <= 0                        ? 0
-           : steps > REPEATS_PER_FRAME_LIMIT ? REPEATS_PER_FRAME_LIMIT
-                                             : static_cast<std::int32_t>(steps);
-}
-
-std::int32_t RateKey::Units(bool down, Fixed perSecond) {
-    if (!down) {
-        carry = 0;
-        return 0;
-    }
-    carry += ScaleToFrame(perSecond);
-    const std::int32_t whole = carry >> 16;
-    carry -= IntToFixed(whole);
-    return whole;
-}
-
-void MouseGather::Reset() { *this = MouseGather{Now()}; }
 
 namespace {
 
@@ -98,33 +67,28 @@ void SwitchZone(const char* name) {
 
 // The program keys up to F2; the controls after it are read once the screen has closed.
 void ProgramKeysToDebugScreen() {
-    if (controls.zoneOneLatch.Pressed(Held(KEY_1))) SwitchZone("ZAV.ZON");
-    if (controls.zoneTwoLatch.Pressed(Held(KEY_2))) SwitchZone("DOOR3.ZON");
-    if (Held(KEY_F12)) EvictCaches(1000000);
-    if (Held(KEY_F2)) OpenDebugScreen();
+    if (controls.zoneOneLatch.Pressed(Held(Action::ZoneOne))) SwitchZone("ZAV.ZON");
+    if (controls.zoneTwoLatch.Pressed(Held(Action::ZoneTwo))) SwitchZone("DOOR3.ZON");
+    if (Held(Action::FreeCaches)) EvictCaches(1000000);
+    if (Held(Action::Debug)) OpenDebugScreen();
 }
 
 void ProgramKeysAfterDebugScreen() {
-    if (Held(KEY_ESC)) controls.quitRequested = 1;
-    if (Held(KEY_F1)) {
+    if (Held(Action::Quit)) controls.quitRequested = 1;
+    if (Held(Action::Help)) {
         if (controls.helpLatch) viewBehaviours.showHelp = !viewBehaviours.showHelp;
         controls.helpLatch = 0;
     } else {
         controls.helpLatch = 1;
     }
-    if (controls.mouseModeLatch.Pressed(Held(KEY_M))) {
+    if (controls.mouseModeLatch.Pressed(Held(Action::MouseToggle))) {
         controls.mouseMode = !controls.mouseMode;
         if (!mousePresent) controls.mouseMode = 0;
     }
 }
 
 void WindowKeys(View* view) {
-    if (world.views.count != 1) {
-        for (RepeatKey* k :
-             {&controls.kp5Repeat, &controls.kp4Repeat, &controls.kp6Repeat, &controls.kp8Repeat, &controls.kp2Repeat})
-            k->Steps(false);
-        return;
-    }
+    if (world.views.count != 1) return;
     const std::int32_t maxW = maxViewWidth;
     const std::int32_t maxH = maxViewHeight;
     // The steps are screen pixels of the 320 x 200 screen: N times as many with -res N.
@@ -148,26 +112,26 @@ void WindowKeys(View* view) {
         view->margin = static_cast<std::int16_t>(widened ? margin : 0);
         apply((maxW - w) / 2, view->screenY, w, view->height);
     };
-    if (controls.kp5Repeat.Steps(Held(KEY_KP5)) > 0) {
+    if (Held(Action::WindowFull)) {
         view->margin = static_cast<std::int16_t>(margin);
         apply(0, 0, maxW, maxH);
     }
-    for (std::int32_t n = controls.kp4Repeat.Steps(Held(KEY_KP4)); n > 0; --n) {
+    if (Held(Action::WindowNarrower)) {
         std::int32_t w = view->width - 2 * view->margin - widthStep;
         if (w < (fieldMax >> 1)) w = fieldMax >> 1;
         applyField(w);
     }
-    for (std::int32_t n = controls.kp6Repeat.Steps(Held(KEY_KP6)); n > 0; --n) {
+    if (Held(Action::WindowWider)) {
         std::int32_t w = view->width - 2 * view->margin + widthStep;
         if (w > fieldMax) w = fieldMax;
         applyField(w);
     }
-    for (std::int32_t n = controls.kp8Repeat.Steps(Held(KEY_KP8)); n > 0; --n) {
+    if (Held(Action::WindowShorter)) {
         std::int32_t h = view->height - heightStep;
         if (h < (maxH >> 1)) h = maxH >> 1;
         apply(view->screenX, (maxH - h) / 2, view->width, h);
     }
-    for (std::int32_t n = controls.kp2Repeat.Steps(Held(KEY_KP2)); n > 0; --n) {
+    if (Held(Action::WindowTaller)) {
         std::int32_t h = view->height + heightStep;
         if (h > maxH) h = maxH;
         apply(view->screenX, (maxH - h) / 2, view->width, h);
@@ -175,15 +139,15 @@ void WindowKeys(View* view) {
 }
 
 void ShadeKeys(View* view) {
-    for (std::int32_t n = controls.shadeDownRepeat.Steps(Held(KEY_KPSLASH)); n > 0; --n) {
+    if (Held(Action::ShadeShorter)) {
         view->shadeDistance = Saturate(std::int64_t{view->shadeDistance} - SHADE_STEP);
         if (view->shadeDistance < SHADE_MIN) view->shadeDistance = SHADE_MIN;
     }
-    for (std::int32_t n = controls.shadeUpRepeat.Steps(Held(KEY_KPSTAR)); n > 0; --n) {
+    if (Held(Action::ShadeLonger)) {
         view->shadeDistance = Saturate(std::int64_t{view->shadeDistance} + SHADE_STEP);
         if (view->shadeDistance > SHADE_MAX) view->shadeDistance = SHADE_MAX;
     }
-    if (controls.lightLatch.Pressed(Held(KEY_KPDOT))) {
+    if (controls.lightLatch.Pressed(Held(Action::LightNext))) {
         if (view->lightLevel >= static_cast<std::int32_t>(world.lightLevels) - 1)
             view->lightLevel = 0;
         else
@@ -197,11 +161,12 @@ void LookStraight(View* view) {
     ConfigureView(view);
 }
 
-// Mouse look with the right button; otherwise the mouse's motion steers (x, y).
-void MouseLook(View* view, std::int32_t buttons, std::int32_t& x, std::int32_t& y) {
+// Mouse look with the right button; otherwise the mouse's motion steers (x, y): the
+// tick's motion, with the frames' since the last tick, past the dead zone.
+void MouseLook(View* view, std::int32_t& x, std::int32_t& y) {
     const std::int32_t maxX = ScreenWidth() - 1;
     const std::int32_t maxY = ScreenHeight() - 1;
-    if (buttons & 2) {
+    if (Held(Action::MouseLook)) {
         if (!controls.mouseLook) {
             SetMousePosition(maxX / 2, maxY / 2);
             x = maxX / 2;
@@ -212,30 +177,19 @@ void MouseLook(View* view, std::int32_t buttons, std::int32_t& x, std::int32_t& 
         view->angleOffset = static_cast<Angle>(((maxX / 2) - x) * 1024 / maxX);
         ConfigureView(view);
         x = y = 0;
-        controls.mouseGather.Reset();  // motion while looking does not steer afterwards
         return;
     }
+    x = controls.pendingDx;
+    y = controls.pendingDy;
+    controls.pendingDx = controls.pendingDy = 0;
     if (controls.mouseMode) {
         std::int32_t dx = 0, dy = 0;
         ReadMouseMotion(&dx, &dy);
-        controls.mouseGather.x += dx;
-        controls.mouseGather.y += dy;
+        x += dx;
+        y += dy;
     }
-    if (Now() - controls.mouseGather.spanStart >= TicksIn(MOUSE_SPAN_HUNDREDTHS)) {
-        // The span is complete: its whole motion, past the dead zone, steers until the next.
-        controls.mouseGather.steerX =
-            (controls.mouseGather.x < 0 ? -controls.mouseGather.x : controls.mouseGather.x) < MouseDeadX()
-                ? 0
-                : controls.mouseGather.x;
-        controls.mouseGather.steerY =
-            (controls.mouseGather.y < 0 ? -controls.mouseGather.y : controls.mouseGather.y) < MouseDeadY()
-                ? 0
-                : controls.mouseGather.y;
-        controls.mouseGather.x = controls.mouseGather.y = 0;
-        controls.mouseGather.spanStart = Now();
-    }
-    x = controls.mouseGather.steerX;
-    y = controls.mouseGather.steerY;
+    if ((x < 0 ? -x : x) < MouseDeadX()) x = 0;
+    if ((y < 0 ? -y : y) < MouseDeadY()) y = 0;
     if (controls.mouseLook) {
         LookStraight(view);
         controls.mouseLook = 0;
@@ -244,42 +198,40 @@ void MouseLook(View* view, std::int32_t buttons, std::int32_t& x, std::int32_t& 
 }
 
 void LookKeys(View* view) {
-    const std::int32_t up = controls.lookUpRate.Units(Held(KEY_W), PITCH_PER_SECOND);
-    const std::int32_t down = controls.lookDownRate.Units(Held(KEY_X), PITCH_PER_SECOND);
-    if (Held(KEY_W)) {
-        view->pitch = static_cast<std::int16_t>(view->pitch + up);
+    if (Held(Action::LookUp)) {
+        view->pitch = static_cast<std::int16_t>(view->pitch + 4);
         ConfigureView(view);
     }
-    if (Held(KEY_X)) {
-        view->pitch = static_cast<std::int16_t>(view->pitch - down);
+    if (Held(Action::LookDown)) {
+        view->pitch = static_cast<std::int16_t>(view->pitch - 4);
         ConfigureView(view);
     }
-    const std::int32_t left = controls.lookLeftRate.Units(Held(KEY_A), TURN_LOOK_PER_SECOND);
-    const std::int32_t right = controls.lookRightRate.Units(Held(KEY_D), TURN_LOOK_PER_SECOND);
-    if (Held(KEY_A)) {
-        std::int32_t a = view->angleOffset + left;
+    if (Held(Action::LookLeft)) {
+        std::int32_t a = view->angleOffset + 16;
         view->angleOffset = static_cast<Angle>(a > 512 ? 512 : a);
     }
-    if (Held(KEY_D)) {
-        std::int32_t a = view->angleOffset - right;
+    if (Held(Action::LookRight)) {
+        std::int32_t a = view->angleOffset - 16;
         view->angleOffset = static_cast<Angle>(a < -512 ? -512 : a);
     }
-    if (Held(KEY_S)) LookStraight(view);
+    if (Held(Action::LookAhead)) LookStraight(view);
 }
 
-void MovementKeys(Object* player, std::int32_t x, std::int32_t y, std::int32_t buttons) {
-    const bool alt = Held(KEY_ALT) || Held(KEY_RALT);
+void MovementKeys(Object* player, std::int32_t x, std::int32_t y) {
+    const bool strafe = Held(Action::Strafe);
     std::uint32_t bits = 0;
-    if (Held(KEY_LEFT) || x < 0) bits |= alt ? CMD_STRAFE_LEFT : CMD_TURN_LEFT;
-    if (Held(KEY_RIGHT) || x > 0) bits |= alt ? CMD_STRAFE_RIGHT : CMD_TURN_RIGHT;
-    if (Held(KEY_UP) || y < 0) bits |= CMD_FORWARD;
-    if (Held(KEY_DOWN) || y > 0) bits |= CMD_BACKWARD;
-    if (Held(KEY_TAB)) bits |= alt ? (CMD_UP | CMD_FORWARD) : CMD_UP;
-    if (Held(KEY_CAPS)) bits |= CMD_DOWN;
-    if (Held(KEY_CTRL) || Held(KEY_RCTRL) || (buttons & 1)) bits |= CMD_FIRE;
-    if (Held(KEY_RSHIFT)) bits |= CMD_RUN;
+    if (Held(Action::TurnLeft) || x < 0) bits |= strafe ? CMD_STRAFE_LEFT : CMD_TURN_LEFT;
+    if (Held(Action::TurnRight) || x > 0) bits |= strafe ? CMD_STRAFE_RIGHT : CMD_TURN_RIGHT;
+    if (Held(Action::StrafeLeft)) bits |= CMD_STRAFE_LEFT;
+    if (Held(Action::StrafeRight)) bits |= CMD_STRAFE_RIGHT;
+    if (Held(Action::Forward) || y < 0) bits |= CMD_FORWARD;
+    if (Held(Action::Backward) || y > 0) bits |= CMD_BACKWARD;
+    if (Held(Action::FlyUp)) bits |= strafe ? (CMD_UP | CMD_FORWARD) : CMD_UP;
+    if (Held(Action::FlyDown)) bits |= CMD_DOWN;
+    if (Held(Action::Fire)) bits |= CMD_FIRE;
+    if (Held(Action::Run)) bits |= CMD_RUN;
     player->controls |= bits;
-    if (controls.flyLatch.Pressed(Held(KEY_LSHIFT))) {
+    if (controls.flyLatch.Pressed(Held(Action::FlyToggle))) {
         player->velocity.vertical = 0;
         player->flags ^= OBJ_FLYING;
     }
@@ -291,12 +243,26 @@ void ResetControlState() {
     for (PressLatch* l : {&controls.zoneOneLatch, &controls.zoneTwoLatch, &controls.mouseModeLatch,
                           &controls.lightLatch, &controls.flyLatch})
         *l = PressLatch{};
-    for (RepeatKey* k : {&controls.kp5Repeat, &controls.kp4Repeat, &controls.kp6Repeat, &controls.kp8Repeat,
-                         &controls.kp2Repeat, &controls.shadeDownRepeat, &controls.shadeUpRepeat})
-        *k = RepeatKey{};
-    for (RateKey* k : {&controls.lookUpRate, &controls.lookDownRate, &controls.lookLeftRate, &controls.lookRightRate})
-        *k = RateKey{};
-    controls.mouseGather.Reset();
+    TickInputSpent();
+}
+
+void GatherFrameInput() {
+    for (int code = 0; code < 256; ++code) controls.pendingKeys[code] |= keyState[code];
+    if (controls.mouseMode) {
+        std::int32_t x = 0, y = 0, dx = 0, dy = 0;
+        controls.pendingButtons |= ReadMouse(&x, &y);
+        if (!(controls.pendingButtons & 2)) {
+            ReadMouseMotion(&dx, &dy);
+            controls.pendingDx += dx;
+            controls.pendingDy += dy;
+        }
+    }
+    if (Held(Action::Quit)) controls.quitRequested = 1;
+}
+
+void TickInputSpent() {
+    std::fill(std::begin(controls.pendingKeys), std::end(controls.pendingKeys), std::uint8_t{0});
+    controls.pendingDx = controls.pendingDy = controls.pendingButtons = 0;
 }
 
 void ReadControls() {
@@ -306,6 +272,7 @@ void ReadControls() {
 }
 
 void StartControls() {
+    TickInputSpent();
     if (mousePresent) controls.mouseMode = 1;
     WantMouse(controls.mouseMode != 0);
 }
@@ -320,12 +287,13 @@ void ReadControlsAfterDebugScreen() {
     ProgramKeysAfterDebugScreen();
     // A zone switch above may have brought a new player view.
     View* view = world.playerView;
-    std::int32_t x = 0, y = 0, buttons = 0;
-    if (controls.mouseMode) buttons = ReadMouse(&x, &y);
+    std::int32_t x = 0, y = 0;
+    tickButtons = controls.pendingButtons;
+    if (controls.mouseMode) tickButtons |= ReadMouse(&x, &y);
     if (!view) return;
     WindowKeys(view);
     ShadeKeys(view);
-    MouseLook(view, buttons, x, y);
+    MouseLook(view, x, y);
     LookKeys(view);
-    if (view->object) MovementKeys(view->object, x, y, buttons);
+    if (view->object) MovementKeys(view->object, x, y);
 }

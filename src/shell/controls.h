@@ -1,40 +1,19 @@
-// The player's controls: every frame, the keys and the mouse become program commands
+// The player's controls: every tick, the keys and the mouse become program commands
 // (quit, zone switch, debug screen, help, mouse mode), changes to the player's view and
-// command bits in the player object's controls.
+// command bits in the player object's controls. Where the world ticks once per frame, a
+// tick's input is the frame's; where it ticks by the clock, a frame drawn without a tick
+// passes its input on to the next tick (GatherFrameInput).
 #pragma once
 #include <cstdint>
 
 #include "base/fixed.h"
+#include "shell/bindings.h"
 #include "sim/view_behaviours.h"  // showHelp, which F1 toggles
 
-// Keys that act once per press: true on the first frame the key is held.
+// Keys that act once per press: true on the first tick the key is held.
 struct PressLatch {
     bool held = false;
     bool Pressed(bool down);
-};
-
-// Keys that act on the press and, held past a short delay, repeat at 10 a second,
-// counted in timer ticks from the press: the number of steps due in this frame.
-struct RepeatKey {
-    bool held = false;
-    std::uint32_t pressTick = 0;
-    std::int64_t done = 0;
-    std::int32_t Steps(bool down);
-};
-
-// Keys that move at a rate per second: each frame's share, with the fractions carried.
-struct RateKey {
-    Fixed carry = 0;
-    std::int32_t Units(bool down, Fixed perSecond);
-};
-
-// Mouse motion gathered over a span of timer ticks; the dead zone applies to the span's
-// whole motion, and its result steers every frame until the next span is complete.
-struct MouseGather {
-    std::uint32_t spanStart = 0;
-    std::int32_t x = 0, y = 0;            // gathered in the current span
-    std::int32_t steerX = 0, steerY = 0;  // the last complete span's motion, past the dead zone
-    void Reset();
 };
 
 // The player's controls and the program keys' latches: what the shell remembers of the
@@ -45,9 +24,11 @@ struct ControlsState {
     std::uint8_t mouseLook = 0;      // the right button is held: the mouse looks
     std::uint8_t helpLatch = 0;      // set while F1 is up: the next press toggles
     PressLatch zoneOneLatch, zoneTwoLatch, mouseModeLatch, lightLatch, flyLatch;
-    RepeatKey kp5Repeat, kp4Repeat, kp6Repeat, kp8Repeat, kp2Repeat, shadeDownRepeat, shadeUpRepeat;
-    RateKey lookUpRate, lookDownRate, lookLeftRate, lookRightRate;
-    MouseGather mouseGather;
+    // The input of frames drawn without a tick, which the next tick reads with its own:
+    // the keys held in any of them, the mouse's motion and its buttons.
+    std::uint8_t pendingKeys[256] = {};
+    std::int32_t pendingDx = 0, pendingDy = 0, pendingButtons = 0;
+    Bindings bindings = PresetBindings(Preset::Classic);
 };
 
 // The one controls' state of the process.
@@ -64,3 +45,11 @@ void ResetControlState();
 // keys up to F2 (which may open the screen), then, once it has closed, the rest.
 void ReadControlsToDebugScreen();
 void ReadControlsAfterDebugScreen();
+// A frame drawn without a tick: its keys and mouse are kept for the next tick, and only
+// the keys taken on every drawn frame act (quit).
+void GatherFrameInput();
+// After a tick: what it read is spent.
+void TickInputSpent();
+// Whether an action's key, mouse button or pad button is held now (the keys and buttons
+// of the frames since the last tick included).
+bool ActionHeld(Action action);

@@ -15,9 +15,13 @@
 #include "render/views.h"
 #include "shell/controls.h"
 #include "shell/debugscreen.h"
+#include "shell/interpolation.h"
 #include "shell/level.h"
+#include "shell/ticks.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
+#include "sim/view_behaviours.h"
+#include "world/events.h"
 #include "world/fixmath.h"
 #include "world/memory.h"
 #include "world/zone.h"
@@ -39,6 +43,9 @@ enum Stage : std::uint8_t {
 struct Session {
     Stage stage = STAGE_IDLE;
     std::int64_t pass = 0;
+    std::int32_t ticksLeft = 0;      // ticks the current pass has still to run
+    std::int32_t ticksThisPass = 0;  // the ticks it set out to run
+    bool resumeTick = false;         // the tick stopped at the debug screen goes on
     std::int64_t startHundredths = 0;
     std::int64_t pauseEnd = 0;  // monotonic nanoseconds
     EngineStart paused;         // the start-up still to come after the pause
@@ -90,17 +97,23 @@ void FinishStart(const EngineStart& start) {
     } else {
         StartFrames(start.feed);  // a recording is long: no copy on the way
     }
+    StartTickClock(TickStart{VirtualTimeInUse(), VirtualFramesPerSecond(), start.settings.maxFps, PlayingRecording(),
+                             PlayedRunStartsByClock()});
     LoadZone(start.zone.c_str());
     StartFrameTiming();
     session.startHundredths = PlatformClockHundredths();
     session.stage = STAGE_RUNNING;
 }
 
-// The rest of a pass, from the controls after the debug screen on.
-bool FinishPass(const FrameHooks& hooks) {
-    ReadControlsAfterDebugScreen();
-    AdvanceFrame();
+// The end of a pass: the frame drawn (between the last two ticks, where the world ticks by
+// the clock), the fps bar, the screen shown.
+bool DrawPass(const FrameHooks& hooks) {
+    RecordFrameSteps(session.ticksThisPass, tickClock.fraction, FixedTicks());
+    const bool between = FixedTicks() && tickClock.fraction > 0;
+    if (between) ApplyInterpolation(tickClock.fraction);
+    else if (FixedTicks()) UpdateViewRays();  // a frame before any tick since a zone was loaded
     DrawFrame();
+    if (between) RestoreTickState();
     DrawFpsBar();
     PresentScreen();
     if (hooks.after) hooks.after(session.pass);
@@ -110,6 +123,49 @@ bool FinishPass(const FrameHooks& hooks) {
         return false;
     }
     return true;
+}
+
+// The pass's ticks, each reading the controls (up to F2, which may stop the pass at the
+// debug screen, then the rest), then the frame. A restart of the clock inside a tick (a
+// zone load, the debug screen) drops the ticks still due: none is owed for that time.
+bool RunTicks(const FrameHooks& hooks) {
+    while (session.ticksLeft > 0) {
+        if (!session.resumeTick) {
+            const std::int64_t restarts = tickClock.restarts;
+            if (FixedTicks()) KeepPosesBeforeTick();
+            ReadControlsToDebugScreen();
+            if (!AdvanceDebugScreen()) {
+                session.resumeTick = true;
+                session.stage = STAGE_WAITING;
+                return true;
+            }
+            if (tickClock.restarts != restarts) session.ticksLeft = 1;
+        }
+        session.resumeTick = false;
+        const std::int64_t restarts = tickClock.restarts;
+        viewBehaviours.stepsAtTick = FixedTicks();
+        ReadControlsAfterDebugScreen();
+        ClearTickEvents();
+        AdvanceFrame();
+        if (FixedTicks()) StepViewsAtTick();
+        TickInputSpent();
+        TickDone();
+        --session.ticksLeft;
+        if (tickClock.restarts != restarts) session.ticksLeft = 0;
+    }
+    viewBehaviours.stepsAtTick = FixedTicks();
+    return DrawPass(hooks);
+}
+
+// Starts a pass's ticks: as many as the clock says (one per frame where the world ticks
+// once a frame, or what a recording of the second form ran).
+bool BeginPassTicks(const FrameHooks& hooks) {
+    PlayedSteps played;
+    std::int32_t fraction = 0;
+    if (PlayedFrameSteps(&played.ticks, &fraction, &played.fixedTicks)) played.fraction = fraction;
+    session.ticksThisPass = session.ticksLeft = BeginFrameTicks(played);
+    if (session.ticksLeft == 0) GatherFrameInput();
+    return RunTicks(hooks);
 }
 
 // Each step runs even when an earlier one fails.
@@ -185,6 +241,8 @@ void EngineScope::Start(EngineParts parts) {
         SetFrameRate(12 * FIX_ONE);
         frameTime.framesDrawn = 0;
         rateMeasure.timingActive = 0;
+        rateMeasure.fpsBarLength = 0;
+        rateMeasure.lastTickFixed = false;
     }
     if (p.viewSystem) InitViewSystem(p.viewWidth ? p.viewWidth : width, p.viewHeight ? p.viewHeight : height);
     if (p.fillThreads > 0) StartFillThreads(p.fillThreads);
@@ -251,7 +309,9 @@ bool RunFrame(const FrameHooks& hooks) {
         case STAGE_WAITING:
             if (!AdvanceDebugScreen()) return true;
             session.stage = STAGE_RUNNING;
-            return FinishPass(hooks);
+            // The clock restarted as the screen closed: only the tick it stopped is run.
+            if (session.ticksLeft > 1) session.ticksLeft = 1;
+            return RunTicks(hooks);
         case STAGE_RUNNING:
             if (RunEnded()) {
                 session.stage = STAGE_ENDED;
@@ -262,12 +322,7 @@ bool RunFrame(const FrameHooks& hooks) {
     }
     BeginFrameInput(session.pass);
     if (hooks.input) hooks.input(session.pass);
-    ReadControlsToDebugScreen();
-    if (!AdvanceDebugScreen()) {
-        session.stage = STAGE_WAITING;
-        return true;
-    }
-    return FinishPass(hooks);
+    return BeginPassTicks(hooks);
 }
 
 std::int64_t FramesRun() { return session.pass; }

@@ -27,6 +27,7 @@ struct StartSettings {
     std::int32_t timerRate = 0;    // timer ticks a second, 19 to 100; 0: the standard 18.2
     std::int32_t check = 1;        // the frame-rate measurement window is 1 / 2^check s (1 to 3)
     std::int32_t fillThreads = 1;  // threads that fill each view's runs, in strips (1 to 16)
+    std::int32_t maxFps = 0;       // a window's frame cap: 1 to 35 starts it ticking once per frame
 };
 
 struct EngineStart {

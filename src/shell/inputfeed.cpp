@@ -21,6 +21,9 @@ struct Feed {
     std::string recordWork;           // the file being written, renamed at the end
     RecordedFrame current;            // the frame being recorded
     std::deque<InputEvent> heldOver;  // live events for the next poll
+    std::int32_t playSteps = -1;      // the played frame's ticks (-1: not of the second form)
+    std::int32_t playFraction = 0;
+    bool playFixed = false;
     bool started = false;
 };
 Feed feed;
@@ -149,10 +152,15 @@ void BeginFrameInput(std::int64_t frame) {
             while (feed.playIndex < frames.size() && frames[feed.playIndex].frame < frame) ++feed.playIndex;
             if (feed.playIndex < frames.size() && frames[feed.playIndex].frame == frame) {
                 const RecordedFrame& f = frames[feed.playIndex++];
+                feed.playSteps = feed.setup.recording.form >= 2 ? (f.steps < 0 ? 0 : f.steps) : -1;
+                feed.playFraction = f.fraction;
+                feed.playFixed = f.fixedTicks;
                 for (const InputEvent& e : f.events) Apply(e, log);
                 feed.playWaits.assign(f.waits.begin(), f.waits.end());
                 FeedTicks(f.ticks);
             } else {
+                feed.playSteps = feed.setup.recording.form >= 2 ? 0 : -1;
+                feed.playFraction = 0;
                 FeedTicks({});
             }
             break;
@@ -200,6 +208,29 @@ bool WaitInput() {
     }
     if (feed.record && !taken.empty()) feed.current.waits.push_back(taken);
     return more;
+}
+
+bool PlayedFrameSteps(std::int32_t* ticks, std::int32_t* fraction, bool* fixedTicks) {
+    if (!feed.started || feed.setup.source != FEED_PLAYBACK || feed.playSteps < 0) return false;
+    *ticks = feed.playSteps;
+    *fraction = feed.playFraction;
+    *fixedTicks = feed.playFixed;
+    return true;
+}
+
+bool PlayingRecording() { return feed.started && feed.setup.source == FEED_PLAYBACK; }
+
+bool PlayedRunStartsByClock() {
+    if (!PlayingRecording() || feed.setup.recording.form < 2) return false;
+    for (const RecordedFrame& f : feed.setup.recording.frames)
+        if (f.frame >= 0) return f.fixedTicks;
+    return false;
+}
+
+void RecordFrameSteps(std::int32_t ticks, std::int32_t fraction, bool fixedTicks) {
+    feed.current.steps = ticks;
+    feed.current.fraction = fraction;
+    feed.current.fixedTicks = fixedTicks;
 }
 
 bool InputFeedEnded(std::int64_t frame) {

@@ -28,6 +28,15 @@ void BeginFrameInput(std::int64_t frame);
 // One poll of a wait (the debug screen): takes what input comes. False when the wait
 // must end because no more input can come.
 bool WaitInput();
+// The world ticks the current frame ran in the recording being played, and its fraction;
+// false when no recording of the second form is playing (the clock decides).
+bool PlayedFrameSteps(std::int32_t* ticks, std::int32_t* fraction, bool* fixedTicks);
+// Whether a recording is being played (its frames, not the clock, say how the world ticks),
+// and whether its run ticked by the clock from the start.
+bool PlayingRecording();
+bool PlayedRunStartsByClock();
+// What the current frame ran, for the recording being written.
+void RecordFrameSteps(std::int32_t ticks, std::int32_t fraction, bool fixedTicks);
 // True when a played-back recording has ended before this frame.
 bool InputFeedEnded(std::int64_t frame);
 // Ends the recording with the frame at which the run ended and puts it in place. False,

@@ -446,6 +446,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             start.settings.timerRate = TimerOptionRate();
             start.settings.check = GetOptionInt("-check");
             start.settings.fillThreads = FillThreadsOption();
+            start.settings.maxFps = run.maxFps;
             start.feed = std::move(run.feed);
             start.addOns = GetOptionStrings("-file");
             if (run.tour) start.chooseFeed = [](FeedSetup& feed) { PrepareTour(program.run.virtualFps, feed); };

@@ -30,6 +30,9 @@ std::string FormatRecordedFrame(const RecordedFrame& frame) {
         text += "wait\n";
         for (const InputEvent& e : wait) text += FormatInputEvent(e);
     }
+    if (frame.steps >= 0)
+        text += "step " + std::to_string(frame.steps) + " " + std::to_string(frame.fraction) +
+                (frame.fixedTicks ? " 1\n" : " 0\n");
     if (!frame.ticks.empty()) {
         text += "ticks";
         for (std::uint32_t t : frame.ticks) {
@@ -58,6 +61,15 @@ RecordingParse ParseRecording(const std::string& text) {
         if (r.endFrame >= 0) return fail("nothing may follow \"end\"");
         const std::string& verb = w[0];
         std::int64_t n = 0;
+        if (verb == "zav-recording") {
+            if (w.size() != 2 || !ParseNumber(w[1], 1, INT32_MAX, &n)) return fail("expected \"zav-recording N\"");
+            if (n > RECORDING_FORM)
+                return fail("a recording of form " + std::to_string(n) + ", newer than this engine reads (" +
+                            std::to_string(RECORDING_FORM) + ")");
+            if (!r.frames.empty()) return fail("\"zav-recording\" comes first");
+            r.form = static_cast<std::int32_t>(n);
+            continue;
+        }
         if (verb == "frame") {
             if (w.size() != 2 || !ParseNumber(w[1], -1, INT32_MAX, &n)) return fail("expected \"frame N\"");
             if (!r.frames.empty() && n <= r.frames.back().frame) return fail("frames must increase");
@@ -77,6 +89,14 @@ RecordingParse ParseRecording(const std::string& text) {
             if (w.size() != 1) return fail("expected \"wait\" alone");
             f.waits.emplace_back();
             inWait = true;
+        } else if (verb == "step") {
+            std::int64_t fraction = 0, fixed = 0;
+            if (w.size() != 4 || !ParseNumber(w[1], 0, 1000000, &n) || !ParseNumber(w[2], 0, 65535, &fraction) ||
+                !ParseNumber(w[3], 0, 1, &fixed))
+                return fail("expected \"step TICKS FRACTION 0|1\"");
+            f.steps = static_cast<std::int32_t>(n);
+            f.fraction = static_cast<std::int32_t>(fraction);
+            f.fixedTicks = fixed != 0;
         } else if (verb == "ticks") {
             for (std::size_t i = 1; i < w.size(); ++i) {
                 if (!ParseNumber(w[i], 0, UINT32_MAX, &n)) return fail("tick counts are unsigned 32-bit numbers");

@@ -6,9 +6,14 @@
 //   down 0x3C         changes: "down CODE", "up CODE", "mouse DX DY BUTTONS"
 //   wait              one wait that took changes; its changes follow
 //   ticks 40 41       the tick counts seen during the frame
+//   step 1 32768 1    the world ticks the frame ran, the fraction of a tick past the last
+//                     one it was drawn at (16.16), and 1 where the world ticked by the
+//                     clock, 0 where once a frame (form 2)
 //   end 13            the run ended before frame 13
 //
-// "frame -1" holds what happened before the first frame.
+// "frame -1" holds what happened before the first frame. The first line names the form:
+// "zav-recording 2"; a file without it is of the first form, whose frames each ran one
+// tick.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,11 +26,15 @@ struct RecordedFrame {
     std::vector<InputEvent> events;
     std::vector<std::vector<InputEvent>> waits;
     std::vector<std::uint32_t> ticks;
+    std::int32_t steps = -1;    // world ticks run in the frame; -1: one, as in the first form
+    std::int32_t fraction = 0;  // of a tick past the last one, 16.16
+    bool fixedTicks = false;    // the world ticked by the clock
 };
 
 struct Recording {
     std::vector<RecordedFrame> frames;  // in frame order, the first one -1
     std::int64_t endFrame = -1;         // -1: the recording stops without an end
+    std::int32_t form = 1;
 };
 
 struct RecordingParse {
@@ -33,7 +42,8 @@ struct RecordingParse {
     std::string error;  // empty when the text is a valid recording
 };
 
-constexpr const char* RECORDING_HEADER = "# zav recording 1\n";
+constexpr std::int32_t RECORDING_FORM = 2;
+constexpr const char* RECORDING_HEADER = "zav-recording 2\n";
 
 // The file a recording is written to while its run goes on ("FILE.tmpPID"); it is renamed
 // to FILE when the run ends, so that the file a recording replaces stays whole until then

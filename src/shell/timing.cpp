@@ -9,6 +9,7 @@
 #include "platform/timer.h"
 #include "platform/video.h"
 #include "render/views.h"
+#include "shell/ticks.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
@@ -38,6 +39,7 @@ void StartFrameTiming() {
     PaintBackdrop();
     rateMeasure.timingActive = 1;
     RestartMeasurement(static_cast<std::int32_t>(GetTicks()));
+    RestartTickClock();
 }
 
 void StopFrameTiming() { rateMeasure.timingActive = 0; }
@@ -45,6 +47,16 @@ void StopFrameTiming() { rateMeasure.timingActive = 0; }
 void AdvanceFrame() {
     if (!rateMeasure.timingActive) return;
     const auto now = static_cast<std::int32_t>(GetTicks());
+    // Ticking by the clock, the frame time is that of 35 frames a second; the measurement
+    // starts afresh should the frame rate bring the world back to a tick per frame.
+    if (FixedTicks() || rateMeasure.lastTickFixed) {
+        rateMeasure.lastTickFixed = FixedTicks();
+        if (rateMeasure.lastTickFixed) {
+            TickWorld();
+            return;
+        }
+        RestartMeasurement(now);
+    }
     const std::uint32_t span =
         static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(rateMeasure.measureStartTick);
     // Counts of MEASURE_COUNT_LIMIT or more would no longer fit the Fixed arithmetic below.
@@ -83,6 +95,10 @@ void TickWorld() {
         const RteEntry entry = world.rteList[i];
         if (entry.handler && entry.handler->function) entry.handler->function(entry.entity, MSG_TICK, nullptr);
     }
+    UpdateViewRays();
+}
+
+void UpdateViewRays() {
     for (std::int32_t i = 0; i < world.views.count; ++i) {
         View* view = world.views.at<View>(i);
         if (!view->object) continue;

@@ -9,7 +9,10 @@ void SetRateMeasurement(Fixed rate, Fixed window);
 void StartFrameTiming();
 void StopFrameTiming();
 void AdvanceFrame();
+// One tick: MSG_TICK to every entry of the tick list, then the views' rays.
 void TickWorld();
+// Each view's edge rays and eye height from its carrying object's pose.
+void UpdateViewRays();
 // The frame's drawing: every view, then the frame counted (framesDrawn and the
 // measurement's frame count).
 void DrawFrame();
@@ -23,6 +26,7 @@ struct RateMeasure {
     std::int32_t measureStartTick = 0;
     Fixed measuredFrames = 0;       // frames since measureStartTick; the frame function adds 1.0
     std::int32_t fpsBarLength = 0;  // bar cells lit on the previous frame
+    bool lastTickFixed = false;     // the last tick ran by the clock, at 35 a second
 };
 
 // The one measurement of the process.

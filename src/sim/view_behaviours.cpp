@@ -9,6 +9,7 @@
 #include "world/fixmath.h"
 #include "world/frametime.h"
 #include "world/textures.h"
+#include "world/world.h"
 
 ViewBehaviourState viewBehaviours;
 
@@ -55,11 +56,33 @@ GunPlacement BobView(View* view) {
             static_cast<std::int16_t>(GUN_Y - static_cast<std::int16_t>(Abs(gy) >> 16))};
 }
 
+void StepDefaultView(View* view) {
+    viewBehaviours.gun = BobView(view);
+    AnimateTextureRef(&viewBehaviours.gunOverlay);
+    if (viewBehaviours.showHelp) {
+        if (!viewBehaviours.helpOverlay.texture) {
+            BindTextureRef(&viewBehaviours.helpOverlay, "HELP");
+            BindTextureRef(&viewBehaviours.logoOverlay, "ZAV");
+        } else {
+            AnimateTextureRef(&viewBehaviours.helpOverlay);
+            AnimateTextureRef(&viewBehaviours.logoOverlay);
+        }
+    }
+}
+
+void StepViewsAtTick() {
+    for (std::int32_t i = 0; i < world.views.count; ++i) {
+        View* view = world.views.at<View>(i);
+        if (view->handler && view->handler->function == BehaviourVDEF) StepDefaultView(view);
+    }
+}
+
 std::int32_t BehaviourVDEF(void* entity, std::uint32_t message, void*) {
     auto* view = static_cast<View*>(entity);
     switch (message) {
         case MSG_INIT:
             if (view->object) view->eyeHeight = FixMul(view->object->height, EYE_SHARE);
+            viewBehaviours.gun = {GUN_X, GUN_Y};  // at rest, until the first step
             BindTextureRef(&viewBehaviours.gunOverlay, "GUN");
             break;
         case MSG_DONE:
@@ -68,17 +91,9 @@ std::int32_t BehaviourVDEF(void* entity, std::uint32_t message, void*) {
             viewBehaviours.logoOverlay.texture = nullptr;
             break;
         case MSG_DRAW: {
-            const GunPlacement gun = BobView(view);
-            AnimateTextureRef(&viewBehaviours.gunOverlay);
-            DrawPictureRef(view, &viewBehaviours.gunOverlay, gun.x, gun.y, 0);
-            if (viewBehaviours.showHelp) {
-                if (!viewBehaviours.helpOverlay.texture) {
-                    BindTextureRef(&viewBehaviours.helpOverlay, "HELP");
-                    BindTextureRef(&viewBehaviours.logoOverlay, "ZAV");
-                } else {
-                    AnimateTextureRef(&viewBehaviours.helpOverlay);
-                    AnimateTextureRef(&viewBehaviours.logoOverlay);
-                }
+            if (!viewBehaviours.stepsAtTick) StepDefaultView(view);
+            DrawPictureRef(view, &viewBehaviours.gunOverlay, viewBehaviours.gun.x, viewBehaviours.gun.y, 0);
+            if (viewBehaviours.showHelp && viewBehaviours.helpOverlay.texture) {
                 DrawPictureRef(view, &viewBehaviours.helpOverlay, HELP_X, HELP_Y, 0);
                 DrawPictureRef(view, &viewBehaviours.logoOverlay, LOGO_X, LOGO_Y, -1);  // translucent
             }

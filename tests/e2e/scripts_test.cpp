@@ -90,6 +90,27 @@ TEST_F(ScriptedRun, RecordThenPlayGivesTheSameRun) {
         << again.out;
 }
 
+// A run whose world ticked by the clock, with frames drawn between ticks and the debug
+// screen stopping the clock, replays frame for frame: the recording says what each frame ran.
+TEST_F(ScriptedRun, ARecordingAtAThousandFramesASecondReplaysEveryFrame) {
+    std::string script;
+    for (const auto& [frame, event] : std::vector<std::pair<int, const char*>>{
+             {30, "down up"}, {200, "down f2"}, {201, "up f2"}, {202, "down f2"}, {203, "up f2"}, {400, "down left"},
+             {700, "up left"}, {701, "down right"}, {900, "down esc"}})
+        script += std::to_string(frame) + " " + event + "\n";
+    const ZavRun recorded = Run(script, "-fps 1000 -record rec.txt -framehashes a.txt");
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const std::string recording = ReadText(dir / "rec.txt");
+    EXPECT_EQ(recording.rfind("zav-recording 2\n", 0), 0u) << recording.substr(0, 80);
+    EXPECT_TRUE(std::regex_search(recording, std::regex("\nstep 0 [1-9][0-9]* 1\n"))) << "a frame between ticks";
+    const ZavRun played = RunZav(dir.path.string(), "zav -headless -play rec.txt -framehashes b.txt");
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::string hashes = ReadText(dir / "a.txt");
+    EXPECT_GT(CountOf(hashes, "\n"), 900u);
+    EXPECT_EQ(ReadText(dir / "b.txt"), hashes);
+    EXPECT_EQ(DebugPages(played.out), DebugPages(recorded.out));
+}
+
 TEST_F(ScriptedRun, APlaybackEndsWhereTheRecordingEnded) {
     ASSERT_EQ(Run("2 down up\n", "-frames 9 -record rec.txt").status, 0);
     const std::string text = ReadText(dir / "rec.txt");

@@ -16,6 +16,7 @@
 #include "archive/maintenance.h"
 #include "base/fatal.h"
 #include "fixtures/scratch.h"
+#include "play_script.h"
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -34,8 +35,6 @@
 
 namespace {
 
-const std::string kArchive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
-constexpr std::int64_t kFrameLimit = 20000;  // a script that never presses Esc ends here
 
 std::string HandlerName(const Handler* h) { return h ? std::string(h->name) : std::string(); }
 
@@ -45,46 +44,6 @@ Bytes ArchiveEntry(const std::string& name) {
     for (const ArchiveMember& m : members)
         if (m.name == name) return m.data;
     return {};
-}
-
-// Plays `script` through `zone` as `zav ZONE -headless -script FILE` does, calling
-// `frame(pass)` after each frame is drawn. Returns the number of frames drawn.
-std::int64_t PlayScript(const std::string& zone, const std::string& script,
-                        const std::function<void(std::int64_t)>& frame) {
-    char program[] = "zav";
-    char* args[] = {program, nullptr};
-    SetCommandLine(1, args);
-    const ScriptParse parsed = ParseScript(script);
-    EXPECT_TRUE(parsed.error.empty()) << parsed.error;
-    FeedSetup feed;
-    feed.source = FEED_SCRIPT;
-    feed.script = parsed.events;
-    SetActiveBackend(OpenHeadlessBackend());
-    UseVirtualTime(35);
-    // As a fresh process: no key still held from an earlier run (Esc ends one while down).
-    std::memset(keyState, 0, sizeof keyState);
-    controls.quitRequested = 0;
-    viewBehaviours.showHelp = 0;
-    try {
-        EngineStart start;
-        start.archive = kArchive;
-        start.zone = zone;
-        start.feed = feed;
-        StartPlatformAndEngine(start);
-        frame(-1);  // the zone as loaded
-        FrameHooks hooks;
-        hooks.after = frame;
-        while (RunFrame(hooks) && FramesRun() < kFrameLimit) {}
-        StopPlatformAndEngine();
-    } catch (const FatalErrorException& e) {
-        ADD_FAILURE() << "fatal error at frame " << FramesRun() << ": " << e.message();
-        StopPlatformAndEngineAfterFatalError();
-        ArchiveClose();
-    }
-    CloseActiveBackend();
-    const std::int64_t pass = FramesRun();
-    viewBehaviours.showHelp = 0;
-    return pass;
 }
 
 // A door seen frame by frame: its moving height (or the travelling point's offset along

@@ -11,15 +11,6 @@ struct Controls : EngineFixture {
     void Frames(int frames) {
         for (int i = 0; i < frames; ++i) ReadControls();
     }
-    // `frames` frames at `rate` frames a second: the tick count advances as virtual time
-    // does at the standard timer rate.
-    void FramesAt(int frames, int rate) {
-        const std::uint32_t start = tickCount;
-        for (int i = 1; i <= frames; ++i) {
-            tickCount = start + static_cast<std::uint32_t>(std::int64_t{i} * 1193182 / (65536LL * rate));
-            ReadControls();
-        }
-    }
 };
 
 }  // namespace
@@ -48,16 +39,15 @@ TEST_F(Controls, F1TogglesOncePerPress) {
 
 // The window keys act on the press, then ten times a second while held, counted in
 // timer ticks: the same at any frame rate.
+// Held, a window key steps once per tick, down to half the screen.
 TEST_F(Controls, KeypadWindowSizes) {
     Hold(KEY_KP4);
     ReadControls();
     EXPECT_EQ(view->width, 312);
     EXPECT_EQ(view->screenX, 4);
-    Frames(30);  // no time passes: no repeat
-    EXPECT_EQ(view->width, 312);
-    FramesAt(70, 35);  // two seconds: 18 repeats more (the first after a quarter of a second)
-    EXPECT_EQ(view->width, 168);
-    FramesAt(35, 35);
+    Frames(3);
+    EXPECT_EQ(view->width, 288);
+    Frames(30);
     EXPECT_EQ(view->width, 160);
     EXPECT_EQ(view->screenX, 80);
     Hold(KEY_KP4, false);
@@ -65,9 +55,7 @@ TEST_F(Controls, KeypadWindowSizes) {
     ReadControls();
     EXPECT_EQ(view->height, 194);
     EXPECT_EQ(view->screenY, 3);
-    FramesAt(35, 35);  // one second: 8 repeats
-    EXPECT_EQ(view->height, 146);
-    FramesAt(70, 35);
+    Frames(30);
     EXPECT_EQ(view->height, 100);
     EXPECT_EQ(view->screenY, 50);
     Hold(KEY_KP8, false);
@@ -89,24 +77,29 @@ TEST_F(Controls, KeypadWindowSizes) {
     EXPECT_EQ(view->screenY, 0);
 }
 
-// A tap of a tenth of a second is one step, and a held key steps as often at 35 frames
-// a second as at 700.
-TEST_F(Controls, WindowKeysRepeatAtTheSameRateAtAnyFrameRate) {
-    struct Case {
-        int frames, rate;
-        std::int16_t width;
-    };
-    const Case cases[] = {{4, 35, 312}, {70, 700, 312}, {35, 35, 248}, {700, 700, 248}, {5, 4, 248}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.frames << " frames at " << c.rate);
-        TearDown();
-        SetUp();
-        Hold(KEY_KP4);
-        FramesAt(c.frames, c.rate);
-        EXPECT_EQ(view->width, c.width);
-        Hold(KEY_KP4, false);
-        ReadControls();
-    }
+// Keys held in frames drawn without a tick act on the next tick, once; the toggles act
+// once per press however many ticks the press lasts.
+TEST_F(Controls, AFrameWithoutATickPassesItsKeysToTheNextTick) {
+    Hold(KEY_KP4);
+    GatherFrameInput();
+    Hold(KEY_KP4, false);
+    GatherFrameInput();
+    ReadControls();
+    EXPECT_EQ(view->width, 312);
+    TickInputSpent();
+    ReadControls();
+    EXPECT_EQ(view->width, 312);
+    Hold(KEY_LSHIFT);
+    GatherFrameInput();
+    Hold(KEY_LSHIFT, false);
+    ReadControls();
+    EXPECT_TRUE(player->flags & OBJ_FLYING);
+    TickInputSpent();
+    ReadControls();
+    EXPECT_TRUE(player->flags & OBJ_FLYING);
+    Hold(KEY_ESC);
+    GatherFrameInput();  // Esc is taken on every drawn frame
+    EXPECT_EQ(controls.quitRequested, 1);
 }
 
 TEST_F(Controls, TwoViewsKeepTheirWindowsButShadeAndLightStillAct) {
@@ -133,13 +126,13 @@ TEST_F(Controls, ShadeDistanceAndLightLevelLimits) {
         ReadControls();
     }
     Hold(KEY_KPSLASH);
-    FramesAt(140, 35);
+    Frames(20);
     EXPECT_EQ(view->shadeDistance, 2 * FIX_ONE);
     Hold(KEY_KPSLASH, false);
     Hold(KEY_KPSTAR);
     ReadControls();
     EXPECT_EQ(view->shadeDistance, 18 * FIX_ONE);
-    FramesAt(35 * 7, 35);
+    Frames(70);
     EXPECT_EQ(view->shadeDistance, 1024 * FIX_ONE);
 }
 
@@ -194,75 +187,46 @@ TEST_F(Controls, LeftShiftFlipsFlyingOncePerPress) {
 
 // The look keys move by a rate per second: the same look after half a second at 12 frames
 // a second as at 120.
-TEST_F(Controls, LookKeysMoveAtARatePerSecond) {
-    for (const int rate : {12, 120}) {
-        SCOPED_TRACE(rate);
-        TearDown();
-        SetUp();
-        SetFrameRate(rate * FIX_ONE);
-        Hold(KEY_W);
-        Frames(rate / 2);
-        EXPECT_NEAR(view->pitch, 70, 1);
-        Hold(KEY_W, false);
-        Hold(KEY_A);
-        Frames(rate / 2);
-        EXPECT_NEAR(view->angleOffset, 280, 1);
-        Frames(rate);
-        EXPECT_EQ(view->angleOffset, 512);
-        Hold(KEY_A, false);
-        Hold(KEY_S);
-        ReadControls();
-        EXPECT_EQ(view->pitch, 0);
-        EXPECT_EQ(view->angleOffset, 0);
-    }
+TEST_F(Controls, LookKeysStepOncePerTick) {
+    Hold(KEY_W);
+    Frames(4);
+    EXPECT_EQ(view->pitch, 16);
+    Hold(KEY_W, false);
+    Hold(KEY_X);
+    Frames(2);
+    EXPECT_EQ(view->pitch, 8);
+    Hold(KEY_X, false);
+    Hold(KEY_A);
+    Frames(10);
+    EXPECT_EQ(view->angleOffset, 160);
+    Frames(40);
+    EXPECT_EQ(view->angleOffset, 512);
+    Hold(KEY_A, false);
+    Hold(KEY_S);
+    ReadControls();
+    EXPECT_EQ(view->pitch, 0);
+    EXPECT_EQ(view->angleOffset, 0);
 }
 
-// The dead zone applies to the motion gathered over a span of ticks (one tick at the
-// standard rate), and that span's motion steers every frame until the next is complete.
+// The dead zone applies to a tick's motion, the motion of frames drawn without a tick
+// included.
 TEST_F(Controls, MouseDeadZone) {
     mousePresent = controls.mouseMode = 1;
     InitMouse(320, 200, 8, 8);
     MouseMotion(7, -7);
     ReadControls();
-    ++tickCount;
-    ReadControls();
     EXPECT_EQ(player->controls, 0u);
-    for (int i = 0; i < 4; ++i) {  // 2 a frame: 8 over the span
-        MouseMotion(2, -2);
-        ReadControls();
-    }
-    ++tickCount;
+    MouseMotion(4, -4);
+    GatherFrameInput();
+    MouseMotion(4, -4);
     ReadControls();
     EXPECT_EQ(player->controls, CMD_TURN_RIGHT | CMD_FORWARD);
-    ReadControls();  // the span's motion still steers
-    EXPECT_EQ(player->controls, CMD_TURN_RIGHT | CMD_FORWARD);
-    ++tickCount;
-    ReadControls();  // a span without motion
+    TickInputSpent();
+    ReadControls();
     EXPECT_EQ(player->controls, 0u);
     MouseButtons(1);
     ReadControls();
     EXPECT_EQ(player->controls, CMD_FIRE);
-}
-
-// The same motion turns the player for the same time at 35 frames a second and at 700.
-TEST_F(Controls, MouseMotionSteersAsLongAtAnyFrameRate) {
-    std::int64_t turningAt[2] = {};
-    const int rates[2] = {35, 700};
-    for (int k = 0; k < 2; ++k) {
-        TearDown();
-        SetUp();
-        mousePresent = controls.mouseMode = 1;
-        InitMouse(320, 200, 8, 8);
-        const int frames = rates[k];  // one second, 600 units of motion
-        for (int f = 0; f < frames; ++f) {
-            MouseMotion(600 / frames + (f < 600 % frames ? 1 : 0), 0);
-            tickCount = static_cast<std::uint32_t>(std::int64_t{f} * 1193182 / (65536LL * rates[k]));
-            ReadControls();
-            if (player->controls & CMD_TURN_RIGHT) turningAt[k] += 700 / rates[k];  // in 1/700 s
-        }
-    }
-    EXPECT_GT(turningAt[0], 600);
-    EXPECT_NEAR(turningAt[0], turningAt[1], 60);
 }
 
 TEST_F(Controls, RightButtonLooksFromTheCentre) {
