@@ -7,6 +7,7 @@
 #include "archive/archive.h"
 #include "archive/maintenance.h"
 #include "base/fatal.h"
+#include "base/printable.h"
 #include "shell/engine.h"
 #include "shell/level.h"
 #include "world/memory.h"
@@ -56,14 +57,22 @@ public:
     }
 
 private:
-    // The archive and its add-ons (read above: they open), the engine with its maths
+    // The archive and its add-ons (their problems are findings), the engine with its maths
     // tables (a table that does not load is a finding) and a 320 x 200 view system.
     static EngineParts Parts(const std::string& archive, const std::vector<std::string>& addOns,
                              std::vector<Finding>& findings) {
         EngineParts parts;
-        parts.openArchive = [archive, addOns] {
+        // They were read above, so they open; what the game would warn about is a problem
+        // here (a directory out of name order: lookups miss entries that are there).
+        parts.openArchive = [archive, addOns, &findings] {
             ArchiveOpen(archive.c_str());
-            for (const std::string& a : addOns) ArchiveAddOn(a.c_str());
+            if (const char* problem = ArchiveOpenProblem())
+                findings.push_back({false, archive, "", std::string("the archive ") + problem});
+            for (const std::string& a : addOns) {
+                ArchiveAddOn(a.c_str());
+                if (const char* problem = ArchiveAddOnProblem())
+                    findings.push_back({false, a, "", std::string("the add-on ") + problem});
+            }
         };
         parts.mathTablesFailed = [&findings](const FatalErrorException& e) {
             findings.push_back({false, "MATH.DAT", "", "engine: " + Trimmed(e.message())});
@@ -142,7 +151,8 @@ void AddCheckCommand(CLI::App& app) {
 
         int problems = 0, warnings = 0;
         for (const Finding& f : findings) (f.warning ? warnings : problems)++;
-        for (const std::string& line : FindingLines(findings, sourceMap, contents)) std::printf("%s\n", line.c_str());
+        for (const std::string& line : FindingLines(findings, sourceMap, contents))
+            std::printf("%s\n", PrintableText(line).c_str());
         std::printf("%zu zone(s) checked: %d problem(s), %d warning(s)\n", names.size(), problems, warnings);
         toolStatus = problems ? TOOL_PROBLEMS : TOOL_OK;
     });
