@@ -241,7 +241,7 @@ void EngineScope::Start(EngineParts parts) {
         SetFrameRate(12 * FIX_ONE);
         frameTime.framesDrawn = 0;
         rateMeasure.timingActive = 0;
-        rateMeasure.fpsBarLength = 0;
+        rateMeasure.fpsBarLength = 0;  // a new run's screen shows no bar yet
         rateMeasure.lastTickFixed = false;
     }
     if (p.viewSystem) InitViewSystem(p.viewWidth ? p.viewWidth : width, p.viewHeight ? p.viewHeight : height);
@@ -326,6 +326,8 @@ bool RunFrame(const FrameHooks& hooks) {
 }
 
 std::int64_t FramesRun() { return session.pass; }
+
+void SetFramesRun(std::int64_t pass) { session.pass = pass; }
 
 RunEnd StopPlatformAndEngine(const std::function<void()>& lastScreen) {
     if (VirtualTimeInUse()) SetVirtualFrame(session.pass);

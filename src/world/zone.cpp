@@ -265,14 +265,13 @@ void LoadPoints(const ZoneLayout& zone) {
         point->x = static_cast<Fixed>(ReadU32(r + ZONE_POINT_X) << 16);
         point->y = static_cast<Fixed>(ReadU32(r + ZONE_POINT_Y) << 16);
         point->track = Resolve<Track>(world.tracks, ReadI16(r + ZONE_POINT_TRACK));
-        point->viewDepth = ReadI16(r + ZONE_POINT_NEXT_LINKED);  // the linked point, resolved below
         point->trackStep = 0;
         point->stepTimer = 0;
-        point->transformStamp = -1;
     }
-    for (std::int32_t i = 0; i < world.points.count; ++i) {
+    // The linked point may come later in the file.
+    for (std::int32_t i = 0; i < zone.pointCount; ++i) {
         Point* point = world.points.at<Point>(i);
-        point->nextLinked = Resolve<Point>(world.points, static_cast<std::int16_t>(point->viewDepth));
+        point->nextLinked = Resolve<Point>(world.points, ReadI16(zone.Point(i) + ZONE_POINT_NEXT_LINKED));
     }
 }
 
@@ -290,7 +289,6 @@ void LoadRegions(const ZoneLayout& zone) {
         region->tag = ReadI16(r + ZONE_REGION_TAG);
         region->handler = BindHandler(NameFieldText(r + ZONE_REGION_HANDLER), region);
         region->handlerParam = ReadI16(r + ZONE_REGION_HANDLER_PARAM);
-        region->visitStamp = -1;
     }
     // Below and above may name regions later in the file.
     for (std::int32_t i = 0; i < zone.regionCount; ++i) {
@@ -323,7 +321,6 @@ void LoadWalls(const ZoneLayout& zone) {
         wall->tag = ReadI16(r + ZONE_WALL_TAG);
         wall->handler = BindHandler(NameFieldText(r + ZONE_WALL_HANDLER), wall);
         wall->handlerParam = ReadI16(r + ZONE_WALL_HANDLER_PARAM);
-        wall->visitStamp = -1;
     }
 }
 
