@@ -15,6 +15,8 @@
 #include "shell/debugscreen.h"
 #include "shell/interpolation.h"
 #include "shell/level.h"
+#include "shell/menu.h"
+#include "shell/overlay.h"
 #include "shell/ticks.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
@@ -105,8 +107,11 @@ bool DrawPass(const FrameHooks& hooks) {
     DrawFrame();
     if (between) RestoreTickState();
     DrawFpsBar();
+    if (hooks.world) hooks.world(session.pass);
+    DrawMenu();
     PresentScreen();
     if (hooks.after) hooks.after(session.pass);
+    EndOverlay();
     ++session.pass;
     if (RunEnded()) {
         session.stage = STAGE_ENDED;
@@ -240,6 +245,13 @@ bool RunFrame(const FrameHooks& hooks) {
     }
     BeginFrameInput(session.pass);
     if (hooks.input) hooks.input(session.pass);
+    if (UpdateMenu()) {
+        // The menu or the pause holds the world: the frame shows it as it stands.
+        if (FeedAskedToEnd()) controls.quitRequested = 1;
+        session.ticksThisPass = session.ticksLeft = 0;
+        tickClock.fraction = 0;
+        return DrawPass(hooks);
+    }
     return BeginPassTicks(hooks);
 }
 

@@ -25,6 +25,7 @@ struct Feed {
     std::int32_t playFraction = 0;
     bool playFixed = false;
     bool started = false;
+    bool endAsked = false;  // the feed pressed Esc itself: -frames ran out, or Ctrl+C
 };
 Feed feed;
 
@@ -39,6 +40,7 @@ void Apply(const InputEvent& e, std::vector<InputEvent>* log) {
 }
 
 void ApplyEsc(std::vector<InputEvent>* log) {
+    feed.endAsked = true;
     if (keyState[KEY_ESC]) return;
     InputEvent esc{};
     esc.kind = InputEvent::KEY;
@@ -217,6 +219,8 @@ bool PlayedFrameSteps(std::int32_t* ticks, std::int32_t* fraction, bool* fixedTi
     *fixedTicks = feed.playFixed;
     return true;
 }
+
+bool FeedAskedToEnd() { return feed.started && feed.endAsked; }
 
 bool PlayingRecording() { return feed.started && feed.setup.source == FEED_PLAYBACK; }
 

@@ -22,8 +22,11 @@
 #include "shell/engine.h"
 #include "shell/framehashes.h"
 #include "shell/inputfeed.h"
+#include "shell/controls.h"
 #include "shell/livereload.h"
+#include "shell/menu.h"
 #include "shell/options.h"
+#include "shell/settings.h"
 #include "shell/timing.h"
 #include "world/memory.h"
 
@@ -72,6 +75,9 @@ const char* const USAGE =
     "                       the zone in place (not with -record, -play or -timedemo)\n"
     "  -threads N           fill each view on N threads, 1 to 16 (default 1, or the number of\n"
     "                       cores with -res or -wide); the picture is the same for every N\n"
+    "  -config FILE         settings and bindings from FILE (runs from scripts, recordings and\n"
+    "                       headless runs read no other; a window reads ~/.config/zav/zav.toml)\n"
+    "  -vsync, -novsync     wait, or not, for the display between frames (the preset's default)\n"
     "  --help, --version    (as the first argument) print this or the version\n"
     "\n"
     "Scripts (-script FILE): one event a line, FRAME down KEY, FRAME up KEY,\n"
@@ -106,6 +112,8 @@ std::string ArchivePath() {
 // The run's choices from the command line, read before start-up so that a bad script
 // or recording is refused before anything happens.
 struct RunSetup {
+    Settings settings;          // the file's, the command line over them
+    std::string settingsPath;   // where the menu writes them ("": nowhere)
     bool headless = false;
     bool noDisplay = false;
     bool tour = false;
@@ -144,6 +152,19 @@ bool SameFile(const char* a, const char* b) {
     return a && b && (std::strcmp(a, b) == 0 || std::filesystem::equivalent(a, b, ec));
 }
 
+// The settings: -config FILE; else the player's own file, for a window's live run only
+// (scripted, recorded, replayed and headless runs stay the same on every machine).
+void ReadSettings(RunSetup& run) {
+    const char* config = GetOptionString("-config");
+    const bool repeatable = FindOptionFlag("-headless") || GetOptionString("-script") || GetOptionString("-record") ||
+                            GetOptionString("-play") || GetOptionString("-timedemo");
+    const std::string path = config ? std::string(config) : repeatable ? std::string() : UserSettingsPath();
+    if (path.empty()) return;
+    std::string problem;
+    if (!LoadSettings(path, &run.settings, &problem)) std::fprintf(stderr, "zav: %s\n", problem.c_str());
+    else run.settingsPath = path;
+}
+
 bool PrepareRun(int argc, RunSetup& run) {
     std::string optionError;
     if (!CheckOptionValues(ENGINE_OPTION_RANGES, ENGINE_OPTION_RANGE_COUNT, &optionError)) {
@@ -151,9 +172,12 @@ bool PrepareRun(int argc, RunSetup& run) {
         return false;
     }
     run.headless = FindOptionFlag("-headless") != 0;
+    ReadSettings(run);
     // The screen's shape comes before the window, which opens at its size.
     const std::int32_t res = GetOptionInt("-res");
-    SetScreenShape(res > 0 ? res : 1, FindOptionFlag("-wide") != 0);
+    SetScreenShape(res > 0 ? res : run.settings.screen.res, FindOptionFlag("-wide") != 0 || run.settings.screen.wide);
+    if (FindOptionFlag("-vsync")) run.settings.screen.vsync = 1;
+    if (FindOptionFlag("-novsync")) run.settings.screen.vsync = 0;
     if (const char* watch = GetOptionString("-watch")) {
         // A rebuilt zone would not replay as recorded.
         if (GetOptionString("-record") || GetOptionString("-play") || GetOptionString("-timedemo")) {
@@ -234,11 +258,18 @@ bool PrepareRun(int argc, RunSetup& run) {
 void OpenBackend(RunSetup& run) {
     if (!run.headless) {
         const char* why = "";
-        BackendOptions options{GetOptionInt("-scale")};
+        BackendOptions options{GetOptionString("-scale") ? GetOptionInt("-scale") : run.settings.screen.scale};
+        options.vsync = run.settings.WaitsForDisplay() && !run.timedemo;
+        options.fullScreen = run.settings.screen.fullscreen;
         if (const Backend* sdl = OpenWindowBackend(options, &why)) {
             SetActiveBackend(sdl);
         } else {
             std::fprintf(stderr, "zav: no display (%s); running headless\n", why);
+            // Headless, the run reads no settings but -config's.
+            if (!GetOptionString("-config")) {
+                run.settings = Settings{};
+                run.settingsPath.clear();
+            }
             run.headless = true;
             run.noDisplay = true;
         }
@@ -272,9 +303,10 @@ void PrepareTour(std::int32_t virtualFps, FeedSetup& feed) {
 // The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
 // The fill threads: -threads N (checked to be 1 to 16 with the other values), else 1 at
 // the standard screen and the machine's cores with -res or -wide.
-std::int32_t FillThreadsOption() {
+std::int32_t FillThreadsOption(const Settings& settings) {
     if (GetOptionString("-threads")) return GetOptionInt("-threads");
-    return DefaultFillThreads(FindOptionFlag("-res") != 0 || FindOptionFlag("-wide") != 0);
+    if (settings.screen.threads > 0) return settings.screen.threads;
+    return DefaultFillThreads(ScreenScale() > 1 || ScreenMargin() > 0);
 }
 
 std::int32_t TimerOptionRate() {
@@ -445,7 +477,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             if (const std::int32_t y = GetOptionInt("-mouty")) start.settings.deadZoneY = y;
             start.settings.timerRate = TimerOptionRate();
             start.settings.check = GetOptionInt("-check");
-            start.settings.fillThreads = FillThreadsOption();
+            start.settings.fillThreads = FillThreadsOption(run.settings);
             start.settings.maxFps = run.maxFps;
             start.feed = std::move(run.feed);
             start.addOns = GetOptionStrings("-file");
@@ -460,8 +492,13 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             }
             program.loopStart = PlatformMonotonicNanos();
             program.nextDue = program.loopStart;
+            controls.bindings = program.run.settings.bindings;
+            // In a page the browser keeps Esc for itself (pointer, full screen): it opens the
+            // menu there, whatever the preset, unless a script or a recording pressed it.
+            SetUpMenu(MenuSetup{&program.run.settings, program.run.settingsPath,
+                                !hostCanWait && start.feed.source == FEED_LIVE});
+            program.hooks.world = [](std::int64_t pass) { WriteFrameHash(pass); };
             program.hooks.after = [](std::int64_t pass) {
-                WriteFrameHash(pass);
                 FrameShots(program.run, pass, program.f10Held);
                 PollWatch(pass + 1);  // the frames drawn so far
                 // A host that cannot wait keeps its own pace (a page draws once per display frame).
