@@ -21,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "shell/timing.h"
 #include "world/handlers.h"
 #include "world/memory.h"
+#include "world/world.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -204,7 +206,12 @@ struct Checkpoint {
     std::int64_t frame;
     std::uint64_t heap;
     std::uint64_t peakHeap;
+    std::size_t zonesPlayed;  // distinct zones loaded so far
 };
+
+// The demo's zones, both reached by the zone keys: the memory check starts once both have
+// been played, so that a zone's first visit is not counted as growth.
+constexpr std::size_t DEMO_ZONES = 2;
 
 void Report(std::int64_t frame, std::uint64_t peakHeap) {
     std::printf("soak: frame %" PRId64 ", framesDrawn %" PRId64 ", heap %" PRIu64 " KiB, peak heap %" PRIu64
@@ -238,6 +245,7 @@ int main(int argc, char** argv) {
     UseVirtualTime(35);
     std::vector<Checkpoint> checkpoints;
     std::uint64_t peakHeap = 0;
+    std::set<std::string> zonesPlayed;
     try {
         EngineStart start;
         start.archive = options.data + "/ZAV.DAT";
@@ -256,9 +264,10 @@ int main(int argc, char** argv) {
         hooks.after = [&](std::int64_t frame) {
             const std::int64_t pass = frame + 1;
             peakHeap = std::max(peakHeap, HeapInUse());
+            zonesPlayed.insert(world.loadedZoneEntry);
             if (pass % options.every == 0 || pass == options.frames) {
                 Report(pass, peakHeap);
-                checkpoints.push_back({pass, HeapInUse(), peakHeap});
+                checkpoints.push_back({pass, HeapInUse(), peakHeap, zonesPlayed.size()});
             }
         };
         while (RunFrame(hooks)) {}
@@ -270,13 +279,18 @@ int main(int argc, char** argv) {
     }
     const std::int64_t pass = FramesRun();
     std::printf("soak: ended cleanly after %" PRId64 " frames and %" PRId64 " input changes\n", pass, eventCount);
-    if (checkpoints.size() >= 2) {
-        const Checkpoint& first = checkpoints.front();
+    // The baseline: the first checkpoint by which both zones have been played.
+    const auto baseline = std::find_if(checkpoints.begin(), checkpoints.end(),
+                                       [](const Checkpoint& c) { return c.zonesPlayed >= DEMO_ZONES; });
+    if (baseline == checkpoints.end() || baseline + 1 == checkpoints.end()) {
+        std::printf("soak: no checkpoint after one with both zones played: no memory check\n");
+    } else {
+        const Checkpoint& first = *baseline;
         const Checkpoint& last = checkpoints.back();
         const double growth = 100.0 * (static_cast<double>(last.peakHeap) - static_cast<double>(first.peakHeap)) /
                               static_cast<double>(first.peakHeap);
-        std::printf("soak: peak heap after %" PRId64 " frames %" PRIu64 " KiB, after %" PRId64 " frames %" PRIu64
-                    " KiB: %+.2f%%\n",
+        std::printf("soak: peak heap after %" PRId64 " frames (both zones played) %" PRIu64 " KiB, after %" PRId64
+                    " frames %" PRIu64 " KiB: %+.2f%%\n",
                     first.frame, first.peakHeap >> 10, last.frame, last.peakHeap >> 10, growth);
         if (growth > 1.0) {
             std::printf("soak: memory grew by more than 1%%\n");

@@ -1,6 +1,10 @@
 // Scratch files for the fuzz targets: every target hands the engine its input through a
-// real file, because the archive reader opens files by name. Files live in /dev/shm when it
-// exists (no disk traffic), named after the process so that parallel workers never meet.
+// real file, because the archive reader opens files by name. Files live in
+// $ZAV_FUZZ_SCRATCH (fuzz/run and fuzz/replay make one and remove it at the end), else in
+// /dev/shm when it exists (no disk traffic), named after the process so that parallel
+// workers never meet. The backdrop archive, the largest, is removed from the directory as
+// soon as it is open and read through the process's descriptor, so that not even a worker
+// that crashes or is killed leaves it behind.
 #pragma once
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,8 +26,11 @@
 }
 
 inline std::string ScratchPath(const char* tag) {
-    const char* dir =
-        access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    const char* scratch = std::getenv("ZAV_FUZZ_SCRATCH");
+    const char* dir = scratch && *scratch             ? scratch
+                      : access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                      : std::getenv("TMPDIR")         ? std::getenv("TMPDIR")
+                                                      : "/tmp";
     return std::string(dir) + "/zav-fuzz-" + std::to_string(getpid()) + "-" + tag;
 }
 
@@ -98,8 +105,11 @@ public:
         }
         ArchiveClose();
         dataEnd_ = offset;
-        fd_ = open(file_.path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        const std::string created = ScratchPath("backdrop.dat");
+        fd_ = open(created.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
         if (fd_ < 0) FuzzFail("cannot create the scratch archive");
+        unlink(created.c_str());
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
         PutAt(ARCHIVE_HEADER_SIZE, data.data(), data.size());
     }
 
@@ -141,7 +151,7 @@ public:
         std::uint8_t head[ARCHIVE_HEADER_SIZE];
         ArchiveEncodeHeader(header, head);
         PutAt(0, head, sizeof head);
-        if (ArchiveOpen(file_.path.c_str()) != 1) FuzzFail("the scratch archive does not open");
+        if (ArchiveOpen(path_.c_str()) != 1) FuzzFail("the scratch archive does not open");
     }
 
     // The backdrop's entry names that end with the extension (".PIC"), in directory order.
@@ -171,7 +181,7 @@ private:
         }
     }
 
-    ScratchFile file_{"backdrop.dat"};
+    std::string path_;  // the open, already unlinked file, by its descriptor
     int fd_ = -1;
     std::int32_t dataEnd_ = ARCHIVE_HEADER_SIZE;
     std::vector<ArchiveEntry> directory_;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/bytes.h"
+#include "base/printable.h"
 
 namespace {
 
@@ -113,6 +114,44 @@ ArchiveLookup ArchiveFind(const char* name) {
     return ArchiveFindIn(archiveDirectory.data(), static_cast<std::int32_t>(archiveDirectory.size()), name);
 }
 
+namespace {
+
+struct EntryKind {
+    const char* extension;
+    const char* what;
+    std::int64_t limit;
+};
+constexpr EntryKind ENTRY_KINDS[] = {
+    {".ZON", "a zone", ZONE_SIZE_MAX},
+    {".TEX", "a texture", TEX_SIZE_MAX},
+    {".PIC", "a picture", PIC_SIZE_MAX},
+    {".PAL", "a palette", PAL_SIZE_MAX},
+};
+
+const EntryKind* KindOf(const char* name) {
+    const std::size_t length = NameLength(name);
+    for (const EntryKind& kind : ENTRY_KINDS) {
+        const std::size_t n = std::strlen(kind.extension);
+        if (length >= n && CompareIgnoringCase(name + length - n, n, kind.extension, n) == 0) return &kind;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::int64_t ArchiveEntrySizeLimit(const char* name) {
+    const EntryKind* kind = KindOf(name);
+    return kind ? kind->limit : ENTRY_SIZE_MAX;
+}
+
+std::string ArchiveEntryOversize(const ArchiveEntry& entry) {
+    const EntryKind* kind = KindOf(entry.name);
+    const std::int64_t limit = kind ? kind->limit : ENTRY_SIZE_MAX;
+    if (entry.size <= limit) return "";
+    return "of " + std::to_string(entry.size) + " bytes, more than " + (kind ? kind->what : "any entry") +
+           " can need (" + std::to_string(limit) + ")";
+}
+
 void ArchiveScramble(void* buffer, std::int32_t length) {
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     for (std::int32_t i = 0; i < length; ++i) bytes[i] ^= ARCHIVE_KEY;
@@ -197,10 +236,14 @@ std::FILE* OpenChecked(const char* fileName, ArchiveHeader& header, std::vector<
         return nullptr;
     };
     if (const char* p = ArchiveLoadDirectory(file, header, directory, INT32_MAX)) return refuse(p);
-    for (const ArchiveEntry& entry : directory)
+    for (const ArchiveEntry& entry : directory) {
+        const std::string name = PrintableText(std::string_view(entry.name, strnlen(entry.name, ARCHIVE_NAME_SIZE)));
         if (!ArchiveEntryInDataArea(header, entry))
-            return refuse("has an entry " + std::string(entry.name, strnlen(entry.name, ARCHIVE_NAME_SIZE)) +
-                          " that lies outside its data area");
+            return refuse("has an entry " + name + " that lies outside its data area");
+        // Loaders read entries whole: one larger than its kind can need is refused unread.
+        if (const std::string oversize = ArchiveEntryOversize(entry); !oversize.empty())
+            return refuse("has an entry " + name + " " + oversize);
+    }
     // Out of order, lookups miss entries that are there: the archive opens, but says so.
     for (std::size_t i = 1; i < directory.size(); ++i)
         if (ArchiveCompareNames(directory[i - 1].name, directory[i].name) >= 0) {

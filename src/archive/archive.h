@@ -24,6 +24,7 @@ std::int32_t ArchiveRead(const char* name, std::int32_t offset, std::int32_t len
 
 // ---- The file format (base/formats.h), shared with the maintenance operations ----
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/formats.h"
@@ -54,6 +55,12 @@ ArchiveLookup ArchiveFindIn(const ArchiveEntry* directory, std::int32_t count, c
 // The directory's name order: extension first (from the first '.'), then the whole name,
 // both ignoring the case of A-Z. Negative, zero or positive. Reads at most 16 bytes of each.
 int ArchiveCompareNames(const char* a, const char* b);
+// The most bytes an entry of the name's kind can need: by its extension .ZON, .TEX, .PIC or
+// .PAL (ignoring case), ENTRY_SIZE_MAX for any other (base/formats.h).
+std::int64_t ArchiveEntrySizeLimit(const char* name);
+// Empty when the entry is within its kind's limit; otherwise the rest of a sentence that
+// says so after the entry's name ("of 2147483000 bytes, more than a zone can need (...)").
+std::string ArchiveEntryOversize(const ArchiveEntry& entry);
 // XORs length bytes with the key: scrambles and unscrambles.
 void ArchiveScramble(void* buffer, std::int32_t length);
 // True when the entry's bytes lie within the data area [12, directoryOffset).

@@ -9,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/printable.h"
 #include "platform/host.h"
 
 namespace fs = std::filesystem;
@@ -58,9 +59,14 @@ const char* EntryNameProblem(const std::string& name) {
 }
 
 // A name that, joined to a directory, stays inside it.
+// A name that is a file of the target directory, without control bytes (which would reach
+// a terminal through every listing of the directory).
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-           name.find('\0') == std::string::npos;
+           std::none_of(name.begin(), name.end(), [](char c) {
+               const auto u = static_cast<unsigned char>(c);
+               return u < 0x20 || u == 0x7F;
+           });
 }
 
 // A new file beside `target`, named after it with ".tmpP.N" appended (P the process id);
@@ -483,6 +489,9 @@ ArchiveResult ArchiveExtractEntries(const std::string& archive, const std::vecto
     for (const std::string& name : names)
         if (!IsPlainFileName(name))
             return Fail(ArchiveFault::REQUEST, "refusing to extract " + Quoted(name) + ": not a plain file name");
+    // Plain files go only into a plain directory of the user's (never into /dev).
+    if (std::string why; !PlatformIsPlainUserDirectory(targetDirectory, &why))
+        return Fail(ArchiveFault::REQUEST, "refusing to extract into " + PrintableText(targetDirectory) + ": " + why);
     FileHandle file;
     ArchiveHeader header{};
     std::vector<ArchiveEntry> directory;
@@ -549,6 +558,11 @@ ArchiveResult ReadArchiveFile(const std::string& archive, std::vector<ArchiveMem
     ArchiveHeader header{};
     std::vector<ArchiveEntry> directory;
     if (ArchiveResult r = OpenSound(archive, file, header, directory); !r.ok()) return r;
+    // Every entry is read whole: one larger than its kind can need is refused before any is read.
+    for (const ArchiveEntry& entry : directory)
+        if (const std::string oversize = ArchiveEntryOversize(entry); !oversize.empty())
+            return Fail(ArchiveFault::INPUT,
+                        archive + " has an entry " + Quoted(ArchiveEntryName(entry)) + " " + oversize);
     for (const ArchiveEntry& entry : directory) {
         ArchiveMember member{ArchiveEntryName(entry), std::vector<std::uint8_t>(static_cast<std::size_t>(entry.size))};
         if (!member.data.empty() && !ReadAt(file.get(), entry.offset, member.data.data(), member.data.size()))

@@ -1,5 +1,7 @@
 #include "base/fatal.h"
 
+#include "base/printable.h"
+
 FatalErrorException::FatalErrorException(std::int32_t code, const char* name)
     : code_(code), hasName_(name != nullptr), name_(name ? name : ""), text_(FatalMessage(code, name)) {}
 
@@ -9,7 +11,8 @@ void FatalError(std::int32_t code, const char* name) { throw FatalErrorException
 
 std::string FatalMessage(std::int32_t code, const char* name) {
     std::string text = "\nFatal error: ";
-    const std::string n = name ? name : "";
+    // Names come from files (a zone's texture names): their control bytes are escaped.
+    const std::string n = name ? PrintableText(name) : "";
     switch (code) {
         case ERR_CRASH: text += name ? n : "Just a small crash"; break;
         case ERR_NO_MEMORY:

@@ -177,6 +177,24 @@ constexpr std::int32_t ARCHIVE_NAME_MAX = ARCHIVE_NAME_SIZE - 1;
 // Every data byte is stored XOR-ed with this key.
 constexpr std::uint8_t ARCHIVE_KEY = 0x5A;
 
+// ---- The most bytes an entry of each kind can need, from the ranges of its counts ----
+// (int16 record counts of a zone, uint16 counts of a texture, int16 picture sides, at most
+// PAL_MAX_LEVELS levels of up to 65535 maps). Readers that take entries whole refuse a
+// larger one before reading it.
+
+constexpr std::int64_t ZONE_SIZE_MAX = ZONE_HEADER_SIZE +
+                                       std::int64_t{INT16_MAX} * (ZONE_TRACK_SIZE + ZONE_POINT_SIZE + ZONE_REGION_SIZE +
+                                                                  ZONE_WALL_SIZE + ZONE_OBJECT_SIZE + ZONE_VIEW_SIZE) +
+                                       ZONE_TRAILER_SIZE;
+constexpr std::int64_t TEX_SIZE_MAX =
+    TEX_HEADER_SIZE + std::int64_t{UINT16_MAX} * (TEX_FRAMESET_SIZE + TEX_STEP_SIZE) + TEX_ACTIONS * TEX_ACTION_SIZE;
+constexpr std::int64_t PIC_SIZE_MAX = PIC_HEADER_SIZE + std::int64_t{INT16_MAX} * INT16_MAX;
+constexpr std::int64_t PAL_SIZE_MAX =
+    PAL_HEADER_SIZE + std::int64_t{UINT16_MAX} * PAL_MAP_SIZE * PAL_MAX_LEVELS + PAL_MIX_SIZE;
+// Any other entry (the maths tables, a script): the largest of the kinds above.
+constexpr std::int64_t ENTRY_SIZE_MAX = PIC_SIZE_MAX > PAL_SIZE_MAX ? PIC_SIZE_MAX : PAL_SIZE_MAX;
+static_assert(ENTRY_SIZE_MAX >= ZONE_SIZE_MAX && ENTRY_SIZE_MAX >= TEX_SIZE_MAX);
+
 // ---- The sizes above, added up from their fields ----
 
 static_assert(ZONE_TRACK_STEP_DY + 2 * ZONE_TRACK_STEPS == ZONE_TRACK_SIZE);

@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #endif
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
@@ -81,6 +82,14 @@ void PlatformSleepMillis(std::int32_t milliseconds) {
     while (nanosleep(&ts, &ts) != 0 && !interruptRequested) {}
 }
 
+bool PlatformHasThreads() {
+#ifdef __EMSCRIPTEN__
+    return false;  // a page without shared memory has the one thread it runs on
+#else
+    return true;
+#endif
+}
+
 std::string PlatformExecutableDir() {
 #ifdef __EMSCRIPTEN__
     return "";
@@ -97,6 +106,46 @@ std::string PlatformExecutableDir() {
 bool PlatformFileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PlatformIsPlainUserDirectory(const std::string& path, std::string* why) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *why = "is not a directory";
+        return false;
+    }
+    if (st.st_uid != geteuid()) {
+        *why = "is not the user's directory";
+        return false;
+    }
+    DIR* dir = opendir(path.c_str());
+    if (!dir) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    bool plain = true;
+    while (const dirent* entry = readdir(dir)) {
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat inside {};
+            if (fstatat(dirfd(dir), entry->d_name, &inside, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISCHR(inside.st_mode) || S_ISBLK(inside.st_mode) || S_ISFIFO(inside.st_mode) ||
+                           S_ISSOCK(inside.st_mode)
+                       ? DT_CHR
+                       : DT_REG;
+        }
+        if (type == DT_CHR || type == DT_BLK || type == DT_FIFO || type == DT_SOCK) {
+            plain = false;
+            break;
+        }
+    }
+    closedir(dir);
+    if (!plain) *why = "holds devices, FIFOs or sockets: it is not a plain directory";
+    return plain;
 }
 
 std::int64_t PlatformProcessId() {

@@ -25,11 +25,18 @@ HeapFigures PlatformHeapFigures();
 std::int64_t PlatformMonotonicNanos();
 void PlatformSleepMillis(std::int32_t milliseconds);
 
+// Whether this build can start threads of its own (a page cannot: it draws on one).
+bool PlatformHasThreads();
+
 // Directory of the running executable ("" when unknown), and whether a file exists.
 std::string PlatformExecutableDir();
 bool PlatformFileExists(const std::string& path);
 // This process's id, and whether a process of that id is running (a working copy named after a process that is
 // gone was left behind by a killed run).
+// Whether path is a directory of the user's that holds only plain things: owned by the
+// effective user, with no device, FIFO or socket in it (which a directory such as /dev
+// is not). False, with *why set ("is not a directory", ...), otherwise.
+bool PlatformIsPlainUserDirectory(const std::string& path, std::string* why);
 std::int64_t PlatformProcessId();
 bool PlatformProcessAlive(std::int64_t pid);
 

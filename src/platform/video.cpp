@@ -83,19 +83,25 @@ void DrawBackdropPicture(const std::uint8_t* pixels) {
 namespace {
 
 // The backdrop of a larger screen: each picture pixel an N x N block, the 4:3 picture
-// centred with black beside it.
+// centred; a widened screen's columns beside it go on with the picture's other side, as
+// if it repeated sideways, so that no part of the screen stays undrawn.
 void DrawMagnifiedBackdrop(const std::uint8_t* pixels, std::int64_t held) {
     const std::int32_t n = screenScale;
-    const std::int32_t margin = ScreenMargin();
     const std::int32_t width = Screen.width;
     const std::int32_t columns =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(held / BASE_SCREEN_HEIGHT, 0, BASE_SCREEN_WIDTH));
+    const std::int32_t blocks = width / n;
+    const std::int32_t marginBlocks = ScreenMargin() / n;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
     for (std::int32_t y = 0; y < BASE_SCREEN_HEIGHT; ++y) {
         std::fill(row.begin(), row.end(), std::uint8_t{0});
-        for (std::int32_t x = 0; x < columns; ++x) {
+        // The screen's columns in blocks of n, the margin's too: block b shows the picture
+        // column b - marginBlocks, taken round the picture's width.
+        for (std::int32_t b = 0; b < blocks; ++b) {
+            const std::int32_t x = ((b - marginBlocks) % BASE_SCREEN_WIDTH + BASE_SCREEN_WIDTH) % BASE_SCREEN_WIDTH;
+            if (x >= columns) continue;
             const std::uint8_t c = pixels[static_cast<std::ptrdiff_t>(x) * BASE_SCREEN_HEIGHT + y];
-            std::fill_n(row.begin() + margin + x * n, n, c);
+            std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(b) * n, n, c);
         }
         for (std::int32_t r = 0; r < n; ++r)
             std::memcpy(Screen.pixels + static_cast<std::ptrdiff_t>(y * n + r) * width, row.data(), row.size());

@@ -134,9 +134,10 @@ struct RenderContext {
     std::int32_t vdrawCount = 0;
 
     // ---- the masked-line queue of the view ----
-    ColumnDraw* maskedLines = nullptr;      // wlineLimit entries
+    ColumnDraw* maskedLines = nullptr;      // wlineLimit entries (QueueMaskedLine makes room)
     std::int32_t wlineLimit = WLINE_LIMIT;  // WLINE_LIMIT, or WLINES_PER_COLUMN per column of a wider screen
     std::int32_t maskedLineCount = 0;
+    std::int32_t maskedLinesDropped = 0;  // entries that drew nothing, dropped from a full queue
 
     // ---- stamps and figures ----
     Stamp renderStamp = 0;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/fatal.h"
 #include "base/wrap.h"
 #include "render/context.h"
 #include "render/fill.h"
@@ -14,12 +13,31 @@
 #include "render/texels.h"
 #include "render/views.h"
 #include "render/walls.h"
+#include "world/memory.h"
 #include "world/palette.h"
 #include "world/textures.h"
 
 void QueueMaskedLine(RenderContext& rc) {
     rc.maskedLineCount += 1;
-    if (rc.maskedLineCount >= rc.wlineLimit) FatalError(ERR_OUT_OF, "WLines");
+    if (rc.maskedLineCount < rc.wlineLimit) [[likely]]
+        return;
+    // The queue is full (stacked grates with objects in front). First the entries that draw
+    // nothing (columns a queued column without holes paints over) make room: without them
+    // the view draws the same pixels. Only when that leaves little room does the queue grow
+    // to twice its entries, so that the view is still drawn whole.
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < rc.maskedLineCount; ++i)
+        if (rc.maskedLines[i].count != 0) rc.maskedLines[kept++] = rc.maskedLines[i];
+    rc.maskedLinesDropped += rc.maskedLineCount - kept;
+    rc.maskedLineCount = kept;
+    if (rc.wlineLimit - kept > rc.wlineLimit / 32) return;
+    const std::int32_t grown = rc.wlineLimit * 2;
+    auto* lines =
+        static_cast<ColumnDraw*>(EngineAlloc(std::int64_t{grown} * static_cast<std::int64_t>(sizeof(ColumnDraw))));
+    std::memcpy(static_cast<void*>(lines), rc.maskedLines, static_cast<std::size_t>(kept) * sizeof(ColumnDraw));
+    MemFree(rc.maskedLines);
+    rc.maskedLines = lines;
+    rc.wlineLimit = grown;
 }
 
 void DrawSprite(RenderContext& rc, VDraw* node) {

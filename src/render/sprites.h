@@ -8,7 +8,8 @@
 
 struct RenderContext;
 
-// Takes the next masked-line entry into use; the 1280th of a view is fatal.
+// Takes the next masked-line entry into use. A full queue drops the entries that draw
+// nothing, and grows to twice its entries when that leaves little room.
 void QueueMaskedLine(RenderContext& rc);
 void DrawSprite(RenderContext& rc, VDraw* node);
 void DrawQueuedSprites(RenderContext& rc);

@@ -230,6 +230,7 @@ void BeginViewFrame(RenderContext& rc) {
     View* v = rc.view;
     Object* o = v->object;
     rc.maskedLineCount = 0;
+    rc.maskedLinesDropped = 0;
     SelectViewShading(rc);
 
     MarkTextureDrawn(&world.skyTexture);
@@ -373,7 +374,8 @@ std::uint16_t GetProbeResult(void** entityOut, Fixed* depthOut) {
 RenderFigures LastRenderFigures() {
     if (!frameContext) return RenderFigures{};
     const RenderContext& rc = *frameContext;
-    return {rc.vdrawCount, rc.maskedLineCount, rc.wallsVisited, rc.regionsVisited, rc.pointsTransformed};
+    return {rc.vdrawCount, rc.maskedLineCount + rc.maskedLinesDropped, rc.wallsVisited, rc.regionsVisited,
+            rc.pointsTransformed};
 }
 
 void ReleaseViewSystem() {

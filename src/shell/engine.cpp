@@ -140,7 +140,6 @@ bool RunTicks(const FrameHooks& hooks) {
         const std::int64_t restarts = tickClock.restarts;
         viewBehaviours.stepsAtTick = FixedTicks();
         ReadControlsAfterDebugScreen();
-        ClearTickEvents();
         AdvanceFrame();
         if (FixedTicks()) StepViewsAtTick();
         TickInputSpent();
@@ -159,6 +158,7 @@ bool BeginPassTicks(const FrameHooks& hooks) {
     std::int32_t fraction = 0;
     if (PlayedFrameSteps(&played.ticks, &fraction, &played.fixedTicks)) played.fraction = fraction;
     session.ticksThisPass = session.ticksLeft = BeginFrameTicks(played);
+    ClearTickEvents();  // from here the queue gathers this pass's ticks, for the hooks after it
     if (session.ticksLeft == 0) GatherFrameInput();
     return RunTicks(hooks);
 }
@@ -274,7 +274,7 @@ RunEnd StopPlatformAndEngine(const std::function<void()>& lastScreen) {
 }
 
 void StopPlatformAndEngineAfterFatalError() {
-    Quietly([] { FinishInputFeed(session.pass); });
+    Quietly([] { FinishInputFeedAfterFatalError(session.pass); });
     Quietly(StopFrameTiming);
     Quietly(ShutdownEngine);
     Quietly(RemoveTimer);

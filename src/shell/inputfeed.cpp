@@ -25,7 +25,8 @@ struct Feed {
     std::int32_t playFraction = 0;
     bool playFixed = false;
     bool started = false;
-    bool endAsked = false;  // the feed pressed Esc itself: -frames ran out, or Ctrl+C
+    bool endAsked = false;     // the feed pressed Esc itself: -frames ran out, or Ctrl+C
+    bool framesBegun = false;  // the header is written with the first frame
 };
 Feed feed;
 
@@ -118,7 +119,6 @@ bool StartInputFeed(const FeedSetup& setup, std::string* error) {
             *error = "cannot write the recording " + setup.recordPath;
             return false;
         }
-        std::fputs(RECORDING_HEADER, feed.record);
     }
     if (setup.source == FEED_PLAYBACK) {
         SetTickReplay(true);
@@ -135,6 +135,8 @@ bool StartInputFeed(const FeedSetup& setup, std::string* error) {
 
 void BeginFrameInput(std::int64_t frame) {
     if (!feed.started) return;
+    if (!feed.framesBegun && feed.record) std::fputs(RECORDING_HEADER, feed.record);
+    feed.framesBegun = true;
     FlushFrame();
     StartRecordedFrame(frame);
     if (VirtualTimeInUse()) SetVirtualFrame(frame);
@@ -244,12 +246,25 @@ bool InputFeedEnded(std::int64_t frame) {
     return r.frames.empty() || frame > r.frames.back().frame;
 }
 
-bool FinishInputFeed(std::int64_t endFrame) {
+namespace {
+
+bool Finish(std::int64_t endFrame, bool keepUnbegun) {
     if (!feed.started) return true;
-    FlushFrame();
     SetTickLog(nullptr);
     bool written = true;
+    if (feed.record && !feed.framesBegun) {
+        if (keepUnbegun) {
+            std::fputs(RECORDING_HEADER, feed.record);
+        } else {
+            // The run failed before its first frame: nothing was recorded, and a recording
+            // already at the path stays as it was.
+            std::fclose(feed.record);
+            feed.record = nullptr;
+            if (feed.recordWork != feed.setup.recordPath) std::remove(feed.recordWork.c_str());
+        }
+    }
     if (feed.record) {
+        FlushFrame();
         std::fprintf(feed.record, "end %lld\n", static_cast<long long>(endFrame));
         written = std::fflush(feed.record) == 0 && std::ferror(feed.record) == 0;
         written = std::fclose(feed.record) == 0 && written;
@@ -265,5 +280,11 @@ bool FinishInputFeed(std::int64_t endFrame) {
     feed.started = false;
     return written;
 }
+
+}  // namespace
+
+bool FinishInputFeed(std::int64_t endFrame) { return Finish(endFrame, true); }
+
+bool FinishInputFeedAfterFatalError(std::int64_t endFrame) { return Finish(endFrame, false); }
 
 bool PlaybackIncomplete() { return feed.setup.source == FEED_PLAYBACK && feed.setup.recording.endFrame < 0; }

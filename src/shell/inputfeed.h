@@ -45,6 +45,9 @@ bool InputFeedEnded(std::int64_t frame);
 // Ends the recording with the frame at which the run ended and puts it in place. False,
 // after saying so on standard error, when the recording could not be written whole.
 bool FinishInputFeed(std::int64_t endFrame);
+// The same after a fatal error; a run that failed before its first frame records nothing
+// (an old recording at the path stays).
+bool FinishInputFeedAfterFatalError(std::int64_t endFrame);
 // True when the recording being played has no end line (a run that was cut short).
 bool PlaybackIncomplete();
 // The last event frame of the script (-1 for none).

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "archive/archive.h"
 #include "base/fatal.h"
@@ -124,6 +126,7 @@ struct RunSetup {
     std::string shot;
     std::string frameHashes;
     std::string watch;              // -watch DIR
+    std::string archive;            // the archive the run reads
     std::vector<ScriptShot> shots;  // the script's "FRAME shot FILE" lines
     FeedSetup feed;
 };
@@ -165,6 +168,23 @@ void ReadSettings(RunSetup& run) {
     else run.settingsPath = path;
 }
 
+// An output onto a file the run reads would replace it: the archive, an add-on, a script
+// or a recording being played. Says so and gives false for such an output.
+bool OutputSparesInputs(const char* what, const char* output, const std::string& archive) {
+    if (!output) return true;
+    std::vector<std::pair<std::string, std::string>> inputs;  // (file, how the run reads it)
+    inputs.emplace_back(archive, GetOptionString("-data") ? "-data" : "the archive");
+    for (const std::string& addOn : GetOptionStrings("-file")) inputs.emplace_back(addOn, "-file");
+    for (const char* option : {"-play", "-timedemo", "-script"})
+        if (const char* read = GetOptionString(option)) inputs.emplace_back(read, option);
+    for (const auto& [file, how] : inputs)
+        if (SameFile(output, file.c_str())) {
+            std::fprintf(stderr, "zav: refusing to %s onto %s, which the run reads (%s)\n", what, output, how.c_str());
+            return false;
+        }
+    return true;
+}
+
 bool PrepareRun(int argc, RunSetup& run) {
     std::string optionError;
     if (!CheckOptionValues(ENGINE_OPTION_RANGES, ENGINE_OPTION_RANGE_COUNT, &optionError)) {
@@ -186,6 +206,11 @@ bool PrepareRun(int argc, RunSetup& run) {
         }
         run.watch = watch;
     }
+    run.archive = ArchivePath();
+    if (!OutputSparesInputs("record", GetOptionString("-record"), run.archive) ||
+        !OutputSparesInputs("write the frame hashes", GetOptionString("-framehashes"), run.archive) ||
+        !OutputSparesInputs("write the screenshot", GetOptionString("-shot"), run.archive))
+        return false;
     run.frames = GetOptionInt("-frames");
     run.maxFps = GetOptionInt("-maxfps");
     if (std::int32_t f = GetOptionInt("-fps"); f > 0) run.virtualFps = f;
@@ -199,11 +224,6 @@ bool PrepareRun(int argc, RunSetup& run) {
     }
     if (const char* record = GetOptionString("-record")) {
         run.feed.recordPath = record;
-        for (const char* read : {"-play", "-timedemo", "-script"})
-            if (SameFile(record, GetOptionString(read))) {
-                std::fprintf(stderr, "zav: refusing to record onto %s, which the run reads (%s)\n", record, read);
-                return false;
-            }
         // The recording is written beside its file and renamed at the end: probe that place
         // without touching the file itself.
         const std::string work = RecordingWorkPath(record);
@@ -302,8 +322,14 @@ void PrepareTour(std::int32_t virtualFps, FeedSetup& feed) {
 
 // The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
 // The fill threads: -threads N (checked to be 1 to 16 with the other values), else 1 at
-// the standard screen and the machine's cores with -res or -wide.
+// the standard screen and the machine's cores with -res or -wide. A build that cannot
+// start threads (the page) takes the value, draws on one thread and says so.
 std::int32_t FillThreadsOption(const Settings& settings) {
+    if (!PlatformHasThreads()) {
+        const std::int32_t asked = GetOptionString("-threads") ? GetOptionInt("-threads") : 1;
+        if (asked > 1) std::fprintf(stderr, "zav: -threads %d: the page draws on one thread\n", asked);
+        return 1;
+    }
     if (GetOptionString("-threads")) return GetOptionInt("-threads");
     if (settings.screen.threads > 0) return settings.screen.threads;
     return DefaultFillThreads(ScreenScale() > 1 || ScreenMargin() > 0);
@@ -469,7 +495,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             ConsoleWrite(MemoryReportText(info[0]));
             ConsolePrintf("Loading %s...\n", zoneName);
             EngineStart start;
-            start.archive = ArchivePath();
+            start.archive = run.archive;
             start.zone = zoneName;
             start.pauseMillis = run.headless ? 0 : STARTUP_PAUSE_MILLIS;
             start.hostCanWait = hostCanWait;
@@ -525,9 +551,11 @@ int StopProgram() {
             const std::int64_t frames = FramesRun();
             const std::string picture = run.tour ? TOUR_PICTURE : run.shot;
             bool pictureWritten = false;
+            bool hashesWritten = true;
             StopWatch();
             const RunEnd end = StopPlatformAndEngine([&] {
-                if (!FinishFrameHashes())
+                hashesWritten = FinishFrameHashes();
+                if (!hashesWritten)
                     std::fprintf(stderr, "zav: cannot write the frame hashes %s\n", run.frameHashes.c_str());
                 if (picture.empty()) return;
                 pictureWritten = WriteScreenPng(picture);
@@ -550,7 +578,7 @@ int StopProgram() {
                 std::fprintf(stderr, "zav: the tour's last screen is in %s\n", TOUR_PICTURE);
             CloseActiveBackend();
             // Statistics and shut-down as always; then a failed output or a cut recording says so.
-            status = end.recorded && (picture.empty() || pictureWritten) && !incomplete ? 0 : 2;
+            status = end.recorded && hashesWritten && (picture.empty() || pictureWritten) && !incomplete ? 0 : 2;
         },
         &status);
     program.active = false;

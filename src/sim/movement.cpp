@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/wrap.h"
+#include "sim/behaviour_blocks.h"
+#include "sim/event_record.h"
 #include "sim/tracks.h"
 #include "world/fixmath.h"
 #include "world/frametime.h"
@@ -38,6 +40,7 @@ bool OpenCeiling(const Region* r) { return HasFlag(r->flags, REGION_OPEN_CEILING
 void Relink(Object* o, Region* to) {
     UnlinkObject(o);
     LinkObject(o, to);
+    RecordObjectEvent(EventKind::EnterRegion, o, static_cast<std::int32_t>(RegionHandle(to) - 1));
 }
 
 // Steps 5 to 10: velocity from the controls, decelerations and gravity, the turn, and
@@ -219,7 +222,10 @@ WallPassEnd WallPass(Mover& mv) {
                 const Fixed qx = FixDiv(px, Wrap(M)), qy = FixDiv(py, Wrap(M));
                 px = FixMul(qx, o->mass);
                 py = FixMul(qy, o->mass);
-                PushWallPoints(W->start, W->end, Wrap(std::int64_t{mv.X} + fx), Wrap(std::int64_t{mv.Y} + fy), px, py);
+                const WallPushed pushed = PushWallPoints(W->start, W->end, Wrap(std::int64_t{mv.X} + fx),
+                                                         Wrap(std::int64_t{mv.Y} + fy), px, py);
+                if (pushed != WallPushed::Still) RecordWallEvent(EventKind::WallStart, W);
+                if (pushed == WallPushed::Stopped) RecordWallEvent(EventKind::WallStop, W);
                 px = Wrap(std::int64_t{px} + FixMul(qx, W->mass));
                 py = Wrap(std::int64_t{py} + FixMul(qy, W->mass));
             }
@@ -236,9 +242,14 @@ WallPassEnd WallPass(Mover& mv) {
 
 Region* NeighbourHolding(const Object* o, Region* R, Fixed X, Fixed Y);
 
+// Whether the object has a behaviour that moves it each tick (and so finds its region at
+// its next move).
+bool MovesItself(const Object* o) { return o->handler && (o->handler->mask & MSG_TICK); }
+
 void ObjectPass(Mover& mv) {
     Object* o = mv.o;
-    for (Object* O = o->nextInRegion; O; O = O->nextInRegion) {
+    Object* after = nullptr;  // the one after an object the pass moved to another region
+    for (Object* O = o->nextInRegion; O; O = after ? std::exchange(after, nullptr) : O->nextInRegion) {
         if (!HasFlag(O->flags, OBJ_SOLID)) continue;
         if (std::int64_t{o->z} + o->height < O->z || std::int64_t{O->z} + O->height < o->z) continue;
         const std::int64_t E = std::int64_t{o->radius} + O->radius;
@@ -274,6 +285,15 @@ void ObjectPass(Mover& mv) {
             mv.X = Wrap(std::int64_t{mv.X} - FixMul(ux, O->mass));
             mv.Y = Wrap(std::int64_t{mv.Y} - FixMul(uy, O->mass));
             MovePoint(O->position, ox, oy);
+            // An object that does not move itself would stay in the old region's list: it
+            // goes to the region it was pushed into now.
+            if (!O->position->track && O->region && !MovesItself(O) &&
+                !RegionHoldsPoint(O->region, O->position->x, O->position->y)) {
+                if (Region* into = NeighbourHolding(O, O->region, O->position->x, O->position->y)) {
+                    after = O->nextInRegion;
+                    Relink(O, into);
+                }
+            }
         }
         SendMessage(o->handler, o, MSG_CONTACT, O);
         SendMessage(O->handler, O, MSG_CONTACT, o);
@@ -296,10 +316,13 @@ bool FloorAndCeiling(Object* o) {
             fellThrough = true;
         } else {
             o->z = Fl;
-            if (HasFlag(o->flags, OBJ_FLYING))
+            if (HasFlag(o->flags, OBJ_FLYING)) {
                 v.vertical = Wrap(Magnitude(v.vertical));  // a bounce
-            else
+            } else {
+                if (v.vertical < 0 && world.playerView && world.playerView->object == o)
+                    RecordObjectEvent(EventKind::Land, o, Wrap(-std::int64_t{v.vertical}));
                 v.vertical = 0;
+            }
             SendMessage(o->handler, o, MSG_HIT_FLOOR, R);
             SendMessage(R->handler, R, MSG_CONTACT, o);
             if (stopOnHit) return false;
@@ -502,14 +525,67 @@ void MovedPosition(const Point* p, bool moves, Fixed dx, Fixed dy, std::int64_t&
 }
 
 // A free group's walls (those with a point in the group) and the walls they must stay
-// clear of (every other wall that shares no point with them and does not meet them as
-// they stand: a group placed against a wall may still move along it or away).
+// clear of: every other wall that shares no point with them. Those apart from the group's
+// walls as they stand must stay apart; those that touch them (a crate flush with a wall)
+// may stay in touch, as the group moves along them or away, but not be crossed.
 struct GroupWalls {
     std::vector<Point*> points;
     std::vector<const Wall*> own;
-    std::vector<std::pair<const Wall*, const Wall*>> pairs;  // (own, other) to keep apart
+    std::vector<std::pair<const Wall*, const Wall*>> pairs;     // (own, other) to keep apart
+    std::vector<std::pair<const Wall*, const Wall*>> touching;  // (own, other) not to cross
     bool Moves(const Point* p) const { return std::find(points.begin(), points.end(), p) != points.end(); }
 };
+
+struct Spot {
+    std::int64_t x, y;  // in 1/256 units
+    bool operator==(const Spot&) const = default;
+};
+
+Spot SpotOf(const Point* p) { return {std::int64_t{p->x} >> 8, std::int64_t{p->y} >> 8}; }
+
+// Which side of the line a-b the point p lies on: 1, -1, or 0 on the line.
+int SideOf(Spot a, Spot b, Spot p) {
+    const __int128 c = static_cast<__int128>(b.x - a.x) * (p.y - a.y) - static_cast<__int128>(b.y - a.y) * (p.x - a.x);
+    return c > 0 ? 1 : c < 0 ? -1 : 0;
+}
+
+// Whether the segments cross properly: each one's ends strictly on either side of the other.
+bool CrossProperly(Spot a, Spot b, Spot c, Spot d) {
+    return SideOf(a, b, c) * SideOf(a, b, d) < 0 && SideOf(c, d, a) * SideOf(c, d, b) < 0;
+}
+
+// Where a wall of the group stands (a0, b0) and where the move takes it (a1, b1).
+struct Sweep {
+    Spot a0, b0, a1, b1;
+};
+
+Sweep SweepOf(const GroupWalls& g, const Wall* own, Fixed dx, Fixed dy) {
+    Sweep s{SpotOf(own->start), SpotOf(own->end), {}, {}};
+    MovedPosition(own->start, g.Moves(own->start), dx, dy, s.a1.x, s.a1.y);
+    MovedPosition(own->end, g.Moves(own->end), dx, dy, s.b1.x, s.b1.y);
+    return s;
+}
+
+// Whether p lies strictly inside the area the wall passes over on its way (the
+// quadrilateral a0, b0, b1, a1; a parallelogram when the whole group moves alike, a
+// triangle when one end stays): the wall would pass over it.
+bool InsideSweep(const Sweep& s, Spot p) {
+    const Spot corner[4] = {s.a0, s.b0, s.b1, s.a1};
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Spot u = corner[i], v = corner[(i + 1) % 4];
+        if (u == v) continue;
+        const int side = SideOf(u, v, p);
+        if (side == 0 || (sign != 0 && side != sign)) return false;
+        sign = side;
+    }
+    return sign != 0;
+}
+
+// Whether the wall's move passes over an end of the other wall.
+bool SweepsOverAnEnd(const Sweep& s, const Wall* other) {
+    return InsideSweep(s, SpotOf(other->start)) || InsideSweep(s, SpotOf(other->end));
+}
 
 bool PairMeets(const GroupWalls& g, const Wall* own, const Wall* other, Fixed dx, Fixed dy) {
     std::int64_t ax, ay, bx, by;
@@ -541,6 +617,7 @@ void CollectGroupWalls(Point* group, GroupWalls& g) {
     g.points.clear();
     g.own.clear();
     g.pairs.clear();
+    g.touching.clear();
     ForEachPointInGroup(group, [&g](Point* p) { g.points.push_back(p); });
     for (std::int32_t i = 0; i < world.walls.count; ++i) {
         const Wall* w = world.walls.at<Wall>(i);
@@ -554,16 +631,33 @@ void CollectGroupWalls(Point* group, GroupWalls& g) {
                 other->end == own->end)
                 continue;
             if (HeightsApart(own, other)) continue;  // a wall of a region above or below
-            if (!PairMeets(g, own, other, 0, 0)) g.pairs.emplace_back(own, other);
+            if (!PairMeets(g, own, other, 0, 0))
+                g.pairs.emplace_back(own, other);
+            else if (!CrossProperly(SpotOf(own->start), SpotOf(own->end), SpotOf(other->start), SpotOf(other->end)))
+                g.touching.emplace_back(own, other);
         }
     }
 }
 
-// Clear: no wall of the group meets another wall where it ends up, and no point of the
-// group crosses one on its way there.
+// Clear: no wall of the group meets another wall where it ends up, no point of the group
+// crosses one on its way there, and no wall of the group passes over another's end (a thin
+// post between where it stands and where it would end up). A wall it touches as it stands
+// is not crossed: the group may slide along it or leave it, but no wall of the group ends
+// up across it, no point of the group passes from one side of it to the other, and no
+// wall of the group passes over its ends.
 bool GroupMoveIsClear(const GroupWalls& g, Fixed dx, Fixed dy) {
+    for (const auto& [own, other] : g.touching) {
+        const Sweep s = SweepOf(g, own, dx, dy);
+        const Spot c = SpotOf(other->start), d = SpotOf(other->end);
+        if (CrossProperly(s.a1, s.b1, c, d) || SweepsOverAnEnd(s, other)) return false;
+        for (const auto& [p0, p1] : {std::pair{s.a0, s.a1}, std::pair{s.b0, s.b1}}) {
+            if (SideOf(c, d, p0) * SideOf(c, d, p1) >= 0) continue;
+            if (SegmentsMeet(p0.x, p0.y, p1.x, p1.y, c.x, c.y, d.x, d.y)) return false;
+        }
+    }
     for (const auto& [own, other] : g.pairs) {
         if (PairMeets(g, own, other, dx, dy)) return false;
+        if (SweepsOverAnEnd(SweepOf(g, own, dx, dy), other)) return false;
         const std::int64_t ox0 = std::int64_t{other->start->x} >> 8, oy0 = std::int64_t{other->start->y} >> 8;
         const std::int64_t ox1 = std::int64_t{other->end->x} >> 8, oy1 = std::int64_t{other->end->y} >> 8;
         for (const Point* p : {own->start, own->end}) {
@@ -595,6 +689,10 @@ Fixed ClearShareOfPush(Point* group, Fixed dx, Fixed dy) {
 }
 
 }  // namespace
+
+Region* NeighbourReached(const Object* o, Region* from, Fixed x, Fixed y) {
+    return from ? NeighbourHolding(o, from, x, y) : nullptr;
+}
 
 bool PathCrossesSolidWall(const Object* o, Fixed x0, Fixed y0, Fixed x1, Fixed y1, Fixed z) {
     auto spans = [z](const Region* r) { return r && r->floorHeight <= z && z < r->ceilingHeight; };
@@ -659,8 +757,11 @@ bool RegionHoldsPoint(const Region* region, Fixed x, Fixed y) {
 
 void MoveObject(Object* o) {
     if (o->controls & CMD_REMOVE) {
+        const RecordHandle handle = ObjectHandle(o);
+        const std::int32_t last = world.objects.count - 1;
         DeletePoint(o->position);
         DeleteObject(o);
+        if (handle != NO_RECORD) ObjectTableRemoved(static_cast<std::int32_t>(handle - 1), last);
         return;
     }
     Point* P = o->position;
@@ -724,7 +825,7 @@ void MovePoint(Point* point, Fixed dx, Fixed dy) {
     });
 }
 
-void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fixed& pushX, Fixed& pushY) {
+WallPushed PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fixed& pushX, Fixed& pushY) {
     if (!start->track) {
         // A free group moves only as far as its walls stay clear of every other wall; the
         // part of the push it cannot take goes back to the pusher.
@@ -733,14 +834,15 @@ void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fi
         MovePoint(start, dx, dy);
         pushX = Wrap(std::int64_t{pushX} - dx);
         pushY = Wrap(std::int64_t{pushY} - dy);
-        return;
+        if (dx == 0 && dy == 0) return WallPushed::Still;
+        return fraction < FIX_ONE ? WallPushed::Stopped : WallPushed::Moved;
     }
     // The end point whose track reaches farther takes the step (the end point on a tie).
     Point* mover = end;
     if (!end->track || TrackExtent(*start->track) > TrackExtent(*end->track)) mover = start;
 
     const Fixed sx = start->x, sy = start->y, ex = end->x, ey = end->y;
-    if (!PushPointTracks(mover, pushX, pushY)) return;
+    if (!PushPointTracks(mover, pushX, pushY)) return WallPushed::Still;
 
     // How far the wall moved at the contact point: the two ends' moves, weighted by
     // where along the wall the contact lies (0 at the start, 256 at the end).
@@ -757,4 +859,5 @@ void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fi
     const std::int64_t movedY = msy + (mey - msy) * weight / 256;
     pushX = ReducePush(pushX, movedX);
     pushY = ReducePush(pushY, movedY);
+    return WallPushed::Moved;
 }

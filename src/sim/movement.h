@@ -16,12 +16,17 @@ void MovePoint(Point* point, Fixed dx, Fixed dy);
 // Hands the push (pushX, pushY) to a movable wall's points and leaves in it the part the
 // wall did not take. (contactX, contactY) is where the push meets the wall's line (the foot
 // of the perpendicular from the pushing object), in zone coordinates; a wall on tracks
-// uses it to weigh how far each end moved.
-void PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fixed& pushX, Fixed& pushY);
+// uses it to weigh how far each end moved. Returns what the push did to the wall.
+enum class WallPushed { Still, Moved, Stopped };  // Stopped: it moved short of the push, against a wall
+WallPushed PushWallPoints(Point* start, Point* end, Fixed contactX, Fixed contactY, Fixed& pushX, Fixed& pushY);
 
 // Whether (x, y) lies within the region's walls: the nearest of them that a ray toward
 // growing x crosses turns the region's side to the point (the region search's rule).
 bool RegionHoldsPoint(const Region* region, Fixed x, Fixed y);
+
+// A region next to `from` (or next to one of its neighbours) that holds (x, y) and that
+// the object could pass into through openings it fits; null if there is none.
+Region* NeighbourReached(const Object* object, Region* from, Fixed x, Fixed y);
 
 // Whether the path from (x0, y0) to (x1, y1) at height z crosses a wall the object could
 // not pass: one without passage, or an opening it does not fit (a closed door). Only walls

@@ -6,7 +6,9 @@
 
 #include "base/fatal.h"
 #include "base/wrap.h"
+#include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
+#include "sim/event_record.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
 #include "sim/view_behaviours.h"
@@ -69,7 +71,7 @@ void AdjustRegionLight(Region* region, std::int32_t delta) {
         wall->lightAdjust = static_cast<std::int16_t>(wall->lightAdjust + delta);
 }
 
-std::uint32_t TurnBit(const Object* o) { return o->handlerParam != 0 ? CMD_TURN_LEFT : CMD_TURN_RIGHT; }
+std::uint32_t TurnBit(Object* o) { return WalkerBlock{*o}.TurnsLeft() ? CMD_TURN_LEFT : CMD_TURN_RIGHT; }
 
 }  // namespace
 
@@ -83,24 +85,32 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
     const Fixed y = FixSub(shooter->position->y, FixMul(FixSin(-angle), d));
 
     // A shot that finds no room in the tick list is lost, as is one whose spawn point lies
-    // beyond a wall the shooter could not pass (glass, bars, a closed door, the outer wall).
+    // beyond a wall the projectile itself could not pass on its way out from the shooter's
+    // centre (glass, bars, a closed door, the outer wall, an opening too low for it): a shot
+    // fired point-blank at a wall. Over a ledge it clears, it flies.
     if (world.rteCount >= RTE_LIMIT) return nullptr;
-    if (shooter->position && PathCrossesSolidWall(shooter, shooter->position->x, shooter->position->y, x, y, z))
+    Object body{};
+    body.flags = PROJECTILE_FLAGS;
+    body.z = z;
+    body.height = PROJECTILE_HEIGHT;
+    body.radius = PROJECTILE_RADIUS;
+    if (shooter->position && PathCrossesSolidWall(&body, shooter->position->x, shooter->position->y, x, y, z))
         return nullptr;
 
     // In the shooter's own region the projectile is placed there, whatever the ray search
     // (which gives up 1000 units from the point) would say; elsewhere the search decides.
+    // Where the search finds nothing, a region the projectile flies into through an opening
+    // next to the shooter's (a hall wider than the search) takes it; a spawn point in no
+    // region at all is fatal ("Can't find Region").
     Region* region = shooter->region;
     if (!region || !RegionHoldsPoint(region, x, y) || z < region->floorHeight || z >= region->ceilingHeight) {
         try {
             region = FindRegionAt(x, y, z, 0);
         } catch (const FatalErrorException& e) {
-            if (e.code() != ERR_NOT_FOUND) throw;
-            return nullptr;  // the spawn point lies in no region at all
+            Region* reached = e.code() == ERR_NOT_FOUND ? NeighbourReached(&body, shooter->region, x, y) : nullptr;
+            if (!reached) throw;
+            region = reached;
         }
-        // Past a closed door, the search answers with a region beyond it that does not hold
-        // the point; a projectile there would never meet a wall. Such a shot is lost too.
-        if (!RegionHoldsPoint(region, x, y)) return nullptr;
     }
 
     Object* p = NewObject();
@@ -109,8 +119,9 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
     p->position = NewPoint();
     *p->position = Point{};
     p->position->transformStamp = -1;
-    p->handlerParam = reinterpret_cast<BlockWord>(shooter);
-    p->handlerState2 = 0;
+    ProjectileBlock block{*p};
+    block.SetShooter(shooter);
+    block.SetPhase(ProjectilePhase::Flying);
     p->z = z;
     p->angle = angle;
     p->radius = PROJECTILE_RADIUS;
@@ -132,31 +143,32 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
 
 std::int32_t BehaviourOPLAY(void* entity, std::uint32_t message, void*) {
     auto* o = static_cast<Object*>(entity);
+    PlayerBlock block{*o};
     if (message == MSG_INIT) {
-        o->handlerState2 = 0;
-        o->handlerState0 = 0;
-        o->handlerParam = 0;
+        block.Reset();
     } else if (message == MSG_TICK) {
         View* view = world.playerView;
-        if (o->handlerParam > 0) {
-            if (view) view->shadeDistance = static_cast<Fixed>(o->handlerState0);  // the flash is over
-            o->handlerParam -= frameTime.tu;
+        if (block.Reload() > 0) {
+            if (view) view->shadeDistance = block.ShadeBeforeFlash();  // the flash is over
+            block.SetReload(block.Reload() - frameTime.tu);
         }
-        if ((o->controls & CMD_FIRE) && o->handlerParam <= 0) {
+        if ((o->controls & CMD_FIRE) && block.Reload() <= 0) {
             StartTextureSequence(&viewBehaviours.gunOverlay, 1);
-            SpawnProjectile(o, view ? view->angleOffset : Angle{0}, view ? view->pitch : std::int16_t{0});
-            o->handlerParam = RELOAD_TIME;
+            const Object* shot =
+                SpawnProjectile(o, view ? view->angleOffset : Angle{0}, view ? view->pitch : std::int16_t{0});
+            RecordObjectEvent(EventKind::Shot, o, shot ? 1 : 0);  // 0: the shot was lost against a wall
+            block.SetReload(RELOAD_TIME);
             if (view) {
-                o->handlerState0 = view->shadeDistance;
+                block.SetShadeBeforeFlash(view->shadeDistance);
                 view->shadeDistance = FixMul(view->shadeDistance, FLASH_SCALE);
             }
         }
-        if ((o->controls & CMD_RUN) && o->handlerState2 == 0) {
+        if ((o->controls & CMD_RUN) && block.Run() == RunPhase::Walking) {
             StartRunning(o);
-            o->handlerState2 = 1;
-        } else if (!(o->controls & CMD_RUN) && o->handlerState2 == 1) {
+            block.SetRun(RunPhase::Running);
+        } else if (!(o->controls & CMD_RUN) && block.Run() == RunPhase::Running) {
             StopRunning(o);
-            o->handlerState2 = 0;
+            block.SetRun(RunPhase::Walking);
         }
         MoveObject(o);
     }
@@ -165,30 +177,33 @@ std::int32_t BehaviourOPLAY(void* entity, std::uint32_t message, void*) {
 
 std::int32_t BehaviourOPROJ(void* entity, std::uint32_t message, void* extra) {
     auto* o = static_cast<Object*>(entity);
+    ProjectileBlock block{*o};
     switch (message) {
         case MSG_TICK: {
             TextureRef& t = o->texture;
-            if (o->handlerState2 != 0 && t.texture && t.step) {
+            if (block.Phase() != ProjectilePhase::Flying && t.texture && t.step) {
                 const bool lastStep = t.step->next == t.step;
-                if (t.timer <= 0 && !lastStep) AdjustRegionLight(reinterpret_cast<Region*>(o->handlerState0), 1);
+                if (t.timer <= 0 && !lastStep) AdjustRegionLight(block.LitRegion(), 1);
                 if (lastStep) o->controls = CMD_REMOVE;
             }
             MoveObject(o);
             break;
         }
         case MSG_CONTACT:
-            if (reinterpret_cast<BlockWord>(extra) == o->handlerParam) break;  // its own shooter
+            if (static_cast<Object*>(extra) == ObjectOfHandle(block.Shooter())) break;  // its own shooter
             [[fallthrough]];
         case MSG_HIT_WALL:
         case MSG_HIT_FLOOR:
         case MSG_HIT_CEILING:
-            if (o->handlerState2 == 0) {
+            if (block.Phase() == ProjectilePhase::Flying) {
+                RecordObjectEvent(EventKind::Hit, o, static_cast<std::int32_t>(message));
+                RecordObjectEvent(EventKind::Explosion, o);
                 Region* r = o->region;
-                o->handlerState0 = reinterpret_cast<BlockWord>(r);
+                block.SetLitRegion(r);
                 AdjustRegionLight(r, -2);
                 o->velocity.vertical = 0;
                 o->velocity.forward = 0;
-                o->handlerState2 = 1;
+                block.SetPhase(ProjectilePhase::Exploding);
                 StartTextureSequence(&o->texture, 1);
             }
             break;
@@ -199,18 +214,19 @@ std::int32_t BehaviourOPROJ(void* entity, std::uint32_t message, void* extra) {
 
 std::int32_t BehaviourOWALK(void* entity, std::uint32_t message, void*) {
     auto* o = static_cast<Object*>(entity);
+    WalkerBlock block{*o};
     switch (message) {
-        case MSG_INIT: o->handlerState2 = 0; break;
+        case MSG_INIT: block.SetPhase(WalkerPhase::Straight); break;
         case MSG_TICK:
             o->controls = CMD_FORWARD;
-            if (o->handlerState2 != 0) {
+            if (block.Phase() != WalkerPhase::Straight) {
                 o->controls |= TurnBit(o);
-                o->handlerState2 = 0;
+                block.SetPhase(WalkerPhase::Straight);
             }
             MoveObject(o);
             break;
         case MSG_HIT_WALL:
-        case MSG_CONTACT: o->handlerState2 = 1; break;
+        case MSG_CONTACT: block.SetPhase(WalkerPhase::Bumped); break;
         default: break;
     }
     return 0;
@@ -218,23 +234,25 @@ std::int32_t BehaviourOWALK(void* entity, std::uint32_t message, void*) {
 
 std::int32_t BehaviourOTWALK(void* entity, std::uint32_t message, void*) {
     auto* o = static_cast<Object*>(entity);
+    WalkerBlock block{*o};
+    using Phase = SwitchedWalkerPhase;
     switch (message) {
-        case MSG_INIT:
-            o->handlerState2 = 0;  // stopped
+        case MSG_INIT: block.SetSwitchedPhase(Phase::Stopped); break;
+        case MSG_TRIGGER:
+            block.SetSwitchedPhase(block.SwitchedPhase() == Phase::Stopped ? Phase::Walking : Phase::Stopped);
             break;
-        case MSG_TRIGGER: o->handlerState2 = o->handlerState2 == 0 ? 1 : 0; break;
         case MSG_TICK:
-            if (o->handlerState2 == 0) break;
+            if (block.SwitchedPhase() == Phase::Stopped) break;
             o->controls = CMD_FORWARD;
-            if (o->handlerState2 == 2) {
+            if (block.SwitchedPhase() == Phase::Bumped) {
                 o->controls |= TurnBit(o);
-                o->handlerState2 = 1;
+                block.SetSwitchedPhase(Phase::Walking);
             }
             MoveObject(o);
             break;
         case MSG_HIT_WALL:
         case MSG_CONTACT:
-            if (o->handlerState2 != 0) o->handlerState2 = 2;
+            if (block.SwitchedPhase() != Phase::Stopped) block.SetSwitchedPhase(Phase::Bumped);
             break;
         default: break;
     }

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "base/wrap.h"
+#include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
+#include "sim/event_record.h"
 #include "sim/wall_behaviours.h"
 #include "world/frametime.h"
 #include "world/textures.h"
@@ -16,6 +18,8 @@ constexpr Fixed LIFT_HEADROOM = IntToFixed(64);  // least room a lift leaves und
 Picture regionMonitor;
 
 Fixed Speed(BlockWord param) { return static_cast<Fixed>(param); }
+// The zone's speed in units per second, made Fixed.
+BlockWord FixedSpeed(BlockWord param) { return static_cast<Fixed>(static_cast<std::uint32_t>(param) << 16); }
 BlockWord Up(BlockWord param) { return param < 0 ? -param : param; }
 BlockWord Down(BlockWord param) { return param < 0 ? param : -param; }
 
@@ -71,18 +75,24 @@ std::int32_t BehaviourRCTXV(void* entity, std::uint32_t message, void*) {
 
 std::int32_t BehaviourRFUP1(void* entity, std::uint32_t message, void*) {
     auto* r = static_cast<Region*>(entity);
+    LiftBlock lift{*r};
     if (message == MSG_INIT) {
-        r->handlerParam = static_cast<Fixed>(static_cast<std::uint32_t>(r->handlerParam) << 16);
-        r->handlerState1 = r->floorHeight;
+        lift.SetSpeed(FixedSpeed(lift.Speed()));
+        lift.SetLowestFloor(r->floorHeight);
     } else if (message == MSG_TICK) {
-        r->floorHeight = Saturate(std::int64_t{r->floorHeight} + ScaleToFrame(Speed(r->handlerParam)));
+        r->floorHeight = Saturate(std::int64_t{r->floorHeight} + ScaleToFrame(Speed(lift.Speed())));
         const std::int64_t top = std::int64_t{r->ceilingHeight} - LIFT_HEADROOM;
+        const BlockWord speed = lift.Speed();
         if (r->floorHeight >= top) {
             r->floorHeight = Saturate(top);
-            r->handlerParam = Down(r->handlerParam);
-        } else if (r->floorHeight <= r->handlerState1) {
-            r->floorHeight = static_cast<Fixed>(r->handlerState1);
-            r->handlerParam = Up(r->handlerParam);
+            lift.SetSpeed(Down(lift.Speed()));
+        } else if (r->floorHeight <= lift.LowestFloor()) {
+            r->floorHeight = lift.LowestFloor();
+            lift.SetSpeed(Up(lift.Speed()));
+        }
+        if (lift.Speed() != speed) {  // it turned at an end
+            RecordRegionEvent(EventKind::LiftStop, r);
+            RecordRegionEvent(EventKind::LiftStart, r, lift.Speed() > 0 ? 1 : 0);
         }
     }
     return 0;
@@ -90,32 +100,46 @@ std::int32_t BehaviourRFUP1(void* entity, std::uint32_t message, void*) {
 
 std::int32_t BehaviourRTCDOR1(void* entity, std::uint32_t message, void*) {
     auto* r = static_cast<Region*>(entity);
+    RegionDoorBlock door{*r};
     switch (message) {
         case MSG_INIT:
-            r->handlerParam = static_cast<Fixed>(static_cast<std::uint32_t>(r->handlerParam) << 16);
-            r->handlerState1 = r->ceilingHeight;
-            r->handlerState2 = 0;
+            door.SetSpeed(FixedSpeed(door.Speed()));
+            door.SetOpenHeight(r->ceilingHeight);
+            door.SetPhase(DoorPhase::Idle);
+            door.SetHold(DoorHold::Free);
             r->ceilingHeight = r->floorHeight;  // closed
             break;
         case MSG_TRIGGER:
-            if (r->handlerState2 == 0) r->handlerState2 = 1;
+            if (door.Phase() == DoorPhase::Idle) {
+                door.SetPhase(DoorPhase::Moving);
+                RecordRegionEvent(EventKind::DoorStart, r, door.Speed() > 0 ? 1 : 0);
+            } else if (door.Hold() == DoorHold::Held) {
+                door.SetHold(DoorHold::Free);
+                door.SetSpeed(Up(door.Speed()));  // held closing: it opens again
+                RecordRegionEvent(EventKind::DoorStart, r, 1);
+            }
             break;
         case MSG_TICK:
-            if (r->handlerState2 == 0) break;
+            if (door.Phase() == DoorPhase::Idle) break;
             {
-                const Fixed step = ScaleToFrame(Speed(r->handlerParam));
-                if (step < 0 && DoorWouldTrap(r, r->floorHeight, Saturate(std::int64_t{r->ceilingHeight} + step)))
-                    break;  // held
+                const Fixed step = ScaleToFrame(Speed(door.Speed()));
+                if (step < 0 && DoorWouldTrap(r, r->floorHeight, Saturate(std::int64_t{r->ceilingHeight} + step))) {
+                    door.SetHold(DoorHold::Held);
+                    break;
+                }
+                door.SetHold(DoorHold::Free);
                 r->ceilingHeight = Saturate(std::int64_t{r->ceilingHeight} + step);
             }
-            if (r->ceilingHeight >= r->handlerState1) {
-                r->ceilingHeight = static_cast<Fixed>(r->handlerState1);
-                r->handlerParam = Down(r->handlerParam);
-                r->handlerState2 = 0;  // open
+            if (r->ceilingHeight >= door.OpenHeight()) {
+                r->ceilingHeight = door.OpenHeight();
+                door.SetSpeed(Down(door.Speed()));
+                door.SetPhase(DoorPhase::Idle);  // open
+                RecordRegionEvent(EventKind::DoorStop, r, 1);
             } else if (r->ceilingHeight <= r->floorHeight) {
                 r->ceilingHeight = r->floorHeight;
-                r->handlerParam = Up(r->handlerParam);
-                r->handlerState2 = 0;  // closed
+                door.SetSpeed(Up(door.Speed()));
+                door.SetPhase(DoorPhase::Idle);  // closed
+                RecordRegionEvent(EventKind::DoorStop, r, 0);
             }
             break;
         default: break;
@@ -125,35 +149,48 @@ std::int32_t BehaviourRTCDOR1(void* entity, std::uint32_t message, void*) {
 
 std::int32_t BehaviourRTDOR2(void* entity, std::uint32_t message, void*) {
     auto* r = static_cast<Region*>(entity);
+    RegionDoorBlock door{*r};
     switch (message) {
         case MSG_INIT: {
-            r->handlerParam =
-                -static_cast<BlockWord>(static_cast<Fixed>(static_cast<std::uint32_t>(r->handlerParam) << 16));
-            r->handlerState1 = r->floorHeight;
-            r->handlerState2 = 0;
+            door.SetSpeed(-FixedSpeed(door.Speed()));
+            door.SetOpenHeight(r->floorHeight);
+            door.SetPhase(DoorPhase::Idle);
+            door.SetHold(DoorHold::Free);
             const Fixed middle = static_cast<Fixed>((std::int64_t{r->floorHeight} + r->ceilingHeight) >> 1);
             r->floorHeight = r->ceilingHeight = middle;  // closed
             break;
         }
         case MSG_TRIGGER:
-            if (r->handlerState2 == 0) r->handlerState2 = 1;
+            if (door.Phase() == DoorPhase::Idle) {
+                door.SetPhase(DoorPhase::Moving);
+                RecordRegionEvent(EventKind::DoorStart, r, door.Speed() < 0 ? 1 : 0);
+            } else if (door.Hold() == DoorHold::Held) {
+                door.SetHold(DoorHold::Free);
+                door.SetSpeed(Down(door.Speed()));  // held closing: the floor goes down again, it opens
+                RecordRegionEvent(EventKind::DoorStart, r, 1);
+            }
             break;
         case MSG_TICK: {
-            if (r->handlerState2 == 0) break;
-            const Fixed step = ScaleToFrame(Speed(r->handlerParam));
+            if (door.Phase() == DoorPhase::Idle) break;
+            const Fixed step = ScaleToFrame(Speed(door.Speed()));
             if (step > 0 && DoorWouldTrap(r, Saturate(std::int64_t{r->floorHeight} + step),
-                                          Saturate(std::int64_t{r->ceilingHeight} - step)))
-                break;  // held
+                                          Saturate(std::int64_t{r->ceilingHeight} - step))) {
+                door.SetHold(DoorHold::Held);
+                break;
+            }
+            door.SetHold(DoorHold::Free);
             r->floorHeight = Saturate(std::int64_t{r->floorHeight} + step);
             r->ceilingHeight = Saturate(std::int64_t{r->ceilingHeight} - step);
-            if (r->floorHeight <= r->handlerState1) {
-                r->floorHeight = static_cast<Fixed>(r->handlerState1);
-                r->handlerParam = Up(r->handlerParam);
-                r->handlerState2 = 0;  // open
+            if (r->floorHeight <= door.OpenHeight()) {
+                r->floorHeight = door.OpenHeight();
+                door.SetSpeed(Up(door.Speed()));
+                door.SetPhase(DoorPhase::Idle);  // open
+                RecordRegionEvent(EventKind::DoorStop, r, 1);
             } else if (r->floorHeight >= r->ceilingHeight) {
                 r->floorHeight = r->ceilingHeight;
-                r->handlerParam = Down(r->handlerParam);
-                r->handlerState2 = 0;  // closed
+                door.SetSpeed(Down(door.Speed()));
+                door.SetPhase(DoorPhase::Idle);  // closed
+                RecordRegionEvent(EventKind::DoorStop, r, 0);
             }
             break;
         }

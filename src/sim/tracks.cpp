@@ -93,6 +93,24 @@ std::int32_t StepPointTracks(Point* point) {
     return result;
 }
 
+bool ReversePointTracks(Point* point) {
+    bool travelling = false;
+    ForEachPointInGroup(point, [&travelling](Point* p) {
+        if (!p->track || !(p->flags & POINT_MOVING)) return;
+        const std::int32_t last = TrackLength(*p->track) - 1;
+        if (p->trackStep == 0 || p->trackStep <= -last) {
+            p->flags &= ~POINT_MOVING;
+            return;
+        }
+        RemoveOffset(p);
+        p->trackStep = static_cast<std::int16_t>(std::clamp(-std::int32_t{p->trackStep}, -last, last));
+        ApplyOffset(p);
+        p->stepTimer = p->track->stepTime;
+        travelling = true;
+    });
+    return travelling;
+}
+
 bool NextTrackPosition(const Point* p, Fixed& x, Fixed& y) {
     x = p->x;
     y = p->y;

@@ -16,6 +16,13 @@ void StartPointTracks(Point* point, std::int32_t mode);
 // point walked decides). A point without a track is fatal (ERR_CRASH).
 std::int32_t StepPointTracks(Point* point);
 
+// Turns every travelling point of the group back the way it came, from where it is: a
+// point on its way out (step s > 0) goes back (-s), one on its way back (s < 0) out again
+// (-s), with its step timer restarted; the offset stays the same. A travelling point that
+// has not left its end yet (s = 0, or s = -(c - 1)) stops there. Returns whether a point of
+// the group still travels. Points without a track are left alone.
+bool ReversePointTracks(Point* point);
+
 // Where the point will be after the next StepPointTracks of its group: its next step's
 // position if it travels and its step falls due in this tick (returns true), otherwise
 // where it is (returns false).

@@ -7,7 +7,9 @@
 #include <limits>
 #include <vector>
 
+#include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
+#include "sim/event_record.h"
 #include "sim/tracks.h"
 #include "world/fixmath.h"
 #include "world/frametime.h"
@@ -19,9 +21,6 @@
 namespace {
 
 constexpr Fixed PULSE_TIME = IntToFixed(10);  // TU per shade step of a pulsing wall
-// Above the lowest byte of a panel's handlerState2 (its pulsing switch): a contact was
-// made since the panel's last tick. handlerState1 holds the toucher while it stays.
-constexpr BlockWord PANEL_TOUCHED = 0x100;
 
 // The one picture every wall monitor shares; its pixels are the view's buffer.
 Picture wallMonitor;
@@ -120,6 +119,9 @@ bool DoorStepBlocked(Wall* door) {
     return false;
 }
 
+// A track door's direction: 1 out toward the far end of its start point's track, 0 back.
+std::int32_t Outward(const Wall* door) { return door->start && door->start->trackStep >= 0 ? 1 : 0; }
+
 }  // namespace
 
 Picture* MakeMonitorPicture(Picture& monitor, BlockWord viewIndex, bool square) {
@@ -139,11 +141,12 @@ Picture* MakeMonitorPicture(Picture& monitor, BlockWord viewIndex, bool square) 
 
 std::int32_t BehaviourWTXVER(void* entity, std::uint32_t message, void*) {
     auto* w = static_cast<Wall*>(entity);
+    ScrollBlock block{*w};
     if (message == MSG_INIT) {
-        w->handlerParam = (w->handlerParam & 255) << 16;
+        block.SetSpeedFromZone();
     } else if (message == MSG_TICK) {
-        const std::uint32_t offset = static_cast<std::uint32_t>(w->textureOffsetY) +
-                                     static_cast<std::uint32_t>(ScaleToFrame(static_cast<Fixed>(w->handlerParam)));
+        const std::uint32_t offset =
+            static_cast<std::uint32_t>(w->textureOffsetY) + static_cast<std::uint32_t>(ScaleToFrame(block.Speed()));
         w->textureOffsetY = static_cast<Fixed>(offset & 0x00FFFFFFu);  // wraps every 256 texels
     }
     return 0;
@@ -151,42 +154,38 @@ std::int32_t BehaviourWTXVER(void* entity, std::uint32_t message, void*) {
 
 std::int32_t BehaviourWTAGLI(void* entity, std::uint32_t message, void* extra) {
     auto* w = static_cast<Wall*>(entity);
+    PanelBlock block{*w};
     switch (message) {
-        case MSG_INIT:
-            w->handlerParam = 0;
-            w->handlerState1 = 0;
-            w->handlerState2 = 0;
-            break;
+        case MSG_INIT: block.Reset(); break;
         case MSG_TICK:
             // A toucher that made no contact since the last tick has left: the next contact
             // triggers again.
-            if (!(w->handlerState2 & PANEL_TOUCHED)) w->handlerState1 = 0;
-            w->handlerState2 &= ~PANEL_TOUCHED;
+            if (!block.Touched()) block.SetToucher(NO_RECORD);
+            block.SetTouched(false);
             AnimateWallTextures(w);
-            if ((w->handlerState2 & 0xFF) != 0) break;  // stopped
-            if (w->handlerParam > 0) {
-                w->handlerParam -= frameTime.tu;
+            if (block.Switch() != PanelSwitch::Pulsing) break;  // stopped
+            if (block.PulseTimer() > 0) {
+                block.SetPulseTimer(block.PulseTimer() - frameTime.tu);
             } else {
-                w->handlerParam = PULSE_TIME;
-                w->lightAdjust =
-                    static_cast<std::int16_t>(w->lightAdjust + static_cast<std::int16_t>(w->handlerState0));
+                block.SetPulseTimer(PULSE_TIME);
+                w->lightAdjust = static_cast<std::int16_t>(w->lightAdjust + block.PulseStep());
                 if (w->lightAdjust >= world.shadesPerLevel - 1)
-                    w->handlerState0 = -1;
+                    block.SetPulseStep(-1);
                 else if (w->lightAdjust <= 0)
-                    w->handlerState0 = 1;
+                    block.SetPulseStep(1);
             }
             break;
         case MSG_CONTACT: {
             // One contact triggers once: while its toucher stays in contact (the push-back
             // leaves it exactly at the contact distance, touching on every move), nothing more.
-            const BlockWord toucher = reinterpret_cast<BlockWord>(extra);
-            const bool touching = w->handlerState1 != 0;
-            w->handlerState2 |= PANEL_TOUCHED;
+            const bool touching = block.Toucher() != NO_RECORD;
+            block.SetTouched(true);
             if (touching) break;
-            w->handlerState1 = toucher;
+            const RecordHandle toucher = ObjectHandle(static_cast<const Object*>(extra));
+            block.SetToucher(!extra || toucher != NO_RECORD ? toucher : PanelBlock::TOUCHER_GONE);
+            RecordWallEvent(EventKind::PanelTrigger, w, w->tag);
             TriggerTag(w->tag);
-            const BlockWord low = (w->handlerState2 & 0xFF) == 0 ? 1 : 0;
-            w->handlerState2 = (w->handlerState2 & ~BlockWord{0xFF}) | low;
+            block.SetSwitch(block.Switch() == PanelSwitch::Pulsing ? PanelSwitch::Stopped : PanelSwitch::Pulsing);
             w->lightAdjust = 0;
             break;
         }
@@ -210,16 +209,15 @@ std::int32_t BehaviourWANIM(void* entity, std::uint32_t message, void*) {
 
 std::int32_t BehaviourWLEN(void* entity, std::uint32_t message, void*) {
     auto* w = static_cast<Wall*>(entity);
+    LengthBlock block{*w};
     const std::int64_t ax = Span(w->start->x, w->end->x);
     const std::int64_t ay = Span(w->start->y, w->end->y);
     if (message == MSG_INIT) {
-        w->handlerState0 = std::int64_t{w->textureOffsetX} + w->length;
-        w->handlerState1 = ax;
-        w->handlerState2 = ay;
+        block.SetEndTexel(std::int64_t{w->textureOffsetX} + w->length);
+        block.SetSpans(ax, ay);
     } else if (message == MSG_TICK) {
-        if (ax == w->handlerState1 && ay == w->handlerState2) return 0;
-        w->handlerState1 = ax;
-        w->handlerState2 = ay;
+        if (ax == block.SpanX() && ay == block.SpanY()) return 0;
+        block.SetSpans(ax, ay);
         const std::int64_t wx = static_cast<std::int16_t>(ax >> 16);
         const std::int64_t wy = static_cast<std::int16_t>(ay >> 16);
         const std::int64_t sum = std::min<std::int64_t>(wx * wx + wy * wy, std::numeric_limits<std::int32_t>::max());
@@ -227,24 +225,46 @@ std::int32_t BehaviourWLEN(void* entity, std::uint32_t message, void*) {
         // Ends that meet leave no line to collide with: the last length stays.
         if (length == 0) return 0;
         w->length = length;
-        if (w->handlerParam != 0) w->textureOffsetX = static_cast<Fixed>(w->handlerState0 - length);
+        if (block.KeepsEnd()) w->textureOffsetX = static_cast<Fixed>(block.EndTexel() - length);
     }
     return 0;
 }
 
 std::int32_t BehaviourWTDOR2(void* entity, std::uint32_t message, void*) {
     auto* w = static_cast<Wall*>(entity);
+    TrackDoorBlock block{*w};
     switch (message) {
-        case MSG_INIT: w->handlerState2 = 0; break;
+        case MSG_INIT:
+            block.SetPhase(DoorPhase::Idle);
+            block.SetHold(DoorHold::Free);
+            break;
         case MSG_TRIGGER:
-            if (w->handlerState2 == 0) {
+            if (block.Phase() == DoorPhase::Idle) {
                 StartPointTracks(w->start, 0);
-                w->handlerState2 = 1;
+                block.SetPhase(DoorPhase::Moving);
+                RecordWallEvent(EventKind::DoorStart, w, Outward(w));
+            } else if (block.Hold() == DoorHold::Held) {
+                // Held by something in its way, the door answers by going back.
+                block.SetHold(DoorHold::Free);
+                if (ReversePointTracks(w->start)) {
+                    RecordWallEvent(EventKind::DoorStart, w, Outward(w));
+                } else {
+                    block.SetPhase(DoorPhase::Idle);
+                    RecordWallEvent(EventKind::DoorStop, w, w->start->trackStep != 0 ? 1 : 0);
+                }
             }
             break;
         case MSG_TICK:
-            if (w->handlerState2 == 0 || DoorStepBlocked(w)) break;  // idle, or held while the step would push someone
-            if (StepPointTracks(w->start) != 0) w->handlerState2 = 0;
+            if (block.Phase() == DoorPhase::Idle) break;
+            if (DoorStepBlocked(w)) {  // held while the step would push someone
+                block.SetHold(DoorHold::Held);
+                break;
+            }
+            block.SetHold(DoorHold::Free);
+            if (const std::int32_t arrived = StepPointTracks(w->start); arrived != 0) {
+                block.SetPhase(DoorPhase::Idle);
+                RecordWallEvent(EventKind::DoorStop, w, arrived == 2 ? 1 : 0);  // 1: at the far end
+            }
             break;
         default: break;
     }

@@ -383,7 +383,9 @@ void LoadViews(const ZoneLayout& zone) {
 
 // The views on the screen, from the zone's 320 x 200 layout to the screen's shape: N
 // times larger, the player view widened by the screen's margins, the others kept at
-// their place relative to the centre. Views off the screen (monitors) keep their size.
+// their distance from the nearer side (a screen in the top right corner stays in the
+// corner), one in the middle kept in the middle. Views off the screen (monitors) keep
+// their size.
 void PlaceViewsOnScreen() {
     const std::int32_t n = ScreenScale();
     const std::int32_t margin = ScreenMargin();
@@ -400,7 +402,11 @@ void PlaceViewsOnScreen() {
             view->width = static_cast<std::int16_t>(view->width + 2 * margin);
             view->margin = static_cast<std::int16_t>(margin);
         } else {
-            view->screenX = static_cast<std::int16_t>(view->screenX + margin);
+            // Twice the view's centre against the 320-column screen's width.
+            const std::int32_t centre = 2 * view->screenX + view->width;
+            const std::int32_t middle = BASE_SCREEN_WIDTH * n;
+            const std::int32_t shift = centre > middle ? 2 * margin : centre < middle ? 0 : margin;
+            view->screenX = static_cast<std::int16_t>(view->screenX + shift);
         }
     }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -170,7 +173,7 @@ TEST_F(MaintenanceTest, ExtractedEntriesReAddToTheSameScrambledBytes) {
 TEST_F(MaintenanceTest, ExtractRefusesNamesThatLeaveTheTargetDirectory) {
     ASSERT_TRUE(ArchiveAddFiles(archive, {File("X", Pattern(4, 1))}).ok());
     std::filesystem::create_directory(dir.path / "out");
-    for (const char* name : {"../x", "/etc/x", "a/b", "..", ".", "a\\b", ""}) {
+    for (const char* name : {"../x", "/etc/x", "a/b", "..", ".", "a\\b", "", "A\x1B[2J", "B\n", "C\x7F"}) {
         SCOPED_TRACE(name);
         const ArchiveResult r = ArchiveExtractEntries(archive, {name}, (dir.path / "out").string());
         EXPECT_EQ(r.fault, ArchiveFault::REQUEST);
@@ -179,6 +182,48 @@ TEST_F(MaintenanceTest, ExtractRefusesNamesThatLeaveTheTargetDirectory) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path / "out"));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "X.tmp0"));
     EXPECT_EQ(ArchiveExtractEntries(archive, {"MISSING"}, (dir.path / "out").string()).fault, ArchiveFault::INPUT);
+}
+
+// Plain files are written only into a plain directory of the user's: not into /dev, a
+// directory of devices, FIFOs or sockets, nor a file.
+TEST_F(MaintenanceTest, ExtractRefusesOutputDirectoriesThatAreNotPlain) {
+    ASSERT_TRUE(ArchiveAddFiles(archive, {File("X", Pattern(4, 1))}).ok());
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.path / "fifos");
+    ASSERT_EQ(mkfifo((dir.path / "fifos/pipe").c_str(), 0600), 0);
+    WriteBytes(dir / "file", Bytes{1});
+    fs::create_directory(dir.path / "plain");
+    fs::create_directory_symlink(dir.path / "plain", dir.path / "link");
+    struct Case {
+        std::string directory;
+        const char* why;
+    } refused[] = {
+        {"/dev", "it is not a plain directory"},
+        {(dir.path / "fifos").string(), "it is not a plain directory"},
+        {(dir.path / "file").string(), "is not a directory"},
+        {(dir.path / "missing").string(), "No such file or directory"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.directory);
+        const ArchiveResult r = ArchiveExtractEntries(archive, {"X"}, c.directory);
+        EXPECT_EQ(r.fault, ArchiveFault::REQUEST);
+        EXPECT_EQ(r.message.find("refusing to extract into " + c.directory + ": "), 0u) << r.message;
+        EXPECT_NE(r.message.find(c.why), std::string::npos) << r.message;
+        EXPECT_FALSE(fs::exists(fs::path(c.directory) / "X"));
+    }
+    EXPECT_EQ(fs::directory_iterator(dir.path / "fifos")->path().filename(), "pipe");
+    // A directory of someone else's.
+    fs::create_directory(dir.path / "theirs");
+    if (geteuid() == 0 && chown((dir.path / "theirs").c_str(), 12345, 12345) == 0) {
+        const ArchiveResult r = ArchiveExtractEntries(archive, {"X"}, (dir.path / "theirs").string());
+        EXPECT_EQ(r.fault, ArchiveFault::REQUEST);
+        EXPECT_NE(r.message.find("is not the user's directory"), std::string::npos) << r.message;
+    }
+    // The user's own directories, also through a link.
+    for (const char* ok : {"plain", "link"}) {
+        EXPECT_TRUE(ArchiveExtractEntries(archive, {"X"}, (dir.path / ok).string()).ok()) << ok;
+        EXPECT_EQ(ReadBytes((dir.path / "plain/X").string()), Pattern(4, 1)) << ok;
+    }
 }
 
 TEST_F(MaintenanceTest, WholeArchivesWriteAndReadInOneStep) {

@@ -222,3 +222,50 @@ TEST(ArchiveNames, UnterminatedNameFieldIsNeverReadPastItsSixteenBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entries larger than their kind can need are refused when the archive (or an add-on) is
+// opened, before anything is read, with the entry's name; one byte less opens. The data
+// areas are holes in the files.
+TEST(ArchiveOpenRejects, EntriesLargerThanTheirKindCanNeedByName) {
+    struct Case {
+        const char* name;
+        std::int64_t limit;
+        const char* what;
+    } cases[] = {
+        {"BIG.ZON", ZONE_SIZE_MAX, "more than a zone can need"},
+        {"big.tex", TEX_SIZE_MAX, "more than a texture can need"},
+        {"BIG.PIC", PIC_SIZE_MAX, "more than a picture can need"},
+        {"BIG.PAL", PAL_SIZE_MAX, "more than a palette can need"},
+        {"TOUR.TXT", ENTRY_SIZE_MAX, "more than any entry can need"},
+    };
+    ScratchDir dir;
+    const std::string base = dir / "BASE.DAT", addOn = dir / "ADD.DAT";
+    WriteSparseArchive(base, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ArchiveEntrySizeLimit(c.name), c.limit);
+        WriteSparseArchive(addOn, {{c.name, c.limit}});
+        EXPECT_EQ(ArchiveOpen(addOn.c_str()), 1);
+        EXPECT_EQ(ArchiveEntrySize(c.name), c.limit);
+        WriteSparseArchive(addOn, {{c.name, c.limit + 1}});
+        EXPECT_EQ(ArchiveOpen(addOn.c_str()), 0);
+        const std::string refusal = std::string("has an entry ") + c.name + " of " + std::to_string(c.limit + 1) +
+                                    " bytes, " + c.what + " (" + std::to_string(c.limit) + ")";
+        ASSERT_NE(ArchiveOpenProblem(), nullptr);
+        EXPECT_EQ(ArchiveOpenProblem(), refusal);
+        ASSERT_EQ(ArchiveOpen(base.c_str()), 1);
+        EXPECT_EQ(ArchiveAddOn(addOn.c_str()), 0);
+        ASSERT_NE(ArchiveAddOnProblem(), nullptr);
+        EXPECT_EQ(ArchiveAddOnProblem(), refusal);
+        EXPECT_EQ(ArchiveEntrySize(c.name), 0);
+    }
+    // The largest an entry can be: 2 GB.
+    WriteSparseArchive(addOn, {{"A.ZON", 10}, {"HUGE.ZON", 0x7FFFFF00}});
+    EXPECT_EQ(ArchiveOpen(addOn.c_str()), 0);
+    EXPECT_TRUE(std::string(ArchiveOpenProblem()).starts_with("has an entry HUGE.ZON of 2147483392 bytes"));
+    ArchiveClose();
+}
+
+}  // namespace

@@ -82,3 +82,64 @@ TEST_F(AddOn, OneThatDoesNotOpenEndsTheRunAsAMissingFile) {
     EXPECT_TRUE(Contains(run.err, "the add-on NOT.DAT")) << run.err;
     EXPECT_TRUE(Contains(run.out, "Cannot open file NOT.DAT")) << run.out;
 }
+
+// An add-on entry larger than its kind can need (here 2 GB, the data a hole in the file)
+// is refused with its name before it is read, by the game and by the tool alike.
+TEST_F(AddOn, EntriesLargerThanAnyKindCanNeedAreRefusedUnread) {
+    WriteSparseArchive(dir / "HUGE.DAT", {{"ZAV.ZON", 0x7FFFFF00}});
+    WriteSparseArchive(dir / "TEXT.DAT", {{"NOTES.TXT", ENTRY_SIZE_MAX + 1}});
+    const std::string zone = "an entry ZAV.ZON of 2147483392 bytes, more than a zone can need";
+    const std::string text = "an entry NOTES.TXT of " + std::to_string(ENTRY_SIZE_MAX + 1) + " bytes";
+    struct Case {
+        bool tool;
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {false, "ZAV -data . -file HUGE.DAT -headless -frames 2", 252, "zav: the add-on HUGE.DAT has " + zone},
+        {false, "ZAV -data . -file TEXT.DAT -headless -frames 2", 252, "zav: the add-on TEXT.DAT has " + text},
+        {true, "check ZAV.DAT --file HUGE.DAT", 1, "zavtool: HUGE.DAT has an entry \"ZAV.ZON\" of 2147483392 bytes"},
+        {true, "check HUGE.DAT", 1, "zavtool: HUGE.DAT has an entry \"ZAV.ZON\" of 2147483392 bytes"},
+        {true, "check ZAV.DAT --file TEXT.DAT", 1, "zavtool: TEXT.DAT has an entry \"NOTES.TXT\" of "},
+        {true, "build mod -o MOD.DAT --base HUGE.DAT", 1, "zavtool: HUGE.DAT has an entry \"ZAV.ZON\" of 2147483392"},
+        // Control bytes of the name reach no terminal.
+        {false, "ZAV -data . -file ESC.DAT -headless -frames 2", 252, "has an entry \\x1B[2J\\x07A.ZON of 2147483392"},
+        {true, "check ZAV.DAT --file ESC.DAT", 1, "has an entry \"?[2J?A.ZON\" of 2147483392"},
+    };
+    WriteSparseArchive(dir / "ESC.DAT", {{"\x1B[2J\aA.ZON", 0x7FFFFF00}});
+    std::filesystem::create_directories(dir.path / "mod/pictures");
+    WriteBytes(dir / "mod/pictures/stone.png", Plain(200, 40, 40));
+    for (const Case& c : cases) {
+        // Reading the entry would need 2 GB: with less address space it must not be tried.
+        const std::string limit = "sh -c 'ulimit -v 1500000; exec \"$0\" \"$@\"'";
+        const ZavRun run = c.tool ? RunIn(d, ZAVTOOL_EXE, c.args, limit) : RunZav(d, c.args, limit);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out << run.err;
+        EXPECT_TRUE(Contains(run.err, c.message)) << c.args << "\n" << run.err;
+        EXPECT_FALSE(Contains(run.out + run.err, "\x1B")) << c.args;
+        EXPECT_FALSE(Contains(run.out + run.err, "\a")) << c.args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "MOD.DAT"));
+}
+
+// An add-on whose directory is out of name order: the game warns that entries may not be
+// found, and the check reports it as a problem.
+TEST_F(AddOn, OneOutOfNameOrderIsAProblemForTheCheck) {
+    std::filesystem::create_directories(dir.path / "mod/pictures");
+    WriteBytes(dir / "mod/pictures/stone.png", Plain(200, 40, 40));
+    WriteBytes(dir / "mod/pictures/brick.png", Plain(40, 200, 40));
+    ASSERT_EQ(Tool("build mod -o MOD.DAT --base ZAV.DAT").status, 0);
+    // Swap the two directory entries (BRICK.PIC, STONE.PIC) in place.
+    Bytes bytes = ReadBytes(dir / "MOD.DAT");
+    const std::size_t directory = bytes[8] | bytes[9] << 8 | bytes[10] << 16 | std::size_t{bytes[11]} << 24;
+    ASSERT_EQ(bytes.size(), directory + 2 * 24);
+    std::swap_ranges(bytes.begin() + static_cast<std::ptrdiff_t>(directory),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(directory + 24),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(directory + 24));
+    WriteBytes(dir / "MOD.DAT", bytes);
+    const ZavRun played = RunZav(d, "ZAV -data . -file MOD.DAT -headless -frames 2");
+    EXPECT_TRUE(Contains(played.err, "zav: the add-on MOD.DAT has a directory out of name order")) << played.err;
+    const ZavRun check = Tool("check ZAV.DAT --file MOD.DAT");
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    EXPECT_TRUE(Contains(check.out, "MOD.DAT: the add-on has a directory out of name order (at entry 1)")) << check.out;
+    EXPECT_TRUE(Contains(check.out, "1 problem(s)")) << check.out;
+}

@@ -132,6 +132,10 @@ TEST_F(Reliability, RecordKeepsTheFileItReplacesUntilTheRunHasEnded) {
     ASSERT_TRUE(Contains(recording, "\nend 6\n")) << recording;
 
     WriteText(dir / "bad.txt", "0 jump\n");
+    fs::create_directories(dir / "data");
+    fs::copy_file(dir / "ZAV.DAT", dir / "data/ZAV.DAT");
+    fs::copy_file(dir / "ZAV.DAT", dir / "ADD.DAT");
+    const std::string archive = ReadText(dir / "ZAV.DAT");
     struct Case {
         std::string args;
         std::string message;
@@ -140,6 +144,17 @@ TEST_F(Reliability, RecordKeepsTheFileItReplacesUntilTheRunHasEnded) {
         {"-play b.rec -record b.rec", "refusing to record onto b.rec"},
         {"-timedemo ./b.rec -record b.rec", "refusing to record onto b.rec"},
         {"-script walk.txt -record walk.txt", "refusing to record onto walk.txt"},
+        // The archive and the add-ons the run reads are never written over either (-frames
+        // keeps a run that is not refused from going on for good).
+        {"-frames 2 -record ZAV.DAT", "refusing to record onto ZAV.DAT, which the run reads (the archive)"},
+        {"-frames 2 -data data -record data/ZAV.DAT", "refusing to record onto data/ZAV.DAT, which the run reads (-data)"},
+        {"-frames 2 -data data -record ./data/../data/ZAV.DAT", "which the run reads (-data)"},
+        {"-frames 2 -file ADD.DAT -record ADD.DAT", "refusing to record onto ADD.DAT, which the run reads (-file)"},
+        {"-frames 2 -file ZAV.DAT -file ./ADD.DAT -record ADD.DAT", "which the run reads (-file)"},
+        {"-frames 2 -framehashes ZAV.DAT", "refusing to write the frame hashes onto ZAV.DAT"},
+        {"-frames 2 -file ADD.DAT -framehashes ADD.DAT", "refusing to write the frame hashes onto ADD.DAT"},
+        {"-frames 2 -shot ZAV.DAT", "refusing to write the screenshot onto ZAV.DAT"},
+        {"-frames 2 -script walk.txt -framehashes walk.txt", "refusing to write the frame hashes onto walk.txt"},
     };
     for (const Case& c : refused) {
         const ZavRun run = Zav(c.args);
@@ -147,6 +162,17 @@ TEST_F(Reliability, RecordKeepsTheFileItReplacesUntilTheRunHasEnded) {
         EXPECT_TRUE(Contains(run.err, c.message)) << c.args << "\n" << run.err;
         EXPECT_EQ(ReadText(dir / "b.rec"), recording) << c.args;
         EXPECT_EQ(ReadText(dir / "walk.txt"), "0 down up\n5 down esc\n") << c.args;
+        for (const char* file : {"ZAV.DAT", "data/ZAV.DAT", "ADD.DAT"})
+            EXPECT_EQ(ReadText(dir / file), archive) << c.args << ": " << file;
+    }
+    // A run that ends before its first frame (here: no such zone) records nothing: the old
+    // recording stays, and no working file is left.
+    for (const char* args : {"NOZONE -headless -record b.rec", "zav -headless -file NOFILE.DAT -record b.rec"}) {
+        const ZavRun failed = RunZav(dir.path.string(), args);
+        EXPECT_EQ(failed.status, 252) << args << "\n" << failed.out;
+        EXPECT_TRUE(Contains(failed.out, "Fatal error: Cannot open file ")) << args << "\n" << failed.out;
+        EXPECT_EQ(ReadText(dir / "b.rec"), recording) << args;
+        EXPECT_TRUE(Leftovers("b.rec.").empty()) << args;
     }
     // A run killed before its end leaves the old recording and its own working file, which
     // plays as an incomplete recording.
@@ -197,11 +223,13 @@ TEST_F(Reliability, AnIncompleteRecordingPlaysItsFramesAndFails) {
 
 TEST_F(Reliability, OutputsThatCannotBeWrittenEndTheRunWithStatusTwo) {
     for (const char* args : {"-frames 2 -shot nosuchdir/a.png", "-frames 2 -shot /dev/full",
-                             "-frames 2 -record /dev/full", "-frames 2 -shot /dev/full -record /dev/full"}) {
+                             "-frames 2 -record /dev/full", "-frames 2 -shot /dev/full -record /dev/full",
+                             "-frames 2 -framehashes /dev/full", "-frames 400 -framehashes /dev/full"}) {
         const ZavRun run = Zav(args);
         EXPECT_EQ(run.status, 2) << args;
         // The statistics and the farewell come first, as always.
-        EXPECT_TRUE(Contains(run.out, "Total frames drawn: 2\n")) << args << "\n" << run.out;
+        const std::string frames = std::string(args).substr(8, std::string(args).find(' ', 8) - 8);
+        EXPECT_TRUE(Contains(run.out, "Total frames drawn: " + frames + "\n")) << args << "\n" << run.out;
         EXPECT_TRUE(Contains(run.out, "See you later")) << args;
         EXPECT_TRUE(Contains(run.err, "zav: ")) << args;
     }

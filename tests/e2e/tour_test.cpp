@@ -29,6 +29,8 @@
 #include "shell/options.h"
 #include "shell/script.h"
 #include "shell/timing.h"
+#include "sim/behaviour_blocks.h"
+#include "world/events.h"
 #include "world/memory.h"
 #include "world/zone.h"
 #include "zavtool/zone_file.h"
@@ -187,7 +189,7 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
         std::set<Object*> live;
         for (std::int32_t i = 0; i < world.objects.count; ++i) {
             Object* o = world.objects.at<Object>(i);
-            if (HandlerName(o->handler) != "OPROJ" || o->handlerParam != reinterpret_cast<BlockWord>(player)) continue;
+            if (HandlerName(o->handler) != "OPROJ" || ObjectOfHandle(ProjectileBlock{*o}.Shooter()) != player) continue;
             live.insert(o);
             if (!flying.count(o)) {
                 flying[o] = shots.size();
@@ -242,6 +244,36 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
 
 // The second zone: its doors open, and the views the player carries (its own and the rear
 // camera screen) draw a changing picture; the bezel round the rear screen stays still.
+// A listener after each frame reads the tick's events: the tour's doors start and stop, the
+// lift turns, the panels trigger, shots are fired and explode, the wall is pushed, the
+// player passes from region to region and lands after falls. Each event names a live entity of its kind.
+TEST(DemoTour, TheTourRecordsWhatHappensAsEvents) {
+    std::map<EventKind, int> seen;
+    bool named = true;
+    std::string badEvent;
+    PlayScript("ZAV.ZON", ScriptText("tour.txt"), [&](std::int64_t frame) {
+        if (frame < 0) return;
+        for (const WorldEvent& e : TickEvents()) {
+            ++seen[e.kind];
+            const EntityTable* table = e.entityKind == EntityKind::Region   ? &world.regions
+                                       : e.entityKind == EntityKind::Wall   ? &world.walls
+                                       : e.entityKind == EntityKind::Object ? &world.objects
+                                                                            : nullptr;
+            if (!table || e.entity < 0 || e.entity >= table->count) {
+                named = false;
+                badEvent = std::to_string(static_cast<int>(e.kind)) + " at frame " + std::to_string(frame);
+            }
+        }
+    });
+    EXPECT_TRUE(named) << badEvent;
+    for (const EventKind kind : {EventKind::DoorStart, EventKind::DoorStop, EventKind::LiftStart, EventKind::LiftStop,
+                                 EventKind::PanelTrigger, EventKind::Shot, EventKind::Hit, EventKind::Explosion,
+                                 EventKind::WallStart, EventKind::EnterRegion, EventKind::Land})
+        EXPECT_GT(seen[kind], 0) << "no event of kind " << static_cast<int>(kind);
+    EXPECT_EQ(seen[EventKind::Hit], seen[EventKind::Explosion]);
+    EXPECT_GE(seen[EventKind::DoorStart], seen[EventKind::DoorStop]);
+}
+
 TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
     if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
     const ZoneFile file = ReadZoneFile(ArchiveEntry("DOOR3.ZON"), "DOOR3.ZON");

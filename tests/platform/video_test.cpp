@@ -38,6 +38,36 @@ TEST_F(Video, BackdropColumnOrder) {
     for (int y = 0; y < 200; ++y) EXPECT_EQ(Screen.pixels[y * 320], 5);
 }
 
+// A widened screen shows the backdrop on every column: the 4:3 picture in the middle,
+// its other side's columns beside it (as if it repeated sideways), each N x N at -res N;
+// a picture that holds fewer columns leaves only the columns it lacks at colour 0.
+TEST(WideBackdrop, EveryColumnShowsThePictureGoingOnRoundItsWidth) {
+    struct Case {
+        std::int32_t n;
+        std::int32_t heldColumns;
+    };
+    for (const Case c : {Case{1, 320}, Case{2, 320}, Case{3, 300}}) {
+        SetScreenShape(c.n, true);
+        SetGraphicsMode();
+        // Column x of the picture holds colour 1 + x % 200, row by row the same.
+        std::vector<std::uint8_t> picture(64000);
+        for (int x = 0; x < 320; ++x) std::memset(picture.data() + x * 200, 1 + x % 200, 200);
+        DrawBackdropPictureHeld(picture.data(), std::int64_t{c.heldColumns} * 200);
+        const std::int32_t width = ScreenWidth();
+        ASSERT_EQ(width, c.n * (320 + 2 * WIDE_MARGIN));
+        int wrong = 0;
+        for (std::int32_t y = 0; y < ScreenHeight(); ++y)
+            for (std::int32_t x = 0; x < width; ++x) {
+                const int column = ((x / c.n - WIDE_MARGIN) % 320 + 320) % 320;
+                const int want = column < c.heldColumns ? 1 + column % 200 : 0;
+                wrong += Screen.pixels[static_cast<std::ptrdiff_t>(y) * width + x] != want;
+            }
+        EXPECT_EQ(wrong, 0) << "N " << c.n;
+    }
+    SetScreenShape(1, false);
+    SetGraphicsMode();
+}
+
 TEST_F(Video, BlitViewCoversItsRectangle) {
     std::vector<std::uint8_t> pixels(160 * 100, 4);
     PixelRect view{pixels.data(), 80, 50, 160, 100};

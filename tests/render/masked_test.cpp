@@ -104,7 +104,33 @@ TEST_F(Grates, QueuedColumnsBehindGratesCountTowardsTheLimit) {
     EXPECT_EQ(LastRenderFigures().maskedLines, 960);
 }
 
-TEST_F(Grates, FourGratesInARowRunOutOfWLines) {
+// A view with more masked columns than the queue holds is drawn whole. Four grates
+// without holes queue 1280 columns, 960 of them behind the first grate, which paints over
+// them: dropped from the full queue, they change nothing, and the view looks as if the
+// first grate were opaque.
+TEST_F(Grates, FourGratesInARowDrawLikeTheFirstOneOpaque) {
     Build(4, WALL_MASKED, Holeless(*this));
-    EXPECT_EQ(FatalTextOf([&] { RenderFrame(); }), "\nFatal error: Out of WLines!\n\n");
+    std::vector<std::uint8_t> seeThrough;
+    EXPECT_EQ(FatalTextOf([&] { seeThrough = Frame(); }), "");
+    EXPECT_EQ(LastRenderFigures().maskedLines, 1280);
+    EXPECT_EQ(LastRenderFigures().regions, 5);
+    grates[0]->flags = 0;
+    EXPECT_EQ(seeThrough, Frame());
+}
+
+// Grates with holes: every queued column draws something, and five of them need 1600
+// entries; the queue grows in the middle of the view, which is drawn as it is once the
+// queue is large enough from the start.
+TEST_F(Grates, GratesWithHolesPastTheQueueLimitAreAllDrawn) {
+    Picture* bars = MakePicture(64, 64, 6, [](int x, int) { return static_cast<std::uint8_t>(x % 4 ? 0 : 170); });
+    Build(5, WALL_MASKED, bars);
+    std::vector<std::uint8_t> grown, again;
+    EXPECT_EQ(FatalTextOf([&] { grown = Frame(); }), "");
+    EXPECT_EQ(LastRenderFigures().maskedLines, 1600);
+    EXPECT_EQ(LastRenderFigures().regions, 6);
+    again = Frame();
+    EXPECT_EQ(grown, again);
+    // The farthest grate shows: without it the picture differs.
+    grates[4]->middleTexture = TextureRef{};
+    EXPECT_NE(Frame(), grown);
 }

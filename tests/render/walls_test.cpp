@@ -128,7 +128,7 @@ TEST_F(Walls, OpeningBetweenEqualRegions) {
     }
 }
 
-TEST_F(Walls, MaskedLineLimitIs1279ColumnsAView) {
+TEST_F(Walls, MaskedLineQueueGrowsPast1279ColumnsAView) {
     // A picture with a hole in every column: none hides what is behind it.
     Picture* p = MakePicture(64, 64, 6, [](int, int y) { return y == 0 ? 0 : 100; });
     Region* beyond = AddRegion(0, 64);
@@ -144,7 +144,14 @@ TEST_F(Walls, MaskedLineLimitIs1279ColumnsAView) {
     };
     EXPECT_EQ(FatalTextOf([&] { queue(1279); }), "");
     EXPECT_EQ(RC().maskedLineCount, 1279);
-    EXPECT_EQ(FatalTextOf([&] { queue(1280); }), "\nFatal error: Out of WLines!\n\n");
+    // Past the limit the queue grows: every column stays queued, in order.
+    for (int columns : {1280, 2600}) {
+        EXPECT_EQ(FatalTextOf([&] { queue(columns); }), "") << columns;
+        ASSERT_EQ(RC().maskedLineCount, columns);
+        EXPECT_GT(RC().wlineLimit, columns);
+        for (int i = 0; i < columns; ++i)
+            ASSERT_EQ((RC().maskedLines[i].dest - view->rows[0]) % view->width, i % 320) << columns << ": " << i;
+    }
 }
 
 TEST_F(Walls, SkyColumnsWrapInsideThePictureInAnyOrder) {

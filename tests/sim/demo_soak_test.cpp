@@ -13,6 +13,7 @@
 #include "render/views.h"
 #include "shell/level.h"
 #include "shell/timing.h"
+#include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
@@ -66,8 +67,11 @@ TEST(DemoSoak, RandomPlayKeepsThePlayerInsideAndLeavesNoShotBehind) {
             TickWorld();
         }
         std::int32_t shots = 0;
-        for (std::int32_t i = 0; i < world.objects.count; ++i)
-            shots += world.objects.at<Object>(i)->handlerParam == reinterpret_cast<BlockWord>(player);
+        for (std::int32_t i = 0; i < world.objects.count; ++i) {
+            Object* o = world.objects.at<Object>(i);
+            shots += o->handler && o->handler->function == BehaviourOPROJ &&
+                     ObjectOfHandle(ProjectileBlock{*o}.Shooter()) == player;
+        }
         EXPECT_EQ(shots, 0);
         EXPECT_LE(world.objects.count, objectCount);  // the mine may have gone off
         FreeEngineMemory();

@@ -2,6 +2,7 @@
 
 #include "fixtures/world.h"
 #include "sim/movement.h"
+#include "world/events.h"
 
 namespace {
 
@@ -367,6 +368,103 @@ TEST_F(PushMends, FreeMovableWallStopsShortOfTheRoomWall) {
     EXPECT_EQ(top->x, before - U(10));
 }
 
+// The movement records an object's passing into another region (value: the region's index)
+// and the player's landing after a fall (value: the speed it landed at), and nothing for a
+// step down it is put onto at once.
+struct MoveEvents : SimWorld {};
+
+TEST_F(MoveEvents, MovesRecordRegionChangesAndThePlayersLanding) {
+    world.zoneMotion = {U(600), U(600), U(800), 0};
+    Region* left = AddRegion(0, 100);
+    Region* right = AddRegion(0, 100);
+    AddTwoRooms(left, right);
+    LinkWalls();
+    Object* o = AddObject(left, 90, 50, 40, OBJ_HIT_WALLS | OBJ_SOLID);
+    world.playerView = AddView(o, 64, 64);
+    std::vector<WorldEvent> seen;
+    ClearTickEvents();
+    for (int tick = 0; tick < 20; ++tick) {
+        MoveObject(o);
+        seen.insert(seen.end(), TickEvents().begin(), TickEvents().end());
+        ClearTickEvents();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, EventKind::Land);
+    EXPECT_EQ(seen[0].entityKind, EntityKind::Object);
+    EXPECT_EQ(seen[0].entity, 0);
+    EXPECT_GT(seen[0].value, 0);
+    EXPECT_EQ(o->z, 0);
+
+    o->maxSpeed.forward = U(200);
+    o->accel.forward = U(2000);
+    o->controls = CMD_FORWARD;
+    for (int tick = 0; tick < 20 && o->region == left; ++tick) MoveObject(o);
+    ASSERT_EQ(o->region, right);
+    ASSERT_EQ(TickEvents().size(), 1u);
+    EXPECT_EQ(TickEvents()[0].kind, EventKind::EnterRegion);
+    EXPECT_EQ(TickEvents()[0].value, 1);  // the right room's index
+}
+
+// Every push of a free group stops at the first wall it would cross: a thin post between
+// where a wall stands and where the push would take it, and a wall the group is flush with
+// as it stands (it may still slide along that wall or leave it).
+TEST_F(PushMends, FreeGroupStopsAtTheFirstWallAnyPushWouldCross) {
+    struct Case {
+        const char* what;
+        bool post;                  // a 2 x 2 post at x 202 .. 204, y 49 .. 51
+        std::int32_t crateX;        // the crate's left side; 20 x 20, y 40 .. 60
+        std::int32_t pushX, pushY;  // the push
+        std::int32_t endX, endY;    // where its left side and bottom end up (-1: short of the post)
+    };
+    const Case cases[] = {
+        {"past a post, 5 units", true, 180, 5, 0, -1, 40},
+        {"past a post, 8 units", true, 180, 8, 0, -1, 40},
+        {"into the post from its side", true, 180, 30, 0, -1, 40},
+        {"flush with the room wall, into it", false, 380, 10, 0, 380, 40},
+        {"flush with the room wall, along it", false, 380, 0, -10, 380, 30},
+        {"flush with the room wall, away from it", false, 380, -10, 0, 370, 40},
+        {"in the open", false, 100, 10, 5, 110, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Region* r = AddRegion(0, 100);
+        AddRoom(r, 0, 0, 400, 100);
+        if (c.post) {
+            Point *p0 = AddPoint(202, 49), *p1 = AddPoint(202, 51), *p2 = AddPoint(204, 51), *p3 = AddPoint(204, 49);
+            AddWall(p0, p1, r, nullptr, WALL_NO_PASSAGE);
+            AddWall(p1, p2, r, nullptr, WALL_NO_PASSAGE);
+            AddWall(p2, p3, r, nullptr, WALL_NO_PASSAGE);
+            AddWall(p3, p0, r, nullptr, WALL_NO_PASSAGE);
+        }
+        // The crate: four movable walls on one ring of free points.
+        const std::int32_t x0 = c.crateX, x1 = c.crateX + 20;
+        Point *a = AddPoint(x0, 40), *b = AddPoint(x0, 60), *cc = AddPoint(x1, 60), *d = AddPoint(x1, 40);
+        a->nextLinked = b;
+        b->nextLinked = cc;
+        cc->nextLinked = d;
+        d->nextLinked = a;
+        for (Point* p : {a, b, cc, d}) p->flags = POINT_FREE_X | POINT_FREE_Y;
+        AddWall(a, b, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
+        AddWall(b, cc, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
+        AddWall(cc, d, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
+        AddWall(d, a, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
+        LinkWalls();
+        Fixed px = U(c.pushX), py = U(c.pushY);
+        PushWallPoints(cc, d, d->x, U(50), px, py);
+        if (c.endX < 0) {
+            EXPECT_LT(cc->x, U(202));
+            EXPECT_GT(cc->x, U(201));
+        } else {
+            EXPECT_EQ(a->x, U(c.endX));
+        }
+        EXPECT_EQ(a->y, U(c.endY));
+        EXPECT_EQ(cc->x - a->x, U(20)) << "the crate keeps its shape";
+        EXPECT_EQ(std::int64_t{px} + (a->x - U(x0)), U(c.pushX)) << "what it did not take comes back";
+    }
+}
+
 // Walls of a region above (a gallery over the room) do not stop it.
 TEST_F(PushMends, FreeMovableWallPassesUnderTheWallsOfARegionAbove) {
     Region* r = AddRegion(0, 100);
@@ -411,6 +509,39 @@ TEST_F(PushMends, PushCarriesAnObjectThroughAnOpeningItFits) {
             EXPECT_LE(pushed->position->x, U(98));
             EXPECT_EQ(pushed->region, left);
         }
+    }
+}
+
+// An object without a behaviour that moves it (a crate, a barrel) never makes a move of its
+// own: pushed through an opening, it goes into the new region's list at once, so that
+// collisions and drawing there find it. One that moves itself finds its region at its move.
+TEST_F(PushMends, APushedObjectThatDoesNotMoveItselfGoesToItsNewRegionAtOnce) {
+    struct Case {
+        const char* behaviour;  // null: none
+        bool atOnce;
+    };
+    for (const Case c : {Case{nullptr, true}, Case{"OWALK", false}}) {
+        SCOPED_TRACE(c.behaviour ? c.behaviour : "none");
+        TearDown();
+        SetUp();
+        Region* left = AddRegion(0, 100);
+        Region* right = AddRegion(0, 100);
+        AddTwoRooms(left, right);
+        LinkWalls();
+        Object* pushed = AddObject(left, 98, 50, 0, OBJ_SOLID | OBJ_HIT_WALLS | OBJ_NO_MOTION, 16, 56, 1);
+        if (c.behaviour) pushed->handler = BindHandler(c.behaviour, pushed);
+        Object* pusher = AddObject(left, 70, 50, 0, OBJ_SOLID | OBJ_NO_MOTION, 16, 56, 3);
+        MoveObject(pusher);
+        EXPECT_EQ(pushed->position->x, U(101));
+        EXPECT_EQ(pushed->region, c.atOnce ? right : left);
+        auto listed = [](const Region* r, const Object* o) {
+            for (const Object* x = r->firstObject; x; x = x->nextInRegion)
+                if (x == o) return true;
+            return false;
+        };
+        EXPECT_EQ(listed(right, pushed), c.atOnce);
+        EXPECT_NE(listed(left, pushed), c.atOnce);
+        EXPECT_TRUE(listed(left, pusher));
     }
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "base/fatal.h"
 #include "fixtures/world.h"
+#include "sim/behaviour_blocks.h"
 #include "sim/behaviours.h"
+#include "sim/movement.h"
 #include "sim/object_behaviours.h"
+#include "sim/regionsearch.h"
 #include "sim/view_behaviours.h"
 #include "world/textures.h"
 
@@ -71,7 +75,7 @@ TEST_F(ObjectBehaviours, ProjectileLeavesAlongTheViewAtAHeightSetByPitch) {
         EXPECT_EQ(p->position->y, U(200));
         EXPECT_EQ(p->region, room);
         EXPECT_EQ(room->firstObject, p);
-        EXPECT_EQ(reinterpret_cast<Object*>(p->handlerParam), player);
+        EXPECT_EQ(ObjectOfHandle(ProjectileBlock{*p}.Shooter()), player);
         EXPECT_EQ(world.rteCount, ticking + 1);
         EXPECT_NE(p->texture.texture, nullptr);
     }
@@ -247,6 +251,42 @@ TEST_F(ObjectBehaviours, TriggeredWalkerStartsAndStopsOnEachTrigger) {
 
 namespace {
 
+// Block words that refer to records hold handles (table index + 1), and say so. Removing
+// an object moves the table's last one into its place: handles that named the moved one
+// follow it, and a panel whose toucher was removed keeps knowing it was touched.
+TEST_F(ObjectBehaviours, HandlesFollowTheObjectTableAcrossARemoval) {
+    OpenTestArchive(3);
+    room = AddRegion(0, 200);
+    AddRoom(room, 0, 0, 400, 400);
+    LinkWalls();
+    Object* gone = AddObject(room, 100, 100, 0, OBJ_HIT_WALLS);
+    Object* p = AddObject(room, 300, 300, 0, OBJ_SOLID, 8, 16);
+    p->handler = BindHandler("OPROJ", p);
+    player = AddObject(room, 200, 200, 0, OBJ_HIT_WALLS | OBJ_SOLID);  // last in the table
+    ProjectileBlock{*p}.SetShooter(player);
+    Wall* panel = room->walls[0];
+    panel->handler = BindHandler("WTAGLI", panel);
+    BehaviourWTAGLI(panel, MSG_INIT, nullptr);
+    BehaviourWTAGLI(panel, MSG_CONTACT, gone);
+    EXPECT_EQ(ProjectileBlock{*p}.Shooter(), 3);
+    EXPECT_EQ(PanelBlock{*panel}.Toucher(), 1);
+
+    gone->controls = CMD_REMOVE;
+    MoveObject(gone);
+    ASSERT_EQ(world.objects.count, 2);
+    ASSERT_EQ(world.objects.at<Object>(0), player);  // the last one took the freed place
+    EXPECT_EQ(ObjectOfHandle(ProjectileBlock{*p}.Shooter()), player);
+    EXPECT_EQ(PanelBlock{*panel}.Toucher(), PanelBlock::TOUCHER_GONE);
+    BehaviourOPROJ(p, MSG_CONTACT, player);  // still its own shooter: no explosion
+    EXPECT_EQ(ProjectileBlock{*p}.Phase(), ProjectilePhase::Flying);
+
+    const BlockReferences shot = ReferencesOf(p->handler);
+    EXPECT_EQ(shot.word[0], ReferenceTable::Object);
+    EXPECT_EQ(shot.word[1], ReferenceTable::Region);
+    EXPECT_EQ(ReferencesOf(panel->handler).word[2], ReferenceTable::Object);
+    EXPECT_EQ(ReferencesOf(player->handler).word[0], ReferenceTable::None);
+}
+
 struct ShotMends : ObjectBehaviours {};
 
 // The demo player's turn values: 180 and 4000 degrees a second. Doubled, the acceleration
@@ -302,6 +342,87 @@ TEST_F(ShotMends, ShotAgainstGlassMakesNoProjectile) {
     Object* p = SpawnProjectile(player, 0, 0);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->region, behind);
+}
+
+// Whether a shot leaves toward a ledge is the projectile's own fit (its base 39.2 up, 16
+// tall, no step allowance), not the shooter's: a ledge 36 high is too high for the player to
+// step onto, but the shot flies over it.
+TEST_F(ShotMends, AShotOverALedgeFliesByTheProjectilesOwnFit) {
+    struct Case {
+        std::int32_t ledge, ceiling;
+        bool flies;
+    };
+    for (const Case c :
+         {Case{36, 100, true}, Case{20, 100, true}, Case{0, 100, true}, Case{45, 100, false}, Case{0, 52, false}}) {
+        SCOPED_TRACE(testing::Message() << "ledge " << c.ledge << " ceiling " << c.ceiling);
+        TearDown();
+        SetUp();
+        OpenTestArchive(3);
+        room = AddRegion(0, 100);
+        Region* ledge = AddRegion(c.ledge, c.ceiling);
+        Point *a = AddPoint(0, 0), *b = AddPoint(0, 100), *cc = AddPoint(100, 100), *d = AddPoint(100, 0);
+        Point *e = AddPoint(200, 100), *f = AddPoint(200, 0);
+        AddWall(a, b, room, nullptr, WALL_NO_PASSAGE);
+        AddWall(b, cc, room, nullptr, WALL_NO_PASSAGE);
+        AddWall(cc, d, room, ledge, 0);
+        AddWall(d, a, room, nullptr, WALL_NO_PASSAGE);
+        AddWall(cc, e, ledge, nullptr, WALL_NO_PASSAGE);
+        AddWall(e, f, ledge, nullptr, WALL_NO_PASSAGE);
+        AddWall(f, d, ledge, nullptr, WALL_NO_PASSAGE);
+        LinkWalls();
+        player = AddObject(room, 76, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);  // spawn point: x = 108
+        Object* p = SpawnProjectile(player, 0, 0);
+        if (!c.flies) {
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(ledge->firstObject, nullptr);
+            continue;
+        }
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->region, ledge);
+        EXPECT_EQ(p->z, FixMul(U(56), 45875));
+    }
+}
+
+// Beyond an opening, in a hall wider than the region search reaches, the projectile is
+// placed in the hall it flies into; the search alone would find no region there.
+TEST_F(ShotMends, AShotIntoAHallWiderThanTheSearchIsPlacedInTheHall) {
+    OpenTestArchive(3);
+    room = AddRegion(0, 100);
+    Region* hall = AddRegion(0, 100);
+    Point *a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
+    Point *e = AddPoint(3200, 100), *f = AddPoint(3200, 0);
+    AddWall(a, b, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(b, c, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(c, d, room, hall, 0);
+    AddWall(d, a, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(c, e, hall, nullptr, WALL_NO_PASSAGE);
+    AddWall(e, f, hall, nullptr, WALL_NO_PASSAGE);
+    AddWall(f, d, hall, nullptr, WALL_NO_PASSAGE);
+    LinkWalls();
+    player = AddObject(room, 76, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);
+    EXPECT_THROW(FindRegionAt(U(108), U(50), U(39), 0), FatalErrorException);
+    Object* p = SpawnProjectile(player, 0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->region, hall);
+}
+
+// A spawn point the projectile could reach but that lies in no region at all (a hole in
+// the zone, not a wall the shot was fired at) ends the program as a zone fault does.
+TEST_F(ShotMends, ASpawnPointInNoRegionIsFatal) {
+    OpenTestArchive(3);
+    room = AddRegion(0, 100);
+    Region* beyond = AddRegion(0, 100);
+    Point *a = AddPoint(0, 0), *b = AddPoint(0, 100), *c = AddPoint(100, 100), *d = AddPoint(100, 0);
+    AddWall(a, b, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(b, c, room, nullptr, WALL_NO_PASSAGE);
+    AddWall(c, d, room, beyond, 0);  // an opening onto a region with no other wall
+    AddWall(d, a, room, nullptr, WALL_NO_PASSAGE);
+    LinkWalls();
+    player = AddObject(room, 76, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);
+    try {
+        SpawnProjectile(player, 0, 0);
+        ADD_FAILURE() << "no fatal error";
+    } catch (const FatalErrorException& e) { EXPECT_EQ(e.code(), ERR_NOT_FOUND); }
 }
 
 // A wall of a region far above the shot (a gallery over a cellar) is not in its way.

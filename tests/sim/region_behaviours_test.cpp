@@ -3,6 +3,7 @@
 #include "fixtures/world.h"
 #include "sim/behaviours.h"
 #include "sim/movement.h"
+#include "world/events.h"
 
 namespace {
 
@@ -55,6 +56,43 @@ TEST_F(RegionBehaviours, SplitDoorPartsFromTheMiddleAndMeetsAgain) {
     RunDoor(BehaviourRTDOR2, r);
     EXPECT_EQ(r->floorHeight, r->ceilingHeight);
     EXPECT_EQ(r->handlerParam, -U(50));
+}
+
+// Each door records its start (1: opening) and its stop (1: open) as events for the region,
+// and nothing while it is idle or on a trigger it ignores.
+TEST_F(RegionBehaviours, DoorsRecordTheirStartsAndStops) {
+    for (const HandlerFunction f : {BehaviourRTCDOR1, BehaviourRTDOR2}) {
+        TearDown();
+        SetUp();
+        AddRegion(0, 100);
+        Region* r = AddRegion(0, 100);
+        r->handlerParam = 50;
+        f(r, MSG_INIT, nullptr);
+        std::vector<std::pair<EventKind, std::int32_t>> events;
+        auto take = [&events] {
+            for (const WorldEvent& e : TickEvents()) {
+                EXPECT_EQ(e.entityKind, EntityKind::Region);
+                EXPECT_EQ(e.entity, 1);
+                events.emplace_back(e.kind, e.value);
+            }
+            ClearTickEvents();
+        };
+        ClearTickEvents();
+        Tick(f, r, 3);
+        f(r, MSG_TRIGGER, nullptr);
+        f(r, MSG_TRIGGER, nullptr);  // ignored while it moves
+        take();
+        RunDoor(f, r);
+        take();
+        f(r, MSG_TRIGGER, nullptr);
+        RunDoor(f, r);
+        take();
+        using E = std::pair<EventKind, std::int32_t>;
+        EXPECT_EQ(events, (std::vector<E>{{EventKind::DoorStart, 1},
+                                          {EventKind::DoorStop, 1},
+                                          {EventKind::DoorStart, 0},
+                                          {EventKind::DoorStop, 0}}));
+    }
 }
 
 TEST_F(RegionBehaviours, LiftTravelsBetweenItsFloorAndSixtyFourBelowTheCeiling) {
@@ -166,6 +204,43 @@ TEST_F(DoorTraps, ClosingDoorHoldsOverAnObjectInItThatThenWalksOut) {
         }
         EXPECT_EQ(door->handlerState2, 0);
         EXPECT_EQ(door->floorHeight, door->ceilingHeight) << "closed once the player had gone";
+    }
+}
+
+// A door held by something that never moves (a stopped walker, a crate) answers a trigger by
+// opening again, and closes on the next one as before; before, every trigger was ignored while
+// it was held, so it stayed half shut for good.
+TEST_F(DoorTraps, AHeldDoorOpensAgainOnATrigger) {
+    for (const char* behaviour : {"RTCDOR1", "RTDOR2"}) {
+        SCOPED_TRACE(behaviour);
+        TearDown();
+        SetUp();
+        Build(behaviour);
+        auto trigger = [this] { door->handler->function(door, MSG_TRIGGER, nullptr); };
+        trigger();
+        for (int i = 0; i < 100 && door->handlerState2 != 0; ++i) TickDoor();
+        ASSERT_EQ(door->handlerState2, 0);
+        const Fixed openFloor = door->floorHeight, openCeiling = door->ceilingHeight;
+
+        Object* o = AddObject(door, 132, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);  // no behaviour: it never moves
+        o->z = door->floorHeight;
+        trigger();  // it closes, and is held
+        TickDoor(60);
+        ASSERT_EQ(door->handlerState2, 1);
+        const Fixed heldFloor = door->floorHeight, heldCeiling = door->ceilingHeight;
+        ASSERT_TRUE(heldFloor != openFloor || heldCeiling != openCeiling);
+
+        trigger();  // held: it goes back
+        for (int i = 0; i < 100 && door->handlerState2 != 0; ++i) TickDoor();
+        EXPECT_EQ(door->handlerState2, 0);
+        EXPECT_EQ(door->floorHeight, openFloor);
+        EXPECT_GE(door->ceilingHeight, openCeiling);
+
+        trigger();  // and closes again on the next trigger, held as before
+        TickDoor(60);
+        EXPECT_EQ(door->handlerState2, 1);
+        EXPECT_EQ(door->floorHeight, heldFloor);
+        EXPECT_EQ(door->ceilingHeight, heldCeiling);
     }
 }
 

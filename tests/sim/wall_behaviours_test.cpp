@@ -232,4 +232,44 @@ TEST_F(WallMends, SlidingDoorHoldsItsStepWhileItWouldPushSomeone) {
     EXPECT_EQ(a->x, U(112));
 }
 
+// Held by someone who never moves, the sliding panel answers a trigger by going back to
+// where it started; a trigger while it moves freely is still ignored.
+TEST_F(WallMends, HeldSlidingDoorGoesBackOnATrigger) {
+    Region* r = AddRegion(0, 100);
+    AddRoom(r, 0, 0, 300, 100);
+    Point* a = AddPoint(240, 40);
+    Point* b = AddPoint(240, 60);
+    a->track = AddTrack({0, -16, -32, -48, -64, -80, -96, -112, -128}, 5);
+    b->track = AddTrack({0, -16, -32, -48, -64, -80, -96, -112, -128}, 5);
+    a->nextLinked = b;
+    b->nextLinked = a;
+    Wall* w = AddWall(a, b, r, nullptr, WALL_NO_PASSAGE);
+    w->handler = BindHandler("WTDOR2", w);
+    LinkWalls();
+    BehaviourWTDOR2(w, MSG_INIT, nullptr);
+    AddObject(r, 140, 50, 0, OBJ_NO_MOTION | OBJ_HIT_WALLS | OBJ_SOLID);
+    BehaviourWTDOR2(w, MSG_TRIGGER, nullptr);
+    Tick(BehaviourWTDOR2, w, 2);
+    const Fixed moving = a->x;
+    BehaviourWTDOR2(w, MSG_TRIGGER, nullptr);  // not held yet: ignored
+    Tick(BehaviourWTDOR2, w, 55);
+    ASSERT_LT(a->x, moving);
+    ASSERT_EQ(w->handlerState2, 1) << "held";
+    const Fixed held = a->x;
+    Tick(BehaviourWTDOR2, w, 20);
+    ASSERT_EQ(a->x, held);
+
+    BehaviourWTDOR2(w, MSG_TRIGGER, nullptr);
+    for (int tick = 0; tick < 80 && w->handlerState2 != 0; ++tick) Tick(BehaviourWTDOR2, w);
+    EXPECT_EQ(w->handlerState2, 0);
+    EXPECT_EQ(a->x, U(240));
+    EXPECT_EQ(b->x, U(240));
+    EXPECT_EQ(a->trackStep, 0);
+
+    BehaviourWTDOR2(w, MSG_TRIGGER, nullptr);  // out again, and held at the same place
+    Tick(BehaviourWTDOR2, w, 80);
+    EXPECT_EQ(w->handlerState2, 1);
+    EXPECT_EQ(a->x, held);
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // What the page's tests share: the page served on 127.0.0.1, Debian's Chromium driven by
 // puppeteer-core, and the native zav run beside it for the figures to compare with.
 import { execFile } from 'node:child_process';
-import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { createReadStream, existsSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -16,10 +16,11 @@ export const nativeZav = join(nativeBuild, 'zav');
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.txt': 'text/plain',
+  '.png': 'image/png', '.txt': 'text/plain', '.svg': 'image/svg+xml',
 };
 
-// Serves the web build, and over it the files a test puts in its own directory.
+// Serves the web build, and over it the files a test puts in its own directory. A
+// directory is answered as static servers do (make web-serve's too): a page that lists it.
 export async function serve(extraDir) {
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
@@ -29,6 +30,12 @@ export async function serve(extraDir) {
       if (existsSync(file) && statSync(file).isFile()) {
         response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
         createReadStream(file).pipe(response);
+        return;
+      }
+      if (existsSync(file) && statSync(file).isDirectory()) {
+        const items = readdirSync(file).map((name) => `<li><a href="${name}">${name}</a></li>`).join('');
+        response.writeHead(200, { 'Content-Type': 'text/html' });
+        response.end(`<!doctype html><title>${path || '/'}</title><ul>${items}</ul>`);
         return;
       }
     }
@@ -77,6 +84,7 @@ export async function runPage(browser, base, args, timeout = 120000) {
     title: document.title,
     console: document.getElementById('console').textContent,
     fatal: document.getElementById('fatal').hidden ? '' : document.getElementById('fatal').textContent,
+    statusLine: document.getElementById('status').textContent,
     shot: document.getElementById('shot').getAttribute('src') || '',
   }));
   result.status = Number(result.title.replace('zav: exit ', ''));

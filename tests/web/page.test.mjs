@@ -1,11 +1,13 @@
 // The page in headless Chromium: the same pixels as the native program for the tour and a
-// replayed recording, keys that move the player, and a missing archive's fatal error.
+// replayed recording, keys that move the player, a missing archive's fatal error, -threads
+// on the page's one thread, long headless runs that leave the tab its turns, paths that
+// name directories, the zone picker, high-density screens and the icon.
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  comparePictures, decodedColours, lastPlayerFigures, launch, nativeBuild, runNative, runPage, serve,
+  comparePictures, decodedColours, lastPlayerFigures, launch, nativeBuild, pageUrl, runNative, runPage, serve,
   sourceDir, webBuild, workDir,
 } from './harness.mjs';
 
@@ -17,6 +19,8 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
   before(async () => {
     work = workDir();
     for (const demo of ['tour.txt', 'door3.txt']) copyFileSync(join(sourceDir, 'content/demos', demo), join(work.dir, demo));
+    mkdirSync(join(work.dir, 'sub'));
+    copyFileSync(join(webBuild, 'ZAV.DAT'), join(work.dir, 'sub/ZAV.DAT'));
     server = await serve(work.dir);
     browser = await launch();
   });
@@ -28,11 +32,12 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
 
   // Runs the same command line natively and in the page; both write their last screen.
   // The page runs headless unless `window` is true (then in real time, drawn on its canvas).
-  async function samePicture(args, window = false) {
+  async function samePicture(args, window = false, check = () => {}) {
     const native = await runNative([...args, '-headless', '-data', nativeBuild, '-shot', 'native.png'], work.dir);
     assert.equal(native.status, 0, native.stderr);
     const web = await runPage(browser, server.url, [...args, ...(window ? [] : ['-headless']), '-shot', 'web.png']);
     try {
+      check(web);
       assert.equal(web.status, 0, web.console);
       assert.deepEqual(web.errors, []);
       assert.match(web.shot, /^data:image\/png;base64,/);
@@ -174,6 +179,141 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
       assert.deepEqual(web.errors, []);
     } finally {
       await web.page.close();
+    }
+  });
+
+  test('-threads above 1 is taken, the picture drawn on one thread, and said once', async () => {
+    for (const threads of ['2', '16']) {
+      await samePicture(['DOOR3', '-frames', '40', '-res', '2', '-threads', threads], false, (web) => {
+        const note = `zav: -threads ${threads}: the page draws on one thread`;
+        assert.equal(web.console.split('\n').filter((line) => line === note).length, 1, web.console);
+      });
+    }
+    // A value outside the option's range stays the usage error it is natively.
+    const native = await runNative(['ZAV', '-headless', '-threads', '17'], work.dir);
+    const web = await runPage(browser, server.url, ['ZAV', '-headless', '-threads', '17']);
+    try {
+      assert.equal(web.status, native.status);
+      assert.ok(web.console.includes(native.stderr.trim()), web.console);
+      assert.ok(!web.console.includes('the page draws on one thread'), web.console);
+    } finally {
+      await web.page.close();
+    }
+  });
+
+  test('a long headless run leaves the browser its turns', async () => {
+    const page = await browser.newPage();
+    const within = (promise, ms, what) => Promise.race([
+      promise, new Promise((_, fail) => setTimeout(() => fail(new Error(`${what}: the tab did not answer`)), ms))]);
+    try {
+      await page.goto(`${server.url}zav.html?args=${encodeURIComponent('ZAV -headless -frames 2000000000')}`,
+        { waitUntil: 'domcontentloaded' });
+      await within(page.waitForFunction(
+        () => document.getElementById('status').textContent.startsWith('Running headless'), { timeout: 20000 }),
+      25000, 'the start');
+      // The run goes on while timers, animation frames and the page's own script still run.
+      for (let i = 0; i < 5; ++i) {
+        await sleep(300);
+        const answered = await within(page.evaluate(() => new Promise((done) => {
+          setTimeout(() => requestAnimationFrame(() => done(document.title)), 0);
+        })), 5000, `turn ${i}`);
+        assert.equal(answered, 'ZAV', 'the run is still going');
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('paths that name directories end with a message, not on "Loading…"', async () => {
+    const cases = [
+      { args: ['-file', '.'], fatal: 'Fatal error: Cannot open file .!' },
+      { args: ['-file', 'sub/.'], fatal: 'Fatal error: Cannot open file sub/.!' },
+      { args: ['-data', './sub/./'], fatal: '' },  // the archive in sub/, as natively
+      { args: ['-data', '.', '-file', './sub/./ZAV.DAT'], fatal: '' },
+    ];
+    for (const c of cases) {
+      const native = await runNative(
+        ['ZAV', '-headless', '-frames', '5', ...(c.args[0] === '-data' ? [] : ['-data', nativeBuild]), ...c.args],
+        work.dir);
+      const shown = native.stdout.match(/Fatal error: [^\n]*/)?.[0] || '';
+      assert.equal(shown, c.fatal, `natively, ${c.args.join(' ')}`);
+      for (const mode of [['-headless', '-frames', '5'], ['-frames', '5']]) {
+        const web = await runPage(browser, server.url, ['ZAV', ...mode, ...c.args], 30000);
+        try {
+          const what = `${mode.join(' ')} ${c.args.join(' ')}`;
+          assert.equal(web.status & 255, native.status, `${what}: ${web.console}`);
+          assert.notEqual(web.statusLine, 'Loading…', what);
+          assert.deepEqual(web.errors, [], what);
+          if (mode[0] !== '-headless') assert.equal(web.fatal, c.fatal, what);
+          else assert.ok(web.console.includes(c.fatal), what);
+        } finally {
+          await web.page.close();
+        }
+      }
+    }
+  });
+
+  test('the zone picker follows keys 1 and 2', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${server.url}zav.html`);
+      await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Playing'));
+      const url = page.url();
+      assert.equal(await page.$eval('#zone', (z) => z.value), 'ZAV');
+      for (const [key, zone] of [['2', 'DOOR3'], ['1', 'ZAV'], ['2', 'DOOR3']]) {
+        await page.keyboard.down(key);
+        await sleep(150);
+        await page.keyboard.up(key);
+        await page.waitForFunction((want) => document.getElementById('zone').value === want, { timeout: 10000 }, zone);
+      }
+      assert.equal(page.url(), url, 'the page was not loaded again');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('on a high-density screen the picture is shown at its full size', async () => {
+    const page = await browser.newPage();
+    try {
+      // 1400 x 900 CSS pixels at 2 screen pixels each: room for 1712 x 960 screen pixels.
+      await page.setViewport({ width: 1400, height: 900, deviceScaleFactor: 2 });
+      await page.goto(pageUrl(server.url, ['ZAV', '-res', '4', '-wide']));
+      await page.waitForFunction(() => document.getElementById('screen').width === 1712, { timeout: 30000 });
+      const shown = await page.$eval('#screen', (c) => {
+        const r = c.getBoundingClientRect();
+        return { ratio: devicePixelRatio, width: r.width * devicePixelRatio, height: r.height * devicePixelRatio };
+      });
+      assert.deepEqual(shown, { ratio: 2, width: 1712, height: 960 });
+      // At one screen pixel to a CSS pixel the same room is too small: smoothly scaled down.
+      await page.setViewport({ width: 1400, height: 900, deviceScaleFactor: 1 });
+      await sleep(300);
+      const smaller = await page.$eval('#screen', (c) => c.getBoundingClientRect().width);
+      assert.ok(smaller < 1712, `${smaller}`);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the page has its icon', async () => {
+    const page = await browser.newPage();
+    const missing = [];
+    page.on('response', (r) => { if (r.status() >= 400) missing.push(r.url()); });
+    try {
+      await page.goto(pageUrl(server.url, ['ZAV', '-headless', '-frames', '2']));
+      await page.waitForFunction(() => document.title.startsWith('zav: exit'));
+      const icon = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel~="icon"]');
+        if (!link) return null;
+        const response = await fetch(link.href);
+        return { ok: response.ok, type: response.headers.get('content-type'), size: (await response.text()).length };
+      });
+      assert.ok(icon, 'a link to the icon');
+      assert.equal(icon.ok, true);
+      assert.equal(icon.type, 'image/svg+xml');
+      assert.ok(icon.size > 100);
+      assert.deepEqual(missing, []);
+    } finally {
+      await page.close();
     }
   });
 });

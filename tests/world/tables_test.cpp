@@ -71,6 +71,9 @@ TEST(FatalTest, MessagesForEveryCode) {
         {ERR_NOT_FOUND, "Region", "Can't find Region"},
         {ERR_OUT_OF, nullptr, "Out of internal resources"},
         {ERR_OUT_OF, "WLines", "Out of WLines"},
+        // Names from files never reach the terminal with their control bytes.
+        {ERR_OPEN, "A\x1B[2J.TEX", "Cannot open file A\\x1B[2J.TEX"},
+        {ERR_FORMAT, "B\r\n\x7F.PIC", "Bad format in file B\\x0D\\x0A\\x7F.PIC"},
         {-42, "x", ""},
     };
     for (const auto& c : cases)

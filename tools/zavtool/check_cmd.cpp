@@ -7,6 +7,7 @@
 #include "archive/archive.h"
 #include "archive/maintenance.h"
 #include "base/fatal.h"
+#include "base/printable.h"
 #include "render/views.h"
 #include "shell/level.h"
 #include "sim/behaviours.h"
@@ -32,8 +33,16 @@ std::string Trimmed(const std::string& s) {
 class EngineSession {
 public:
     EngineSession(const std::string& archive, const std::vector<std::string>& addOns, std::vector<Finding>& findings) {
+        // They were read above, so they open; what the game would warn about is a problem
+        // here (a directory out of name order: lookups miss entries that are there).
         ArchiveOpen(archive.c_str());
-        for (const std::string& a : addOns) ArchiveAddOn(a.c_str());  // read above: they open
+        if (const char* problem = ArchiveOpenProblem())
+            findings.push_back({false, archive, "", std::string("the archive ") + problem});
+        for (const std::string& a : addOns) {
+            ArchiveAddOn(a.c_str());
+            if (const char* problem = ArchiveAddOnProblem())
+                findings.push_back({false, a, "", std::string("the add-on ") + problem});
+        }
         InitEngineMemory();
         InitFrameTime();
         RegisterBehaviours();
@@ -143,7 +152,8 @@ void AddCheckCommand(CLI::App& app) {
 
         int problems = 0, warnings = 0;
         for (const Finding& f : findings) (f.warning ? warnings : problems)++;
-        for (const std::string& line : FindingLines(findings, sourceMap, contents)) std::printf("%s\n", line.c_str());
+        for (const std::string& line : FindingLines(findings, sourceMap, contents))
+            std::printf("%s\n", PrintableText(line).c_str());
         std::printf("%zu zone(s) checked: %d problem(s), %d warning(s)\n", names.size(), problems, warnings);
         toolStatus = problems ? TOOL_PROBLEMS : TOOL_OK;
     });

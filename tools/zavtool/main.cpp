@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "base/fatal.h"
+#include "base/printable.h"
 #include "zavtool/commands.h"
 
 int main(int argc, char** argv) {
@@ -35,13 +36,13 @@ int main(int argc, char** argv) {
         if (!outputWritten()) return TOOL_USAGE;
         return rc == 0 ? 0 : TOOL_USAGE;
     } catch (const ToolError& e) {
-        std::fprintf(stderr, "zavtool: %s\n", e.what());
+        std::fprintf(stderr, "zavtool: %s\n", PrintableText(e.what()).c_str());
         return outputWritten() ? e.status : TOOL_USAGE;
     } catch (const FatalErrorException& e) {
         std::fprintf(stderr, "zavtool: %s\n", e.message().c_str() + 1);
         return TOOL_PROBLEMS;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zavtool: %s\n", e.what());
+        std::fprintf(stderr, "zavtool: %s\n", PrintableText(e.what()).c_str());
         return TOOL_USAGE;
     }
     return outputWritten() ? toolStatus : TOOL_USAGE;

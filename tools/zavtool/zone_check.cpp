@@ -408,7 +408,8 @@ void ZoneChecker::CeilingMonitor(const std::string& record, std::int16_t viewInd
 
 // Every column of a see-through wall's middle picture in view waits in the masked-column
 // queue, which holds 1280 columns: four such walls across a 320-column view fill it, and
-// the game ends with "Out of WLines". The rule, which errs on the side of warning: from eye
+// the game then has to make room in it (or grow it) in the middle of the view, which slows
+// that frame down. The rule, which errs on the side of warning: from eye
 // points on a 16-unit grid around the see-through walls, looking in 64 directions, each of
 // the view's 320 column rays counts every see-through wall it crosses, however far and
 // whether or not an opaque wall hides it; when the counts of one view add up to 1280 or more,
@@ -464,7 +465,8 @@ void ZoneChecker::SeeThroughStacks() {
                     Warning("", "see-through walls can fill the masked-column queue: looking from (" +
                                     std::to_string(std::lround(ex)) + ", " + std::to_string(std::lround(ey)) +
                                     "), a view can meet " + std::to_string(queued) +
-                                    " columns of them, and the queue holds 1280 (\"Out of WLines\" ends the game)");
+                                    " columns of them, and the queue holds 1280 (such a view makes room in it or grows it, "
+                                    "which slows the frame down)");
                     return;
                 }
             }

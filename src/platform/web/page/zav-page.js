@@ -1,7 +1,9 @@
 // The page around the engine: the command line from ?args=, the files it names fetched
-// beside the page, one engine frame per animation frame, the canvas scaled to fit at 4:3,
-// full screen with the keyboard held, and the end of the run (statistics, downloads, and
-// for -headless runs the console, the -shot picture and the exit status in the title).
+// beside the page, one engine frame per animation frame (a -headless run's frames in
+// slices, the browser's turn between them), the canvas scaled to fit at 4:3 in the
+// screen's own pixels, full screen with the keyboard held, the zone picker following the
+// zone shown, and the end of the run (statistics, downloads, and for -headless runs the
+// console, the -shot picture and the exit status in the title).
 'use strict';
 
 (function () {
@@ -33,6 +35,16 @@
       !path.split('/').some((part) => part === '..' || part === '');
   }
 
+  // The file a path names as the page fetches it and puts it beside the engine: its "."
+  // parts dropped ("./sub/./ZAV.DAT" is sub/ZAV.DAT); null for a path that names a
+  // directory ("." or "sub/."), which is never fetched (a server may answer with a page
+  // listing the directory): the engine then says that it cannot open it.
+  function fileOf(path) {
+    const parts = path.split('/');
+    if (parts[parts.length - 1] === '.') return null;
+    return parts.filter((part) => part !== '.').join('/');
+  }
+
   function wantedFiles() {
     const files = [];
     const data = valueOf('-data');
@@ -50,18 +62,28 @@
         print(`zav: ${path} is not a file beside the page; not fetched`);
         continue;
       }
+      const file = fileOf(path);
+      if (file === null) {
+        print(`zav: ${path} names a directory; not fetched`);
+        continue;
+      }
       let response;
       try {
-        response = await fetch(path, { cache: 'no-cache' });
+        response = await fetch(file, { cache: 'no-cache' });
       } catch (e) {
         response = null;
       }
       // A file that is not there stays missing, and the engine says so in its own words.
       if (!response || !response.ok) continue;
       const bytes = new Uint8Array(await response.arrayBuffer());
-      const slash = path.lastIndexOf('/');
-      if (slash > 0) Module.FS.mkdirTree(path.slice(0, slash));
-      Module.FS.writeFile(path, bytes);
+      try {
+        const slash = file.lastIndexOf('/');
+        if (slash > 0) Module.FS.mkdirTree(file.slice(0, slash));
+        Module.FS.writeFile(file, bytes);
+      } catch (e) {
+        // Another file's directory in the way, say: this one stays missing too.
+        print(`zav: ${path} could not be put beside the engine; not fetched`);
+      }
     }
   }
 
@@ -77,23 +99,34 @@
     const room = full ? { width: innerWidth, height: innerHeight } : stage.getBoundingClientRect();
     const width = full ? room.width : Math.max(room.width, 160);
     const height = full ? room.height : Math.max(innerHeight - stage.offsetTop - 16, 120);
-    // Whole factors of the shown size where they fit (at most -scale N's); smoothly scaled
-    // otherwise, at the screen's display aspect.
-    let s = Math.floor(Math.min(width / shownW, height / shownH));
-    if (scaleOption > 0 && !full) s = Math.min(s, scaleOption);
+    // Whole factors of the shown size where they fit, counted in the screen's own pixels
+    // (a high-density screen has devicePixelRatio of them to a CSS pixel; -scale N's at
+    // most N CSS pixels to a screen pixel); smoothly scaled otherwise, at the screen's
+    // display aspect.
+    const ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    let s = Math.floor(Math.min((width * ratio) / shownW, (height * ratio) / shownH));
+    if (scaleOption > 0 && !full) s = Math.min(s, Math.max(1, Math.floor(scaleOption * ratio)));
     let w, h;
     if (s >= 1) {
-      w = shownW * s;
-      h = shownH * s;
+      w = (shownW * s) / ratio;
+      h = (shownH * s) / ratio;
     } else {
-      w = Math.min(width, (height * shownW) / shownH);
-      h = (w * shownH) / shownW;
+      const smooth = Math.min(width, (height * shownW) / shownH);
+      w = Math.floor(smooth);
+      h = Math.floor((smooth * shownH) / shownW);
     }
-    canvas.style.width = `${Math.floor(w)}px`;
-    canvas.style.height = `${Math.floor(h)}px`;
+    canvas.style.width = `${w}px`;
+    canvas.style.height = `${h}px`;
     canvas.style.imageRendering = s >= 1 ? 'pixelated' : 'auto';
   }
   addEventListener('resize', fit);
+  // A window moved to a screen of another density, or zoomed: the ratio changes.
+  (function watchRatio() {
+    matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
+      fit();
+      watchRatio();
+    }, { once: true });
+  })();
   document.addEventListener('fullscreenchange', fit);
 
   function show(rgba, width, height) {
@@ -170,6 +203,15 @@
     location.search = '?args=' + encodeURIComponent([zone.value, ...rest].join(' '));
   });
   $('restart').addEventListener('click', () => location.reload());
+  // Keys 1 and 2 change the zone in the run: the picker shows the zone being played.
+  let zoneShown = '';
+  function followZone() {
+    const entry = Module.UTF8ToString(Module._zav_zone());
+    if (entry === zoneShown) return;
+    zoneShown = entry;
+    const name = entry.replace(/\.ZON$/i, '').toUpperCase();
+    if ([...zone.options].some((o) => o.value === name)) zone.value = name;
+  }
 
   // ---- the run ----
   let running = false;
@@ -215,8 +257,20 @@
     document.title = `zav: exit ${status}`;
   }
 
+  // The next call of the engine: at the next animation frame, or for a headless run (which
+  // plays as fast as it can, a slice of frames a call) as soon as the browser has had its
+  // turn (a message to ourselves; timers are slowed down in a tab that is not shown).
+  const turn = new MessageChannel();
+  turn.port1.onmessage = () => frame();
+  function next() {
+    if (headless) turn.port2.postMessage(0);
+    else requestAnimationFrame(frame);
+  }
+
   function frame() {
-    if (Module._zav_frame()) requestAnimationFrame(frame);
+    const more = Module._zav_frame();
+    followZone();
+    if (more) next();
     else finish();
   }
 
@@ -231,7 +285,8 @@
     canvas.focus();
     const more = Module._zav_start(at);
     Module._free(at);
-    if (more) requestAnimationFrame(frame);
+    followZone();
+    if (more) next();
     else finish();
   }
 
@@ -244,13 +299,16 @@
     zavPointer: pointer,
     onRuntimeInitialized: () => {
       start().catch((e) => {
-        fatal(`The page could not start the engine: ${e.message}`);
+        running = false;
+        fatal(`The page could not start the engine: ${e.message || e}`);
+        $('status').textContent = 'The engine could not start.';
         document.title = 'zav: exit -1';
       });
     },
     onAbort: (what) => {
       running = false;
       fatal(`The engine stopped: ${what}`);
+      $('status').textContent = 'The engine stopped.';
       document.title = 'zav: exit -1';
     },
   };
