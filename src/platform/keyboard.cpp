@@ -1,6 +1,8 @@
 // The key-state table and the mouse, fed by the backend's events.
 #include "platform/keyboard.h"
 
+#include <cstring>
+
 #include "platform/backend.h"
 
 std::uint8_t keyState[256];
@@ -93,6 +95,28 @@ void MouseMotion(std::int32_t dx, std::int32_t dy) {
 }
 
 void MouseButtons(std::int32_t buttons) { mouse.buttons = buttons & 3; }
+
+InputDevices SaveInputDevices() {
+    InputDevices d{};
+    std::memcpy(d.keys, keyState, sizeof d.keys);
+    d.pendingPrefix = pendingPrefix;
+    d.x = mouse.x;
+    d.y = mouse.y;
+    d.buttons = mouse.buttons;
+    d.motionX = mouse.motionX;
+    d.motionY = mouse.motionY;
+    return d;
+}
+
+void RestoreInputDevices(const InputDevices& d) {
+    std::memcpy(keyState, d.keys, sizeof keyState);
+    pendingPrefix = d.pendingPrefix;
+    mouse.x = Clamp(d.x, 0, mouse.maxX);
+    mouse.y = Clamp(d.y, 0, mouse.maxY);
+    mouse.buttons = d.buttons & 3;
+    mouse.motionX = d.motionX;
+    mouse.motionY = d.motionY;
+}
 
 void WantMouse(bool want) { mouseWanted = want; }
 bool MouseWanted() { return mouseWanted; }

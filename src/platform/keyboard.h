@@ -63,6 +63,16 @@ void SetMousePosition(std::int32_t x, std::int32_t y);
 void ReadMouseMotion(std::int32_t* x, std::int32_t* y);
 std::int32_t MouseDeadX();
 std::int32_t MouseDeadY();
+// What the keyboard and the mouse report at a moment: the key states, the cursor, the
+// buttons and the motion not yet read (a snapshot of the run puts it back).
+struct InputDevices {
+    std::uint8_t keys[256];
+    std::uint8_t pendingPrefix;
+    std::int32_t x, y, buttons, motionX, motionY;
+};
+InputDevices SaveInputDevices();
+void RestoreInputDevices(const InputDevices& devices);
+
 // Whether the engine wants the mouse for itself (it steers): the window or the page then
 // captures the pointer while the graphics screen shows. Set by the controls.
 void WantMouse(bool want);

@@ -2,7 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/screenshot.h"
-#include "platform/sdl/console_font.h"
+#include "platform/console_font.h"
 #include "platform/video.h"
 
 namespace {

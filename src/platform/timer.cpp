@@ -101,3 +101,18 @@ void SetTickReplay(bool on) {
 void FeedTicks(const std::vector<std::uint32_t>& values) { replayTicks.assign(values.begin(), values.end()); }
 
 void SetTickLog(std::vector<std::uint32_t>* log) { tickLog = log; }
+
+TimerState SaveTimer() {
+    return {tickCount, divisor, rateNum, rateDen, baseTicks, baseNanos, baseFrame, VirtualFrame()};
+}
+
+void RestoreTimer(const TimerState& state) {
+    tickCount = state.tickCount;
+    divisor = state.divisor;
+    rateNum = state.rateNum;
+    rateDen = state.rateDen;
+    baseTicks = state.baseTicks;
+    baseNanos = state.baseNanos;
+    baseFrame = state.baseFrame;
+    if (VirtualTimeInUse()) SetVirtualFrame(state.virtualFrame);
+}

@@ -27,3 +27,16 @@ bool TimerInstalled();
 void SetTickReplay(bool on);
 void FeedTicks(const std::vector<std::uint32_t>& values);
 void SetTickLog(std::vector<std::uint32_t>* log);
+
+// The counter and the rate it runs at, as a value (a snapshot of the run puts it back; the
+// replay and the log are the input feed's).
+struct TimerState {
+    std::uint32_t tickCount;
+    std::int32_t divisor;
+    std::int64_t rateNum, rateDen;
+    std::uint32_t baseTicks;
+    std::int64_t baseNanos, baseFrame;
+    std::int64_t virtualFrame;  // with virtual time (host.h)
+};
+TimerState SaveTimer();
+void RestoreTimer(const TimerState& state);

@@ -12,6 +12,7 @@
 
 #include "render/drawlist.h"
 #include "render/spans.h"
+#include "world/memory.h"
 #include "world/records.h"
 
 // Rows still open for drawing in one view column: [top, bottom). Closed when top >= bottom.
@@ -91,6 +92,16 @@ struct RenderFigures {
     std::int32_t points;
 };
 
+// A point in the view space of the pass that last transformed it (render/visibility.cpp).
+struct ViewPoint {
+    Fixed viewDepth;
+    Fixed viewSide;
+    Fixed viewLeftTest;
+    Fixed viewRightTest;
+    Fixed viewAngle;
+    Stamp transformStamp = -1;
+};
+
 struct RenderContext {
     // ---- the view being drawn ----
     View* view = nullptr;
@@ -139,6 +150,13 @@ struct RenderContext {
     std::int32_t maskedLineCount = 0;
     std::int32_t maskedLinesDropped = 0;  // entries that drew nothing, dropped from a full queue
 
+    // ---- what the renderer derives for the world's records, by record id (world/memory.h) ----
+    // Each entry holds for the pass whose stamp it carries; entries are added as the tables
+    // grow (SizeRecordCaches), never removed.
+    std::vector<ViewPoint> viewPoints;  // by point id
+    std::vector<Stamp> regionVisits;    // by region id: the pass that last visited the region
+    std::vector<Stamp> wallVisits;      // by wall id
+
     // ---- stamps and figures ----
     Stamp renderStamp = 0;
     std::int32_t wallsVisited = 0;
@@ -151,6 +169,16 @@ struct RenderContext {
     // (render/fill.h).
     RunRecorder* recorder = nullptr;
 };
+
+// The entries for every record the tables can hold now (the world's tables grow during play).
+inline void SizeRecordCaches(RenderContext& rc) {
+    const auto points = static_cast<std::size_t>(world.points.capacity);
+    if (rc.viewPoints.size() < points) rc.viewPoints.resize(points);
+    const auto regions = static_cast<std::size_t>(world.regions.capacity);
+    if (rc.regionVisits.size() < regions) rc.regionVisits.resize(regions, -1);
+    const auto walls = static_cast<std::size_t>(world.walls.capacity);
+    if (rc.wallVisits.size() < walls) rc.wallVisits.resize(walls, -1);
+}
 
 // Whether rows [top, bottom) of a column lie within the rows a queued column without holes
 // will paint over (so that drawing them now is wasted).

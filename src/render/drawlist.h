@@ -35,14 +35,19 @@ struct VDraw {
     Fixed depthChange;
     Fixed leftDepth;
     Fixed rightDepth;
+    // An object's node: the picture chosen for the direction it is seen from, and whether
+    // it is drawn mirrored (the renderer's choice; the object's own texture stays as is).
+    const Picture* picture;
+    bool mirrored;
 };
 
 struct RenderContext;
+struct ViewPoint;
 
 // Empties the draw list (sentinels linked to each other, count 0).
 void ResetDrawList(RenderContext& rc);
 void VisitRegion(RenderContext& rc, Region* region);
-void TransformPoint(RenderContext& rc, Point* point);
+void TransformPoint(RenderContext& rc, const Point* point, ViewPoint& v);
 void ProjectWall(RenderContext& rc, Wall* wall, Region* fromRegion);
 void ProjectObject(RenderContext& rc, Object* object);
 // Removes and returns the next node to draw, or null when the list is empty.

@@ -44,7 +44,7 @@ void DrawSprite(RenderContext& rc, VDraw* node) {
     Object* obj = static_cast<Object*>(node->item);
     TextureRef& ref = obj->texture;
     if (ref.texture) MarkTextureDrawn(&ref);
-    const Picture* pic = ref.picture;
+    const Picture* pic = node->picture;
     if (!PictureDrawable(pic)) return;
     const View& view = *rc.view;
     const bool translucent = (obj->flags & OBJ_TRANSLUCENT) != 0;
@@ -81,7 +81,7 @@ void DrawSprite(RenderContext& rc, VDraw* node) {
         const std::int32_t n = y1 - y0;
         if (n <= 0) continue;
         std::int32_t pc = static_cast<std::int16_t>(u >> 16);
-        if (ref.mirrored) pc = pic->width - 1 - pc;
+        if (node->mirrored) pc = pic->width - 1 - pc;
         pc = std::clamp<std::int32_t>(pc, 0, pic->width - 1);
         ColumnDraw& entry = rc.maskedLines[rc.maskedLineCount];
         entry.source = pic->pixels + static_cast<std::int64_t>(pc) * pic->height;

@@ -74,12 +74,12 @@ void SetUpFineRays(RenderContext& rc) {
     FineRays& rays = rc.fineRays;
     rays.active = v.magnify > 1;
     if (!rays.active) return;
-    const std::int32_t a = -static_cast<std::int32_t>(v.object->angle) - v.angleOffset;
-    const std::int64_t leftX = FixCos(a - HALF_FIELD_OF_VIEW);
-    const std::int64_t leftY = FixSin(a - HALF_FIELD_OF_VIEW);
+    const EdgeRays edges = ViewEdgeRays(v);
+    const std::int64_t leftX = edges.leftX;
+    const std::int64_t leftY = edges.leftY;
     const std::int64_t field = std::max<std::int32_t>(FieldWidth(v), 1);
-    rays.stepX = ((std::int64_t{FixCos(a + HALF_FIELD_OF_VIEW)} - leftX) * 65536) / field;
-    rays.stepY = ((std::int64_t{FixSin(a + HALF_FIELD_OF_VIEW)} - leftY) * 65536) / field;
+    rays.stepX = ((std::int64_t{edges.rightX} - leftX) * 65536) / field;
+    rays.stepY = ((std::int64_t{edges.rightY} - leftY) * 65536) / field;
     rays.leftX = leftX * 65536;  // the 4:3 field's left edge
     rays.leftY = leftY * 65536;
     if (rc.fineRows.size() < static_cast<std::size_t>(std::max<std::int32_t>(v.height, 0)))
@@ -87,6 +87,12 @@ void SetUpFineRays(RenderContext& rc) {
 }
 
 }  // namespace
+
+EdgeRays ViewEdgeRays(const View& view) {
+    const std::int32_t a = -static_cast<std::int32_t>(view.object->angle) - view.angleOffset;
+    return {FixCos(a - HALF_FIELD_OF_VIEW), FixSin(a - HALF_FIELD_OF_VIEW), FixCos(a + HALF_FIELD_OF_VIEW),
+            FixSin(a + HALF_FIELD_OF_VIEW)};
+}
 
 const Picture* SkyPicture() {
     if (!world.skyTexture.texture || world.skyPeriod <= 0) return nullptr;
@@ -292,6 +298,7 @@ void BeginViewFrame(RenderContext& rc) {
 
 void RenderView(RenderContext& rc, View* view) {
     rc.view = view;
+    SizeRecordCaches(rc);
     rc.recorder = nullptr;
 #if defined(ZAV_TEST_BUILD)
     std::memset(view->pixels, VIEW_TEST_FILL, static_cast<std::size_t>(view->pixelsSize));

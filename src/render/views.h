@@ -32,6 +32,14 @@ void ConfigureView(View* view);
 // Prepares the screen behind the views: the zone's backdrop picture, or colour 0 where
 // the zone has none; nothing in text mode.
 void PaintBackdrop();
+// The directions of the view's two edge rays (the 4:3 field's edges) from the carrying
+// object's angle and the view's angle offset: the one computation the world tick (the
+// view's rays) and the renderer (a magnified view's fine rays) both derive theirs from.
+struct EdgeRays {
+    Fixed leftX, leftY, rightX, rightY;
+};
+EdgeRays ViewEdgeRays(const View& view);
+// Draws every view with pixels (the frame function counts the frame).
 void RenderAllViews();
 void RenderView(RenderContext& rc, View* view);
 void BeginViewFrame(RenderContext& rc);

@@ -12,11 +12,14 @@
 
 namespace {
 
-void TransformIfStale(RenderContext& rc, Point* point) {
-    if (point->transformStamp < rc.renderStamp) {
-        point->transformStamp = rc.renderStamp;
-        TransformPoint(rc, point);
+// The point in the current pass's view space, transformed on its first use in the pass.
+const ViewPoint* TransformIfStale(RenderContext& rc, const Point* point) {
+    ViewPoint& v = rc.viewPoints[static_cast<std::size_t>(RecordId(point))];
+    if (v.transformStamp < rc.renderStamp) {
+        v.transformStamp = rc.renderStamp;
+        TransformPoint(rc, point, v);
     }
+    return &v;
 }
 
 // The region on the other side of a wall from `fromRegion`.
@@ -33,7 +36,7 @@ void VisitThroughNearOpening(RenderContext& rc, Wall* wall, Region* fromRegion, 
 // from the left edge over the offset step. Kept within [0, width] so that rounding never
 // yields a column outside the view. So near the eye that the step rounds to nothing,
 // the column is the distance's share of the field's width there.
-Fixed ColumnOf(const View& view, std::int64_t distance, Fixed step, const Point* point) {
+Fixed ColumnOf(const View& view, std::int64_t distance, Fixed step, const ViewPoint* point) {
     const Fixed limit = IntToFixed(view.width);
     std::int64_t t;
     const std::int64_t halfWidth = std::int64_t{point->viewRightTest} - point->viewSide;
@@ -63,7 +66,7 @@ void InsertNode(RenderContext& rc, VDraw* node) {
 
 // 2 x (the point's frustum half-width at its depth) / view width: the change per column
 // of a sideways offset measured at that point's depth.
-Fixed OffsetStep(const View& view, const Point* point) {
+Fixed OffsetStep(const View& view, const ViewPoint* point) {
     const std::int64_t halfWidth = std::int64_t{point->viewRightTest} - point->viewSide;
     return Wrap((2 * halfWidth * 65536) / (std::int64_t{view.width} << 16));
 }
@@ -84,30 +87,32 @@ void ResetDrawList(RenderContext& rc) {
     rc.vdrawCount = 0;
 }
 
-void TransformPoint(RenderContext& rc, Point* point) {
+void TransformPoint(RenderContext& rc, const Point* point, ViewPoint& v) {
     rc.pointsTransformed += 1;
     // 32-bit fixed-point arithmetic that wraps, as the engine's arithmetic always has,
     // for points farther from the camera than the format can hold.
     Fixed dx = FixSub(point->x, rc.cameraX);
     Fixed dy = FixSub(point->y, rc.cameraY);
-    point->viewDepth = FixSub(FixMul(dx, rc.viewCos), FixMul(dy, rc.viewSin));
-    point->viewSide = FixAdd(FixMul(dx, rc.viewSin), FixMul(dy, rc.viewCos));
-    Fixed m = FixMul(rc.view->frustumSlope, point->viewDepth);
-    point->viewLeftTest = FixSub(point->viewSide, m);
-    point->viewRightTest = FixAdd(point->viewSide, m);
-    point->viewAngle = FixAtan2(point->viewDepth, point->viewSide);
+    v.viewDepth = FixSub(FixMul(dx, rc.viewCos), FixMul(dy, rc.viewSin));
+    v.viewSide = FixAdd(FixMul(dx, rc.viewSin), FixMul(dy, rc.viewCos));
+    Fixed m = FixMul(rc.view->frustumSlope, v.viewDepth);
+    v.viewLeftTest = FixSub(v.viewSide, m);
+    v.viewRightTest = FixAdd(v.viewSide, m);
+    v.viewAngle = FixAtan2(v.viewDepth, v.viewSide);
 }
 
 void VisitRegion(RenderContext& rc, Region* region) {
     if (!region) return;
-    if (region->visitStamp >= rc.renderStamp) return;
+    Stamp& regionVisit = rc.regionVisits[static_cast<std::size_t>(RecordId(region))];
+    if (regionVisit >= rc.renderStamp) return;
     if (region == rc.currentLevel->excludedRegion) return;
     rc.regionsVisited += 1;
-    region->visitStamp = rc.renderStamp;
+    regionVisit = rc.renderStamp;
     for (std::int32_t i = 0; i < region->wallCount; ++i) {
         Wall* wall = region->walls[i];
-        if (wall->visitStamp < rc.renderStamp) {
-            wall->visitStamp = rc.renderStamp;
+        Stamp& wallVisit = rc.wallVisits[static_cast<std::size_t>(RecordId(wall))];
+        if (wallVisit < rc.renderStamp) {
+            wallVisit = rc.renderStamp;
             ProjectWall(rc, wall, region);
             rc.wallsVisited += 1;
         }
@@ -117,10 +122,8 @@ void VisitRegion(RenderContext& rc, Region* region) {
 
 void ProjectWall(RenderContext& rc, Wall* wall, Region* fromRegion) {
     const View& view = *rc.view;
-    Point* p = wall->start;
-    Point* q = wall->end;
-    TransformIfStale(rc, p);
-    TransformIfStale(rc, q);
+    const ViewPoint* p = TransformIfStale(rc, wall->start);
+    const ViewPoint* q = TransformIfStale(rc, wall->end);
     VDraw* n = &rc.pool[rc.vdrawCount];
     // The wall's own flags, without the bits that say what kind of node it is.
     n->flags = wall->flags & ~NODE_KINDS;
@@ -136,8 +139,8 @@ void ProjectWall(RenderContext& rc, Wall* wall, Region* fromRegion) {
 
     Fixed d = FixSub(p->viewAngle, q->viewAngle);
     if (d < 0) d += FIXED_ANGLE_TURN;
-    Point* f = p;
-    Point* s = q;
+    const ViewPoint* f = p;
+    const ViewPoint* s = q;
     if (d > FIXED_ANGLE_TURN - d) {
         if (!wall->back) return;
         n->flags |= NODE_REVERSED;
@@ -194,28 +197,28 @@ void ProjectWall(RenderContext& rc, Wall* wall, Region* fromRegion) {
 
 void ProjectObject(RenderContext& rc, Object* object) {
     const View& view = *rc.view;
-    TextureRef& ref = object->texture;
+    const TextureRef& ref = object->texture;
     if (!ref.texture) return;
-    Point* point = object->position;
-    TransformIfStale(rc, point);
+    const ViewPoint* point = TransformIfStale(rc, object->position);
     if (point->viewDepth < NEAR_DISTANCE) return;
 
     const Object* camera = view.object;
     std::int32_t e =
         -static_cast<std::int32_t>(camera->angle) - view.angleOffset + object->angle + 1024 - (point->viewAngle >> 16);
     std::int32_t direction = ((e + 64) >> 7) & 15;
-    if (ref.step && ref.step->frameSet) {
-        ref.picture = ref.step->frameSet->pictures[direction];
-        ref.mirrored = ref.step->frameSet->mirrored[direction];
-    }
     const Picture* picture = ref.picture;
+    bool mirrored = false;
+    if (ref.step && ref.step->frameSet) {
+        picture = ref.step->frameSet->pictures[direction];
+        mirrored = ref.step->frameSet->mirrored[direction] != 0;
+    }
     if (!picture || picture->width <= 0 || picture->height <= 0) return;
 
     const Fixed ox = picture->originX;
     const Fixed w = picture->width;
     std::int64_t left = std::int64_t{ox} << 16;
     std::int64_t right = std::int64_t{w - ox} << 16;
-    if (ref.mirrored) std::swap(left, right);
+    if (mirrored) std::swap(left, right);
     const std::int64_t leftTest = point->viewLeftTest;
     const std::int64_t rightTest = point->viewRightTest;
 
@@ -238,6 +241,8 @@ void ProjectObject(RenderContext& rc, Object* object) {
 
     if (n->firstColumn >= n->endColumn || n->firstColumn >= view.width || n->endColumn <= 0) return;
     n->item = object;
+    n->picture = picture;
+    n->mirrored = mirrored;
     n->flags = (object->flags & ~NODE_KINDS) | NODE_OBJECT;
     n->leftDepth = n->rightDepth = n->startDepth = point->viewDepth;
     n->depthChange = 0;

@@ -17,6 +17,7 @@
 #include "shell/level.h"
 #include "shell/menu.h"
 #include "shell/overlay.h"
+#include "shell/soundrun.h"
 #include "shell/ticks.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
@@ -75,7 +76,7 @@ void FinishStart(const EngineStart& start) {
     InitMouse(width, height, start.settings.deadZoneX, start.settings.deadZoneY);
     InitEngine();
     InitViewSystem(width, height);
-    StartFillThreads(start.settings.fillThreads);
+    StartFillThreads(FillThreadsToStart(start.settings.fillThreads));
     InstallTimer(start.settings.timerRate);
     const Fixed rate = start.settings.timerRate ? IntToFixed(start.settings.timerRate) : STANDARD_TICK_RATE;
     const std::int32_t check = start.settings.check < 1 || start.settings.check > 3 ? 1 : start.settings.check;
@@ -140,8 +141,11 @@ bool RunTicks(const FrameHooks& hooks) {
         const std::int64_t restarts = tickClock.restarts;
         viewBehaviours.stepsAtTick = FixedTicks();
         ReadControlsAfterDebugScreen();
+        const bool ticks = rateMeasure.timingActive != 0;
+        const std::size_t eventsBefore = TickEvents().size();
         AdvanceFrame();
         if (FixedTicks()) StepViewsAtTick();
+        if (ticks) HandTickEvents(eventsBefore);
         TickInputSpent();
         TickDone();
         --session.ticksLeft;
@@ -181,7 +185,7 @@ void InitEngine() {
     SetFrameRate(12 * FIX_ONE);
     frameTime.framesDrawn = 0;
     rateMeasure.timingActive = 0;
-    rateMeasure.fpsBarLength = 0;
+    rateMeasure.fpsBarLength = 0;  // a new run's screen shows no bar yet
     rateMeasure.lastTickFixed = false;
 }
 
@@ -248,6 +252,7 @@ bool RunFrame(const FrameHooks& hooks) {
     if (UpdateMenu()) {
         // The menu or the pause holds the world: the frame shows it as it stands.
         if (FeedAskedToEnd()) controls.quitRequested = 1;
+        viewBehaviours.stepsAtTick = true;  // nor does the view step: its bob and gun stand too
         session.ticksThisPass = session.ticksLeft = 0;
         tickClock.fraction = 0;
         return DrawPass(hooks);
@@ -256,6 +261,8 @@ bool RunFrame(const FrameHooks& hooks) {
 }
 
 std::int64_t FramesRun() { return session.pass; }
+
+void SetFramesRun(std::int64_t pass) { session.pass = pass; }
 
 RunEnd StopPlatformAndEngine(const std::function<void()>& lastScreen) {
     if (VirtualTimeInUse()) SetVirtualFrame(session.pass);

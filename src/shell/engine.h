@@ -66,6 +66,8 @@ bool RunFrame(const FrameHooks& hooks = {});
 
 // Passes run so far (the next pass's number); after the shut-down, the run's passes.
 std::int64_t FramesRun();
+// Between passes: the run made to go on from pass `pass` (a snapshot restored).
+void SetFramesRun(std::int64_t pass);
 
 // Shut-down once the run has ended: the input feed finished (a recording ends with the
 // pass the run ended at), `lastScreen` while the last frame is still on the screen, then

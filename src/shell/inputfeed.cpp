@@ -104,6 +104,18 @@ void DrainBackend(std::vector<InputEvent>* log, std::int32_t waitMillis, bool* g
 
 }  // namespace
 
+FeedPosition CurrentFeedPosition() {
+    FeedPosition p;
+    p.pending.assign(feed.pending.begin(), feed.pending.end());
+    p.playIndex = feed.playIndex;
+    return p;
+}
+
+void SetFeedPosition(const FeedPosition& position) {
+    feed.pending.assign(position.pending.begin(), position.pending.end());
+    feed.playIndex = position.playIndex;
+}
+
 std::int64_t LastScriptFrame(const std::vector<ScriptEvent>& script) {
     return script.empty() ? -1 : script.back().frame;
 }

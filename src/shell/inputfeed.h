@@ -50,5 +50,13 @@ bool FinishInputFeed(std::int64_t endFrame);
 bool FinishInputFeedAfterFatalError(std::int64_t endFrame);
 // True when the recording being played has no end line (a run that was cut short).
 bool PlaybackIncomplete();
+// Where the feed is in its script or recording: the events not yet taken. A snapshot of
+// the run keeps it, so that the run restored from it is fed the same input again.
+struct FeedPosition {
+    std::vector<ScriptEvent> pending;
+    std::size_t playIndex = 0;
+};
+FeedPosition CurrentFeedPosition();
+void SetFeedPosition(const FeedPosition& position);
 // The last event frame of the script (-1 for none).
 std::int64_t LastScriptFrame(const std::vector<ScriptEvent>& script);

@@ -72,7 +72,14 @@ void Open() {
 
 void Close() {
     menu.open = false;
-    std::copy(std::begin(keyState), std::end(keyState), std::begin(menu.heldAtClose));
+    // The keys that work the menu, if down as it closes, are not read by the controls until
+    // released (the Esc that closed it must not also quit).
+    for (const char* name : {"esc", "backspace", "enter", "kpenter", "space"}) {
+        const std::uint8_t code = KeyCodeFromName(name);
+        menu.heldAtClose[code] = keyState[code];
+    }
+    for (const Input& input : controls.bindings.of(Action::Menu))
+        if (input.kind == Input::KEY) menu.heldAtClose[input.code] = keyState[input.code];
     StartFrameTiming();
 }
 

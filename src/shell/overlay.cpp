@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sdl/console_font.h"
+#include "platform/console_font.h"
 #include "platform/video.h"
 
 namespace {

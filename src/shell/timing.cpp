@@ -20,7 +20,6 @@ RateMeasure rateMeasure;
 namespace {
 
 constexpr Fixed HALF_FRAME_PER_SECOND = 32768;
-constexpr Angle EDGE_RAY_ANGLE = 205;
 
 void RestartMeasurement(std::int32_t now) {
     rateMeasure.measureStartTick = now;
@@ -102,16 +101,16 @@ void UpdateViewRays() {
     for (std::int32_t i = 0; i < world.views.count; ++i) {
         View* view = world.views.at<View>(i);
         if (!view->object) continue;
-        const std::int32_t a = -static_cast<std::int32_t>(view->object->angle) - view->angleOffset;
-        view->leftRayX = FixCos(a - EDGE_RAY_ANGLE);
-        view->leftRayY = FixSin(a - EDGE_RAY_ANGLE);
+        const EdgeRays edges = ViewEdgeRays(*view);
+        view->leftRayX = edges.leftX;
+        view->leftRayY = edges.leftY;
         if (view->width > 0) {
             // A widened view's rays go on along the same line beyond its 4:3 field.
             const std::int32_t margin = ViewMargin(*view);
             const Fixed width = IntToFixed(view->width - 2 * margin);
             // 64-bit differences: whatever the maths tables hold, nothing overflows.
-            view->rayStepX = FixDivWide(std::int64_t{FixCos(a + EDGE_RAY_ANGLE)} - view->leftRayX, width);
-            view->rayStepY = FixDivWide(std::int64_t{FixSin(a + EDGE_RAY_ANGLE)} - view->leftRayY, width);
+            view->rayStepX = FixDivWide(std::int64_t{edges.rightX} - view->leftRayX, width);
+            view->rayStepY = FixDivWide(std::int64_t{edges.rightY} - view->leftRayY, width);
             if (margin > 0) {
                 view->leftRayX = FixSub(view->leftRayX, FixMul(IntToFixed(margin), view->rayStepX));
                 view->leftRayY = FixSub(view->leftRayY, FixMul(IntToFixed(margin), view->rayStepY));

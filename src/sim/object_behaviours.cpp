@@ -118,7 +118,6 @@ Object* SpawnProjectile(Object* shooter, Angle angleOffset, std::int16_t pitch) 
     p->flags = PROJECTILE_FLAGS;
     p->position = NewPoint();
     *p->position = Point{};
-    p->position->transformStamp = -1;
     ProjectileBlock block{*p};
     block.SetShooter(shooter);
     block.SetPhase(ProjectilePhase::Flying);

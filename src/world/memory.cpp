@@ -44,16 +44,37 @@ void TableReset(EntityTable& table, std::int32_t elementSize) {
     table.items.clear();
 }
 
+namespace {
+
+// Zero-filled, aligned to `alignment` (a power of two), never null: evicts cached pictures
+// once before giving up.
+void* EngineAllocAligned(std::size_t size, std::size_t alignment) {
+    void* block = std::aligned_alloc(alignment, size);
+    if (!block) {
+        EvictCaches(static_cast<std::int64_t>(size));
+        block = std::aligned_alloc(alignment, size);
+        if (!block) FatalError(ERR_NO_MEMORY);
+    }
+    std::memset(block, 0, size);
+    world.nothingToEvict = 0;
+    return block;
+}
+
+}  // namespace
+
 void* TableNewEntry(EntityTable& table) {
     if (table.count >= table.capacity) {
-        auto* chunk =
-            static_cast<std::uint8_t*>(EngineAlloc(static_cast<std::int64_t>(table.elementSize) * TABLE_CHUNK));
+        const std::size_t alignment = ChunkAlignment(static_cast<std::size_t>(table.elementSize));
+        auto* chunk = static_cast<std::uint8_t*>(EngineAllocAligned(alignment, alignment));
+        reinterpret_cast<ChunkHeader*>(chunk)->firstId = table.capacity;
+        chunk += CHUNK_HEADER;
+        const std::int32_t firstId = table.capacity;
         table.capacity += TABLE_CHUNK;
-        world.chunkList[world.chunkCount++] = chunk;
+        world.chunkList[world.chunkCount++] = chunk - CHUNK_HEADER;
         table.items.resize(static_cast<std::size_t>(table.capacity));
-        for (std::int32_t i = table.count; i < table.capacity; ++i)
-            table.items[static_cast<std::size_t>(i)] =
-                chunk + static_cast<std::size_t>(i - table.count) * static_cast<std::size_t>(table.elementSize);
+        for (std::int32_t i = 0; i < TABLE_CHUNK; ++i)
+            table.items[static_cast<std::size_t>(firstId + i)] =
+                chunk + static_cast<std::size_t>(i) * static_cast<std::size_t>(table.elementSize);
         if (world.chunkCount >= CHUNK_LIST_LIMIT) FatalError(ERR_NO_MEMORY);
     }
     ++table.count;

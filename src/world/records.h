@@ -2,7 +2,9 @@
 // texture, picture and handler records they refer to. Fields are in storage order.
 //
 // On a 64-bit host the behaviour block words are std::intptr_t (some behaviours keep a
-// record reference in them), and the per-pass stamps are 64-bit so they never wrap.
+// record reference in them), and the renderer's per-pass stamps are 64-bit so they never
+// wrap. What the renderer derives for a record (view-space points, visit stamps) is its
+// own, kept by record id (world/memory.h), not in the record.
 #pragma once
 #include <cstdint>
 
@@ -86,11 +88,10 @@ enum : std::uint32_t {
 
 // Handle through which regions, walls, objects and the zone refer to animated textures.
 struct TextureRef {
-    Texture* texture;        // null = draw nothing ("NO_NAME")
-    TextureStep* step;       // current animation step
-    Picture* picture;        // current picture
-    Fixed timer;             // TU left in the current step
-    std::uint32_t mirrored;  // objects: draw the chosen picture mirrored
+    Texture* texture;   // null = draw nothing ("NO_NAME")
+    TextureStep* step;  // current animation step
+    Picture* picture;   // current picture
+    Fixed timer;        // TU left in the current step
 };
 
 // Forward, side, vertical (Fixed) and turn (Fixed angle).
@@ -101,20 +102,15 @@ struct MotionVector {
     std::int32_t turn;
 };
 
+// (Where a point lies in a view's space is the renderer's own, kept by the point's id.)
 struct Point {
     std::uint32_t flags;
     Fixed x;
     Fixed y;
-    Fixed viewDepth;  // while loading: index of the linked point
-    Fixed viewSide;
-    Fixed viewLeftTest;
-    Fixed viewRightTest;
-    Fixed viewAngle;
     std::int16_t trackStep;
     Fixed stepTimer;
     Point* nextLinked;
     Track* track;
-    Stamp transformStamp;
 };
 
 constexpr int TRACK_MAX_STEPS = 32;
@@ -144,7 +140,6 @@ struct Region {
     Object* firstObject;
     Wall** walls;
     std::int32_t wallCount;
-    Stamp visitStamp;
 };
 
 struct Wall {
@@ -167,7 +162,6 @@ struct Wall {
     BlockWord handlerState1;
     BlockWord handlerState2;
     Handler* handler;
-    Stamp visitStamp;
 };
 
 struct Object {

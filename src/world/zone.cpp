@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "archive/archive.h"
@@ -80,30 +81,64 @@ public:
 
     void Run() {
         for (std::int32_t i = 0; i < zone_.trackCount; ++i) {
+            At("track", i, "has fewer than 2 or more than 32 steps");
             const std::int16_t steps = ReadI16(zone_.Track(i) + ZONE_TRACK_STEP_COUNT);
             Require(steps >= 2 && steps <= TRACK_MAX_STEPS);
         }
         for (std::int32_t i = 0; i < zone_.pointCount; ++i) {
+            At("point", i, "names a track or a linked point that does not exist");
             const std::uint8_t* p = zone_.Point(i);
             Optional(ReadI16(p + ZONE_POINT_TRACK), zone_.trackCount);
             Optional(ReadI16(p + ZONE_POINT_NEXT_LINKED), zone_.pointCount);
         }
+        At("", -1, "a ring of linked points does not close");
         CheckRings();
-        for (std::int32_t i = 0; i < zone_.regionCount; ++i) CheckRegion(zone_.Region(i));
-        for (std::int32_t i = 0; i < zone_.wallCount; ++i) CheckWall(zone_.Wall(i));
+        for (std::int32_t i = 0; i < zone_.regionCount; ++i) {
+            At("region", i, "breaks a rule of regions (its references, flags, names or monitor view)");
+            CheckRegion(zone_.Region(i));
+        }
+        for (std::int32_t i = 0; i < zone_.wallCount; ++i) {
+            At("wall", i, "breaks a rule of walls (its ends, regions, flags, length, names or monitor view)");
+            CheckWall(zone_.Wall(i));
+        }
         for (std::int32_t i = 0; i < zone_.objectCount; ++i) {
+            At("object", i, "names a point, texture or behaviour it cannot have");
             const std::uint8_t* o = zone_.Object(i);
             Required(ReadI16(o + ZONE_OBJECT_POSITION), zone_.pointCount);
             Name(o + ZONE_OBJECT_TEXTURE);
             Handler(o + ZONE_OBJECT_HANDLER, 'O');
         }
-        for (std::int32_t i = 0; i < zone_.viewCount; ++i) CheckView(zone_.View(i));
+        for (std::int32_t i = 0; i < zone_.viewCount; ++i) {
+            At("view", i, "breaks a rule of views (its object, size, place, shading or behaviour)");
+            CheckView(zone_.View(i));
+        }
+        At("trailer", -1, "breaks a rule of the zone's trailer (its names, sky period or player view)");
         CheckTrailer(zone_.trailer);
     }
 
 private:
+    // The record being checked, named in the line before the fatal message.
+    void At(const char* kind, std::int32_t index, const char* rule) {
+        // Appended piece by piece: GCC 12 misreads some string sums as overlapping copies.
+        recordName_ = entry_;
+        recordName_ += ':';
+        if (*kind) {
+            recordName_ += ' ';
+            recordName_ += kind;
+        }
+        if (index >= 0) {
+            recordName_ += ' ';
+            recordName_ += std::to_string(index);
+        }
+        Rule(rule);
+    }
+    void Rule(const std::string& rule) const {
+        record_ = recordName_;
+        record_ += ' ';
+        record_ += rule;
+    }
     void Require(bool ok) const {
-        if (!ok) FatalError(ERR_FORMAT, entry_);
+        if (!ok) FatalErrorAt(ERR_FORMAT, entry_, record_);
     }
     void Required(std::int16_t index, std::int32_t count) const { Require(index >= 0 && index < count); }
     void Optional(std::int16_t index, std::int32_t count) const { Require(index < count); }
@@ -126,12 +161,18 @@ private:
     void Monitor(const std::uint8_t* handlerField, std::int16_t viewIndex) const {
         const char* name = NameFieldText(handlerField);
         if (std::strcmp(name, "WMTXV") != 0 && std::strcmp(name, "RCTXV") != 0) return;
+        const std::string before = record_;
+        std::string rule = "shows monitor view ";
+        rule += std::to_string(viewIndex);
+        Rule(rule + ", which does not exist");
         Required(viewIndex, zone_.viewCount);
+        Rule(rule + ", which is off screen and not 64, 128 or 256 wide");
         const std::uint8_t* v = zone_.View(viewIndex);
         if (ReadI16(v + ZONE_VIEW_SCREEN_X) == -1 || ReadI16(v + ZONE_VIEW_SCREEN_Y) == -1) {
             const std::int16_t width = ReadI16(v + ZONE_VIEW_WIDTH);
             Require(width == 64 || width == 128 || width == 256);
         }
+        record_ = before;
     }
 
     // Every ring traversal must stop: following nextLinked from any point either ends in
@@ -243,6 +284,8 @@ private:
 
     const ZoneLayout& zone_;
     const char* entry_;
+    std::string recordName_;
+    mutable std::string record_;
 };
 
 // ---- Building the records ----
@@ -268,14 +311,13 @@ void LoadPoints(const ZoneLayout& zone) {
         point->x = static_cast<Fixed>(ReadU32(r + ZONE_POINT_X) << 16);
         point->y = static_cast<Fixed>(ReadU32(r + ZONE_POINT_Y) << 16);
         point->track = Resolve<Track>(world.tracks, ReadI16(r + ZONE_POINT_TRACK));
-        point->viewDepth = ReadI16(r + ZONE_POINT_NEXT_LINKED);  // the linked point, resolved below
         point->trackStep = 0;
         point->stepTimer = 0;
-        point->transformStamp = -1;
     }
-    for (std::int32_t i = 0; i < world.points.count; ++i) {
+    // The linked point may come later in the file.
+    for (std::int32_t i = 0; i < zone.pointCount; ++i) {
         Point* point = world.points.at<Point>(i);
-        point->nextLinked = Resolve<Point>(world.points, static_cast<std::int16_t>(point->viewDepth));
+        point->nextLinked = Resolve<Point>(world.points, ReadI16(zone.Point(i) + ZONE_POINT_NEXT_LINKED));
     }
 }
 
@@ -293,7 +335,6 @@ void LoadRegions(const ZoneLayout& zone) {
         region->tag = ReadI16(r + ZONE_REGION_TAG);
         region->handler = BindHandler(NameFieldText(r + ZONE_REGION_HANDLER), region);
         region->handlerParam = ReadI16(r + ZONE_REGION_HANDLER_PARAM);
-        region->visitStamp = -1;
     }
     // Below and above may name regions later in the file.
     for (std::int32_t i = 0; i < zone.regionCount; ++i) {
@@ -326,7 +367,6 @@ void LoadWalls(const ZoneLayout& zone) {
         wall->tag = ReadI16(r + ZONE_WALL_TAG);
         wall->handler = BindHandler(NameFieldText(r + ZONE_WALL_HANDLER), wall);
         wall->handlerParam = ReadI16(r + ZONE_WALL_HANDLER_PARAM);
-        wall->visitStamp = -1;
     }
 }
 
@@ -351,8 +391,18 @@ void LoadObjects(const ZoneLayout& zone, const ZoneHooks& hooks) {
         object->tag = ReadI16(r + ZONE_OBJECT_TAG);
         object->handler = BindHandler(NameFieldText(r + ZONE_OBJECT_HANDLER), object);
         object->handlerParam = ReadI16(r + ZONE_OBJECT_HANDLER_PARAM);
-        Region* region = hooks.regionAt(object->position->x, object->position->y, object->z,
-                                        static_cast<std::int32_t>(object->flags & OBJ_IGNORE_MOVABLE));
+        Region* region = nullptr;
+        try {
+            region = hooks.regionAt(object->position->x, object->position->y, object->z,
+                                    static_cast<std::int32_t>(object->flags & OBJ_IGNORE_MOVABLE));
+        } catch (const FatalErrorException& e) {
+            if (e.code() != ERR_NOT_FOUND || !e.record().empty()) throw;
+            char where[160];
+            std::snprintf(where, sizeof where, "%s: object %d at (%d, %d) height %d lies in no region",
+                          world.loadedZoneEntry, static_cast<int>(i), static_cast<int>(object->position->x >> 16),
+                          static_cast<int>(object->position->y >> 16), static_cast<int>(object->z >> 16));
+            FatalErrorAt(e.code(), e.hasName() ? e.name().c_str() : nullptr, where);
+        }
         LinkObject(object, region);
     }
     hooks.endPlacing();

@@ -48,9 +48,10 @@ TEST_F(GameShell, ASettingsFileBindsTheKeysOfAHeadlessRunOnlyWhenNamed) {
     // The player's own file is not read by a headless run.
     const ZavRun unnamed = Run(TURN_ON_L, "", "XDG_CONFIG_HOME=" + (dir.path / "config").string());
     ASSERT_EQ(unnamed.status, 0) << unnamed.err;
-    EXPECT_EQ(LastAngle(unnamed.out), "0") << unnamed.out;
-    EXPECT_NE(LastAngle(named.out), "0") << named.out;
-    EXPECT_NE(LastAngle(named.out), "") << named.out;
+    const ZavRun plain = Run(TURN_ON_L, "");
+    ASSERT_FALSE(LastAngle(plain.out).empty()) << plain.out;
+    EXPECT_EQ(LastAngle(unnamed.out), LastAngle(plain.out)) << unnamed.out;
+    EXPECT_NE(LastAngle(named.out), LastAngle(plain.out)) << named.out;
 }
 
 TEST_F(GameShell, AWrongSettingsFileGetsOneLineAndTheDefaults) {
@@ -59,7 +60,7 @@ TEST_F(GameShell, AWrongSettingsFileGetsOneLineAndTheDefaults) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::regex_search(run.err, std::regex("^zav: bad.toml: mouse.sensitivity [^\n]*the defaults are used\n$")))
         << run.err;
-    EXPECT_EQ(LastAngle(run.out), "0");
+    EXPECT_EQ(LastAngle(run.out), LastAngle(Run(TURN_ON_L, "").out));
 }
 
 // F3 opens the menu; the world stands while it is open (the frame hashes stay), Esc closes

@@ -5,7 +5,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/keynames.h"
-#include "platform/sdl/console_font.h"
+#include "platform/console_font.h"
 #include "platform/sdl/keymap.h"
 #include "platform/web/keycodes.h"
 

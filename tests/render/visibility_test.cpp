@@ -72,7 +72,8 @@ TEST_F(Visibility, WallsThatAreNotSeenMakeNoNode) {
                           c.twoSided ? 0u : std::uint32_t{WALL_NO_PASSAGE});
         ProjectWall(RC(), w, room);
         EXPECT_EQ(Nodes().size(), c.node ? 1u : 0u) << c.what;
-        EXPECT_EQ(beyond->visitStamp == RC().renderStamp, c.visitsBeyond) << c.what;
+        EXPECT_EQ(RC().regionVisits[static_cast<std::size_t>(RecordId(beyond))] == RC().renderStamp, c.visitsBeyond)
+            << c.what;
         if (c.node) {
             EXPECT_EQ(Nodes()[0]->flags & (NODE_REVERSED | NODE_TWO_SIDED), NODE_REVERSED | NODE_TWO_SIDED) << c.what;
             EXPECT_EQ(Nodes()[0]->firstColumn, 49) << c.what;  // the end point (100, 50) comes first
@@ -112,9 +113,13 @@ TEST_F(Visibility, ObjectPictureFollowsTheViewingDirection) {
         ResetDrawList(RC());
         RC().renderStamp += 1;
         o->angle = c.angle;
+        const TextureRef before = o->texture;
         ProjectObject(RC(), o);
-        EXPECT_EQ(o->texture.picture, sides[static_cast<std::size_t>(c.direction)]) << "angle " << c.angle;
-        EXPECT_EQ(o->texture.mirrored, static_cast<std::uint32_t>(c.direction % 2));
+        ASSERT_EQ(RC().vdrawCount, 1) << "angle " << c.angle;
+        const VDraw* node = RC().head.next;
+        EXPECT_EQ(node->picture, sides[static_cast<std::size_t>(c.direction)]) << "angle " << c.angle;
+        EXPECT_EQ(node->mirrored, c.direction % 2 == 1);
+        EXPECT_EQ(o->texture.picture, before.picture) << "the renderer leaves the object's texture as it is";
     }
 }
 

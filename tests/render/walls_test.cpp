@@ -124,7 +124,8 @@ TEST_F(Walls, OpeningBetweenEqualRegions) {
         EXPECT_EQ(RC().currentLevel->closedColumns, c.closed) << c.what;
         EXPECT_EQ(RC().maskedLineCount, c.queued) << c.what;
         EXPECT_EQ(view->rows[99][160] != UNWRITTEN, c.openingDrawn) << c.what;
-        EXPECT_EQ(beyond->visitStamp == RC().renderStamp, c.beyondVisited) << c.what;
+        EXPECT_EQ(RC().regionVisits[static_cast<std::size_t>(RecordId(beyond))] == RC().renderStamp, c.beyondVisited)
+            << c.what;
     }
 }
 
@@ -227,7 +228,7 @@ TEST_F(Walls, ColumnsSkippedBelowTheCameraStillLeadToTheRegionBehind) {
     VDraw n = NodeAt100(w, NODE_TWO_SIDED);
     DrawTwoSidedWall(RC(), &n);
     EXPECT_EQ(RC().currentLevel->clip[160].bottom, 120);
-    EXPECT_EQ(beyond->visitStamp, RC().renderStamp);
+    EXPECT_EQ(RC().regionVisits[static_cast<std::size_t>(RecordId(beyond))], RC().renderStamp);
 }
 
 // Inverted geometry (a region whose ceiling lies below its floor, seen from either side)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/fatal.h"
 #include "world/memory.h"
 
@@ -19,6 +21,29 @@ TEST_F(TablesTest, ThirtyThirdElementAddsExactlyOneChunk) {
     TableNewEntry(table);
     EXPECT_EQ(table.capacity, 64);
     EXPECT_EQ(world.chunkCount, before + 2);
+}
+
+// A record's id is its place in the order the table carved records: it comes from its
+// address alone, survives removals that reorder the table and a record's reuse, and is
+// unique among the table's records (the renderer keeps what it derives for a record by it).
+TEST_F(TablesTest, RecordIdsFollowCarveOrderWhateverTheTableOrder) {
+    std::vector<Point*> carved;
+    for (int i = 0; i < 70; ++i) carved.push_back(static_cast<Point*>(TableNewEntry(table)));
+    for (int i = 0; i < 70; ++i) EXPECT_EQ(RecordId(carved[static_cast<std::size_t>(i)]), i);
+    TableRemoveAt(table, 3);
+    TableRemoveAt(table, 40);
+    *carved[65] = Point{};  // a record overwritten whole keeps its id
+    std::vector<bool> seen(static_cast<std::size_t>(table.capacity), false);
+    for (std::int32_t slot = 0; slot < table.capacity; ++slot) {
+        const Point* p = table.at<Point>(slot);
+        const std::int32_t id = RecordId(p);
+        ASSERT_GE(id, 0);
+        ASSERT_LT(id, table.capacity);
+        EXPECT_FALSE(seen[static_cast<std::size_t>(id)]) << "id " << id << " twice";
+        seen[static_cast<std::size_t>(id)] = true;
+        EXPECT_EQ(p, carved.size() > static_cast<std::size_t>(id) ? carved[static_cast<std::size_t>(id)] : p);
+    }
+    EXPECT_EQ(RecordId(static_cast<Point*>(TableNewEntry(table))), 40);  // the last removed is reused first
 }
 
 TEST_F(TablesTest, RemovingOnlyElementReturnsNullAndItIsReusedWithOldContents) {

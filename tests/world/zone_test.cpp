@@ -102,7 +102,6 @@ TEST_F(ZoneTest, RecordsLoadAsTheFileSays) {
     EXPECT_EQ(world.points.at<Point>(1)->flags, 0x3u);
     EXPECT_EQ(world.points.at<Point>(2)->x, 256 * FIX_ONE);
     EXPECT_EQ(world.points.at<Point>(2)->y, 256 * FIX_ONE);
-    EXPECT_EQ(p0->transformStamp, -1);
 
     Region* west = world.regions.at<Region>(0);
     Region* east = world.regions.at<Region>(1);
@@ -112,7 +111,6 @@ TEST_F(ZoneTest, RecordsLoadAsTheFileSays) {
     EXPECT_EQ(east->ceilingHeight, 120 * FIX_ONE);
     EXPECT_EQ(west->tag, 12);
     EXPECT_EQ(west->handlerParam, -3);
-    EXPECT_EQ(west->visitStamp, -1);
     ASSERT_NE(west->floorTexture.texture, nullptr);
     EXPECT_STREQ(west->floorTexture.texture->name, "FLOOR");
     EXPECT_EQ(west->ceilingTexture.texture, nullptr);  // "NO_NAME"

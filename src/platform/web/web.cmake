@@ -7,9 +7,9 @@ find_path(STB_INCLUDE_DIR stb_image_write.h PATHS /usr/include/stb NO_CMAKE_FIND
 
 file(GLOB_RECURSE ZAV_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(REMOVE_ITEM ZAV_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/src/shell/main.cpp ${CMAKE_SOURCE_DIR}/src/shell/web_main.cpp)
-# No SDL in a page; the console font is plain data and is shared with the window.
+# No SDL in a page.
 list(FILTER ZAV_ENGINE_SOURCES EXCLUDE REGEX "/src/platform/sdl/")
-list(APPEND ZAV_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/sdl/console_font.cpp)
+list(REMOVE_ITEM ZAV_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/window.cpp)
 
 # Wasm exceptions: FatalError unwinds as natively, without a trip through JavaScript per call.
 set(ZAV_WEB_FLAGS -fwasm-exceptions)

@@ -1,6 +1,6 @@
 // The console font: an 8 x 8 ASCII design doubled in height, and the line-drawing
 // characters built from their strokes so that boxes join across cells.
-#include "platform/sdl/console_font.h"
+#include "platform/console_font.h"
 
 namespace {
 
