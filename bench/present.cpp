@@ -12,15 +12,20 @@
 
 #include "platform/backend.h"
 #include "platform/video.h"
+#include "render/fill.h"
 
 namespace {
 
 constexpr int FRAMES = 300;
 constexpr int ROUNDS = 3;
 
-// Arguments: -res N (the window at -scale 1, the screen's own shown size).
+// Arguments: -res N (the window at -scale 1, the screen's own shown size), and the fill
+// threads that share the conversion into the texture (0: as many as zav starts by default).
 void BM_PresentAgainstBareLoop(benchmark::State& state) {
     const int res = static_cast<int>(state.range(0));
+    const std::int32_t threads =
+        state.range(1) > 0 ? static_cast<std::int32_t>(state.range(1)) : FillThreadsToStart(DefaultFillThreads(res > 1));
+    StartFillThreads(threads);
     const int shownW = 320 * res;
     const int shownH = 240 * res;
     for (auto _ : state) {
@@ -36,6 +41,7 @@ void BM_PresentAgainstBareLoop(benchmark::State& state) {
             }
             const double bareSurface = BarePresentSecondsPerFrame(shownW, shownH, FRAMES, true);
             if (bareTexture <= 0) {
+                StopFillThreads();
                 state.SkipWithError("no display");
                 return;
             }
@@ -44,6 +50,7 @@ void BM_PresentAgainstBareLoop(benchmark::State& state) {
             const Backend* window = OpenWindowBackend(BackendOptions{1}, &why);
             if (!window) {
                 SetScreenShape(1, false);
+                StopFillThreads();
                 state.SkipWithError(why);
                 return;
             }
@@ -73,9 +80,16 @@ void BM_PresentAgainstBareLoop(benchmark::State& state) {
         state.counters["bare_texture_us"] = best[1] * 1e6;
         state.counters["bare_surface_us"] = best[2] * 1e6;
         state.counters["ratio"] = best[1] > 0 ? best[0] / best[1] : 0;
+        state.counters["threads"] = threads;
     }
+    StopFillThreads();
 }
-BENCHMARK(BM_PresentAgainstBareLoop)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentAgainstBareLoop)
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({4, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

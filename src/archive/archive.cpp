@@ -126,6 +126,8 @@ constexpr EntryKind ENTRY_KINDS[] = {
     {".TEX", "a texture", TEX_SIZE_MAX},
     {".PIC", "a picture", PIC_SIZE_MAX},
     {".PAL", "a palette", PAL_SIZE_MAX},
+    {".SFX", "a sound effect", SFX_SIZE_MAX},
+    {".ZSN", "a zone's sounds", ZSN_SIZE_MAX},
 };
 
 const EntryKind* KindOf(const char* name) {

@@ -1,13 +1,23 @@
 #include "base/fatal.h"
 
+#include <utility>
+
 #include "base/printable.h"
 
-FatalErrorException::FatalErrorException(std::int32_t code, const char* name)
-    : code_(code), hasName_(name != nullptr), name_(name ? name : ""), text_(FatalMessage(code, name)) {}
+FatalErrorException::FatalErrorException(std::int32_t code, const char* name, std::string record)
+    : code_(code),
+      hasName_(name != nullptr),
+      name_(name ? name : ""),
+      text_(FatalMessage(code, name)),
+      record_(std::move(record)) {}
 
 std::string FatalErrorException::message() const { return text_; }
 
 void FatalError(std::int32_t code, const char* name) { throw FatalErrorException(code, name); }
+
+void FatalErrorAt(std::int32_t code, const char* name, std::string record) {
+    throw FatalErrorException(code, name, std::move(record));
+}
 
 std::string FatalMessage(std::int32_t code, const char* name) {
     std::string text = "\nFatal error: ";

@@ -180,6 +180,29 @@ constexpr std::int32_t ARCHIVE_NAME_MAX = ARCHIVE_NAME_SIZE - 1;
 // Every data byte is stored XOR-ed with this key.
 constexpr std::uint8_t ARCHIVE_KEY = 0x5A;
 
+// ---- Sound effect (".SFX"): the header, then the effect's parameters ----
+// The parameters are int32 each, in thousandths of their unit, in the order of
+// sound/effect.h's table; an entry with fewer leaves the rest at their defaults.
+
+inline constexpr char SFX_MAGIC[] = "SX1";
+constexpr std::int32_t SFX_HEADER_SIZE = 6;
+constexpr std::int32_t SFX_COUNT = 4;  // int16: parameters that follow
+constexpr std::int32_t SFX_VALUE_SIZE = 4;
+
+// ---- A zone's sounds (".ZSN", beside the ".ZON" of the same name) ----
+// The effects a zone names for its regions, walls and objects, and the regions' ambient
+// loops; the zone file itself holds none of it.
+
+inline constexpr char ZSN_MAGIC[] = "ZS1";
+constexpr std::int32_t ZSN_HEADER_SIZE = 6;
+constexpr std::int32_t ZSN_COUNT = 4;  // int16: records that follow
+constexpr std::int32_t ZSN_RECORD_SIZE = 16;
+constexpr std::int32_t ZSN_KIND = 0;   // uint8: 1 region, 2 wall, 3 object
+constexpr std::int32_t ZSN_SLOT = 1;   // uint8: 0 start, 1 move, 2 stop, 3 ambient
+constexpr std::int32_t ZSN_INDEX = 2;  // int16: the record's index in the zone
+constexpr std::int32_t ZSN_NAME = 4;   // the effect's name, NUL-terminated
+constexpr std::int32_t ZSN_NAME_FIELD = 12;
+
 // ---- The most bytes an entry of each kind can need, from the ranges of its counts ----
 // (int16 record counts of a zone, uint16 counts of a texture, int16 picture sides, at most
 // PAL_MAX_LEVELS levels of up to 65535 maps). Readers that take entries whole refuse a
@@ -194,6 +217,8 @@ constexpr std::int64_t TEX_SIZE_MAX =
 constexpr std::int64_t PIC_SIZE_MAX = PIC_HEADER_SIZE + std::int64_t{INT16_MAX} * INT16_MAX;
 constexpr std::int64_t PAL_SIZE_MAX =
     PAL_HEADER_SIZE + std::int64_t{UINT16_MAX} * PAL_MAP_SIZE * PAL_MAX_LEVELS + PAL_MIX_SIZE;
+constexpr std::int64_t SFX_SIZE_MAX = SFX_HEADER_SIZE + std::int64_t{INT16_MAX} * SFX_VALUE_SIZE;
+constexpr std::int64_t ZSN_SIZE_MAX = ZSN_HEADER_SIZE + std::int64_t{UINT16_MAX} * ZSN_RECORD_SIZE;
 // Any other entry (the maths tables, a script): the largest of the kinds above.
 constexpr std::int64_t ENTRY_SIZE_MAX = PIC_SIZE_MAX > PAL_SIZE_MAX ? PIC_SIZE_MAX : PAL_SIZE_MAX;
 static_assert(ENTRY_SIZE_MAX >= ZONE_SIZE_MAX && ENTRY_SIZE_MAX >= TEX_SIZE_MAX);
@@ -213,4 +238,5 @@ static_assert(TEX_FRAMESET_PICTURES + TEX_NAME_FIELD * TEX_DIRECTIONS == TEX_FRA
 static_assert(TEX_STEP_NEXT + 2 == TEX_STEP_SIZE);
 static_assert(PIC_HEIGHT_SHIFT + 2 == PIC_HEADER_SIZE);
 static_assert(PAL_COLOURS + 768 == PAL_SKY_SHADE && PAL_SKY_SHADE + PAL_MAX_LEVELS == PAL_HEADER_SIZE);
+static_assert(ZSN_NAME + ZSN_NAME_FIELD == ZSN_RECORD_SIZE);
 static_assert(ARCHIVE_ENTRY_LENGTH + 4 == ARCHIVE_ENTRY_SIZE && ARCHIVE_NAME_SIZE == ARCHIVE_ENTRY_OFFSET);

@@ -26,19 +26,22 @@ struct Backend {
 };
 
 struct BackendOptions {
-    std::int32_t scale;  // whole window scale factor; 0: the largest that fits
+    std::int32_t scale;       // whole window scale factor; 0: the largest that fits
+    bool vsync = false;       // present in step with the display's refresh
+    bool fullScreen = false;  // open full screen (Alt+Enter still toggles)
 };
 
 // The headless backend is always available; the window needs a display.
 const Backend* OpenHeadlessBackend();
-// Null when no window can be opened; *why then says why.
-const Backend* OpenSdlBackend(const BackendOptions& options, const char** why);
-// The window of this build: the SDL2 window, or in a browser the page's canvas.
+// The window of this build: the SDL2 window (a module opened on this call, see
+// platform/window.cpp), or in a browser the page's canvas. Null when no window can be
+// opened; *why then says why.
 const Backend* OpenWindowBackend(const BackendOptions& options, const char** why);
 
 // The display path alone, for the benchmarks: a bare window of width x height that only
 // uploads ready-made frames and presents them (through a streaming texture, or the window
-// surface), in seconds a frame over `frames` frames; negative when no window opens.
+// surface), in seconds a frame over `frames` frames; negative when no window opens (or
+// there is no window module).
 double BarePresentSecondsPerFrame(int width, int height, int frames, bool surface);
 // The time the window has spent presenting frames (converting, scaling, uploading,
 // presenting) and how many, since the backend opened.

@@ -9,15 +9,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -82,6 +87,27 @@ void PlatformSleepMillis(std::int32_t milliseconds) {
     while (nanosleep(&ts, &ts) != 0 && !interruptRequested) {}
 }
 
+std::int32_t PlatformUsableCores() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return count;
+    }
+#endif
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<std::int32_t>(std::min<unsigned>(cores, 1024)) : 1;
+}
+
+std::int64_t PlatformThreadPreemptions() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    struct rusage usage {};
+    if (getrusage(RUSAGE_THREAD, &usage) == 0) return static_cast<std::int64_t>(usage.ru_nivcsw);
+#endif
+    return 0;
+}
+
 bool PlatformHasThreads() {
 #ifdef __EMSCRIPTEN__
     return false;  // a page without shared memory has the one thread it runs on
@@ -106,6 +132,19 @@ std::string PlatformExecutableDir() {
 bool PlatformFileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string PlatformMakeTemporaryDirectory(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    std::vector<char> path(base.begin(), base.end());
+    const std::string tail = "/" + prefix + "XXXXXX";
+    path.insert(path.end(), tail.begin(), tail.end());
+    path.push_back('\0');
+    // mkdtemp makes the directory itself, mode 0700, and fails where the name exists.
+    if (!mkdtemp(path.data())) return "";
+    return path.data();
 }
 
 bool PlatformIsPlainUserDirectory(const std::string& path, std::string* why) {

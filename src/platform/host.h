@@ -25,6 +25,14 @@ HeapFigures PlatformHeapFigures();
 std::int64_t PlatformMonotonicNanos();
 void PlatformSleepMillis(std::int32_t milliseconds);
 
+// How many cores this process may run on: its CPU set (taskset, a container's quota of
+// cores is not counted), at least 1.
+std::int32_t PlatformUsableCores();
+
+// How many times the calling thread has been taken off its core for another thread that
+// was ready to run there (involuntary context switches); 0 where unknown.
+std::int64_t PlatformThreadPreemptions();
+
 // Whether this build can start threads of its own (a page cannot: it draws on one).
 bool PlatformHasThreads();
 
@@ -39,6 +47,10 @@ bool PlatformFileExists(const std::string& path);
 bool PlatformIsPlainUserDirectory(const std::string& path, std::string* why);
 std::int64_t PlatformProcessId();
 bool PlatformProcessAlive(std::int64_t pid);
+// A new directory of this user's alone, "<prefix>XXXXXX" made unique, in the system's
+// temporary directory ($TMPDIR, else /tmp); never one that was there before (nor a link).
+// "" when none can be made.
+std::string PlatformMakeTemporaryDirectory(const std::string& prefix);
 
 // An advisory lock on a directory, shared by every process that asks for it: changes to
 // the files in it that read, then replace them are serialised through it. Within one

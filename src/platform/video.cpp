@@ -162,3 +162,18 @@ void BlitView(const PixelRect& rect) {
 }
 
 void PresentScreen() { ActiveBackend().present(); }
+
+namespace {
+
+PartRunner partRunner = nullptr;
+
+}  // namespace
+
+void SetPartRunner(PartRunner runner) { partRunner = runner; }
+
+void RunInParts(PartJob job, void* context) {
+    if (partRunner)
+        partRunner(job, context);
+    else
+        job(context, 0, 1);
+}

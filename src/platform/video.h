@@ -54,3 +54,13 @@ extern std::uint8_t screenPalette[768];
 void DrawBackdropPictureHeld(const std::uint8_t* pixels, std::int64_t held);
 // Shows the screen (or the console in text mode) through the backend.
 void PresentScreen();
+
+// Work shared out in parts, such as a window's conversion of the screen into its texture:
+// job(context, part, parts) runs for every part from 0 to parts - 1, on the calling thread
+// and on the threads that fill the views, and RunInParts returns when every part is done.
+// The renderer lends its threads (SetPartRunner, null to take them back); without them
+// there is one part, run here.
+using PartJob = void (*)(void* context, std::int32_t part, std::int32_t parts);
+using PartRunner = void (*)(PartJob job, void* context);
+void SetPartRunner(PartRunner runner);
+void RunInParts(PartJob job, void* context);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/host.h"
 #include "platform/video.h"
 
 #if defined(__SSE2__)
@@ -22,6 +23,16 @@ namespace {
 // frames at a shown rate do not, and then the threads sleep until a view wakes them.
 // The calling thread waits for the strips as long before it lets others run.
 constexpr std::int64_t SPIN_NANOS = 200000;
+// With more threads than the cores the process may run on, a spinning thread would hold
+// a core that another of them is ready to run on: then nothing spins, waiting threads
+// sleep at once and the others give their core up while they wait. So it is, for a
+// while, when the pool's threads find they are taken off their cores for others (a busy
+// machine's other programs) CROWDED_PREEMPTIONS times within CROWDED_WINDOW: a
+// thread that spins there is only taken off again, in the middle of its strip, and holds
+// the view back.
+constexpr std::int64_t CROWDED_NANOS = 100000000;
+constexpr std::int64_t CROWDED_WINDOW = 20000000;
+constexpr std::int64_t CROWDED_PREEMPTIONS = 4;
 constexpr int ROUNDS_PER_CLOCK = 64;
 
 std::int64_t Now() {
@@ -79,6 +90,12 @@ const double* SplitWeights(const ViewShares& share, std::int32_t strips) {
 struct FillPool {
     std::int32_t threadCount = 1;
     bool recordAlways = false;
+    bool crowded = false;  // more threads than cores: no spinning
+    // No spinning until then either (Now()): a thread was lately taken off its core.
+    alignas(64) std::atomic<std::int64_t> crowdedUntil{0};
+    std::int64_t callerPreemptions = 0;  // the calling thread's, as it last saw them
+    std::atomic<std::int64_t> windowStart{0};        // of the window the preemptions are counted in
+    std::atomic<std::int64_t> recentPreemptions{0};  // in it, by all the pool's threads
     std::vector<std::thread> threads;
     std::mutex mutex;
     std::condition_variable wake;
@@ -95,12 +112,43 @@ struct FillPool {
     // filled, its overlays and its copy to the screen.
     bool blitting = false;
     bool overlaysFirst = false;  // with the copy: the strips' overlay runs, then the copy
+    PartJob partJob = nullptr;  // or a job in parts lent to the platform (RunInParts)
+    void* partContext = nullptr;
     PixelRect blit{};
     RunRecorder recorder;
 };
 
 FillPool* pool;
 bool measuring;
+
+bool Crowded(const FillPool* p) {
+    return p->crowded || Now() < p->crowdedUntil.load(std::memory_order_relaxed);
+}
+
+// Notes that the calling thread was taken off its core since it last looked (`seen`: the
+// count it saw then).
+void NotePreemptions(FillPool* p, std::int64_t& seen) {
+    const std::int64_t now = PlatformThreadPreemptions();
+    if (now == seen) return;
+    const std::int64_t taken = now - seen;
+    seen = now;
+    const std::int64_t t = Now();
+    if (t - p->windowStart.load(std::memory_order_relaxed) > CROWDED_WINDOW) {
+        p->windowStart.store(t, std::memory_order_relaxed);
+        p->recentPreemptions.store(taken, std::memory_order_relaxed);
+        return;
+    }
+    if (p->recentPreemptions.fetch_add(taken, std::memory_order_relaxed) + taken >= CROWDED_PREEMPTIONS)
+        p->crowdedUntil.store(t + CROWDED_NANOS, std::memory_order_relaxed);
+}
+
+// A wait's pause: the pause instruction, or with a crowded pool, the core given up.
+inline void Pause(bool crowded) {
+    if (crowded)
+        std::this_thread::yield();
+    else
+        Relax();
+}
 FillTiming timing;
 
 // Fills a run of the strip [first, end).
@@ -134,6 +182,7 @@ void FillStripRuns(const RunRecorder& recorder, std::int32_t strip) {
     const std::int32_t end = recorder.stripStart[static_cast<std::size_t>(strip) + 1];
     std::uint32_t done = 0;
     std::int64_t busy = 0;
+    const bool crowded = pool && Crowded(pool);
     for (;;) {
         const std::uint32_t published = runs.published.load(std::memory_order_acquire);
         if (done < published) {
@@ -150,7 +199,7 @@ void FillStripRuns(const RunRecorder& recorder, std::int32_t strip) {
             if (runs.published.load(std::memory_order_acquire) == done) break;
             continue;
         }
-        Relax();
+        Pause(crowded);
     }
     runs.busy.store(busy, std::memory_order_relaxed);
 }
@@ -167,7 +216,7 @@ void BlitStrip(const FillPool* p, std::int32_t strip) {
 // Waits for the strips other threads took and are still working on.
 void WaitForStrips(FillPool* p, std::int32_t strips) {
     const std::int64_t until = Now() + SPIN_NANOS;
-    bool patient = true;
+    bool patient = !Crowded(p);
     for (int i = 1; p->filled.load(std::memory_order_acquire) != strips; ++i) {
         if (patient)
             Relax();
@@ -190,7 +239,9 @@ std::int32_t FillClaimedStrips(FillPool* p, std::int32_t own, bool fillThread) {
         if (!p->ticket.compare_exchange_weak(ticket, ticket | std::uint64_t{1} << strip, std::memory_order_acq_rel,
                                              std::memory_order_acquire))
             continue;
-        if (p->blitting) {
+        if (p->partJob) {
+            p->partJob(p->partContext, strip, StripCount(ticket));
+        } else if (p->blitting) {
             if (p->overlaysFirst) FillStripRuns(p->recorder, strip);
             BlitStrip(p, strip);
         } else {
@@ -208,11 +259,13 @@ bool Waiting(FillPool* p) {
 }
 
 void FillThread(FillPool* p, std::int32_t own) {
+    std::int64_t preemptions = PlatformThreadPreemptions();
     for (;;) {
-        const std::int64_t until = Now() + SPIN_NANOS;
+        const bool crowded = Crowded(p);
+        const std::int64_t until = crowded ? 0 : Now() + SPIN_NANOS;
         for (int i = 1; Waiting(p); ++i) {
-            Relax();
-            if (i % ROUNDS_PER_CLOCK == 0 && Now() > until) {
+            if (!crowded) Relax();
+            if (crowded || (i % ROUNDS_PER_CLOCK == 0 && Now() > until)) {
                 std::unique_lock<std::mutex> lock(p->mutex);
                 p->sleepers.fetch_add(1, std::memory_order_seq_cst);
                 p->wake.wait(lock, [&] { return !Waiting(p); });
@@ -226,6 +279,7 @@ void FillThread(FillPool* p, std::int32_t own) {
         const std::uint64_t ticket = p->ticket.load(std::memory_order_acquire);
         if (p->sleepers.load(std::memory_order_seq_cst) > 0 && StripsLeft(ticket) > 1) p->wake.notify_one();
         FillClaimedStrips(p, own, true);
+        NotePreemptions(p, preemptions);
     }
 }
 
@@ -245,6 +299,31 @@ void HandOver(FillPool* p) {
         { std::lock_guard<std::mutex> lock(p->mutex); }
         p->wake.notify_one();
     }
+}
+
+// The platform's job in parts (RunInParts): a part for each thread, the calling thread's
+// among them, handed out as a view's strips are; the recorder is left as it was.
+void RunPartsOnPool(PartJob job, void* context) {
+    FillPool* p = pool;
+    if (!p || p->threadCount <= 1) {
+        job(context, 0, 1);
+        return;
+    }
+    const std::int32_t parts = p->threadCount;
+    p->partJob = job;
+    p->partContext = context;
+    p->filled.store(0, std::memory_order_relaxed);
+    const std::uint64_t view = (p->ticket.load(std::memory_order_relaxed) >> (STRIP_BITS + COUNT_BITS)) + 1;
+    p->ticket.store(view << (STRIP_BITS + COUNT_BITS) | static_cast<std::uint64_t>(parts) << STRIP_BITS,
+                    std::memory_order_seq_cst);
+    if (p->sleepers.load(std::memory_order_seq_cst) > 0) {
+        { std::lock_guard<std::mutex> lock(p->mutex); }
+        p->wake.notify_one();
+    }
+    FillClaimedStrips(p, -1, false);
+    WaitForStrips(p, parts);
+    p->partJob = nullptr;
+    p->partContext = nullptr;
 }
 
 // The strips of a view: one a fill thread, the calling thread being busy with the
@@ -334,6 +413,7 @@ CallerPart DoCallerPart(RunRecorder& recorder, bool fill, bool blit) {
     const std::int64_t done = Now();
     const std::int32_t left = FillClaimedStrips(pool, -1, false);
     WaitForStrips(pool, recorder.strips);
+    NotePreemptions(pool, pool->callerPreemptions);
     return CallerPart{done - begin, done, left};
 }
 
@@ -691,12 +771,16 @@ void StartFillThreads(std::int32_t threads, bool recordAlways) {
     pool = new FillPool{};
     pool->threadCount = threads;
     pool->recordAlways = recordAlways;
+    pool->crowded = threads > PlatformUsableCores();
+    pool->callerPreemptions = PlatformThreadPreemptions();
     pool->threads.reserve(static_cast<std::size_t>(threads - 1));
     for (std::int32_t own = 0; own < threads - 1; ++own) pool->threads.emplace_back(FillThread, pool, own);
+    if (threads > 1) SetPartRunner(RunPartsOnPool);
 }
 
 void StopFillThreads() {
     if (!pool) return;
+    SetPartRunner(nullptr);
     {
         std::lock_guard<std::mutex> lock(pool->mutex);
         pool->stopping.store(true, std::memory_order_release);
@@ -716,6 +800,9 @@ FillTiming FillTimes() { return timing; }
 
 std::int32_t DefaultFillThreads(bool largeScreen) {
     if (!largeScreen) return 1;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp<std::int32_t>(static_cast<std::int32_t>(cores), 1, MAX_FILL_THREADS);
+    return std::clamp<std::int32_t>(PlatformUsableCores(), 1, MAX_DEFAULT_FILL_THREADS);
+}
+
+std::int32_t FillThreadsToStart(std::int32_t asked) {
+    return std::clamp<std::int32_t>(std::min(asked, PlatformUsableCores()), 1, MAX_FILL_THREADS);
 }

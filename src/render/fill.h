@@ -14,7 +14,8 @@
 // DrawQueuedRun: with no recorder the run is drawn at once, as it always was.
 //
 // The pool is started with the engine and stopped with it; no thread is created per
-// frame. Only the calling thread loads pictures or touches the archive and the
+// frame. While it runs it also does the platform's work in parts (RunInParts: the
+// window's conversion of the screen into its texture), a part a thread. Only the calling thread loads pictures or touches the archive and the
 // allocator: the fill threads read pixels of pictures drawn this frame, which no cache
 // eviction releases until the frame is done.
 #pragma once
@@ -288,6 +289,11 @@ struct FillTiming {
 void MeasureFillTime(bool on);
 FillTiming FillTimes();
 
-// The default number of fill threads: 1, or the machine's cores (at most 16) when the
-// screen is larger than the standard one.
+// The default number of fill threads: 1, or the cores the process may run on (at most
+// MAX_DEFAULT_FILL_THREADS) when the screen is larger than the standard one.
+constexpr std::int32_t MAX_DEFAULT_FILL_THREADS = 8;
 std::int32_t DefaultFillThreads(bool largeScreen);
+// The threads a run starts when `asked` for: no more than the cores the process may run
+// on, since a thread beyond them only takes a core from another (the picture is the same
+// for any number). StartFillThreads itself starts as many as it is given.
+std::int32_t FillThreadsToStart(std::int32_t asked);

@@ -17,6 +17,9 @@
 #include "shell/debugscreen.h"
 #include "shell/interpolation.h"
 #include "shell/level.h"
+#include "shell/menu.h"
+#include "shell/overlay.h"
+#include "shell/soundrun.h"
 #include "shell/ticks.h"
 #include "shell/timing.h"
 #include "sim/behaviours.h"
@@ -77,7 +80,7 @@ EngineParts ProgramParts(const EngineStart& start) {
     parts.openArchive = [archive = start.archive, addOns = start.addOns] { OpenProgramArchive(archive, addOns); };
     parts.graphicsMode = true;
     parts.input = true;
-    parts.fillThreads = start.settings.fillThreads;
+    parts.fillThreads = FillThreadsToStart(start.settings.fillThreads);
     parts.timer = true;
     parts.settings = start.settings;
     return parts;
@@ -115,8 +118,11 @@ bool DrawPass(const FrameHooks& hooks) {
     DrawFrame();
     if (between) RestoreTickState();
     DrawFpsBar();
+    if (hooks.world) hooks.world(session.pass);
+    DrawMenu();
     PresentScreen();
     if (hooks.after) hooks.after(session.pass);
+    EndOverlay();
     ++session.pass;
     if (RunEnded()) {
         session.stage = STAGE_ENDED;
@@ -145,8 +151,11 @@ bool RunTicks(const FrameHooks& hooks) {
         const std::int64_t restarts = tickClock.restarts;
         viewBehaviours.stepsAtTick = FixedTicks();
         ReadControlsAfterDebugScreen();
+        const bool ticks = rateMeasure.timingActive != 0;
+        const std::size_t eventsBefore = TickEvents().size();
         AdvanceFrame();
         if (FixedTicks()) StepViewsAtTick();
+        if (ticks) HandTickEvents(eventsBefore);
         TickInputSpent();
         TickDone();
         --session.ticksLeft;
@@ -322,6 +331,14 @@ bool RunFrame(const FrameHooks& hooks) {
     }
     BeginFrameInput(session.pass);
     if (hooks.input) hooks.input(session.pass);
+    if (UpdateMenu()) {
+        // The menu or the pause holds the world: the frame shows it as it stands.
+        if (FeedAskedToEnd()) controls.quitRequested = 1;
+        viewBehaviours.stepsAtTick = true;  // nor does the view step: its bob and gun stand too
+        session.ticksThisPass = session.ticksLeft = 0;
+        tickClock.fraction = 0;
+        return DrawPass(hooks);
+    }
     return BeginPassTicks(hooks);
 }
 

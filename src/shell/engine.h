@@ -52,6 +52,8 @@ struct EngineStart {
 // writes its frame hash and keeps its frame limit). Both get the pass number, from 0.
 struct FrameHooks {
     std::function<void(std::int64_t)> input;
+    // The world's picture is drawn and not yet shown: its hash, then the shell's overlays.
+    std::function<void(std::int64_t)> world;
     std::function<void(std::int64_t)> after;
 };
 

@@ -1,8 +1,10 @@
 // The level set-up.
 #include "shell/level.h"
 
+#include <cstdio>
 #include <vector>
 
+#include "base/fatal.h"
 #include "platform/video.h"
 #include "render/views.h"
 #include "sim/regionsearch.h"
@@ -18,9 +20,20 @@ std::vector<WallSegment> placingSegments;
 void BeginPlacing() { CollectWallSegments(placingSegments); }
 
 // An object just read, linked into the region that holds it.
-void PlaceObject(Object* object) {
-    Region* region = FindRegionAmong(placingSegments, object->position->x, object->position->y, object->z,
-                                     static_cast<std::int32_t>(object->flags & OBJ_IGNORE_MOVABLE));
+void PlaceObject(Object* object, std::int32_t index) {
+    Region* region = nullptr;
+    try {
+        region = FindRegionAmong(placingSegments, object->position->x, object->position->y, object->z,
+                                 static_cast<std::int32_t>(object->flags & OBJ_IGNORE_MOVABLE));
+    } catch (const FatalErrorException& e) {
+        // The record the search could not place, named before the fatal error's own line.
+        if (e.code() != ERR_NOT_FOUND || !e.record().empty()) throw;
+        char where[160];
+        std::snprintf(where, sizeof where, "%s: object %d at (%d, %d) height %d lies in no region",
+                      world.loadedZoneEntry, static_cast<int>(index), static_cast<int>(object->position->x >> 16),
+                      static_cast<int>(object->position->y >> 16), static_cast<int>(object->z >> 16));
+        FatalErrorAt(e.code(), e.hasName() ? e.name().c_str() : nullptr, where);
+    }
     LinkObject(object, region);
 }
 

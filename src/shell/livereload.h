@@ -2,8 +2,12 @@
 // rebuilt with the same code as `zavtool build`, and the current zone is reloaded in
 // place from the rebuilt archive; the player keeps position, heading and view. A source
 // with problems prints them and the zone that runs goes on. Headless the sources are
-// looked at every 35 frames, so that a run is the same however long a build takes; in a
-// window a few times a second, by the clock.
+// looked at every 35 frames and a change is built at that frame, so that a run is the
+// same however long a build takes; in a window a worker thread looks 25 times a second
+// and builds, and the frame loop swaps the rebuilt zone in between two frames. Rebuilt
+// archives go to a directory made for the run in the system's temporary directory
+// (removed at the end), each under a name of its own: the archive the zone runs from is
+// never written over.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -35,5 +39,5 @@ bool StartWatch(const WatchSetup& setup, std::string* error);
 // Called once a frame pass, after the frame: looks at the sources when it is time and
 // reloads the current zone when they changed.
 void PollWatch(std::int64_t pass);
-// Removes the rebuilt archives.
+// Stops the worker and removes the rebuilt archives with their directory.
 void StopWatch();

@@ -65,6 +65,46 @@ const char* GetOptionString(const char* name) {
 
 std::int32_t FindOptionFlag(const char* name) { return Find(name, argCount - 1) ? 1 : 0; }
 
+namespace {
+
+// A whole decimal number, nothing else: "-12", "300".
+bool IsNumber(const char* text) {
+    if (*text == '+' || *text == '-') ++text;
+    if (!*text) return false;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> GetOptionNumbers(const char* name, std::size_t count) {
+    std::vector<std::int32_t> numbers;
+    const std::int32_t i = Find(name, argCount - 1);
+    for (std::int32_t at = i + 1; i && at < argCount && numbers.size() < count && IsNumber(argVector[at]); ++at)
+        numbers.push_back(ToInt(argVector[at]));
+    return numbers;
+}
+
+std::vector<std::string> UnknownOptions(const KnownOption* known, std::size_t count) {
+    std::vector<std::string> unknown;
+    for (std::int32_t i = 2; argVector && i < argCount; ++i) {
+        const KnownOption* option = nullptr;
+        for (std::size_t k = 0; k < count && !option; ++k)
+            if (SameName(argVector[i], known[k].name)) option = &known[k];
+        if (!option) {
+            if (argVector[i][0] == '-' && !IsNumber(argVector[i])) unknown.push_back(argVector[i]);
+            continue;
+        }
+        if (option->values >= 0) {
+            i += option->values;
+        } else {
+            while (i + 1 < argCount && IsNumber(argVector[i + 1])) ++i;
+        }
+    }
+    return unknown;
+}
+
 // The '-moutx', '-mouty', '-timer' and '-check' values keep their old lenient reading.
 const OptionRange ENGINE_OPTION_RANGES[] = {
     {"-frames", 1, INT32_MAX},     {"-fps", 1, 1000},   {"-maxfps", 0, 1000}, {"-scale", 1, 16},

@@ -18,6 +18,20 @@ std::vector<std::string> GetOptionStrings(const char* name);
 // 1 when the option appears anywhere after the program name, else 0.
 std::int32_t FindOptionFlag(const char* name);
 
+// Up to `count` whole numbers after the option (-warp X Y ANGLE [HEIGHT [PITCH]]): the
+// arguments that follow it up to the first that is not a number. Empty when absent.
+std::vector<std::int32_t> GetOptionNumbers(const char* name, std::size_t count);
+
+// An option the program knows, and how many arguments after it are its values (-1: the
+// numbers that follow, as GetOptionNumbers reads them).
+struct KnownOption {
+    const char* name;
+    std::int32_t values;
+};
+// The arguments after the first (the zone) that start with '-' and are no known option
+// nor a known option's value, in order.
+std::vector<std::string> UnknownOptions(const KnownOption* known, std::size_t count);
+
 // The options added to the engine's own that take whole numbers, with their ranges. A
 // value outside its range, a value that is not a whole decimal number, and an option
 // with no value after it are usage errors.

@@ -14,6 +14,7 @@
 
 #include "archive/archive.h"
 #include "base/fatal.h"
+#include "base/printable.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/host.h"
@@ -24,8 +25,15 @@
 #include "shell/engine.h"
 #include "shell/framehashes.h"
 #include "shell/inputfeed.h"
+#include "shell/controls.h"
 #include "shell/livereload.h"
+#include "shell/menu.h"
 #include "shell/options.h"
+#include "shell/settings.h"
+#include "shell/soundrun.h"
+#include "shell/pose.h"
+#include "shell/readout.h"
+#include "shell/recordplace.h"
 #include "shell/timing.h"
 #include "world/memory.h"
 
@@ -72,8 +80,16 @@ const char* const USAGE =
     "  -framehashes FILE    write a hash of the screen after every frame (for comparing builds)\n"
     "  -watch DIR           rebuild the content tree DIR when a source changes and reload\n"
     "                       the zone in place (not with -record, -play or -timedemo)\n"
-    "  -threads N           fill each view on N threads, 1 to 16 (default 1, or the number of\n"
-    "                       cores with -res or -wide); the picture is the same for every N\n"
+    "  -nosound             no sound (a window plays it through the audio device)\n"
+    "  -wav FILE            write the whole run's sound as a WAV (headless runs are silent without)\n"
+    "  -warp X Y ANGLE [HEIGHT [PITCH]]  start the player at (X, Y) facing ANGLE degrees,\n"
+    "                       HEIGHT above the floor, the view pitched by PITCH (-127 to 128)\n"
+    "  -threads N           fill each view on N threads, 1 to 16 (default 1, or with -res or\n"
+    "                       -wide the cores zav may run on, at most 8; no more threads run\n"
+    "                       than those cores); the picture is the same for every N\n"
+    "  -config FILE         settings and bindings from FILE (runs from scripts, recordings and\n"
+    "                       headless runs read no other; a window reads ~/.config/zav/zav.toml)\n"
+    "  -vsync, -novsync     wait, or not, for the display between frames (the preset's default)\n"
     "  --help, --version    (as the first argument) print this or the version\n"
     "\n"
     "Scripts (-script FILE): one event a line, FRAME down KEY, FRAME up KEY,\n"
@@ -108,6 +124,8 @@ std::string ArchivePath() {
 // The run's choices from the command line, read before start-up so that a bad script
 // or recording is refused before anything happens.
 struct RunSetup {
+    Settings settings;          // the file's, the command line over them
+    std::string settingsPath;   // where the menu writes them ("": nowhere)
     bool headless = false;
     bool noDisplay = false;
     bool tour = false;
@@ -120,16 +138,19 @@ struct RunSetup {
     std::string watch;              // -watch DIR
     std::string archive;            // the archive the run reads
     std::vector<ScriptShot> shots;  // the script's "FRAME shot FILE" lines
+    bool scripted = false;          // the keys come from -script: its f10 is the shell's to take
+    std::vector<std::int32_t> warp;  // -warp X Y ANGLE [HEIGHT [PITCH]]
     FeedSetup feed;
 };
 
 // The screenshots of a frame: the script's "FRAME shot FILE" lines for it, and F10
-// pressed in a headless run (a numbered file, as in the window).
+// pressed in a headless run or by a script (a numbered file; the window's own F10 key
+// is taken by the window).
 void FrameShots(const RunSetup& run, std::int64_t pass, bool& f10Held) {
     for (const ScriptShot& shot : run.shots)
         if (shot.frame == pass && !WriteScreenPng(shot.file))
             std::fprintf(stderr, "zav: cannot write %s\n", shot.file.c_str());
-    if (!run.headless) return;
+    if (!run.headless && !run.scripted) return;
     const bool held = keyState[KEY_F10] != 0;
     if (held && !f10Held) {
         const std::string name = NextScreenshotName("zav");
@@ -145,6 +166,28 @@ void FrameShots(const RunSetup& run, std::int64_t pass, bool& f10Held) {
 bool SameFile(const char* a, const char* b) {
     std::error_code ec;
     return a && b && (std::strcmp(a, b) == 0 || std::filesystem::equivalent(a, b, ec));
+}
+
+// Every option zav reads, with the count of values after it.
+const KnownOption KNOWN_OPTIONS[] = {
+    {"-moutx", 1},  {"-mouty", 1},    {"-timer", 1}, {"-check", 1},       {"-headless", 0}, {"-frames", 1},
+    {"-script", 1}, {"-record", 1},   {"-play", 1},  {"-timedemo", 1},    {"-fps", 1},      {"-maxfps", 1},
+    {"-shot", 1},   {"-scale", 1},    {"-res", 1},   {"-wide", 0},        {"-data", 1},     {"-file", 1},
+    {"-watch", 1},  {"-threads", 1},  {"-warp", -1}, {"-framehashes", 1}, {"-wav", 1},     {"-nosound", 0},
+    {"-config", 1}, {"-vsync", 0},    {"-novsync", 0}, {"-load", 1},
+};
+
+// The settings: -config FILE; else the player's own file, for a window's live run only
+// (scripted, recorded, replayed and headless runs stay the same on every machine).
+void ReadSettings(RunSetup& run) {
+    const char* config = GetOptionString("-config");
+    const bool repeatable = FindOptionFlag("-headless") || GetOptionString("-script") || GetOptionString("-record") ||
+                            GetOptionString("-play") || GetOptionString("-timedemo");
+    const std::string path = config ? std::string(config) : repeatable ? std::string() : UserSettingsPath();
+    if (path.empty()) return;
+    std::string problem;
+    if (!LoadSettings(path, &run.settings, &problem)) std::fprintf(stderr, "zav: %s\n", problem.c_str());
+    else run.settingsPath = path;
 }
 
 // An output onto a file the run reads would replace it: the archive, an add-on, a script
@@ -165,15 +208,26 @@ bool OutputSparesInputs(const char* what, const char* output, const std::string&
 }
 
 bool PrepareRun(int argc, RunSetup& run) {
+    // An option zav does not know is no reason to stop: said once, and the run goes on.
+    const std::vector<std::string> unknown = UnknownOptions(KNOWN_OPTIONS, sizeof KNOWN_OPTIONS / sizeof KNOWN_OPTIONS[0]);
+    if (!unknown.empty()) {
+        std::string list;
+        for (const std::string& u : unknown) list += (list.empty() ? "" : ", ") + u;
+        std::fprintf(stderr, "zav: warning: unknown option%s %s, ignored (zav --help lists the options)\n",
+                     unknown.size() > 1 ? "s" : "", list.c_str());
+    }
     std::string optionError;
     if (!CheckOptionValues(ENGINE_OPTION_RANGES, ENGINE_OPTION_RANGE_COUNT, &optionError)) {
         std::fprintf(stderr, "zav: %s\n", optionError.c_str());
         return false;
     }
     run.headless = FindOptionFlag("-headless") != 0;
+    ReadSettings(run);
     // The screen's shape comes before the window, which opens at its size.
     const std::int32_t res = GetOptionInt("-res");
-    SetScreenShape(res > 0 ? res : 1, FindOptionFlag("-wide") != 0);
+    SetScreenShape(res > 0 ? res : run.settings.screen.res, FindOptionFlag("-wide") != 0 || run.settings.screen.wide);
+    if (FindOptionFlag("-vsync")) run.settings.screen.vsync = 1;
+    if (FindOptionFlag("-novsync")) run.settings.screen.vsync = 0;
     if (const char* watch = GetOptionString("-watch")) {
         // A rebuilt zone would not replay as recorded.
         if (GetOptionString("-record") || GetOptionString("-play") || GetOptionString("-timedemo")) {
@@ -182,10 +236,22 @@ bool PrepareRun(int argc, RunSetup& run) {
         }
         run.watch = watch;
     }
+    if (FindOptionFlag("-wav") && !GetOptionString("-wav")) {
+        std::fprintf(stderr, "zav: -wav needs the name of the file to write\n");
+        return false;
+    }
+    if (FindOptionFlag("-warp")) {
+        run.warp = GetOptionNumbers("-warp", 5);
+        if (run.warp.size() < 3) {
+            std::fprintf(stderr, "zav: -warp takes X Y ANGLE, then optionally HEIGHT and PITCH (whole numbers)\n");
+            return false;
+        }
+    }
     run.archive = ArchivePath();
     if (!OutputSparesInputs("record", GetOptionString("-record"), run.archive) ||
         !OutputSparesInputs("write the frame hashes", GetOptionString("-framehashes"), run.archive) ||
-        !OutputSparesInputs("write the screenshot", GetOptionString("-shot"), run.archive))
+        !OutputSparesInputs("write the screenshot", GetOptionString("-shot"), run.archive) ||
+        !OutputSparesInputs("write the sound", GetOptionString("-wav"), run.archive))
         return false;
     run.frames = GetOptionInt("-frames");
     run.maxFps = GetOptionInt("-maxfps");
@@ -243,6 +309,7 @@ bool PrepareRun(int argc, RunSetup& run) {
             return false;
         }
         run.feed.source = FEED_SCRIPT;
+        run.scripted = true;
         run.feed.script = std::move(parsed.events);
         run.shots = std::move(parsed.shots);
     }
@@ -254,11 +321,18 @@ bool PrepareRun(int argc, RunSetup& run) {
 void OpenBackend(RunSetup& run) {
     if (!run.headless) {
         const char* why = "";
-        BackendOptions options{GetOptionInt("-scale")};
+        BackendOptions options{GetOptionString("-scale") ? GetOptionInt("-scale") : run.settings.screen.scale};
+        options.vsync = run.settings.WaitsForDisplay() && !run.timedemo;
+        options.fullScreen = run.settings.screen.fullscreen;
         if (const Backend* sdl = OpenWindowBackend(options, &why)) {
             SetActiveBackend(sdl);
         } else {
             std::fprintf(stderr, "zav: no display (%s); running headless\n", why);
+            // Headless, the run reads no settings but -config's.
+            if (!GetOptionString("-config")) {
+                run.settings = Settings{};
+                run.settingsPath.clear();
+            }
             run.headless = true;
             run.noDisplay = true;
         }
@@ -289,19 +363,22 @@ void PrepareTour(std::int32_t virtualFps, FeedSetup& feed) {
     }
 }
 
-// The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
 // The fill threads: -threads N (checked to be 1 to 16 with the other values), else 1 at
-// the standard screen and the machine's cores with -res or -wide. A build that cannot
-// start threads (the page) takes the value, draws on one thread and says so.
-std::int32_t FillThreadsOption() {
+// the standard screen and the cores the process may run on (at most 8) with -res or -wide.
+// A build that cannot start threads (the page) takes the value, draws on one thread and
+// says so.
+std::int32_t FillThreadsOption(const Settings& settings) {
     if (!PlatformHasThreads()) {
         const std::int32_t asked = GetOptionString("-threads") ? GetOptionInt("-threads") : 1;
         if (asked > 1) std::fprintf(stderr, "zav: -threads %d: the page draws on one thread\n", asked);
         return 1;
     }
     if (GetOptionString("-threads")) return GetOptionInt("-threads");
-    return DefaultFillThreads(FindOptionFlag("-res") != 0 || FindOptionFlag("-wide") != 0);
+    if (settings.screen.threads > 0) return settings.screen.threads;
+    return DefaultFillThreads(ScreenScale() > 1 || ScreenMargin() > 0);
 }
+
+// The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
 
 std::int32_t TimerOptionRate() {
     std::int32_t r = GetOptionInt("-timer");
@@ -327,6 +404,9 @@ int FatalShutdown(std::int32_t code, const std::string& message) {
         StopWatch();
     } catch (...) {}
     StopPlatformAndEngineAfterFatalError();
+    try {
+        StopSound();
+    } catch (...) {}
     FinishFrameHashes();
     ConsoleWrite(message);
     if (!PlatformHasTerminal()) ActiveBackend().notifyFatal(message.c_str());
@@ -402,6 +482,7 @@ struct ProgramRun {
     std::int64_t nextDue = 0;
     bool f10Held = false;
     std::string firstArgument = " ";  // as given: one that starts with '-' is still the zone
+    std::vector<std::string> archives;  // the base archive and the add-ons, for source lines
     FrameHooks hooks;
 };
 ProgramRun program;
@@ -414,10 +495,14 @@ bool Guarded(F step, int* status) {
         step();
         return true;
     } catch (const FatalErrorException& e) {
+        // The record a message that names none is about, with its source line, first.
+        if (!e.record().empty())
+            std::fprintf(stderr, "zav: %s\n", PrintableText(RecordLine(e.record(), program.archives)).c_str());
+        *status = FatalShutdown(e.code(), e.message());
+        // A zone name that looks like an option: the hint follows the fatal line.
         if (program.firstArgument[0] == '-' && e.code() == ERR_OPEN && UpperCaseName(e.name()) == zoneName)
             std::fprintf(stderr, "zav: the first argument is the zone; \"%s\" was read as a zone name\n",
                          program.firstArgument.c_str());
-        *status = FatalShutdown(e.code(), e.message());
     } catch (const std::bad_alloc&) {
         // The library's own allocations fail like the engine's.
         *status = FatalShutdown(ERR_NO_MEMORY, FatalMessage(ERR_NO_MEMORY, nullptr));
@@ -451,6 +536,11 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
         return false;
     }
     OpenBackend(program.run);
+    if (!StartSound(SoundSetupFromOptions(program.run.headless))) {
+        CloseActiveBackend();
+        *status = 2;
+        return false;
+    }
     InstallInterruptSignal();
     program.hostCanWait = hostCanWait;
     program.active = true;
@@ -471,12 +561,18 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             if (const std::int32_t y = GetOptionInt("-mouty")) start.settings.deadZoneY = y;
             start.settings.timerRate = TimerOptionRate();
             start.settings.check = GetOptionInt("-check");
-            start.settings.fillThreads = FillThreadsOption();
+            start.settings.fillThreads = FillThreadsOption(run.settings);
             start.settings.maxFps = run.maxFps;
             start.feed = std::move(run.feed);
             start.addOns = GetOptionStrings("-file");
+            program.archives = {start.archive};
+            program.archives.insert(program.archives.end(), start.addOns.begin(), start.addOns.end());
             if (run.tour) start.chooseFeed = [](FeedSetup& feed) { PrepareTour(program.run.virtualFps, feed); };
             StartPlatformAndEngine(start);
+            if (run.warp.size() >= 3) {
+                std::string error;
+                if (!WarpPlayer(run.warp, &error)) std::fprintf(stderr, "zav: %s\n", error.c_str());
+            }
             if (!run.watch.empty()) {
                 std::string error;
                 if (!StartWatch(WatchSetup{run.watch, start.archive, start.addOns, run.headless}, &error))
@@ -486,9 +582,19 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             }
             program.loopStart = PlatformMonotonicNanos();
             program.nextDue = program.loopStart;
+            controls.bindings = program.run.settings.bindings;
+            // In a page the browser keeps Esc for itself (pointer, full screen): it opens the
+            // menu there, whatever the preset, unless a script or a recording pressed it.
+            SetUpMenu(MenuSetup{&program.run.settings, program.run.settingsPath,
+                                !hostCanWait && start.feed.source == FEED_LIVE});
+            program.hooks.world = [](std::int64_t pass) {
+                WriteFrameHash(pass);  // of the world's picture, before the overlays
+                PollReadoutKey();
+                DrawReadout();
+            };
             program.hooks.after = [](std::int64_t pass) {
-                WriteFrameHash(pass);
                 FrameShots(program.run, pass, program.f10Held);
+                RemoveReadout();
                 PollWatch(pass + 1);  // the frames drawn so far
                 // A host that cannot wait keeps its own pace (a page draws once per display frame).
                 if (!program.run.timedemo && program.hostCanWait) FrameRateLimit(program.run.maxFps, program.nextDue);
@@ -539,9 +645,12 @@ int StopProgram() {
             }
             if (run.tour && pictureWritten)
                 std::fprintf(stderr, "zav: the tour's last screen is in %s\n", TOUR_PICTURE);
+            const bool soundWritten = StopSound();
             CloseActiveBackend();
             // Statistics and shut-down as always; then a failed output or a cut recording says so.
-            status = end.recorded && hashesWritten && (picture.empty() || pictureWritten) && !incomplete ? 0 : 2;
+            status = end.recorded && hashesWritten && (picture.empty() || pictureWritten) && !incomplete && soundWritten
+                         ? 0
+                         : 2;
         },
         &status);
     program.active = false;

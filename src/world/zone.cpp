@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "archive/archive.h"
@@ -78,30 +79,64 @@ public:
 
     void Run() {
         for (std::int32_t i = 0; i < zone_.trackCount; ++i) {
+            At("track", i, "has fewer than 2 or more than 32 steps");
             const std::int16_t steps = ReadI16(zone_.Track(i) + ZONE_TRACK_STEP_COUNT);
             Require(steps >= 2 && steps <= TRACK_MAX_STEPS);
         }
         for (std::int32_t i = 0; i < zone_.pointCount; ++i) {
+            At("point", i, "names a track or a linked point that does not exist");
             const std::uint8_t* p = zone_.Point(i);
             Optional(ReadI16(p + ZONE_POINT_TRACK), zone_.trackCount);
             Optional(ReadI16(p + ZONE_POINT_NEXT_LINKED), zone_.pointCount);
         }
+        At("", -1, "a ring of linked points does not close");
         CheckRings();
-        for (std::int32_t i = 0; i < zone_.regionCount; ++i) CheckRegion(zone_.Region(i));
-        for (std::int32_t i = 0; i < zone_.wallCount; ++i) CheckWall(zone_.Wall(i));
+        for (std::int32_t i = 0; i < zone_.regionCount; ++i) {
+            At("region", i, "breaks a rule of regions (its references, flags, names or monitor view)");
+            CheckRegion(zone_.Region(i));
+        }
+        for (std::int32_t i = 0; i < zone_.wallCount; ++i) {
+            At("wall", i, "breaks a rule of walls (its ends, regions, flags, length, names or monitor view)");
+            CheckWall(zone_.Wall(i));
+        }
         for (std::int32_t i = 0; i < zone_.objectCount; ++i) {
+            At("object", i, "names a point, texture or behaviour it cannot have");
             const std::uint8_t* o = zone_.Object(i);
             Required(ReadI16(o + ZONE_OBJECT_POSITION), zone_.pointCount);
             Name(o + ZONE_OBJECT_TEXTURE);
             Handler(o + ZONE_OBJECT_HANDLER, 'O');
         }
-        for (std::int32_t i = 0; i < zone_.viewCount; ++i) CheckView(zone_.View(i));
+        for (std::int32_t i = 0; i < zone_.viewCount; ++i) {
+            At("view", i, "breaks a rule of views (its object, size, place, shading or behaviour)");
+            CheckView(zone_.View(i));
+        }
+        At("trailer", -1, "breaks a rule of the zone's trailer (its names, sky period or player view)");
         CheckTrailer(zone_.trailer);
     }
 
 private:
+    // The record being checked, named in the line before the fatal message.
+    void At(const char* kind, std::int32_t index, const char* rule) {
+        // Appended piece by piece: GCC 12 misreads some string sums as overlapping copies.
+        recordName_ = entry_;
+        recordName_ += ':';
+        if (*kind) {
+            recordName_ += ' ';
+            recordName_ += kind;
+        }
+        if (index >= 0) {
+            recordName_ += ' ';
+            recordName_ += std::to_string(index);
+        }
+        Rule(rule);
+    }
+    void Rule(const std::string& rule) const {
+        record_ = recordName_;
+        record_ += ' ';
+        record_ += rule;
+    }
     void Require(bool ok) const {
-        if (!ok) FatalError(ERR_FORMAT, entry_);
+        if (!ok) FatalErrorAt(ERR_FORMAT, entry_, record_);
     }
     void Required(std::int16_t index, std::int32_t count) const { Require(index >= 0 && index < count); }
     void Optional(std::int16_t index, std::int32_t count) const { Require(index < count); }
@@ -124,12 +159,18 @@ private:
     void Monitor(const std::uint8_t* handlerField, std::int16_t viewIndex) const {
         const char* name = NameFieldText(handlerField);
         if (std::strcmp(name, "WMTXV") != 0 && std::strcmp(name, "RCTXV") != 0) return;
+        const std::string before = record_;
+        std::string rule = "shows monitor view ";
+        rule += std::to_string(viewIndex);
+        Rule(rule + ", which does not exist");
         Required(viewIndex, zone_.viewCount);
+        Rule(rule + ", which is off screen and not 64, 128 or 256 wide");
         const std::uint8_t* v = zone_.View(viewIndex);
         if (ReadI16(v + ZONE_VIEW_SCREEN_X) == -1 || ReadI16(v + ZONE_VIEW_SCREEN_Y) == -1) {
             const std::int16_t width = ReadI16(v + ZONE_VIEW_WIDTH);
             Require(width == 64 || width == 128 || width == 256);
         }
+        record_ = before;
     }
 
     // Every ring traversal must stop: following nextLinked from any point either ends in
@@ -240,6 +281,8 @@ private:
 
     const ZoneLayout& zone_;
     const char* entry_;
+    std::string recordName_;
+    mutable std::string record_;
 };
 
 // ---- Building the records ----
@@ -345,7 +388,7 @@ void LoadObjects(const ZoneLayout& zone, const ZoneHooks& hooks) {
         object->tag = ReadI16(r + ZONE_OBJECT_TAG);
         object->handler = BindHandler(NameFieldText(r + ZONE_OBJECT_HANDLER), object);
         object->handlerParam = ReadI16(r + ZONE_OBJECT_HANDLER_PARAM);
-        hooks.placeObject(object);
+        hooks.placeObject(object, static_cast<std::int32_t>(i));
     }
     hooks.endPlacing();
 }

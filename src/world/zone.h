@@ -20,7 +20,7 @@ constexpr Fixed TurnFromDegrees(std::int32_t degrees) { return Saturate((std::in
 // fills them in.
 struct ZoneHooks {
     void (*beginPlacing)();
-    void (*placeObject)(Object* object);
+    void (*placeObject)(Object* object, std::int32_t index);  // index: the object's record in the file
     void (*endPlacing)();
     void (*prepareView)(View* view);
 };

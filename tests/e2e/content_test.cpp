@@ -10,8 +10,10 @@
 
 #include "archive/maintenance.h"
 #include "fixtures/scratch.h"
+#include "zavtool/sound_source.h"
 #include "zavtool/texture_file.h"
 #include "zavtool/zone_file.h"
+#include "zavtool/zone_source.h"
 
 namespace {
 
@@ -92,6 +94,23 @@ TEST_F(DemoContent, EveryEntryBuildsBackFromItsDump) {
             EXPECT_EQ(ReadBytes(std::string(ZAV_SOURCE_DIR) + "/content/demos/" + base + ".txt"), m.data);
             continue;
         }
+        if (kind == "SFX" || kind == "ZSN") {  // the sound's own kinds: built from their sources as they were
+            std::string base = m.name.substr(0, m.name.size() - 4);
+            for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string path =
+                std::string(ZAV_SOURCE_DIR) + (kind == "SFX" ? "/content/sounds/" : "/content/zones/") + base + ".toml";
+            const Bytes text = ReadBytes(path);
+            std::vector<std::uint8_t> built;
+            if (kind == "SFX") {
+                built = EffectEntryBytes(BuildSoundSource(std::string(text.begin(), text.end()), path));
+            } else {
+                std::vector<ZoneSound> sounds;
+                BuildZoneSource(std::string(text.begin(), text.end()), path, nullptr, &sounds);
+                built = ZoneSoundBytes(sounds);
+            }
+            EXPECT_EQ(Bytes(built.begin(), built.end()), m.data);
+            continue;
+        }
         const auto k = kinds.find(kind);
         ASSERT_NE(k, kinds.end()) << "an entry of an unknown kind";
         const std::string source = dir / ("source-" + m.name + k->second.source), out = dir / ("built-" + m.name);
@@ -103,7 +122,7 @@ TEST_F(DemoContent, EveryEntryBuildsBackFromItsDump) {
         ASSERT_EQ(build.status, 0) << build.output;
         EXPECT_EQ(ReadBytes(out), m.data) << "built back from " << source;
     }
-    for (const char* kind : {"ZON", "TEX", "PIC", "PAL", "DAT", "TXT"}) EXPECT_GT(seen[kind], 0) << kind;
+    for (const char* kind : {"ZON", "TEX", "PIC", "PAL", "DAT", "TXT", "SFX", "ZSN"}) EXPECT_GT(seen[kind], 0) << kind;
     EXPECT_EQ(seen["ZON"], 2);
     EXPECT_EQ(seen["PAL"], 1);
 }

@@ -52,6 +52,7 @@ const FeatureOff FEATURES_OFF[] = {
     {"MONITOR", "\"WMTXV\"", "\"WANIM\""},
     {"ANIM", "\"WTXVER\"", "\"WANIM\""},
     {"WALKER", "\"OWALK\"", "\"NO_NAME\""},
+    {"NEST", "floorHeight = 24", "floorHeight = 0"},
 };
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {

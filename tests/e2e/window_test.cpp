@@ -425,3 +425,79 @@ TEST(Window, ALargerScreenOpensAtItsSizeOrAWholeFraction) {
         EXPECT_EQ(different, 0);
     }
 }
+
+// In a window the sound goes to SDL's audio device: through the disk driver, what it played
+// is a file, and the room's ambient loop is in it. A driver that cannot open is one line,
+// and the game goes on silent.
+TEST(Window, TheSoundReachesTheAudioDeviceAndNoDeviceIsNoError) {
+    if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb is missing: the window test is skipped";
+    ScratchDir dir;
+    const VirtualDisplay xvfb(dir.path);
+    ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
+    for (const char* sub : {"content/palette", "content/pictures", "content/zones", "content/sounds"})
+        std::filesystem::create_directories(dir.path / sub);
+    std::string list;
+    for (int i = 0; i < 256; ++i) {
+        char line[16];
+        std::snprintf(line, sizeof line, "#%02x%02x%02x\n", i, i, i);
+        list += line;
+    }
+    WriteText(dir / "content/palette/zav.txt", list);
+    for (const auto& [name, w, h] :
+         {std::tuple{"sky", 256, 128}, {"flat", 64, 64}, {"wall", 64, 128}, {"gun", 32, 24}}) {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3), 150);
+        WriteBytes(dir / (std::string("content/pictures/") + name + ".png"), WriteRgbPng(w, h, rgb));
+    }
+    WriteText(dir / "content/sounds/hum.toml", "wave = \"saw\"\nfrequency = 110\nsustain = 1000\nloop = true\n");
+    WriteText(dir / "content/zones/zav.toml",
+              "[zone]\npalette = \"ZAV\"\nskyTexture = \"SKY\"\n"
+              "[[region]]\nname = \"room\"\nsound = { ambient = \"hum\" }\nfloorTexture = \"FLAT\"\n"
+              "ceilingTexture = \"FLAT\"\nwallTexture = \"WALL\"\noutline = [[0, 0], [512, 0], [512, 512], [0, 512]]\n"
+              "[[object]]\nname = \"player\"\nposition = [256, 48]\nangle = 90\nradius = 16\nheight = 56\n"
+              "mass = 100\nflags = [\"HIT_WALLS\", \"SOLID\"]\nhandler = \"OPLAY\"\n"
+              "[[view]]\nname = \"eyes\"\nobject = \"player\"\nhandler = \"VDEF\"\n");
+    const ZavRun build = RunIn(dir.path.string(), ZAVTOOL_EXE, "build content -o ZAV.DAT");
+    ASSERT_EQ(build.status, 0) << build.out << build.err;
+
+    const std::string run = "cd '" + dir.path.string() + "' && " + xvfb.env +
+                            "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 SDL_DISKAUDIOFILE=played.raw ";
+    const pid_t zav =
+        Spawn(run + "SDL_AUDIODRIVER=disk exec '" + ZAV_EXE + "' ZAV -frames 90 -maxfps 35 >out.txt 2>err.txt");
+    ASSERT_GT(zav, 0);
+    EXPECT_EQ(Reap(zav, 30), 0) << ReadText(dir / "err.txt");
+    const std::string played = ReadText(dir / "played.raw");
+    std::size_t loud = 0;
+    for (std::size_t i = 0; i + 1 < played.size(); i += 2) {
+        const auto s = static_cast<std::int16_t>(static_cast<std::uint8_t>(played[i]) |
+                                                 (static_cast<std::uint8_t>(played[i + 1]) << 8));
+        loud += (s > 500 || s < -500) ? 1 : 0;
+    }
+    EXPECT_GT(played.size(), 48000u) << ReadText(dir / "err.txt");  // more than a quarter of a second
+    EXPECT_GT(loud, played.size() / 20) << "the hum is missing from what the device played";
+
+    const pid_t silent =
+        Spawn(run + "SDL_AUDIODRIVER=no-such-driver exec '" + ZAV_EXE + "' ZAV -frames 10 >out2.txt 2>err2.txt");
+    ASSERT_GT(silent, 0);
+    EXPECT_EQ(Reap(silent, 30), 0) << ReadText(dir / "err2.txt");
+    EXPECT_EQ(CountOf(ReadText(dir / "err2.txt"), "zav: no audio device ("), 1u) << ReadText(dir / "err2.txt");
+    EXPECT_TRUE(Contains(ReadText(dir / "err2.txt"), "the game goes on silent")) << ReadText(dir / "err2.txt");
+}
+
+// A script's f10 writes its numbered screenshot in a window as it does headless (the
+// window's own F10 key is the window's to take).
+TEST(Window, AScriptedFTenWritesItsScreenshot) {
+    if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb is missing: the window test is skipped";
+    ScratchDir dir;
+    WriteRoomArchive(dir.path.string());
+    const VirtualDisplay xvfb(dir.path);
+    ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
+    WriteText(dir / "s.txt", "2 down f10\n3 up f10\n6 down esc\n");
+    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + xvfb.env +
+                            "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" + ZAV_EXE +
+                            "' ZAV -script s.txt >out.txt 2>err.txt");
+    ASSERT_GT(zav, 0);
+    EXPECT_EQ(Reap(zav, 30), 0) << ReadText(dir / "err.txt");
+    EXPECT_TRUE(Contains(ReadText(dir / "err.txt"), "zav: screenshot zav-0001.png")) << ReadText(dir / "err.txt");
+    EXPECT_FALSE(ReadText(dir / "zav-0001.png").empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "zav-0002.png"));
+}

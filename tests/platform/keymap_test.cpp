@@ -6,6 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/console_font.h"
 #include "platform/keynames.h"
+#include "platform/console_font.h"
 #include "platform/sdl/keymap.h"
 #include "platform/web/keycodes.h"
 

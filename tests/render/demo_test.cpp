@@ -33,7 +33,7 @@
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 1313869804351209722u;
+constexpr std::uint64_t ARCHIVE_HASH = 16195406416032544909u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;

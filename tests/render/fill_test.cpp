@@ -2,11 +2,14 @@
 // whatever the number of strips: spans cut at the strip edges, translucent columns over
 // what lies beneath, and the pool's threads against the calling thread alone.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "platform/host.h"
 #include "render/fill.h"
 
 namespace {
@@ -204,4 +207,29 @@ TEST(Fill, AStripFullOfRunsIsFilledAndTheViewGoesOn) {
         EXPECT_EQ(pixels, whole) << threads << " threads";
         StopFillThreads();
     }
+}
+
+TEST(Fill, TheThreadCountFitsTheCoresTheProcessMayRunOn) {
+    // Pinned to one core, as `taskset -c N` pins a run: the default is one thread, and
+    // however many are asked for, one is started; back on its own set, the machine's.
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    const std::int32_t cores = CPU_COUNT(&own);
+    EXPECT_EQ(PlatformUsableCores(), cores);
+    EXPECT_EQ(DefaultFillThreads(false), 1) << "the standard screen is filled on one thread";
+    EXPECT_EQ(DefaultFillThreads(true), std::min(cores, MAX_DEFAULT_FILL_THREADS));
+    EXPECT_EQ(FillThreadsToStart(16), std::min(cores, 16));
+    int first = 0;
+    while (!CPU_ISSET(first, &own)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const std::int32_t pinned = PlatformUsableCores();
+    const std::int32_t byDefault = DefaultFillThreads(true);
+    const std::int32_t started = FillThreadsToStart(8);
+    ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
+    EXPECT_EQ(pinned, 1);
+    EXPECT_EQ(byDefault, 1);
+    EXPECT_EQ(started, 1) << "-threads 8 on one core starts one thread";
 }

@@ -136,6 +136,9 @@ TEST(ZavtoolCommands, MissingEntriesThatBehavioursBindAreOnlyWarnings) {
     EXPECT_NE(check.output.find("warning: ZAV.ZON: the engine stops loading it"), std::string::npos) << check.output;
 }
 
+// An object outside every region stops the engine's loader ("Can't find Region"): build
+// refuses it at its line. Check, given such a zone anyway, reports it with the rules'
+// findings and the engine's own verdict at once.
 TEST(ZavtoolCommands, CheckReportsEngineAndRuleProblemsAtOnce) {
     ToolScratch dir;
     std::string zone =
@@ -143,26 +146,27 @@ TEST(ZavtoolCommands, CheckReportsEngineAndRuleProblemsAtOnce) {
         "[[object]]\nposition = [900, 900]\n[[wall]]\nstart = [300, 0]\nend = [300, 40]\nfront = \"a\"\nflags = []\n";
     MakeContent(dir, zone);
     std::string archive = Quote(dir / "ZAV.DAT");
-    ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + archive).status, 0);
-    RunResult check = Zavtool("check " + archive + " zav");
-    EXPECT_EQ(check.status, 1) << check.output;
-    // The source map beside the archive names the lines; the object and the wall have no name.
-    EXPECT_NE(check.output.find("zones/zav.toml:" + std::to_string(LineOf(zone, "[[object]]\nposition = [900, 900]")) +
+    RunResult build = Zavtool("build " + Quote(dir / "content") + " -o " + archive);
+    EXPECT_EQ(build.status, 1) << build.output;
+    EXPECT_NE(build.output.find("zones/zav.toml:" + std::to_string(LineOf(zone, "[[object]]\nposition = [900, 900]")) +
                                 " (object 1): at (900, 900) height 0 lies in no region"),
               std::string::npos)
-        << check.output;
-    EXPECT_NE(check.output.find("zones/zav.toml:" + std::to_string(LineOf(zone, "[[wall]]\nstart = [300, 0]")) +
-                                " (wall 7): one-sided wall without NO_PASSAGE"),
-              std::string::npos)
-        << check.output;
-    EXPECT_NE(check.output.find("the engine stops loading it"), std::string::npos) << check.output;
-    // Without it, check names entry and record.
-    fs::remove(dir.path / "ZAV.DAT.srcmap");
-    check = Zavtool("check " + archive + " zav");
+        << build.output;
+    EXPECT_FALSE(fs::exists(dir.path / "ZAV.DAT"));
+    // The zone built on its own and put into a good archive.
+    Text(dir / "content/zones/zav.toml", SOUND_ZONE);
+    ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + archive).status, 0);
+    Text(dir / "zav.toml", zone);
+    ASSERT_EQ(Zavtool("zone build " + Quote(dir / "zav.toml") + " -o " + Quote(dir / "ZAV.ZON")).status, 0);
+    ASSERT_EQ(Zavtool("dat delete " + archive + " ZAV.ZON").status, 0);
+    ASSERT_EQ(Zavtool("dat add " + archive + " " + Quote(dir / "ZAV.ZON")).status, 0);
+    RunResult check = Zavtool("check " + archive + " zav");
+    EXPECT_EQ(check.status, 1) << check.output;
     EXPECT_NE(check.output.find("ZAV.ZON: object 1: at (900, 900) height 0 lies in no region"), std::string::npos)
         << check.output;
     EXPECT_NE(check.output.find("ZAV.ZON: wall 7: one-sided wall without NO_PASSAGE"), std::string::npos)
         << check.output;
+    EXPECT_NE(check.output.find("the engine stops loading it"), std::string::npos) << check.output;
 }
 
 TEST(ZavtoolCommands, ExitStatusesAndErrorsNameTheirSource) {
@@ -213,7 +217,8 @@ TEST(ZavtoolCommands, BuildRefusesWhatTheEngineRefusesAndOnlyWarnsOfTheRest) {
     };
     const Case cases[] = {
         {"floorTexture = \"FLAT\"\nceilingTexture", "floorTexture = \"FLT\"\nceilingTexture",
-         " (region a): floor texture \"FLT\" names no texture or picture (no FLT.TEX or FLT.PIC) (did you mean FLAT?)"},
+         " (region a, floorTexture): floorTexture \"FLT\" names no texture or picture (no FLT.TEX or FLT.PIC) (did you "
+         "mean FLAT?)"},
         {"handler = \"OPLAY\"", "handler = \"OPLAYY\"",
          " (object me): behaviour \"OPLAYY\" is not registered (did you mean OPLAY?)"},
         {"palette = \"ZAV\"", "palette = \"ZAW\"",
@@ -231,7 +236,7 @@ TEST(ZavtoolCommands, BuildRefusesWhatTheEngineRefusesAndOnlyWarnsOfTheRest) {
         EXPECT_EQ(build.status, 1) << build.output;
         const std::string table = c.to.rfind("palette", 0) == 0   ? "[zone]"
                                   : c.to.rfind("handler", 0) == 0 ? "[[object]]"
-                                                                  : "[[region]]";
+                                                                  : c.to;  // the line that names it
         const std::string where = "zones/zav.toml:" + std::to_string(LineOf(zone, table));
         EXPECT_NE(build.output.find(where + c.message), std::string::npos) << build.output;
         EXPECT_FALSE(fs::exists(dir.path / "ZAV.DAT"));
@@ -241,13 +246,21 @@ TEST(ZavtoolCommands, BuildRefusesWhatTheEngineRefusesAndOnlyWarnsOfTheRest) {
         EXPECT_EQ(again.output, build.output);
     }
 
+    // A one-sided wall the player could walk through is refused by the loader, and so by
+    // build; given NO_PASSAGE, the ring it breaks is only a warning.
     ToolScratch dir;
-    MakeContent(dir,
-                std::string(SOUND_ZONE) + "[[wall]]\nstart = [300, 0]\nend = [300, 40]\nfront = \"a\"\nflags = []\n");
+    const std::string loose = std::string(SOUND_ZONE) + "[[wall]]\nstart = [300, 0]\nend = [300, 40]\nfront = \"a\"\n";
+    MakeContent(dir, loose + "flags = []\n");
+    RunResult refused = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("(wall 7): one-sided wall without NO_PASSAGE"), std::string::npos)
+        << refused.output;
+    EXPECT_FALSE(fs::exists(dir.path / "ZAV.DAT"));
+    MakeContent(dir, loose + "flags = [\"NO_PASSAGE\"]\n");
     RunResult build = Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT"));
     EXPECT_EQ(build.status, 0) << build.output;
     EXPECT_NE(build.output.find("warning: "), std::string::npos) << build.output;
-    EXPECT_NE(build.output.find("(wall 7): one-sided wall without NO_PASSAGE"), std::string::npos) << build.output;
+    EXPECT_NE(build.output.find("(region a): its walls do not close around it"), std::string::npos) << build.output;
     EXPECT_TRUE(fs::exists(dir.path / "ZAV.DAT"));
 }
 
@@ -267,12 +280,11 @@ TEST(ZavtoolCommands, SourceLinesOfOutlineWallsAndFoldedRepeats) {
     auto at = [&](const std::string& part) {
         return dir / "content/zones/zav.toml" + ":" + std::to_string(LineOf(zone, part));
     };
-    // Edges 1, 2 and 3 of region b are its own walls (edge 0 is shared with a).
-    const std::string folded =
-        "ZAV.ZON: middle texture \"WALX\" names no texture or picture (no WALX.TEX or WALX.PIC) "
-        "(did you mean WALL?) (3 times: " +
-        at("[128,128],\n") + " (region b, edge 1); " + at("[[region.edge]]") + " (region b, edge 2); " +
-        at("[256,0]]") + " (region b, edge 3))";
+    // Edges 1, 2 and 3 of region b are its own walls (edge 0 is shared with a): the name
+    // they take from wallTexture is reported once, at the line that names it.
+    const std::string folded = at("wallTexture = \"WALX\"") +
+                               " (region b, wallTexture): wallTexture \"WALX\" names no texture or picture "
+                               "(no WALX.TEX or WALX.PIC) (did you mean WALL?)";
     EXPECT_NE(build.output.find(folded), std::string::npos) << build.output << "\n" << folded;
 }
 
@@ -283,7 +295,7 @@ TEST(ZavtoolCommands, ABooleanIsNoNumber) {
     RunResult build = Zavtool("zone build " + Quote(dir / "t.toml") + " -o " + Quote(dir / "T.ZON"));
     EXPECT_EQ(build.status, 1) << build.output;
     EXPECT_NE(build.output.find("t.toml:" + std::to_string(LineOf(zone, "tag = true")) +
-                                ": expected a whole number, not true"),
+                                ": object: \"tag\" expects a whole number, not true"),
               std::string::npos)
         << build.output;
 }
@@ -319,4 +331,69 @@ TEST(ZavtoolCommands, PictureImportTakesThePaletteFromAnArchive) {
                               Quote(dir / "C.PIC"));
     EXPECT_EQ(named.status, 2);
     EXPECT_NE(named.output.find("no palette entry NOPE.PAL"), std::string::npos) << named.output;
+}
+
+// Export reads the picture and its palette from the archive as import reads the palette.
+TEST(ZavtoolCommands, PictureExportTakesThePictureAndPaletteFromAnArchive) {
+    ToolScratch dir;
+    MakeContent(dir, SOUND_ZONE);
+    ASSERT_EQ(Zavtool("build " + Quote(dir / "content") + " -o " + Quote(dir / "ZAV.DAT")).status, 0);
+    ASSERT_EQ(Zavtool("dat extract " + Quote(dir / "ZAV.DAT") + " ZAV.PAL WALL.PIC -o " + Quote(dir.path.string()))
+                  .status,
+              0);
+    RunResult byFiles = Zavtool("pic export " + Quote(dir / "WALL.PIC") + " --palette " + Quote(dir / "ZAV.PAL") +
+                                " -o " + Quote(dir / "a.png"));
+    ASSERT_EQ(byFiles.status, 0) << byFiles.output;
+    RunResult byArchive = Zavtool("pic export wall --archive " + Quote(dir / "ZAV.DAT") + " -o " + Quote(dir / "b.png"));
+    ASSERT_EQ(byArchive.status, 0) << byArchive.output;
+    EXPECT_EQ(ReadBytes(dir / "a.png"), ReadBytes(dir / "b.png"));
+    RunResult missing = Zavtool("pic export NOPE --archive " + Quote(dir / "ZAV.DAT") + " -o " + Quote(dir / "c.png"));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("no entry NOPE.PIC"), std::string::npos) << missing.output;
+}
+
+// map --check draws check's findings in red where they are, numbered, names the records
+// as the source does, and lists the findings under the map.
+TEST(ZavtoolCommands, MapCheckDrawsTheProblemsInRedWithNames) {
+    ToolScratch dir;
+    const std::string zone =
+        "[zone]\npalette = \"ZAV\"\nskyTexture = \"SKY\"\n"
+        "[[region]]\nname = \"hall\"\noutline = [[0, 0], [256, 0], [256, 256], [0, 256]]\n"
+        "[[region]]\nname = \"closet\"\noutline = [[192, 64], [320, 64], [320, 192], [192, 192]]\n"
+        "[[region]]\nname = \"broken\"\n"
+        "[[wall]]\nstart = [400, 0]\nend = [400, 100]\nfront = \"broken\"\n"
+        "[[wall]]\nstart = [400, 100]\nend = [500, 100]\nfront = \"broken\"\n";
+    Text(dir / "z.toml", zone);
+    RunResult map = Zavtool("map " + Quote(dir / "z.toml") + " --check -o " + Quote(dir / "m.png"));
+    ASSERT_EQ(map.status, 0) << map.output;
+    EXPECT_NE(map.output.find("(region hall): overlaps region closet near ("), std::string::npos) << map.output;
+    EXPECT_NE(map.output.find("(region broken): its walls do not close around it"), std::string::npos)
+        << map.output;
+    const PngImage png = ReadPng(ReadBytes(dir / "m.png"), "m.png");
+    // Map pixels: 24 + x * scale across, 24 + (256 - y) * scale down, at 900 / 500 pixels a unit.
+    const double scale = 900.0 / 500;
+    auto redNear = [&](double x, double y) {
+        const int cx = static_cast<int>(24 + x * scale), cy = static_cast<int>(24 + (256 - y) * scale);
+        for (int py = cy - 10; py <= cy + 10; ++py)
+            for (int px = cx - 10; px <= cx + 10; ++px) {
+                if (px < 0 || py < 0 || px >= png.width || py >= png.height) continue;
+                const std::uint8_t* p =
+                    &png.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(png.width) +
+                               static_cast<std::size_t>(px)) *
+                              4];
+                if (p[0] == 255 && p[1] == 40 && p[2] == 40) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(redNear(255, 128)) << "the overlap";
+    EXPECT_TRUE(redNear(400, 50)) << "the unclosed region's wall";
+    EXPECT_TRUE(redNear(450, 100)) << "the unclosed region's other wall";
+    EXPECT_FALSE(redNear(64, 230)) << "nothing is wrong there";
+    // Without --check the map has no red.
+    ASSERT_EQ(Zavtool("map " + Quote(dir / "z.toml") + " -o " + Quote(dir / "plain.png")).status, 0);
+    const PngImage plain = ReadPng(ReadBytes(dir / "plain.png"), "plain.png");
+    bool anyRed = false;
+    for (std::size_t i = 0; i + 3 < plain.rgba.size(); i += 4)
+        anyRed = anyRed || (plain.rgba[i] == 255 && plain.rgba[i + 1] == 40 && plain.rgba[i + 2] == 40);
+    EXPECT_FALSE(anyRed);
 }

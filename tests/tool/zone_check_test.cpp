@@ -62,6 +62,12 @@ struct RuleCase {
 };
 
 const RuleCase RULE_CASES[] = {
+    // A window whose glass has an open doorway beside it, between the same two rooms.
+    {"",
+     "[[region]]\nname = \"c\"\nwallTexture = \"WALL\"\noutline = [[500,0],[500,64],[500,128],[600,128],[600,0]]\n"
+     "[[region.edge]]\nindex = 0\nflags = [\"TRANSLUCENT\", \"NO_PASSAGE\"]\nmiddleTexture = \"WALL\"\n"
+     "[[region]]\nname = \"d\"\nwallTexture = \"WALL\"\noutline = [[400,0],[400,128],[500,128],[500,64],[500,0]]\n",
+     true, "wall 8", "is an open doorway beside the see-through wall 7 between the same regions"},
     {"", "[[wall]]\nstart = [300, 0]\nend = [300, 50]\nfront = \"a\"\nflags = []\n", false, "wall 7",
      "one-sided wall without NO_PASSAGE"},
     {"", "[[wall]]\nstart = [300, 0]\nend = [300, 0]\nfront = \"a\"\n", false, "wall 7", "length 0"},

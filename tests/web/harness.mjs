@@ -69,16 +69,18 @@ export function runNative(args, dir) {
   });
 }
 
-export function pageUrl(base, args) {
-  return `${base}zav.html?args=${encodeURIComponent(args.join(' '))}`;
+// `query`: more of the page's parameters (such as { laps: 3 }).
+export function pageUrl(base, args, query = {}) {
+  const more = Object.entries(query).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join('');
+  return `${base}zav.html?args=${encodeURIComponent(args.join(' '))}${more}`;
 }
 
 // Opens the page with a command line and waits for the run to end.
-export async function runPage(browser, base, args, timeout = 120000) {
+export async function runPage(browser, base, args, timeout = 120000, query = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(pageUrl(base, args));
+  await page.goto(pageUrl(base, args, query));
   await page.waitForFunction(() => document.title.startsWith('zav: exit'), { timeout });
   const result = await page.evaluate(() => ({
     title: document.title,

@@ -74,6 +74,27 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
     await samePicture(['ZAV', '-play', 'tour.rec'], true);
   });
 
+  test('laps replay the run again, each a fresh engine from the first lap\'s module', async () => {
+    const recorded = await runNative(
+      ['DOOR3', '-headless', '-data', nativeBuild, '-script', 'door3.txt', '-frames', '200', '-record', 'laps.rec'],
+      work.dir);
+    assert.equal(recorded.status, 0, recorded.stderr);
+    const web = await runPage(browser, server.url, ['DOOR3', '-headless', '-timedemo', 'laps.rec'], 120000, { laps: 3 });
+    try {
+      assert.equal(web.status, 0, web.console);
+      assert.deepEqual(web.errors, []);
+      const lines = web.console.split('\n').filter((l) => l.startsWith('timedemo: '));
+      assert.equal(lines.length, 3, web.console);
+      // Every lap draws the same frames: the engine starts afresh each time.
+      const frames = lines.map((l) => l.match(/^timedemo: (\d+) frames/)?.[1]);
+      assert.ok(frames[0] > 0, lines[0]);
+      assert.deepEqual(frames, [frames[0], frames[0], frames[0]]);
+      assert.equal((web.console.match(/Total frames drawn: /g) || []).length, 3);
+    } finally {
+      await web.page.close();
+    }
+  });
+
   test('keys move the player as they do natively', async () => {
     // Natively: the debug screen before and after the Up arrow is held for 40 frames.
     const script = [
@@ -127,6 +148,31 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
       assert.equal(await page.title(), 'zav: exit 0');
       assert.match(await page.$eval('#statistics', (e) => e.textContent), /Total frames drawn: \d+/);
       assert.equal(await page.$eval('#restart', (e) => e.hidden), false);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the sound starts on the first click and the page feeds its audio worklet', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${server.url}zav.html`);
+      await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Playing'));
+      await sleep(300);
+      assert.equal((await page.evaluate(() => window.zavAudio())).state, 'none', 'no sound before a click or key');
+      await page.click('#screen');
+      await page.waitForFunction(() => window.zavAudio().state === 'running' && window.zavAudio().played > 0,
+        { timeout: 20000 });
+      const first = await page.evaluate(() => window.zavAudio());
+      await sleep(1000);
+      const later = await page.evaluate(() => window.zavAudio());
+      assert.equal(later.rate, 48000);
+      assert.ok(later.posted > first.posted, `frames posted: ${first.posted}, then ${later.posted}`);
+      // A second of playing takes about a second of frames from the engine's mix.
+      assert.ok(later.played - first.played > 24000, `frames played in a second: ${later.played - first.played}`);
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.title.startsWith('zav: exit'));
+      assert.equal(await page.title(), 'zav: exit 0');
     } finally {
       await page.close();
     }

@@ -16,6 +16,7 @@
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
 #include "zavtool/finding_report.h"
+#include "zavtool/sound_source.h"
 #include "zavtool/zone_check.h"
 #include "zavtool/zone_file.h"
 
@@ -116,6 +117,13 @@ void AddCheckCommand(CLI::App& app) {
 
         std::vector<Finding> findings;
         CheckResources(contents, findings);
+        for (const auto& [name, bytes] : contents.entries) {
+            EffectParams params{};
+            std::string error;
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".SFX" &&
+                !ParseEffectEntry(bytes.data(), bytes.size(), &params, &error))
+                findings.push_back({false, name, "", error});
+        }
         EngineSession engine(archivePath, addOns, findings);
         HandlerNames known = engine.Handlers();
 
@@ -137,6 +145,7 @@ void AddCheckCommand(CLI::App& app) {
                 ZoneFile z = ReadZoneFile(*bytes, name, &extra);
                 if (extra) findings.push_back({true, name, "", std::to_string(extra) + " bytes after the trailer"});
                 CheckZone(name, z, contents, known, findings);
+                CheckZoneSounds(name, z, contents, findings);
             } catch (const ToolError& e) {
                 findings.push_back({false, name, "", e.what()});
                 continue;

@@ -27,3 +27,4 @@ void AddPalCommands(CLI::App& app);
 void AddBuildCommand(CLI::App& app);
 void AddCheckCommand(CLI::App& app);
 void AddMapCommand(CLI::App& app);
+void AddSoundCommands(CLI::App& app);

@@ -17,6 +17,7 @@
 #include "zavtool/palette_file.h"
 #include "zavtool/palette_source.h"
 #include "zavtool/picture_convert.h"
+#include "zavtool/sound_source.h"
 #include "zavtool/source_reader.h"
 #include "zavtool/texture_source.h"
 #include "zavtool/zone_check.h"
@@ -302,12 +303,22 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
          [](const std::string& text, const std::string& path) { return WriteTexFile(BuildTextureSource(text, path)); }},
         {"zones", ".toml", ".ZON",
          [](const std::string& text, const std::string& path) { return WriteZoneFile(BuildZoneSource(text, path)); }},
+        {"sounds", ".toml", ".SFX",
+         [](const std::string& text, const std::string& path) {
+             const std::vector<std::uint8_t> b = EffectEntryBytes(BuildSoundSource(text, path));
+             return Bytes(b.begin(), b.end());
+         }},
         {"demos", ".txt", ".TXT",
          [](const std::string& text, const std::string&) { return Bytes(text.begin(), text.end()); }},
     };
     for (const Kind& kind : kinds) {
         for (const fs::path& p : FilesOf(dir_ / kind.dir, {kind.sourceExt})) {
             std::string name = UpperCase(p.stem().string()) + kind.entryExt;
+            if (std::string(kind.entryExt) == ".SFX" && !ValidEffectName(p.stem().string())) {
+                Problem(p.string() + ": an effect's name is 1 to " + std::to_string(EFFECT_NAME_MAX) +
+                        " letters, digits, - or _");
+                continue;
+            }
             if (!Claim(name, p)) continue;
             try {
                 Bytes b = ReadFileBytes(p.string());
@@ -322,7 +333,14 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
                     EntrySources& s = sources[name];
                     s.file = path;
                     s.hash = EntryHash(*built);
-                    BuildZoneSource(std::string(b.begin(), b.end()), path, &s.places);
+                    std::vector<ZoneSound> sounds;
+                    BuildZoneSource(std::string(b.begin(), b.end()), path, &s.places, &sounds);
+                    // The zone's sounds go beside it, in an entry of their own.
+                    const std::string soundEntry = ZoneSoundEntryName(name);
+                    if (!sounds.empty() && Claim(soundEntry, p)) {
+                        const std::vector<std::uint8_t> zsn = ZoneSoundBytes(sounds);
+                        members_.push_back({soundEntry, Bytes(zsn.begin(), zsn.end())});
+                    }
                 }
             } catch (const ToolError& e) { Problem(e.what()); }
         }
@@ -334,75 +352,133 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
     return members_;
 }
 
-void CheckBuiltZones(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
-                     const ArchiveSourceMap& sources, ContentBuildReport& report);
-
-// What check finds in the built zones: names the engine cannot find are problems that
-// stop the build, with check's own words; the rest are warnings.
-void CheckBuiltEntries(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
-                       const ArchiveSourceMap& sources, const fs::path& cacheDir, ContentBuildReport& report) {
-    // The findings depend on every entry and every source place: kept in the cache under
-    // a key of all of them, so that an unchanged tree is not checked again.
-    CacheKey key;
-    key.Add("CHECK");
-    for (const auto* list : {&base, &members})
-        for (const ArchiveMember& m : *list) {
-            key.Add(UpperCase(m.name));
-            key.Add(EntryHash(m.data));
-        }
-    for (const auto& [entry, s] : sources) {
-        key.Add(entry + "\t" + s.file + "\t" + s.hash);
-        for (const auto& [record, p] : s.places)
-            key.Add(record + "\t" + std::to_string(p.line) + "\t" + p.name + "\t" + p.region + "\t" +
-                    std::to_string(p.edge));
+// A finding as one line of the check cache: its fields between tabs, with tabs, line
+// ends and backslashes in the texts escaped.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else out += c;
     }
-    const fs::path cached = cacheDir / ("check-" + key.Hex());
-    std::error_code ec;
-    if (fs::is_regular_file(cached, ec)) {
-        try {
-            const Bytes b = ReadFileBytes(cached.string());
-            std::string text(b.begin(), b.end());
-            for (std::size_t at = 0; at < text.size();) {
-                std::size_t end = text.find('\n', at);
-                if (end == std::string::npos) end = text.size();
-                const std::string line = text.substr(at, end - at);
-                if (line.size() > 2) (line[0] == 'P' ? report.problems : report.warnings).push_back(line.substr(2));
-                at = end + 1;
-            }
-            return;
-        } catch (const ToolError&) {
-            // checked again below
-        }
-    }
-    const std::size_t problemsBefore = report.problems.size(), warningsBefore = report.warnings.size();
-    CheckBuiltZones(base, members, sources, report);
-    std::string text;
-    for (std::size_t i = problemsBefore; i < report.problems.size(); ++i) text += "P\t" + report.problems[i] + "\n";
-    for (std::size_t i = warningsBefore; i < report.warnings.size(); ++i) text += "W\t" + report.warnings[i] + "\n";
-    for (const fs::directory_entry& e : fs::directory_iterator(cacheDir, ec))
-        if (e.path().filename().string().rfind("check-", 0) == 0) fs::remove(e.path(), ec);
-    try {
-        WriteFileBytes(cached.string(), Bytes(text.begin(), text.end()));
-    } catch (const ToolError&) {
-        // the cache is only an aid
-    }
+    return out;
 }
 
-void CheckBuiltZones(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
-                     const ArchiveSourceMap& sources, ContentBuildReport& report) {
+std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+    }
+    return out;
+}
+
+std::string FindingLine(const Finding& f) {
+    return std::string(f.warning ? "W" : "P") + (f.refused ? "R" : "-") + "\t" + Escaped(f.record) + "\t" +
+           Escaped(f.text) + "\t" + Escaped(f.field) + "\t" + (f.placed ? "1" : "0") + "\t" + std::to_string(f.x) +
+           "\t" + std::to_string(f.y) + "\n";
+}
+
+bool ParseFindingLine(const std::string& line, const std::string& entry, Finding& f) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t tab = line.find('\t', at);
+        parts.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (tab == std::string::npos) break;
+        at = tab + 1;
+    }
+    if (parts.size() != 7 || parts[0].size() != 2) return false;
+    try {
+        f = Finding(parts[0][0] == 'W', entry, Unescaped(parts[1]), Unescaped(parts[2]), parts[0][1] == 'R');
+        f.field = Unescaped(parts[3]);
+        f.placed = parts[4] == "1";
+        f.x = std::stol(parts[5]);
+        f.y = std::stol(parts[6]);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// What check finds in the built zones: names the engine cannot find, and what else its
+// loader refuses, are problems that stop the build, with check's own words; the rest are
+// warnings. Each zone's findings are kept in the cache under a key of its bytes, its
+// source places and every entry it may name, so that a zone left as it was is not
+// checked again when another one changes.
+void CheckBuiltEntries(const std::vector<ArchiveMember>& base, const std::vector<ArchiveMember>& members,
+                       const ArchiveSourceMap& sources, const fs::path& cacheDir, ContentBuildReport& report) {
     ArchiveContents contents;
     for (const ArchiveMember& m : base) contents.entries[UpperCase(m.name)] = m.data;
     for (const ArchiveMember& m : members) contents.entries[UpperCase(m.name)] = m.data;
     contents.NoteSources(sources);
-    const HandlerNames handlers = RegisteredHandlerNames();
+    // What any zone may name: every entry that is not a zone, and the sources of pictures.
+    CacheKey shared;
+    shared.Add("CHECK-ZONE-2");
+    for (const auto& [name, bytes] : contents.entries)
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".ZON") {
+            shared.Add(name);
+            shared.Add(EntryHash(bytes));
+            shared.Add(contents.SourceOf(name));
+        }
+    std::optional<HandlerNames> handlers;
     std::vector<Finding> refused, others;
+    std::error_code ec;
     for (const ArchiveMember& m : members) {
         const std::string name = UpperCase(m.name);
         if (name.size() < 4 || name.substr(name.size() - 4) != ".ZON") continue;
+        CacheKey key = shared;
+        key.Add(name);
+        key.Add(EntryHash(m.data));
+        if (auto it = sources.find(name); it != sources.end()) {
+            key.Add(it->second.file + "\t" + it->second.hash);
+            for (const auto& [record, p] : it->second.places)
+                key.Add(record + "\t" + std::to_string(p.line) + "\t" + p.name + "\t" + p.region + "\t" +
+                        std::to_string(p.edge));
+        }
+        const std::string prefix = "check-" + name + "-";
+        const fs::path cached = cacheDir / (prefix + key.Hex());
         std::vector<Finding> findings;
-        try {
-            CheckZone(name, ReadZoneFile(m.data, name), contents, handlers, findings);
-        } catch (const ToolError& e) { findings.push_back({false, name, "", e.what()}); }
+        bool fromCache = false;
+        if (fs::is_regular_file(cached, ec)) {
+            try {
+                const Bytes b = ReadFileBytes(cached.string());
+                const std::string text(b.begin(), b.end());
+                fromCache = true;
+                for (std::size_t at = 0; at < text.size() && fromCache;) {
+                    std::size_t end = text.find('\n', at);
+                    if (end == std::string::npos) end = text.size();
+                    Finding f;
+                    fromCache = ParseFindingLine(text.substr(at, end - at), name, f);
+                    findings.push_back(f);
+                    at = end + 1;
+                }
+            } catch (const ToolError&) {
+                fromCache = false;
+            }
+        }
+        if (!fromCache) {
+            findings.clear();
+            if (!handlers) handlers = RegisteredHandlerNames();
+            try {
+                const ZoneFile zone = ReadZoneFile(m.data, name);
+                CheckZone(name, zone, contents, *handlers, findings);
+                CheckZoneSounds(name, zone, contents, findings);
+            } catch (const ToolError& e) { findings.push_back({false, name, "", e.what()}); }
+            std::string text;
+            for (const Finding& f : findings) text += FindingLine(f);
+            for (const fs::directory_entry& e : fs::directory_iterator(cacheDir, ec))
+                if (e.path().filename().string().rfind(prefix, 0) == 0) fs::remove(e.path(), ec);
+            try {
+                WriteFileBytes(cached.string(), Bytes(text.begin(), text.end()));
+            } catch (const ToolError&) {
+                // the cache is only an aid
+            }
+        }
         for (Finding& f : findings) (f.refused ? refused : others).push_back(f);
     }
     for (const std::string& line : FindingLines(refused, sources, contents)) report.problems.push_back(line);

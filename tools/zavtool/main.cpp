@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     AddBuildCommand(app);
     AddCheckCommand(app);
     AddMapCommand(app);
+    AddSoundCommands(app);
     // Whatever a command printed must have reached its destination (a full device, a
     // closed pipe): otherwise the command failed, whatever it found.
     const auto outputWritten = [] {

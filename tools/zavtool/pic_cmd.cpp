@@ -76,13 +76,35 @@ void AddPicCommands(CLI::App& app) {
     WriteFileBytes(importOutput, WritePicFile(ImportPicture(png, colours, placement, importInput)));
 });
 
-auto* exportCmd = pic->add_subcommand("export", "Write a picture as an indexed PNG in the palette's colours");
-static std::string exportInput, exportPalette, exportOutput;
-exportCmd->add_option("picture", exportInput, "picture file (X.PIC)")->required();
-exportCmd->add_option("--palette", exportPalette, "palette file (X.PAL)")->required();
-exportCmd->add_option("-o,--output", exportOutput, "PNG file to write")->required();
-exportCmd->callback([] {
-    PicFile p = ReadPicFile(ReadFileBytes(exportInput), exportInput);
-    WriteFileBytes(exportOutput, ExportPicture(p, LoadColours(exportPalette), exportInput));
-});
+    auto* exportCmd = pic->add_subcommand("export", "Write a picture as an indexed PNG in the palette's colours");
+    static std::string exportInput, exportPalette, exportArchive, exportOutput;
+    exportCmd->add_option("picture", exportInput, "picture file (X.PIC), or with --archive the picture entry's name")
+        ->required();
+    exportCmd->add_option("--palette", exportPalette, "palette file (X.PAL), or with --archive the palette entry's name");
+    exportCmd->add_option("--archive", exportArchive,
+                          "take the picture (when it is no file) and the palette from this archive (ZAV.DAT)");
+    exportCmd->add_option("-o,--output", exportOutput, "PNG file to write")->required();
+    exportCmd->callback([] {
+        Bytes bytes;
+        std::string name = exportInput;
+        std::FILE* f = std::fopen(exportInput.c_str(), "rb");
+        if (f || exportArchive.empty()) {
+            if (f) std::fclose(f);
+            bytes = ReadFileBytes(exportInput);
+        } else {
+            std::vector<ArchiveMember> members;
+            ArchiveResult r = ReadArchiveFile(exportArchive, members);
+            if (!r.ok()) throw ToolError(r.fault == ArchiveFault::INPUT ? TOOL_PROBLEMS : TOOL_USAGE, r.message);
+            name = UpperCase(exportInput.find('.') == std::string::npos ? exportInput + ".PIC" : exportInput);
+            bool found = false;
+            for (ArchiveMember& m : members)
+                if (UpperCase(m.name) == name) {
+                    bytes = std::move(m.data);
+                    found = true;
+                }
+            if (!found) throw ToolError(TOOL_USAGE, exportArchive + ": no entry " + name);
+        }
+        PicFile p = ReadPicFile(bytes, name);
+        WriteFileBytes(exportOutput, ExportPicture(p, ChosenColours(exportPalette, exportArchive), name));
+    });
 }

@@ -6,6 +6,10 @@
 #include <sstream>
 #include <vector>
 
+#include "archive/maintenance.h"
+#include "shell/recordplace.h"
+#include "zavtool/entry_name.h"
+
 namespace {
 
 constexpr const char* HEADER = "zavtool source map 1";
@@ -103,8 +107,30 @@ std::string SourcePlaceText(const EntrySources& sources, const std::string& reco
     if (it == sources.places.end()) return "";
     const SourcePlace& p = it->second;
     std::string text = sources.file + ":" + std::to_string(p.line);
+    if (const auto dot = record.find('.'); dot != std::string::npos) {
+        // The key that named a field: "(region hall, wallTexture)", "(wall 5, middleTexture)".
+        const std::string owner = p.region.empty() ? record.substr(0, dot) : p.region;
+        return text + " (" + owner + ", " + p.name + ")";
+    }
     if (p.edge >= 0) return text + " (region " + p.region + ", edge " + std::to_string(p.edge) + ")";
     if (record == "trailer") return text + " ([zone])";
     std::string kind = record.substr(0, record.find(' '));
     return text + " (" + kind + " " + (p.name.empty() ? record.substr(record.find(' ') + 1) : p.name) + ")";
+}
+
+std::string SourcePlaceOfRecord(const std::vector<std::string>& archives, const std::string& entry,
+                                const std::string& record) {
+    for (auto a = archives.rbegin(); a != archives.rend(); ++a) {
+        std::vector<ArchiveMember> members;
+        if (!ReadArchiveFile(*a, members).ok()) continue;
+        const ArchiveMember* member = nullptr;
+        for (const ArchiveMember& m : members)
+            if (UpperCase(m.name) == UpperCase(entry)) member = &m;
+        if (!member) continue;  // a later archive's entry wins: look in the one that has it
+        const ArchiveSourceMap map = ReadSourceMap(*a);
+        auto it = map.find(UpperCase(entry));
+        if (it == map.end() || it->second.hash != EntryHash(member->data)) return "";
+        return SourcePlaceText(it->second, record);
+    }
+    return "";
 }

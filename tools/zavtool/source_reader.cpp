@@ -1,6 +1,8 @@
 // TOML source reading with line-numbered errors, and the quoting used by the dumps.
 #include "zavtool/source_reader.h"
 
+#include "zavtool/did_you_mean.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -254,17 +256,38 @@ const toml::node& TableReader::Require(std::string_view key) {
 
 std::int64_t TableReader::Integer(std::string_view key, std::int64_t def, std::int64_t lo, std::int64_t hi) {
     const toml::node* n = Get(key);
+    if (n) KindOf(key, *n, Kind::INTEGER);
     return n ? src.Integer(*n, lo, hi) : def;
 }
 
 std::string TableReader::String(std::string_view key, const std::string& def) {
     const toml::node* n = Get(key);
+    if (n) KindOf(key, *n, Kind::STRING);
     return n ? src.Latin1(*n) : def;
+}
+
+void TableReader::KindOf(std::string_view key, const toml::node& n, Kind kind) const {
+    const char* wanted = nullptr;
+    if (kind == Kind::INTEGER && !n.is_integer()) wanted = "a whole number";
+    if (kind == Kind::STRING && !n.is_string()) wanted = "a string";
+    if (kind == Kind::FLAGS && !n.is_integer() && !n.is_array()) wanted = "an array of flag names";
+    if (!wanted) return;
+    const char* given = n.is_boolean()  ? (n.as_boolean()->get() ? "true" : "false")
+                        : n.is_string() ? "a string"
+                        : n.is_array()  ? "an array"
+                        : n.is_table()  ? "a table"
+                        : n.is_floating_point() ? "a number with a fraction"
+                                                : "another kind of value";
+    src.Fail(n, what_ + ": \"" + std::string(key) + "\" expects " + wanted + ", not " + given);
 }
 
 void TableReader::Finish() const {
     for (auto&& [k, v] : t)
-        if (!used_.count(k.str())) src.Fail(v, what_ + ": unknown key \"" + ShownValue(std::string(k.str())) + "\"");
+        if (!used_.count(k.str())) {
+            const std::vector<std::string> known(used_.begin(), used_.end());
+            src.Fail(v, what_ + ": unknown key \"" + ShownValue(std::string(k.str())) + "\"" +
+                            DidYouMean(std::string(k.str()), known));
+        }
 }
 
 std::vector<const toml::table*> TableArray(const SourceReader& src, const toml::table& root, std::string_view key) {

@@ -66,10 +66,12 @@ public:
     template <std::size_t N>
     FixedText<N> Name(std::string_view key, const char* def) {
         const toml::node* n = Get(key);
+        if (n) KindOf(key, *n, Kind::STRING);
         return n ? src.Name<N>(*n) : FixedText<N>::from(def);
     }
     std::uint32_t Flags(std::string_view key, const FlagName* names, std::size_t count, std::uint32_t def) {
         const toml::node* n = Get(key);
+        if (n) KindOf(key, *n, Kind::FLAGS);
         return n ? src.Flags(*n, names, count) : def;
     }
     void Finish() const;
@@ -80,6 +82,10 @@ public:
     const toml::table& t;
 
 private:
+    enum class Kind { INTEGER, STRING, FLAGS };
+    // A value of another kind than the key takes is reported with the key's name.
+    void KindOf(std::string_view key, const toml::node& n, Kind kind) const;
+
     std::string what_;
     std::set<std::string, std::less<>> used_;
 };

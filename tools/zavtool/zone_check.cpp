@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "base/fixed.h"
@@ -73,6 +76,121 @@ std::string SizeProblem(const PicFile& p, Use use) {
     return "";
 }
 
+// A see-through wall's middle picture, as the queue rule sees it.
+struct SeeThroughSegment {
+    double ax, ay, bx, by;
+    std::size_t wall;
+    bool operator<(const SeeThroughSegment& o) const {
+        return std::tie(ax, ay, bx, by, wall) < std::tie(o.ax, o.ay, o.bx, o.by, o.wall);
+    }
+};
+
+// The warning's text, or "" when no view can fill the queue; the scan of the segments
+// alone (see SeeThroughStacks).
+std::string SeeThroughScan(const std::vector<SeeThroughSegment>& see) {
+    constexpr int QUEUE_COLUMNS = 1280, VIEW_COLUMNS = 320, STACK_LIMIT = QUEUE_COLUMNS / VIEW_COLUMNS;
+    constexpr int GRID = 16, MARGIN = 256, DIRECTIONS = 64;
+    constexpr double HALF_FIELD = 205.0 / 2048.0 * 2.0 * 3.14159265358979;  // the edge rays' angle
+    if (see.size() < static_cast<std::size_t>(STACK_LIMIT) || see.size() > 200) return "";
+    double x0 = see[0].ax, x1 = x0, y0 = see[0].ay, y1 = y0;
+    for (const SeeThroughSegment& g : see)
+        for (double x : {g.ax, g.bx}) x0 = std::min(x0, x), x1 = std::max(x1, x);
+    for (const SeeThroughSegment& g : see)
+        for (double y : {g.ay, g.by}) y0 = std::min(y0, y), y1 = std::max(y1, y);
+    // The view's columns as angles off its heading: column c looks along the chord from
+    // the left edge ray to the right one, at (c + 0.5) / 320 of the way.
+    std::vector<double> offsets(VIEW_COLUMNS);
+    for (int c = 0; c < VIEW_COLUMNS; ++c)
+        offsets[static_cast<std::size_t>(c)] =
+            std::atan((2.0 * (c + 0.5) / VIEW_COLUMNS - 1.0) * std::tan(HALF_FIELD));
+    constexpr double TURN = 2.0 * 3.14159265358979;
+    // Columns whose angle off the heading lies in [lo, hi] (lo <= hi, within -pi .. pi).
+    auto columnsIn = [&](double lo, double hi) {
+        return static_cast<int>(std::upper_bound(offsets.begin(), offsets.end(), hi) -
+                                std::lower_bound(offsets.begin(), offsets.end(), lo));
+    };
+    struct Arc {
+        double from, width;  // counter-clockwise from `from`, less than half a turn
+    };
+    std::vector<Arc> arcs(see.size());
+    std::vector<std::pair<double, int>> ends;
+    std::vector<std::pair<double, double>> hot;
+    for (double ex = x0 - MARGIN; ex <= x1 + MARGIN; ex += GRID)
+        for (double ey = y0 - MARGIN; ey <= y1 + MARGIN; ey += GRID) {
+            // Each wall as the arc of directions from the eye that cross it, starting in
+            // [0, 2 pi).
+            for (std::size_t i = 0; i < see.size(); ++i) {
+                const SeeThroughSegment& g = see[i];
+                const double a = std::atan2(g.ay - ey, g.ax - ex), b = std::atan2(g.by - ey, g.bx - ex);
+                double width = b - a;  // -2 pi .. 2 pi: the short way round
+                if (width > TURN / 2) width -= TURN;
+                if (width < -TURN / 2) width += TURN;
+                double from = width >= 0 ? a : b;
+                if (from < 0) from += TURN;
+                arcs[i] = Arc{from, std::abs(width)};
+            }
+            // A view meets 1280 columns only where some direction crosses four walls or
+            // more: the deepest stack of arcs, swept once around, bounds every view.
+            ends.clear();
+            int depth = 0, deepest = 0;
+            for (const Arc& arc : arcs) {
+                ends.push_back({arc.from, 1});
+                double to = arc.from + arc.width;
+                if (to >= TURN) {
+                    to -= TURN;
+                    ++depth;  // the arc holds angle 0
+                }
+                ends.push_back({to, -1});
+            }
+            std::sort(ends.begin(), ends.end(), [](const auto& p, const auto& q) {
+                return p.first != q.first ? p.first < q.first : p.second > q.second;  // closed arcs
+            });
+            // The directions where four walls or more are crossed: a view's columns add up
+            // to 1280 only if its field takes in some of them.
+            hot.clear();
+            deepest = depth;
+            double hotFrom = 0;  // an arc over angle 0 makes it hot from the start
+            for (const auto& [angle, step] : ends) {
+                const int before = depth;
+                depth += step;
+                deepest = std::max(deepest, depth);
+                if (before < STACK_LIMIT && depth >= STACK_LIMIT) hotFrom = angle;
+                if (before >= STACK_LIMIT && depth < STACK_LIMIT) hot.push_back({hotFrom, angle});
+            }
+            if (depth >= STACK_LIMIT) hot.push_back({hotFrom, TURN});
+            if (deepest < STACK_LIMIT) continue;
+            for (int d = 0; d < DIRECTIONS; ++d) {
+                const double heading = d * TURN / DIRECTIONS;
+                bool inField = false;
+                for (const auto& [from, to] : hot)
+                    for (double shift : {-TURN, 0.0, TURN})
+                        inField = inField || (from + shift <= heading + HALF_FIELD && to + shift >= heading - HALF_FIELD);
+                if (!inField) continue;
+                int queued = 0;
+                for (const Arc& arc : arcs) {
+                    // The arc from the heading, in [-pi, pi), and a turn lower where it
+                    // runs past half a turn.
+                    double from = arc.from - heading;
+                    if (from < -TURN / 2) from += TURN;
+                    if (from >= TURN / 2) from -= TURN;
+                    for (double shift : {0.0, -TURN}) {
+                        const double lo = std::max(from + shift, -HALF_FIELD - 1e-9),
+                                     hi = std::min(from + shift + arc.width, HALF_FIELD + 1e-9);
+                        if (lo <= hi) queued += columnsIn(lo, hi);
+                    }
+                }
+                if (queued >= QUEUE_COLUMNS) {
+                    return "see-through walls can fill the masked-column queue: looking from (" +
+                           std::to_string(std::lround(ex)) + ", " + std::to_string(std::lround(ey)) +
+                           "), a view can meet " + std::to_string(queued) +
+                           " columns of them, and the queue holds 1280 (such a view makes room in it or grows it, "
+                           "which slows the frame down)";
+                }
+            }
+        }
+    return "";
+}
+
 class ZoneChecker {
 public:
     ZoneChecker(const std::string& entry, const ZoneFile& z, const ArchiveContents& archive, const HandlerNames& known,
@@ -94,7 +212,9 @@ private:
     bool Index(std::int16_t i, std::size_t count) const { return i >= 0 && static_cast<std::size_t>(i) < count; }
     const ZonePoint& P(std::int16_t i) const { return z_.points[static_cast<std::size_t>(i)]; }
     void Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count, bool optional);
-    void TextureName(const std::string& record, const char* what, const ZoneName& name, Use use);
+    // `field` is the key a source writes it with ("middleTexture"): a source map may know
+    // the line that named it.
+    void TextureName(const std::string& record, const char* what, const char* field, const ZoneName& name, Use use);
     void Handler(const std::string& record, const ZoneName& name, char kind);
     void Monitor(const std::string& record, std::int16_t viewIndex);
     void Placement();
@@ -105,6 +225,7 @@ private:
     void TickEntries();
     void CeilingMonitor(const std::string& record, std::int16_t viewIndex);
     void SeeThroughStacks();
+    void GlassBeside();
 
     const std::string& entry_;
     const ZoneFile& z_;
@@ -125,13 +246,15 @@ std::vector<std::string> ZoneChecker::EntryBases(const char* ext) const {
 void ZoneChecker::Reference(const std::string& record, const char* what, std::int16_t i, std::size_t count,
                             bool optional) {
     if (optional && i < 0) return;
-    if (!Index(i, count)) Problem(record, std::string(what) + " " + std::to_string(i) + " does not exist");
+    if (!Index(i, count)) Refused(record, std::string(what) + " " + std::to_string(i) + " does not exist");
 }
 
-void ZoneChecker::TextureName(const std::string& record, const char* what, const ZoneName& name, Use use) {
+void ZoneChecker::TextureName(const std::string& record, const char* what, const char* field, const ZoneName& name,
+                              Use use) {
+    const std::size_t first = findings_.size();
     std::string n = name.text();
     if (n.size() >= 9) {
-        Problem(record, std::string(what) + " name field holds no terminating zero");
+        Refused(record, std::string(what) + " name field holds no terminating zero");
         return;
     }
     if (n == "NO_NAME") return;
@@ -152,6 +275,7 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
         known.insert(known.end(), pictureEntries.begin(), pictureEntries.end());
         Refused(record, std::string(what) + " \"" + n + "\" names no texture or picture (no " + n + ".TEX or " + n +
                             ".PIC)" + DidYouMean(n, known));
+        findings_.back().field = field;
         return;
     }
     std::sort(pictures.begin(), pictures.end());
@@ -170,12 +294,13 @@ void ZoneChecker::TextureName(const std::string& record, const char* what, const
             // reported with the picture entry
         }
     }
+    for (std::size_t i = first; i < findings_.size(); ++i) findings_[i].field = field;
 }
 
 void ZoneChecker::Handler(const std::string& record, const ZoneName& name, char kind) {
     std::string n = name.text();
     if (n.size() >= 9) {
-        Problem(record, "behaviour name field holds no terminating zero");
+        Refused(record, "behaviour name field holds no terminating zero");
         return;
     }
     if (n == "NO_NAME") return;
@@ -197,7 +322,8 @@ void ZoneChecker::Handler(const std::string& record, const ZoneName& name, char 
 // A monitor shows a view rendered off screen, whose rows line up with a picture's columns.
 void ZoneChecker::Monitor(const std::string& record, std::int16_t viewIndex) {
     if (!Index(viewIndex, z_.views.size())) {
-        Problem(record, "monitor view " + std::to_string(viewIndex) + " does not exist");
+        // The loader refuses the zone ("Bad format").
+        Refused(record, "monitor view " + std::to_string(viewIndex) + " does not exist");
         return;
     }
     const ZoneView& v = z_.views[static_cast<std::size_t>(viewIndex)];
@@ -242,9 +368,17 @@ void ZoneChecker::Placement() {
                 found = true;
             }
         }
-        if (!found)
-            Problem("object " + std::to_string(i), "at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
-                                                       ") height " + std::to_string(o.z) + " lies in no region");
+        if (!found) {
+            // The loader places every object, and stops at one outside every region.
+            Finding f{false, entry_, "object " + std::to_string(i),
+                      "at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") height " + std::to_string(o.z) +
+                          " lies in no region",
+                      true};
+            f.placed = true;
+            f.x = p.x;
+            f.y = p.y;
+            findings_.push_back(f);
+        }
     }
 }
 
@@ -416,16 +550,11 @@ void ZoneChecker::CeilingMonitor(const std::string& record, std::int16_t viewInd
 // the view's 320 column rays counts every see-through wall it crosses, however far and
 // whether or not an opaque wall hides it; when the counts of one view add up to 1280 or more,
 // the zone is warned about. (A zone where no straight line crosses four such walls cannot
-// fill the queue and is not searched.)
+// fill the queue and is not searched.) The count is taken by arcs: from each eye point a
+// wall is the arc of directions that cross it, and a view meets as many of its columns as
+// look along that arc; views that take in no direction crossing four walls are skipped.
 void ZoneChecker::SeeThroughStacks() {
-    constexpr int QUEUE_COLUMNS = 1280, VIEW_COLUMNS = 320, STACK_LIMIT = QUEUE_COLUMNS / VIEW_COLUMNS;
-    constexpr int GRID = 16, MARGIN = 256, DIRECTIONS = 64;
-    constexpr double HALF_FIELD = 205.0 / 2048.0 * 2.0 * 3.14159265358979;  // the edge rays' angle
-    struct Segment {
-        double ax, ay, bx, by;
-        std::size_t wall;
-    };
-    std::vector<Segment> see;
+    std::vector<SeeThroughSegment> see;
     for (std::size_t i = 0; i < z_.walls.size(); ++i) {
         const ZoneWall& w = z_.walls[i];
         // Only a middle picture is queued: an open doorway without one queues nothing.
@@ -434,44 +563,46 @@ void ZoneChecker::SeeThroughStacks() {
             continue;
         see.push_back({double(P(w.start).x), double(P(w.start).y), double(P(w.end).x), double(P(w.end).y), i});
     }
-    if (see.size() < static_cast<std::size_t>(STACK_LIMIT) || see.size() > 200) return;
-    double x0 = see[0].ax, x1 = x0, y0 = see[0].ay, y1 = y0;
-    for (const Segment& g : see)
-        for (double x : {g.ax, g.bx}) x0 = std::min(x0, x), x1 = std::max(x1, x);
-    for (const Segment& g : see)
-        for (double y : {g.ay, g.by}) y0 = std::min(y0, y), y1 = std::max(y1, y);
-    // Whether the ray from (ex, ey) along (dx, dy) crosses the segment.
-    auto crosses = [](double ex, double ey, double dx, double dy, const Segment& g) {
-        const double sx = g.bx - g.ax, sy = g.by - g.ay;
-        const double den = dx * sy - dy * sx;
-        if (den == 0) return false;
-        const double t = ((g.ax - ex) * sy - (g.ay - ey) * sx) / den;  // along the ray
-        const double u = ((g.ax - ex) * dy - (g.ay - ey) * dx) / den;  // along the wall
-        return t > 0 && u >= 0 && u <= 1;
-    };
-    for (double ex = x0 - MARGIN; ex <= x1 + MARGIN; ex += GRID)
-        for (double ey = y0 - MARGIN; ey <= y1 + MARGIN; ey += GRID)
-            for (int d = 0; d < DIRECTIONS; ++d) {
-                const double heading = d * 2.0 * 3.14159265358979 / DIRECTIONS;
-                const double lx = std::cos(heading - HALF_FIELD), ly = std::sin(heading - HALF_FIELD);
-                const double rx = std::cos(heading + HALF_FIELD), ry = std::sin(heading + HALF_FIELD);
-                // Quick bound first: walls the view's edge rays and middle ray do not pass.
-                int queued = 0;
-                for (int c = 0; c < VIEW_COLUMNS && queued + (VIEW_COLUMNS - c) * int(see.size()) >= QUEUE_COLUMNS;
-                     ++c) {
-                    const double f = (c + 0.5) / VIEW_COLUMNS;
-                    const double dx = lx + (rx - lx) * f, dy = ly + (ry - ly) * f;
-                    for (const Segment& g : see) queued += crosses(ex, ey, dx, dy, g) ? 1 : 0;
-                }
-                if (queued >= QUEUE_COLUMNS) {
-                    Warning("", "see-through walls can fill the masked-column queue: looking from (" +
-                                    std::to_string(std::lround(ex)) + ", " + std::to_string(std::lround(ey)) +
-                                    "), a view can meet " + std::to_string(queued) +
-                                    " columns of them, and the queue holds 1280 (such a view makes room in it or grows it, "
-                                    "which slows the frame down)");
-                    return;
-                }
-            }
+    // The scan depends on these segments alone: a zone edited elsewhere (a live reload's
+    // usual edit) takes the last verdict for the same segments.
+    static std::mutex lock;
+    static std::map<std::vector<SeeThroughSegment>, std::string> verdicts;
+    std::string text;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        auto it = verdicts.find(see);
+        if (it != verdicts.end()) {
+            if (!it->second.empty()) Warning("", it->second);
+            return;
+        }
+    }
+    text = SeeThroughScan(see);
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (verdicts.size() > 16) verdicts.clear();
+        verdicts[see] = text;
+    }
+    if (!text.empty()) Warning("", text);
+}
+
+void ZoneChecker::GlassBeside() {
+    auto ends = [&](const ZoneWall& w, std::int16_t p) { return w.start == p || w.end == p; };
+    for (std::size_t i = 0; i < z_.walls.size(); ++i) {
+        const ZoneWall& g = z_.walls[i];
+        if (g.back < 0 || !(g.flags & WALL_NO_PASSAGE) || !(g.flags & (WALL_MASKED | WALL_TRANSLUCENT)) ||
+            g.middleTexture.text() == "NO_NAME")
+            continue;
+        for (std::size_t j = 0; j < z_.walls.size(); ++j) {
+            const ZoneWall& o = z_.walls[j];
+            if (j == i || o.back < 0 || (o.flags & WALL_NO_PASSAGE)) continue;
+            const bool samePair = (o.front == g.front && o.back == g.back) || (o.front == g.back && o.back == g.front);
+            if (!samePair || !(ends(o, g.start) || ends(o, g.end))) continue;
+            Warning("wall " + std::to_string(j),
+                    "is an open doorway beside the see-through wall " + std::to_string(i) +
+                        " between the same regions: the player walks round the glass (give this edge NO_PASSAGE, or "
+                        "let only the glass's edge be shared)");
+        }
+    }
 }
 
 void ZoneChecker::Run() {
@@ -491,7 +622,7 @@ void ZoneChecker::Run() {
         if (Index(p.track, nt)) {
             std::int16_t c = z_.tracks[static_cast<std::size_t>(p.track)].stepCount;
             if (c < 2 || c > 32)
-                Problem(rec, "track " + std::to_string(p.track) + " has " + std::to_string(c) +
+                Refused(rec, "track " + std::to_string(p.track) + " has " + std::to_string(c) +
                                  " steps; a track has 2 to 32");
         }
     }
@@ -501,10 +632,10 @@ void ZoneChecker::Run() {
         std::string rec = "region " + std::to_string(i);
         Reference(rec, "region below", g.below, nr, true);
         Reference(rec, "region above", g.above, nr, true);
-        if ((g.flags & REGION_OPEN_FLOOR) && !Index(g.below, nr)) Problem(rec, "open floor with no region below");
-        if ((g.flags & REGION_OPEN_CEILING) && !Index(g.above, nr)) Problem(rec, "open ceiling with no region above");
-        TextureName(rec, "floor texture", g.floorTexture, Use::FLAT);
-        TextureName(rec, "ceiling texture", g.ceilingTexture, Use::FLAT);
+        if ((g.flags & REGION_OPEN_FLOOR) && !Index(g.below, nr)) Refused(rec, "open floor with no region below");
+        if ((g.flags & REGION_OPEN_CEILING) && !Index(g.above, nr)) Refused(rec, "open ceiling with no region above");
+        TextureName(rec, "floor texture", "floorTexture", g.floorTexture, Use::FLAT);
+        TextureName(rec, "ceiling texture", "ceilingTexture", g.ceilingTexture, Use::FLAT);
         Handler(rec, g.handler, 'R');
         if (g.handler.text() == "RCTXV") {
             Monitor(rec, g.handlerParam);
@@ -519,20 +650,20 @@ void ZoneChecker::Run() {
         Reference(rec, "end point", w.end, np, false);
         Reference(rec, "front region", w.front, nr, false);
         Reference(rec, "back region", w.back, nr, true);
-        if (w.back < 0 && !(w.flags & WALL_NO_PASSAGE)) Problem(rec, "one-sided wall without NO_PASSAGE");
+        if (w.back < 0 && !(w.flags & WALL_NO_PASSAGE)) Refused(rec, "one-sided wall without NO_PASSAGE");
         if (Index(w.start, np) && Index(w.end, np)) {
             const ZonePoint& a = z_.points[static_cast<std::size_t>(w.start)];
             const ZonePoint& b = z_.points[static_cast<std::size_t>(w.end)];
             // The loader's whole-unit differences: 16 bits of the wrapped 32-bit difference.
             auto dx = static_cast<std::int16_t>(static_cast<std::uint32_t>(b.x) - static_cast<std::uint32_t>(a.x));
             auto dy = static_cast<std::int16_t>(static_cast<std::uint32_t>(b.y) - static_cast<std::uint32_t>(a.y));
-            if (dx == 0 && dy == 0) Problem(rec, "wall of length 0");
+            if (dx == 0 && dy == 0) Refused(rec, "wall of length 0");
         }
         if (w.back >= 0 && !(w.flags & (WALL_MASKED | WALL_TRANSLUCENT)) && w.middleTexture.text() == "NO_NAME")
             Problem(rec, "open doorway drawn opaque (neither MASKED nor TRANSLUCENT) with no middle texture");
-        TextureName(rec, "upper texture", w.upperTexture, Use::WALL);
-        TextureName(rec, "middle texture", w.middleTexture, Use::WALL);
-        TextureName(rec, "lower texture", w.lowerTexture, Use::WALL);
+        TextureName(rec, "upper texture", "upperTexture", w.upperTexture, Use::WALL);
+        TextureName(rec, "middle texture", "middleTexture", w.middleTexture, Use::WALL);
+        TextureName(rec, "lower texture", "lowerTexture", w.lowerTexture, Use::WALL);
         Handler(rec, w.handler, 'W');
         if (w.handler.text() == "WMTXV") Monitor(rec, w.handlerParam);
         if (w.handler.text() == "WTDOR2" && Index(w.start, np)) {
@@ -541,7 +672,7 @@ void ZoneChecker::Run() {
             for (std::int16_t p = w.start; Index(p, np) && seen.insert(p).second;
                  p = z_.points[static_cast<std::size_t>(p)].nextLinked)
                 if (!Index(z_.points[static_cast<std::size_t>(p)].track, nt))
-                    Problem(rec, "track door moves point " + std::to_string(p) + ", which has no track");
+                    Refused(rec, "track door moves point " + std::to_string(p) + ", which has no track");
         }
     }
 
@@ -549,7 +680,7 @@ void ZoneChecker::Run() {
         const ZoneObject& o = z_.objects[i];
         std::string rec = "object " + std::to_string(i);
         Reference(rec, "position point", o.position, np, false);
-        TextureName(rec, "texture", o.texture, Use::SPRITE);
+        TextureName(rec, "texture", "texture", o.texture, Use::SPRITE);
         Handler(rec, o.handler, 'O');
         std::string h = o.handler.text();
         bool moves = h == "OPLAY" || h == "OWALK" || h == "OTWALK" || h == "OPROJ";
@@ -573,6 +704,7 @@ void ZoneChecker::Run() {
     WideRegions();
     TickEntries();
     SeeThroughStacks();
+    GlassBeside();
 
     for (std::size_t i = 0; i < nv; ++i) {
         const ZoneView& v = z_.views[i];
@@ -580,17 +712,17 @@ void ZoneChecker::Run() {
         Reference(rec, "object", v.object, no, false);
         Handler(rec, v.handler, 'V');
         if (v.handler.text() == "VROT" && v.height < v.width)
-            Problem(rec, "VROT view has fewer rows (" + std::to_string(v.height) + ") than columns (" +
+            Refused(rec, "VROT view has fewer rows (" + std::to_string(v.height) + ") than columns (" +
                              std::to_string(v.width) + ")");
         if (v.width <= 0 || v.height <= 0)
-            Problem(rec, "view of " + std::to_string(v.width) + " x " + std::to_string(v.height));
+            Refused(rec, "view of " + std::to_string(v.width) + " x " + std::to_string(v.height));
     }
 
-    if (!Index(t.playerView, nv)) Problem("trailer", "player view " + std::to_string(t.playerView) + " does not exist");
+    if (!Index(t.playerView, nv)) Refused("trailer", "player view " + std::to_string(t.playerView) + " does not exist");
     if (t.skyTexture.text() == "NO_NAME") Problem("trailer", "the zone has no sky texture");
     if (t.skyPeriod == 0) Problem("trailer", "sky period of 0 degrees");
-    TextureName("trailer", "sky texture", t.skyTexture, Use::SKY);
-    TextureName("trailer", "backdrop texture", t.backdropTexture, Use::SPRITE);
+    TextureName("trailer", "sky texture", "skyTexture", t.skyTexture, Use::SKY);
+    TextureName("trailer", "backdrop texture", "backdropTexture", t.backdropTexture, Use::SPRITE);
     Handler("trailer", t.zoneHandler, 0);
     if (t.title.text().size() >= 24) Problem("trailer", "title field holds no terminating zero");
     std::string palette = t.palette.text();
@@ -601,39 +733,6 @@ void ZoneChecker::Run() {
 }
 
 }  // namespace
-
-std::string DidYouMean(const std::string& name, const std::vector<std::string>& known) {
-    // Edit distance, ignoring case; near means at most a third of the longer name.
-    auto distance = [](const std::string& a, const std::string& b) {
-        std::vector<std::size_t> row(b.size() + 1);
-        for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-        for (std::size_t i = 1; i <= a.size(); ++i) {
-            std::size_t diagonal = row[0];
-            row[0] = i;
-            for (std::size_t j = 1; j <= b.size(); ++j) {
-                const std::size_t up = row[j];
-                const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) ==
-                                  std::toupper(static_cast<unsigned char>(b[j - 1]));
-                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-                diagonal = up;
-            }
-        }
-        return row[b.size()];
-    };
-    std::vector<std::pair<std::size_t, std::string>> near;
-    for (const std::string& k : known) {
-        const std::size_t d = distance(name, k);
-        const std::size_t limit = std::max<std::size_t>(1, std::max(name.size(), k.size()) / 3);
-        if (d <= limit) near.push_back({d, k});
-    }
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
-    if (near.empty()) return "";
-    std::string text = " (did you mean ";
-    for (std::size_t i = 0; i < near.size() && i < 3; ++i)
-        text += (i ? i + 1 == std::min<std::size_t>(near.size(), 3) ? " or " : ", " : "") + near[i].second;
-    return text + "?)";
-}
 
 HandlerNames RegisteredHandlerNames() {
     HandlerNames names;

@@ -3,18 +3,30 @@
 #pragma once
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zavtool/byte_io.h"
+#include "zavtool/did_you_mean.h"
 #include "zavtool/source_map.h"
 #include "zavtool/zone_file.h"
 
 struct Finding {
+    Finding() = default;
+    Finding(bool isWarning, std::string entryName, std::string recordName, std::string message, bool isRefused = false)
+        : warning(isWarning), entry(std::move(entryName)), record(std::move(recordName)), text(std::move(message)),
+          refused(isRefused) {}
     bool warning = false;
     std::string entry;   // "DOOR3.ZON"
     std::string record;  // "wall 7", "" for the entry as a whole
     std::string text;
-    bool refused = false;  // the engine refuses to load the zone for it (a name it cannot find)
+    bool refused = false;  // the engine's loader refuses the zone for it (build refuses it too)
+    // The zone field the finding is about, as a source writes it ("middleTexture"); a
+    // source map may know the line that named its value.
+    std::string field;
+    // A place on the map the finding is at, besides its record (a ring's break, an overlap).
+    bool placed = false;
+    long x = 0, y = 0;
 };
 
 // An archive's entries by upper-case name.
@@ -34,9 +46,6 @@ using HandlerNames = std::vector<std::string>;
 // the engine has none running.
 HandlerNames RegisteredHandlerNames();
 
-// Up to three of `known` nearest to `name` (ignoring case), as " (did you mean STONE?)",
-// or "" when none is near.
-std::string DidYouMean(const std::string& name, const std::vector<std::string>& known);
 
 // Whether the built-in behaviour of that name ticks (takes an entry of the tick list).
 bool BehaviourTicks(const std::string& name);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <map>
 
 #include "world/records.h"
 #include "zavtool/map_canvas.h"
@@ -17,7 +19,7 @@ constexpr double TARGET_SIZE = 900;
 const Rgb BACKGROUND{16, 16, 20}, LOW_FLOOR{40, 52, 76}, HIGH_FLOOR{150, 172, 205};
 const Rgb SOLID{255, 255, 255}, TWO_SIDED{140, 140, 140}, MASKED{235, 225, 120}, TRANSLUCENT{0, 220, 230},
     MOVABLE{255, 140, 0}, OBJECT{80, 220, 80}, PLAYER{255, 220, 0}, VIEW{235, 90, 235}, TRACK{120, 180, 255},
-    TAG{255, 110, 110}, TEXT{220, 220, 220};
+    TAG{255, 110, 110}, TEXT{220, 220, 220}, PROBLEM{255, 40, 40};
 
 struct Style {
     Rgb colour;
@@ -40,7 +42,7 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 
 class ZoneMap {
 public:
-    ZoneMap(const ZoneFile& z, bool labels) : z_(z), labels_(labels) {}
+    ZoneMap(const ZoneFile& z, bool labels, const MapNotes& notes) : z_(z), labels_(labels), notes_(notes) {}
     Bytes Draw();
 
 private:
@@ -56,9 +58,19 @@ private:
     }
     void FillRegions(MapCanvas& c);
     void Legend(MapCanvas& c, int x0);
+    // The record's name from the source, or its short index ("R12").
+    std::string Label(const char* kind, char prefix, std::size_t i) const {
+        auto it = notes_.names.find(std::string(kind) + " " + std::to_string(i));
+        return it != notes_.names.end() && !it->second.empty() ? it->second : prefix + std::to_string(i);
+    }
+    // Where a region's label goes: the middle of its walls' ends (false when it has none).
+    bool RegionMiddle(std::size_t r, double& x, double& y) const;
+    void DrawProblems(MapCanvas& c, int listTop);
+    static std::vector<std::string> Wrapped(const std::string& text, std::size_t width);
 
     const ZoneFile& z_;
     bool labels_;
+    const MapNotes& notes_;
     double minX_ = 0, maxX_ = 1, minY_ = 0, maxY_ = 1, scale_ = 1;
     int minFloor_ = 0, maxFloor_ = 0;
 };
@@ -140,6 +152,108 @@ void ZoneMap::Legend(MapCanvas& c, int x0) {
     c.Text(x0, y, "1 pixel = " + std::to_string(1.0 / scale_).substr(0, 5) + " units", TEXT, 1);
 }
 
+bool ZoneMap::RegionMiddle(std::size_t r, double& x, double& y) const {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (const ZoneWall& w : z_.walls) {
+        if (!ValidWall(w) || (static_cast<std::size_t>(w.front) != r && static_cast<std::size_t>(w.back) != r))
+            continue;
+        sx += X(P(w.start).x) + X(P(w.end).x);
+        sy += Y(P(w.start).y) + Y(P(w.end).y);
+        n += 2;
+    }
+    if (!n) return false;
+    x = sx / n;
+    y = sy / n;
+    return true;
+}
+
+std::vector<std::string> ZoneMap::Wrapped(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (rest.size() > width) {
+        std::size_t cut = rest.rfind(' ', width);
+        if (cut == std::string::npos || cut == 0) cut = width;
+        lines.push_back(rest.substr(0, cut));
+        rest = rest.substr(cut + (rest[cut] == ' ' ? 1 : 0));
+        rest.insert(0, "  ");
+    }
+    lines.push_back(rest);
+    return lines;
+}
+
+// Each problem: its record drawn over in red (a wall, a region's walls, an object's or a
+// point's place), a red ring at its own place where it has one, its number beside them,
+// and its line in the list under the map.
+void ZoneMap::DrawProblems(MapCanvas& c, int listTop) {
+    if (notes_.problems.empty()) return;
+    auto index = [](const std::string& record, const char* kind, std::size_t count) -> long {
+        const std::string prefix = std::string(kind) + " ";
+        if (record.rfind(prefix, 0) != 0) return -1;
+        try {
+            const long i = std::stol(record.substr(prefix.size()));
+            return i >= 0 && static_cast<std::size_t>(i) < count ? i : -1;
+        } catch (const std::exception&) {
+            return -1;
+        }
+    };
+    auto mark = [&](double x, double y, const std::string& number) {
+        c.Circle(x, y, 7, PROBLEM);
+        c.Circle(x, y, 8, PROBLEM);
+        c.Text(static_cast<int>(x) + 10, static_cast<int>(y) - 5, number, PROBLEM);
+    };
+    // One number a text: the records of one finding share it.
+    std::vector<std::size_t> listed;
+    std::map<std::string, std::size_t> numbers;
+    for (std::size_t n = 0; n < notes_.problems.size(); ++n) {
+        const MapProblem& p = notes_.problems[n];
+        auto [it, fresh] = numbers.emplace(p.text, listed.size() + 1);
+        if (fresh) listed.push_back(n);
+        const std::string number = std::to_string(it->second);
+        if (long w = index(p.record, "wall", z_.walls.size()); w >= 0 && ValidWall(z_.walls[w])) {
+            const ZoneWall& wall = z_.walls[static_cast<std::size_t>(w)];
+            const double ax = X(P(wall.start).x), ay = Y(P(wall.start).y), bx = X(P(wall.end).x),
+                         by = Y(P(wall.end).y);
+            c.Line(ax, ay, bx, by, PROBLEM, 3);
+            if (!p.placed) c.Text(static_cast<int>((ax + bx) / 2) + 4, static_cast<int>((ay + by) / 2) + 4, number,
+                                  PROBLEM);
+        }
+        if (long r = index(p.record, "region", z_.regions.size()); r >= 0) {
+            for (const ZoneWall& w : z_.walls)
+                if (ValidWall(w) && (w.front == r || w.back == r))
+                    c.Line(X(P(w.start).x), Y(P(w.start).y), X(P(w.end).x), Y(P(w.end).y), PROBLEM, 2);
+            double mx, my;
+            if (!p.placed && RegionMiddle(static_cast<std::size_t>(r), mx, my)) {
+                c.Text(static_cast<int>(mx) - 6, static_cast<int>(my) - 18, number + " " + Label("region", 'R', r),
+                       PROBLEM);
+                }
+        }
+        if (long o = index(p.record, "object", z_.objects.size());
+            o >= 0 && ValidPoint(z_.objects[static_cast<std::size_t>(o)].position) && !p.placed) {
+            const ZonePoint& at = P(z_.objects[static_cast<std::size_t>(o)].position);
+            mark(X(at.x), Y(at.y), number + " " + Label("object", 'O', o));
+        }
+        if (long q = index(p.record, "point", z_.points.size()); q >= 0 && !p.placed) {
+            const ZonePoint& at = P(static_cast<std::int16_t>(q));
+            mark(X(at.x), Y(at.y), number + " " + Label("point", 'P', q));
+        }
+        if (p.placed) {
+            mark(X(p.x), Y(p.y), number);
+        }
+    }
+    const std::size_t columns = static_cast<std::size_t>(std::max(40, (c.width() - 2 * MARGIN) / 4));
+    int y = listTop + 8;
+    c.Text(MARGIN, y, std::to_string(listed.size()) + " finding(s) of check", PROBLEM, 1);
+    y += 12;
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        const MapProblem& p = notes_.problems[listed[k]];
+        for (const std::string& line : Wrapped(std::to_string(k + 1) + " " + p.text, columns)) {
+            c.Text(MARGIN, y, line, p.warning ? Rgb{255, 150, 120} : PROBLEM, 1);
+            y += 8;
+        }
+    }
+}
+
 Bytes ZoneMap::Draw() {
     bool any = false;
     for (const ZonePoint& p : z_.points) {
@@ -164,7 +278,15 @@ Bytes ZoneMap::Draw() {
     }
     int mapWidth = static_cast<int>((maxX_ - minX_) * scale_) + 2 * MARGIN;
     int mapHeight = static_cast<int>((maxY_ - minY_) * scale_) + 2 * MARGIN;
-    MapCanvas c(mapWidth + LEGEND_WIDTH, std::max(mapHeight, 420), BACKGROUND);
+    // The problems' list under the map, one line of small text each (wrapped).
+    const std::size_t listColumns = static_cast<std::size_t>(std::max(40, (mapWidth + LEGEND_WIDTH - 2 * MARGIN) / 4));
+    int listLines = 0;
+    for (std::size_t i = 0; i < notes_.problems.size(); ++i)
+        listLines += static_cast<int>(
+            Wrapped(std::to_string(i + 1) + " " + notes_.problems[i].text, listColumns).size());
+    const int listTop = std::max(mapHeight, 420);
+    const int listHeight = notes_.problems.empty() ? 0 : 16 + 8 * listLines + MARGIN;
+    MapCanvas c(mapWidth + LEGEND_WIDTH, listTop + listHeight, BACKGROUND);
     FillRegions(c);
 
     // Tracks under the walls they move.
@@ -201,25 +323,15 @@ Bytes ZoneMap::Draw() {
             c.Text(static_cast<int>(mx) - 3, static_cast<int>(my) - 8, std::to_string(i), label, 1);
         }
     }
-    // Region tags (and indices) at the middle of the region's wall ends.
+    // Region tags (and names) at the middle of the region's wall ends.
     for (std::size_t r = 0; r < z_.regions.size(); ++r) {
         if (z_.regions[r].tag < 0 && !labels_) continue;
-        double sx = 0, sy = 0;
-        int n = 0;
-        for (const ZoneWall& w : z_.walls) {
-            if (!ValidWall(w) || (static_cast<std::size_t>(w.front) != r && static_cast<std::size_t>(w.back) != r))
-                continue;
-            sx += X(P(w.start).x) + X(P(w.end).x);
-            sy += Y(P(w.start).y) + Y(P(w.end).y);
-            n += 2;
-        }
-        if (!n) continue;
+        double mx, my;
+        if (!RegionMiddle(r, mx, my)) continue;
         if (z_.regions[r].tag >= 0)
-            c.Text(static_cast<int>(sx / n) - 6, static_cast<int>(sy / n) - 5,
+            c.Text(static_cast<int>(mx) - 6, static_cast<int>(my) - 5,
                    std::string("T") + std::to_string(z_.regions[r].tag), TAG);
-        if (labels_)
-            c.Text(static_cast<int>(sx / n) - 6, static_cast<int>(sy / n) + 7, std::string("R") + std::to_string(r),
-                   TEXT);
+        if (labels_) c.Text(static_cast<int>(mx) - 6, static_cast<int>(my) + 7, Label("region", 'R', r), TEXT);
     }
     for (const ZoneView& v : z_.views) {
         if (v.object < 0 || static_cast<std::size_t>(v.object) >= z_.objects.size()) continue;
@@ -244,8 +356,7 @@ Bytes ZoneMap::Draw() {
                    TAG);
         if (labels_) {
             const std::size_t i = static_cast<std::size_t>(&o - z_.objects.data());
-            c.Text(static_cast<int>(x + r) + 2, static_cast<int>(y + r) + 2, std::string("O") + std::to_string(i),
-                   OBJECT, 1);
+            c.Text(static_cast<int>(x + r) + 2, static_cast<int>(y + r) + 2, Label("object", 'O', i), OBJECT, 1);
         }
     }
     // Point indices beside the points, as check names them ("point 12" is P12).
@@ -253,13 +364,16 @@ Bytes ZoneMap::Draw() {
         for (std::size_t i = 0; i < z_.points.size(); ++i) {
             if (!ValidPoint(static_cast<std::int16_t>(i))) continue;
             c.Text(static_cast<int>(X(P(static_cast<std::int16_t>(i)).x)) + 2,
-                   static_cast<int>(Y(P(static_cast<std::int16_t>(i)).y)) + 2, std::string("P") + std::to_string(i),
+                   static_cast<int>(Y(P(static_cast<std::int16_t>(i)).y)) + 2, Label("point", 'P', i),
                    Rgb{170, 200, 255}, 1);
         }
     Legend(c, mapWidth + 10);
+    DrawProblems(c, listTop);
     return WriteRgbPng(c.width(), c.height(), c.rgb());
 }
 
 }  // namespace
 
-Bytes DrawZoneMap(const ZoneFile& zone, bool labels) { return ZoneMap(zone, labels).Draw(); }
+Bytes DrawZoneMap(const ZoneFile& zone, bool labels, const MapNotes& notes) {
+    return ZoneMap(zone, labels, notes).Draw();
+}

@@ -45,6 +45,24 @@ private:
     // Inside region r by its own walls: the nearest of them that a ray toward growing x
     // crosses has r on the side the ray comes from.
     bool Inside(std::size_t r, double x, double y) const;
+    // A place just inside region r, off the middle of its edge e.
+    static void Probe(const Edge& e, double& x, double& y) {
+        const double dx = e.bx - e.ax, dy = e.by - e.ay, length = std::sqrt(dx * dx + dy * dy);
+        x = (e.ax + e.bx) / 2 + dy / length * 0.75 + 0.0137;
+        y = (e.ay + e.by) / 2 - dx / length * 0.75 + 0.0291;
+    }
+    // Whether every place just inside o's walls lies inside r too: o is drawn inside r.
+    bool Within(std::size_t o, std::size_t r) const {
+        for (const Edge& e : edges_[o]) {
+            double x, y;
+            Probe(e, x, y);
+            if (!Inside(r, x, y)) return false;
+        }
+        return !edges_[o].empty();
+    }
+    // A wall that lies on the same edge as an earlier wall of one of its regions: reported
+    // once, as that, and left out of the rings (where it would break one as well).
+    std::set<std::size_t> duplicates_;
 
     const std::string& entry_;
     const ZoneFile& z_;
@@ -58,12 +76,15 @@ void Shapes::Closure() {
         // Every corner must end as many of the region's walls as it starts.
         std::map<std::pair<double, double>, int> balance;
         for (const Edge& e : edges_[r]) {
+            if (duplicates_.count(e.wall)) continue;
             balance[{e.ax, e.ay}] += 1;
             balance[{e.bx, e.by}] -= 1;
         }
         std::vector<std::string> open;
+        std::pair<double, double> first{0, 0};
         for (const auto& [at, b] : balance)
             if (b != 0) {
+                if (open.empty()) first = at;
                 // Appended piece by piece: GCC 12 misreads "(" + std::string as an overlapping copy.
                 std::string point = "(";
                 point += std::to_string(long(at.first));
@@ -76,7 +97,11 @@ void Shapes::Closure() {
         std::string text = "its walls do not close around it: the ring breaks at ";
         for (std::size_t i = 0; i < open.size() && i < 4; ++i) text += (i ? ", " : "") + open[i];
         if (open.size() > 4) text += ", ...";
-        findings_.push_back({false, entry_, "region " + std::to_string(r), text});
+        Finding f{false, entry_, "region " + std::to_string(r), text};
+        f.placed = true;
+        f.x = long(first.first);
+        f.y = long(first.second);
+        findings_.push_back(f);
     }
 }
 
@@ -96,6 +121,7 @@ void Shapes::SameEdge() {
         // Walls of stacked regions (a hole and the room under it) may share an edge.
         const bool shared =
             w.front == o.front || w.front == o.back || (w.back >= 0 && (w.back == o.front || w.back == o.back));
+        if (shared) duplicates_.insert(i);
         if (shared)
             findings_.push_back(
                 {false, entry_, "wall " + std::to_string(i),
@@ -134,9 +160,8 @@ void Shapes::Overlaps() {
         const ZoneRegion& g = z_.regions[r];
         for (const Edge& e : edges_[r]) {
             // A place just inside r, off the middle of each of its walls.
-            const double dx = e.bx - e.ax, dy = e.by - e.ay, length = std::sqrt(dx * dx + dy * dy);
-            const double x = (e.ax + e.bx) / 2 + dy / length * 0.75 + 0.0137;
-            const double y = (e.ay + e.by) / 2 - dx / length * 0.75 + 0.0291;
+            double x, y;
+            Probe(e, x, y);
             if (!Inside(r, x, y)) continue;
             for (std::size_t o = 0; o < n; ++o) {
                 if (o == r || edges_[o].empty()) continue;
@@ -146,10 +171,24 @@ void Shapes::Overlaps() {
                 if (!Inside(o, x, y)) continue;
                 auto pair = std::minmax(r, o);
                 if (!reported.insert(pair).second) continue;
-                findings_.push_back({false, entry_, "region " + std::to_string(pair.first),
-                                     "overlaps region " + std::to_string(pair.second) + " near (" +
-                                         std::to_string(long(x)) + ", " + std::to_string(long(y)) +
-                                         "): a place lies inside both at the same height"});
+                std::string text = "overlaps region " + std::to_string(pair.second) + " near (" +
+                                   std::to_string(long(x)) + ", " + std::to_string(long(y)) +
+                                   "): a place lies inside both at the same height";
+                // A room drawn inside a room: the outer region's walls run around the
+                // outside only, so the inner one lies on its floor as well.
+                const bool firstInside = Within(pair.first, pair.second), secondInside = Within(pair.second, pair.first);
+                if (firstInside != secondInside) {
+                    const std::size_t inner = firstInside ? pair.first : pair.second;
+                    const std::size_t outer = firstInside ? pair.second : pair.first;
+                    text += "; region " + std::to_string(inner) + " is drawn inside region " + std::to_string(outer) +
+                            ": give the inner room no outline and write its walls as [[wall]] tables with front = "
+                            "the outer region and back = the inner one (the level guide's \"A room inside a room\")";
+                }
+                Finding f{false, entry_, "region " + std::to_string(pair.first), text};
+                f.placed = true;
+                f.x = long(x);
+                f.y = long(y);
+                findings_.push_back(f);
             }
         }
     }
@@ -159,7 +198,7 @@ void Shapes::Overlaps() {
 
 void CheckRegionShapes(const std::string& entry, const ZoneFile& zone, std::vector<Finding>& findings) {
     Shapes shapes(entry, zone, findings);
-    shapes.Closure();
     shapes.SameEdge();
+    shapes.Closure();
     shapes.Overlaps();
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "sound/effect.h"
 #include "world/records.h"
 
 const FlagName POINT_FLAG_NAMES[3] = {{"FREE_X", POINT_FREE_X}, {"FREE_Y", POINT_FREE_Y}, {"MOVING", POINT_MOVING}};
@@ -38,8 +39,12 @@ public:
     ZoneBuilder(const SourceReader& src, const toml::table& root) : src_(src), root_(root) {}
     ZoneFile Build();
     ZoneSourceMap places;
+    std::vector<ZoneSound> sounds;
 
 private:
+    // The `sound` key of a region, wall or object: an effect's name (the start slot), or
+    // a table of slots; each sound is placed as "sound N" for check's findings.
+    void Sounds(TableReader& r, ZoneSoundKind kind, std::size_t index, const std::string& owner);
     void CollectNames(const std::vector<const toml::table*>& tables, NameIndex& index, bool required);
     std::int16_t Ref(TableReader& r, std::string_view key, const NameIndex& index, bool required);
     std::int16_t RefNode(const toml::node& n, const NameIndex& index);
@@ -54,6 +59,20 @@ private:
     void Place(const char* kind, std::size_t index, const toml::node& at, const toml::table* named,
                bool replace = false, const std::string& region = "", int edge = -1);
     static std::string NameOf(const toml::table& t);
+    // The floor height of the region point `p` lies in by the walls made so far (the
+    // lowest of stacked ones), or 0 in none.
+    std::int16_t FloorAt(std::int16_t p) const;
+    // Notes the line that gave field `field` of record `record` its value: key `key` of
+    // the table `owner` names ("region hall"; "" for the record itself).
+    void FieldPlace(const std::string& record, const char* field, const toml::node* at, const char* key,
+                    const std::string& owner) {
+        if (at) places[record + "." + field] = SourcePlace{static_cast<long>(at->source().begin.line), key, owner, -1};
+    }
+    void TextureKeyPlaces(const std::string& record, const toml::table& t, const std::string& owner) {
+        for (const char* key : {"upperTexture", "middleTexture", "lowerTexture", "floorTexture", "ceilingTexture",
+                                "texture", "skyTexture", "backdropTexture"})
+            FieldPlace(record, key, t.get(key), key, owner);
+    }
 
     const SourceReader& src_;
     const toml::table& root_;
@@ -61,7 +80,8 @@ private:
     NameIndex tracks_{"track", {}}, points_{"point", {}}, regions_{"region", {}}, objects_{"object", {}},
         views_{"view", {}};
     std::map<std::pair<std::int32_t, std::int32_t>, std::int16_t> pointAt_;
-    std::vector<ZoneName> wallTexture_;  // per region
+    std::vector<ZoneName> wallTexture_;               // per region
+    std::vector<const toml::node*> wallTextureNode_;  // per region: its wallTexture key, or null
 };
 
 std::string ZoneBuilder::NameOf(const toml::table& t) {
@@ -74,6 +94,63 @@ void ZoneBuilder::Place(const char* kind, std::size_t index, const toml::node& a
     std::string key = std::string(kind) + (index == SIZE_MAX ? "" : " " + std::to_string(index));
     if (!replace && places.count(key)) return;
     places[key] = SourcePlace{static_cast<long>(at.source().begin.line), named ? NameOf(*named) : "", region, edge};
+}
+
+void ZoneBuilder::Sounds(TableReader& r, ZoneSoundKind kind, std::size_t index, const std::string& owner) {
+    const toml::node* n = r.Get("sound");
+    if (!n) return;
+    auto add = [&](const toml::node& v, SoundSlot slot) {
+        auto name = v.as_string();
+        if (!name) src_.Fail(v, "a sound is the name of an effect in sounds/");
+        if (!ValidEffectName(name->get()))
+            src_.Fail(v, "\"" + ShownValue(name->get()) + "\" is not an effect's name (1 to " +
+                             std::to_string(EFFECT_NAME_MAX) + " letters, digits, - or _)");
+        places["sound " + std::to_string(sounds.size())] =
+            SourcePlace{static_cast<long>(v.source().begin.line), owner + " " + SOUND_SLOT_NAMES[slot], "", -1};
+        sounds.push_back({kind, slot, static_cast<std::int16_t>(index), name->get()});
+    };
+    if (!n->is_table()) {
+        add(*n, SLOT_START);
+        return;
+    }
+    TableReader t(src_, *n->as_table(), r.what() + " sound");
+    for (std::uint8_t slot = 0; slot < SLOT_COUNT; ++slot) {
+        if (slot == SLOT_AMBIENT && kind != ZSN_REGION) continue;  // only a region has an ambience
+        if (const toml::node* v = t.Get(SOUND_SLOT_NAMES[slot])) add(*v, static_cast<SoundSlot>(slot));
+    }
+    t.Finish();
+}
+
+std::int16_t ZoneBuilder::FloorAt(std::int16_t p) const {
+    if (p < 0 || static_cast<std::size_t>(p) >= z_.points.size()) return 0;
+    const double x = z_.points[static_cast<std::size_t>(p)].x + 0.0137, y = z_.points[static_cast<std::size_t>(p)].y + 0.0291;
+    // Per region: the nearest of its walls that a ray toward growing x crosses, and whether
+    // the region lies on the side the ray comes from.
+    std::vector<std::pair<double, bool>> nearest(z_.regions.size(), {1e18, false});
+    for (const ZoneWall& w : z_.walls) {
+        if (w.start < 0 || w.end < 0 || static_cast<std::size_t>(w.start) >= z_.points.size() ||
+            static_cast<std::size_t>(w.end) >= z_.points.size())
+            continue;
+        const ZonePoint& a = z_.points[static_cast<std::size_t>(w.start)];
+        const ZonePoint& b = z_.points[static_cast<std::size_t>(w.end)];
+        if ((a.y > y) == (b.y > y)) continue;
+        const double cx = a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+        if (cx <= x) continue;
+        // The front region lies on the wall's right: for a wall going down, toward -x.
+        for (std::int16_t r : {w.front, w.back}) {
+            if (r < 0 || static_cast<std::size_t>(r) >= z_.regions.size()) continue;
+            auto& n = nearest[static_cast<std::size_t>(r)];
+            if (cx < n.first) n = {cx, (a.y > b.y) == (r == w.front)};
+        }
+    }
+    bool found = false;
+    std::int16_t floor = 0;
+    for (std::size_t r = 0; r < z_.regions.size(); ++r)
+        if (nearest[r].second && (!found || z_.regions[r].floorHeight < floor)) {
+            floor = z_.regions[r].floorHeight;
+            found = true;
+        }
+    return floor;
 }
 
 void ZoneBuilder::CollectNames(const std::vector<const toml::table*>& tables, NameIndex& index, bool required) {
@@ -159,6 +236,7 @@ ZoneMotionValues ZoneBuilder::Motion(TableReader& r, std::string_view key) {
 void ZoneBuilder::ReadWallKeys(TableReader& r, ZoneWall& w, bool explicitWall) {
     if (explicitWall) r.Get("name");
     w.flags = r.Flags("flags", WALL_FLAG_NAMES, 5, w.flags);
+    for (const char* key : {"upperTexture", "middleTexture", "lowerTexture"}) r.Get(key);  // known keys
     if (r.t.contains("upperTexture")) w.upperTexture = r.Name<9>("upperTexture", "NO_NAME");
     if (r.t.contains("middleTexture")) w.middleTexture = r.Name<9>("middleTexture", "NO_NAME");
     if (r.t.contains("lowerTexture")) w.lowerTexture = r.Name<9>("lowerTexture", "NO_NAME");
@@ -230,6 +308,8 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
                 w.lowerTexture = NoName();
                 w.handler = NoName();
                 if (z_.walls.size() >= RECORD_LIMIT) src_.Fail(*on, "more than 32767 walls");
+                FieldPlace("wall " + std::to_string(z_.walls.size()), "middleTexture", wallTextureNode_[ri],
+                           "wallTexture", "region " + NameOf(rt));
                 edges.emplace(key, EdgeOwner{z_.walls.size()});
                 edgeWall[i] = z_.walls.size();
                 Place("wall", z_.walls.size(), *outline->get(i), nullptr, false, NameOf(rt), static_cast<int>(i));
@@ -249,9 +329,18 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
             w.flags = WALL_MASKED;
             w.middleTexture = NoName();
             ZoneName side = wallTexture_[static_cast<std::size_t>(w.front)];
-            if (side == NoName()) side = wallTexture_[ri];
+            std::size_t sideRegion = static_cast<std::size_t>(w.front);
+            if (side == NoName()) {
+                side = wallTexture_[ri];
+                sideRegion = ri;
+            }
             w.upperTexture = side;
             w.lowerTexture = side;
+            const std::string record = "wall " + std::to_string(it->second.wall);
+            places.erase(record + ".middleTexture");
+            for (const char* field : {"upperTexture", "lowerTexture"})
+                FieldPlace(record, field, wallTextureNode_[sideRegion], "wallTexture",
+                           "region " + NameOf(*regions[sideRegion]));
             edgeWall[i] = it->second.wall;
         }
         for (const toml::table* et : TableArray(src_, rt, "edge")) {
@@ -273,6 +362,9 @@ void ZoneBuilder::DeriveOutlineWalls(const std::vector<const toml::table*>& regi
         TableReader er(src_, *o.table, "edge");
         er.Get("index");
         ReadWallKeys(er, z_.walls[o.wall], false);
+        Sounds(er, ZSN_WALL, o.wall, "wall " + std::to_string(o.wall));
+        TextureKeyPlaces("wall " + std::to_string(o.wall), *o.table,
+                         "region " + NameOf(*regions[o.region]) + ", edge " + std::to_string(er.Integer("index", 0, 0, 32767)));
         er.Finish();
     }
 }
@@ -351,7 +443,10 @@ ZoneFile ZoneBuilder::Build() {
         g.handlerParam = Param(r);
         g.tag = r.I16("tag", -1);
         wallTexture_.push_back(r.Name<9>("wallTexture", "NO_NAME"));
+        Sounds(r, ZSN_REGION, z_.regions.size(), "region " + NameOf(*t));
+        wallTextureNode_.push_back(t->get("wallTexture"));
         r.Finish();
+        TextureKeyPlaces("region " + std::to_string(z_.regions.size()), *t, "region " + NameOf(*t));
         Place("region", z_.regions.size(), *t, t);
         z_.regions.push_back(g);
     }
@@ -367,8 +462,11 @@ ZoneFile ZoneBuilder::Build() {
         w.flags = w.back < 0 ? WALL_NO_PASSAGE : WALL_MASKED;
         w.upperTexture = w.middleTexture = w.lowerTexture = NoName();
         ReadWallKeys(r, w, true);
+        Sounds(r, ZSN_WALL, z_.walls.size(), "wall " + std::to_string(z_.walls.size()));
         r.Finish();
         if (z_.walls.size() >= RECORD_LIMIT) src_.Fail(*t, "more than 32767 walls");
+        TextureKeyPlaces("wall " + std::to_string(z_.walls.size()), *t,
+                         NameOf(*t).empty() ? "" : "wall " + NameOf(*t));
         Place("wall", z_.walls.size(), *t, t);
         z_.walls.push_back(w);
     }
@@ -387,7 +485,8 @@ ZoneFile ZoneBuilder::Build() {
         } else {
             o.position = RefNode(pos, points_);
         }
-        o.z = r.I16("z", 0);
+        // Without z the object stands on the floor of the region it is in.
+        o.z = r.Get("z") ? r.I16("z", 0) : FloorAt(o.position);
         o.angle = r.I16("angle", 0);
         o.radius = r.I16("radius", 0);
         o.height = r.I16("height", 0);
@@ -399,7 +498,11 @@ ZoneFile ZoneBuilder::Build() {
         o.maxSpeed = Motion(r, "maxSpeed");
         o.accel = Motion(r, "accel");
         o.tag = r.I16("tag", -1);
+        Sounds(r, ZSN_OBJECT, z_.objects.size(),
+               "object " + (NameOf(*t).empty() ? std::to_string(z_.objects.size()) : NameOf(*t)));
         r.Finish();
+        TextureKeyPlaces("object " + std::to_string(z_.objects.size()), *t,
+                         NameOf(*t).empty() ? "" : "object " + NameOf(*t));
         Place("object", z_.objects.size(), *t, t);
         z_.objects.push_back(o);
     }
@@ -427,6 +530,7 @@ ZoneFile ZoneBuilder::Build() {
     if (!zn || !zn->is_table()) src_.FailAt(1, "missing [zone] table");
     TableReader r(src_, *zn->as_table(), "zone");
     Place("trailer", SIZE_MAX, *zn, nullptr);
+    TextureKeyPlaces("trailer", *zn->as_table(), "[zone]");
     ZoneTrailer& tr = z_.trailer;
     tr.title = r.Name<24>("title", "");
     if (!r.t.contains("palette")) r.Fail("missing key \"palette\"");
@@ -476,12 +580,14 @@ void IntLine(std::ostringstream& o, const char* key, long v, long def) {
 
 }  // namespace
 
-ZoneFile BuildZoneSource(const std::string& text, const std::string& path, ZoneSourceMap* places) {
+ZoneFile BuildZoneSource(const std::string& text, const std::string& path, ZoneSourceMap* places,
+                         std::vector<ZoneSound>* sounds) {
     SourceReader src(path);
     toml::table root = src.Parse(text);
     ZoneBuilder builder(src, root);
     ZoneFile zone = builder.Build();
     if (places) *places = std::move(builder.places);
+    if (sounds) *sounds = std::move(builder.sounds);
     return zone;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "sound/zonesounds.h"
 #include "zavtool/source_reader.h"
 #include "zavtool/zone_file.h"
 
@@ -21,8 +22,10 @@ struct SourcePlace {
 using ZoneSourceMap = std::map<std::string, SourcePlace>;
 
 // Builds the zone a source describes; errors are ToolError(1) "path:line: message".
-// With `places`, also says where each record comes from.
-ZoneFile BuildZoneSource(const std::string& text, const std::string& path, ZoneSourceMap* places = nullptr);
+// With `places`, also says where each record comes from; with `sounds`, gives the
+// effects its `sound` keys name (built into the zone's ".ZSN", never into the zone).
+ZoneFile BuildZoneSource(const std::string& text, const std::string& path, ZoneSourceMap* places = nullptr,
+                         std::vector<ZoneSound>* sounds = nullptr);
 // A source that names every record and writes every field explicitly: it builds back to
 // the same zone for any zone ReadZoneFile accepts.
 std::string DumpZoneSource(const ZoneFile& zone);

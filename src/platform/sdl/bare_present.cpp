@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/module.h"
 
-double BarePresentSecondsPerFrame(int width, int height, int frames, bool surface) {
+double SdlBarePresentSecondsPerFrame(int width, int height, int frames, bool surface) {
     if (width <= 0 || height <= 0 || frames <= 0) return -1;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
     double seconds = -1;

@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/module.h"
 #include "platform/shown.h"
 #include "platform/video.h"
 
@@ -72,8 +73,9 @@ void UpdateRelativeMouse() {
     }
 }
 
-// The screen straight into the streaming texture, in one pass: each shown pixel takes its
-// screen pixel's colour; a shown row that repeats the row above is copied. The colours
+// The screen straight into the streaming texture, in one pass over its rows (shared out in
+// bands): each shown pixel takes its screen pixel's colour; a shown row that repeats the
+// row above is copied. The colours
 // and the column map are made again only when the palette or the sizes change.
 struct PresentCache {
     std::uint8_t palette[768] = {};
@@ -83,6 +85,43 @@ struct PresentCache {
     std::vector<int> columns;
 };
 PresentCache cache;
+
+// A band of the texture's rows, converted by one thread: its first row is always made
+// from the screen, the rest copy the row above when they repeat it, as in one pass.
+struct ConvertJob {
+    std::uint8_t* texels;
+    int pitch;
+    int width, height;               // the texture's
+    int screenW, screenH;
+    const int* columns;
+    const std::uint32_t* colours;
+};
+
+void ConvertBand(void* context, std::int32_t part, std::int32_t parts) {
+    const ConvertJob& job = *static_cast<const ConvertJob*>(context);
+    const int y0 = static_cast<int>(static_cast<std::int64_t>(job.height) * part / parts);
+    const int y1 = static_cast<int>(static_cast<std::int64_t>(job.height) * (part + 1) / parts);
+    std::uint32_t colours[256];  // local: the stores below cannot touch it
+    std::memcpy(colours, job.colours, sizeof colours);
+    const int* columns = job.columns;
+    const int w = job.width, sw = job.screenW;
+    int lastRow = -1;
+    for (int y = y0; y < y1; ++y) {
+        auto* to = reinterpret_cast<std::uint32_t*>(job.texels + static_cast<std::ptrdiff_t>(y) * job.pitch);
+        const int row = static_cast<int>(static_cast<std::int64_t>(y) * job.screenH / job.height);
+        if (row == lastRow) {
+            std::memcpy(to, job.texels + static_cast<std::ptrdiff_t>(y - 1) * job.pitch, static_cast<std::size_t>(w) * 4);
+            continue;
+        }
+        lastRow = row;
+        const std::uint8_t* from = Screen.pixels + static_cast<std::ptrdiff_t>(row) * sw;
+        if (w == sw) {
+            for (int x = 0; x < w; ++x) to[x] = colours[from[x]];
+        } else {
+            for (int x = 0; x < w; ++x) to[x] = colours[from[columns[x]]];
+        }
+    }
+}
 
 void PresentScreenInto(const SDL_Rect& rect) {
     const int sw = ScreenWidth(), sh = ScreenHeight();
@@ -100,26 +139,11 @@ void PresentScreenInto(const SDL_Rect& rect) {
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(win.texture, nullptr, &texels, &pitch) != 0) return;
-    auto* base = static_cast<std::uint8_t*>(texels);
-    const int* columns = cache.columns.data();
-    std::uint32_t colours[256];  // local: the stores below cannot touch it
-    std::memcpy(colours, cache.colours, sizeof colours);
-    int lastRow = -1;
-    for (int y = 0; y < rect.h; ++y) {
-        auto* to = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * pitch);
-        const int row = static_cast<int>(static_cast<std::int64_t>(y) * sh / rect.h);
-        if (row == lastRow) {
-            std::memcpy(to, base + static_cast<std::ptrdiff_t>(y - 1) * pitch, static_cast<std::size_t>(rect.w) * 4);
-            continue;
-        }
-        lastRow = row;
-        const std::uint8_t* from = Screen.pixels + static_cast<std::ptrdiff_t>(row) * sw;
-        if (rect.w == sw) {
-            for (int x = 0; x < rect.w; ++x) to[x] = colours[from[x]];
-        } else {
-            for (int x = 0; x < rect.w; ++x) to[x] = colours[from[columns[x]]];
-        }
-    }
+    // The threads that fill the views convert a band of rows each, straight into the
+    // locked texture.
+    ConvertJob job{static_cast<std::uint8_t*>(texels), pitch, rect.w, rect.h, sw, sh, cache.columns.data(),
+                   cache.colours};
+    RunInParts(ConvertBand, &job);
     SDL_UnlockTexture(win.texture);
     // Black around the picture; a picture that fills the window leaves nothing to clear.
     int ww = 0, wh = 0;
@@ -326,7 +350,12 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
     }
     win.window =
         SDL_CreateWindow("ZAV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, SDL_WINDOW_RESIZABLE);
-    if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    if (win.window)
+        win.renderer = SDL_CreateRenderer(win.window, -1, options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (win.window && options.fullScreen) {
+        win.fullScreen = true;
+        SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     if (!win.renderer) {
         static std::string reason;
         reason = SDL_GetError();
@@ -339,8 +368,4 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
     return &sdlBackend;
 }
 
-PresentFigures WindowPresentFigures() { return presentFigures; }
-
-const Backend* OpenWindowBackend(const BackendOptions& options, const char** why) {
-    return OpenSdlBackend(options, why);
-}
+PresentFigures SdlPresentFigures() { return presentFigures; }

@@ -9,6 +9,7 @@ find_path(STB_INCLUDE_DIR stb_image_write.h PATHS /usr/include/stb NO_CMAKE_FIND
 include(${CMAKE_SOURCE_DIR}/cmake/layers.cmake)
 file(GLOB_RECURSE ZAV_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
 list(FILTER ZAV_PLATFORM_SOURCES EXCLUDE REGEX "/src/platform/sdl/")
+list(REMOVE_ITEM ZAV_PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/window.cpp)
 
 # Wasm exceptions: FatalError unwinds as natively, without a trip through JavaScript per call.
 set(ZAV_WEB_FLAGS -fwasm-exceptions)

@@ -22,6 +22,19 @@
     return null;
   };
   const headless = words.slice(1).some((w) => w.toLowerCase() === '-headless');
+  // ?laps=N (for measuring a -headless run): the run N times over. Each later lap is this
+  // page again in a hidden frame, whose engine is made from the module this page compiled,
+  // so that it runs the browser's optimised code from its first frame; its console text is
+  // added to this one's.
+  const laps = headless ? Math.max(1, Math.min(Number(query.get('laps')) || 1, 20)) : 1;
+  let lap = 1;
+  const host = (() => {
+    try {
+      return window.parent !== window && window.parent.zavLapEnded ? window.parent : null;
+    } catch (e) {
+      return null;  // a frame of another site's page
+    }
+  })();
 
   function print(text) {
     consoleText.push(text);
@@ -194,6 +207,94 @@
     box.hidden = false;
   }
 
+  // ---- sound ----
+  // The engine mixes on this thread, a tick's frames at a time, and the page posts them to
+  // an AudioWorklet of its own, which plays them from its queue. Browsers start audio only
+  // after a click or a key: until then the frames are dropped. The worklet waits for
+  // PREBUFFER frames before it plays (and again after running dry), so that a slow frame
+  // does not leave a gap; more than MOST_QUEUED frames waiting are dropped, so that the
+  // sound never lags behind the picture.
+  const PREBUFFER = 2048;
+  const MOST_QUEUED = 12288;
+  const audio = { wanted: false, rate: 48000, context: null, node: null, posted: 0, played: 0, dropped: 0 };
+  const WORKLET = `
+class ZavFeed extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.chunks = [];
+    this.at = 0;
+    this.queued = 0;
+    this.played = 0;
+    this.waiting = true;
+    this.quanta = 0;
+    this.port.onmessage = (e) => { this.chunks.push(e.data); this.queued += e.data.length / 2; };
+  }
+  process(inputs, outputs) {
+    const left = outputs[0][0], right = outputs[0][1] || outputs[0][0];
+    if (this.waiting && this.queued >= ${PREBUFFER}) this.waiting = false;
+    for (let i = 0; i < left.length; ++i) {
+      if (this.waiting || this.queued === 0) {
+        this.waiting = true;
+        left[i] = right[i] = 0;
+        continue;
+      }
+      const c = this.chunks[0];
+      left[i] = c[2 * this.at] / 32768;
+      right[i] = c[2 * this.at + 1] / 32768;
+      --this.queued;
+      ++this.played;
+      if (++this.at * 2 >= c.length) { this.chunks.shift(); this.at = 0; }
+    }
+    if (++this.quanta % 8 === 0) this.port.postMessage(this.played);
+    return true;
+  }
+}
+registerProcessor('zav-feed', ZavFeed);
+`;
+  async function startAudio() {
+    if (!audio.wanted || audio.context || !window.AudioContext) return;
+    try {
+      audio.context = new AudioContext({ sampleRate: audio.rate, latencyHint: 'interactive' });
+      const url = URL.createObjectURL(new Blob([WORKLET], { type: 'application/javascript' }));
+      await audio.context.audioWorklet.addModule(url);
+      const node = new AudioWorkletNode(audio.context, 'zav-feed', { outputChannelCount: [2] });
+      node.port.onmessage = (e) => { audio.played = e.data; };
+      node.connect(audio.context.destination);
+      await audio.context.resume();
+      audio.node = node;
+    } catch (e) {
+      print(`zav: the page's sound could not start (${e.message}); the game goes on silent`);
+    }
+  }
+  // Started after the event has been handled: making the context takes the main thread a
+  // while, and the key or click must reach the engine first.
+  for (const what of ['click', 'keydown', 'pointerdown']) {
+    addEventListener(what, () => { if (audio.wanted && !audio.context) setTimeout(startAudio, 0); }, true);
+  }
+  const audioOpen = (rate) => {
+    if (!window.AudioContext || !window.AudioWorkletNode) return false;
+    audio.wanted = true;
+    audio.rate = rate;
+    return true;
+  };
+  const audioPush = (frames, count) => {
+    if (!audio.node) return;
+    if (audio.posted - audio.played + count > MOST_QUEUED) {
+      audio.dropped += count;
+      return;
+    }
+    audio.node.port.postMessage(frames, [frames.buffer]);
+    audio.posted += count;
+  };
+  // What the page has done with the sound, for whoever asks (the tests).
+  window.zavAudio = () => ({
+    state: audio.context ? audio.context.state : 'none',
+    rate: audio.context ? audio.context.sampleRate : 0,
+    posted: audio.posted,
+    played: audio.played,
+    dropped: audio.dropped,
+  });
+
   // ---- the zone picker and starting again ----
   const zone = $('zone');
   const first = (words[0] || 'ZAV').toUpperCase();
@@ -252,6 +353,32 @@
         $('statistics').hidden = false;
       }
     }
+    if (host) {
+      host.zavLapEnded(status, consoleText.join('\n'));
+      return;
+    }
+    if (status === 0 && lap < laps) {
+      runLap();
+      return;
+    }
+    ended(status);
+  }
+
+  function runLap() {
+    lap += 1;
+    const frame = document.createElement('iframe');
+    frame.hidden = true;
+    window.zavLapEnded = (status, text) => {
+      frame.remove();
+      print(text);
+      if (status === 0 && lap < laps) runLap();
+      else ended(status);
+    };
+    frame.src = `zav.html?args=${encodeURIComponent(words.join(' '))}`;
+    document.body.appendChild(frame);
+  }
+
+  function ended(status) {
     $('status').textContent = status === 0 ? 'The run has ended.' : `The run ended with status ${status}.`;
     $('restart').hidden = false;
     document.title = `zav: exit ${status}`;
@@ -290,13 +417,37 @@
     else finish();
   }
 
+  // The engine's module, compiled here (and kept for the laps' frames) or lent by the page
+  // this lap runs in.
+  function instantiateWasm(imports, receive) {
+    const compile = () =>
+      WebAssembly.compileStreaming(fetch('zav.wasm')).catch(() =>
+        fetch('zav.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+    (host && host.zavCompiled ? Promise.resolve(host.zavCompiled) : compile())
+      .then((module) => {
+        window.zavCompiled = module;
+        return WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+      })
+      .catch((e) => fatal(`zav.wasm could not be loaded: ${e.message}`));
+    return {};
+  }
+
   window.Module = {
+    instantiateWasm,
     print,
     printErr: print,
     zavShow: show,
     zavFatal: fatal,
     zavDownload: (name, bytes) => download(name, bytes),
     zavPointer: pointer,
+    zavAudioOpen: audioOpen,
+    zavAudioPush: audioPush,
+    zavAudioQueued: () => Math.max(0, audio.posted - audio.played),
+    zavAudioClose: () => {
+      if (audio.context) audio.context.close();
+      audio.context = null;
+      audio.node = null;
+    },
     onRuntimeInitialized: () => {
       start().catch((e) => {
         running = false;
