@@ -541,6 +541,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
         *status = 2;
         return false;
     }
+    SetSoundVolume(program.run.settings.sound.volume, program.run.settings.sound.muted);
     InstallInterruptSignal();
     program.hostCanWait = hostCanWait;
     program.active = true;
