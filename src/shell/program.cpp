@@ -28,8 +28,11 @@
 #include "shell/files.h"
 #include "shell/savegame.h"
 #include "shell/inputfeed.h"
+#include "shell/controls.h"
 #include "shell/livereload.h"
+#include "shell/menu.h"
 #include "shell/options.h"
+#include "shell/settings.h"
 #include "shell/soundrun.h"
 #include "shell/pose.h"
 #include "shell/readout.h"
@@ -91,13 +94,25 @@ const char* const USAGE =
     "                       -wide the cores zav may run on, at most 8; no more threads run\n"
     "                       than those cores); the picture is the same for every N\n"
     "  -load FILE           start from a saved game: its zone, its frame count, its state\n"
+    "  -config FILE         settings and bindings from FILE (runs from scripts, recordings and\n"
+    "                       headless runs read no other; a window reads ~/.config/zav/zav.toml)\n"
+    "  -vsync, -novsync     wait, or not, for the display between frames (the preset's default)\n"
     "  --help, --version    (as the first argument) print this or the version\n"
     "\n"
     "Scripts (-script FILE): one event a line, FRAME down KEY, FRAME up KEY,\n"
     "FRAME mouse DX DY BUTTONS, FRAME shot FILE, FRAME save FILE, FRAME load FILE;\n"
     "frames count from 0, # starts a comment.\n"
     "KEY is up down left right esc f1 f2 f10 f12 ctrl rctrl alt ralt lshift rshift tab\n"
-    "caps m w x a d s 1 2 kp2 kp4 kp5 kp6 kp8 kpslash kpstar kpdot, or a code like 0xC8.\n"
+    "caps m w x a d s 1 2 kp2 kp4 kp5 kp6 kp8 kpslash kpstar kpdot, any other key by its\n"
+    "name (a to z, 0 to 9, f3 to f11, space, enter, pause, minus, equals...), or a code\n"
+    "like 0xC8.\n"
+    "\n"
+    "Keys (classic): arrows walk and turn, Alt strafes, right Shift runs, Ctrl fires, Tab\n"
+    "and Caps Lock fly up and down, W X A D S look, 1 2 the zones, F1 help, F2 debug, F3 the\n"
+    "menu, F5 the position readout, F6 quick save, F9 quick load, Pause, - = and F8 the sound,\n"
+    "F10 a screenshot, Esc quits.\n"
+    "In a window Alt+Enter toggles full screen. The world steps 35 times a second; frames\n"
+    "drawn faster show it between two steps.\n"
     "\n"
     "Saves: in a window, F6 saves to the quick slot and F9 loads it, under\n"
     "$XDG_DATA_HOME/zav/saves (or ~/.local/share/zav/saves); headless, scripted,\n"
@@ -130,6 +145,8 @@ std::string ArchivePath() {
 // The run's choices from the command line, read before start-up so that a bad script
 // or recording is refused before anything happens.
 struct RunSetup {
+    Settings settings;          // the file's, the command line over them
+    std::string settingsPath;   // where the menu writes them ("": nowhere)
     bool headless = false;
     bool noDisplay = false;
     bool tour = false;
@@ -183,6 +200,19 @@ const KnownOption KNOWN_OPTIONS[] = {
     {"-config", 1}, {"-vsync", 0},    {"-novsync", 0}, {"-load", 1},
 };
 
+// The settings: -config FILE; else the player's own file, for a window's live run only
+// (scripted, recorded, replayed and headless runs stay the same on every machine).
+void ReadSettings(RunSetup& run) {
+    const char* config = GetOptionString("-config");
+    const bool repeatable = FindOptionFlag("-headless") || GetOptionString("-script") || GetOptionString("-record") ||
+                            GetOptionString("-play") || GetOptionString("-timedemo");
+    const std::string path = config ? std::string(config) : repeatable ? std::string() : UserSettingsPath();
+    if (path.empty()) return;
+    std::string problem;
+    if (!LoadSettings(path, &run.settings, &problem)) std::fprintf(stderr, "zav: %s\n", problem.c_str());
+    else run.settingsPath = path;
+}
+
 // An output onto a file the run reads would replace it: the archive, an add-on, a script
 // or a recording being played. Says so and gives false for such an output.
 bool OutputSparesInputs(const char* what, const char* output, const std::string& archive) {
@@ -215,9 +245,12 @@ bool PrepareRun(int argc, RunSetup& run) {
         return false;
     }
     run.headless = FindOptionFlag("-headless") != 0;
+    ReadSettings(run);
     // The screen's shape comes before the window, which opens at its size.
     const std::int32_t res = GetOptionInt("-res");
-    SetScreenShape(res > 0 ? res : 1, FindOptionFlag("-wide") != 0);
+    SetScreenShape(res > 0 ? res : run.settings.screen.res, FindOptionFlag("-wide") != 0 || run.settings.screen.wide);
+    if (FindOptionFlag("-vsync")) run.settings.screen.vsync = 1;
+    if (FindOptionFlag("-novsync")) run.settings.screen.vsync = 0;
     if (const char* watch = GetOptionString("-watch")) {
         // A rebuilt zone would not replay as recorded.
         if (GetOptionString("-record") || GetOptionString("-play") || GetOptionString("-timedemo")) {
@@ -312,11 +345,18 @@ bool PrepareRun(int argc, RunSetup& run) {
 void OpenBackend(RunSetup& run) {
     if (!run.headless) {
         const char* why = "";
-        BackendOptions options{GetOptionInt("-scale")};
+        BackendOptions options{GetOptionString("-scale") ? GetOptionInt("-scale") : run.settings.screen.scale};
+        options.vsync = run.settings.WaitsForDisplay() && !run.timedemo;
+        options.fullScreen = run.settings.screen.fullscreen;
         if (const Backend* sdl = OpenWindowBackend(options, &why)) {
             SetActiveBackend(sdl);
         } else {
             std::fprintf(stderr, "zav: no display (%s); running headless\n", why);
+            // Headless, the run reads no settings but -config's.
+            if (!GetOptionString("-config")) {
+                run.settings = Settings{};
+                run.settingsPath.clear();
+            }
             run.headless = true;
             run.noDisplay = true;
         }
@@ -351,14 +391,15 @@ void PrepareTour(std::int32_t virtualFps, FeedSetup& feed) {
 // the standard screen and the cores the process may run on (at most 8) with -res or -wide.
 // A build that cannot start threads (the page) takes the value, draws on one thread and
 // says so.
-std::int32_t FillThreadsOption() {
+std::int32_t FillThreadsOption(const Settings& settings) {
     if (!PlatformHasThreads()) {
         const std::int32_t asked = GetOptionString("-threads") ? GetOptionInt("-threads") : 1;
         if (asked > 1) std::fprintf(stderr, "zav: -threads %d: the page draws on one thread\n", asked);
         return 1;
     }
     if (GetOptionString("-threads")) return GetOptionInt("-threads");
-    return DefaultFillThreads(FindOptionFlag("-res") != 0 || FindOptionFlag("-wide") != 0);
+    if (settings.screen.threads > 0) return settings.screen.threads;
+    return DefaultFillThreads(ScreenScale() > 1 || ScreenMargin() > 0);
 }
 
 // The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
@@ -528,6 +569,7 @@ void SavesBetweenPasses(std::int64_t pass) {
     options.fps = program.run.virtualFps;
     options.timer = TimerOptionRate();
     options.check = GetOptionInt("-check");
+    options.engineVersion = ENGINE_VERSION;
     for (ScriptSave& line : program.run.saves) {
         if (line.frame != pass - 1) continue;
         // Each line once: a load back to an earlier frame does not come to it again.
@@ -632,6 +674,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
         *status = 2;
         return false;
     }
+    SetSoundVolume(program.run.settings.sound.volume, program.run.settings.sound.muted);
     InstallInterruptSignal();
     program.hostCanWait = hostCanWait;
     program.active = true;
@@ -652,7 +695,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             if (const std::int32_t y = GetOptionInt("-mouty")) start.settings.deadZoneY = y;
             start.settings.timerRate = TimerOptionRate();
             start.settings.check = GetOptionInt("-check");
-            start.settings.fillThreads = FillThreadsOption();
+            start.settings.fillThreads = FillThreadsOption(run.settings);
             start.settings.maxFps = run.maxFps;
             start.feed = std::move(run.feed);
             start.addOns = GetOptionStrings("-file");
@@ -674,6 +717,11 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             program.loopStart = PlatformMonotonicNanos();
             program.nextDue = program.loopStart;
             program.hooks.between = [](std::int64_t pass) { SavesBetweenPasses(pass); };
+            controls.bindings = program.run.settings.bindings;
+            // In a page the browser keeps Esc for itself (pointer, full screen): it opens the
+            // menu there, whatever the preset, unless a script or a recording pressed it.
+            SetUpMenu(MenuSetup{&program.run.settings, program.run.settingsPath,
+                                !hostCanWait && start.feed.source == FEED_LIVE});
             program.hooks.world = [](std::int64_t pass) {
                 WriteFrameHash(pass);  // of the world's picture, before the overlays
                 PollReadoutKey();

@@ -8,7 +8,6 @@
 #include <type_traits>
 
 #include "shell/files.h"
-#include "shell/program.h"
 #include "sim/wall_behaviours.h"
 
 namespace {
@@ -390,7 +389,7 @@ bool DecodeFile(std::span<const std::uint8_t> bytes, SaveFile* file, SaveMeta* m
 
 std::vector<std::uint8_t> EncodeGame(const Snapshot& s, const SaveMeta& meta, const std::vector<SaveArchive>& archives) {
     SaveFile file;
-    file.engineVersion = ENGINE_VERSION;
+    file.engineVersion = meta.engineVersion;
     file.archives = archives;
     file.Add("LAYO", Layout(s.world));
     file.Add("META", MetaChunk(meta));
@@ -410,6 +409,7 @@ bool DecodeGame(std::span<const std::uint8_t> bytes, Snapshot* snapshot, SaveMet
     SaveFile file;
     SaveMeta m;
     if (!DecodeFile(bytes, &file, &m, error)) return false;
+    m.engineVersion = file.engineVersion;
     Snapshot s;
     bool ok = Read(file, "WRLD", [&](In& in) { GetWorld(in, &s.world); });
     const SaveChunk* layout = file.Find("LAYO");

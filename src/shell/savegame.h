@@ -32,6 +32,7 @@ struct SaveMeta {
     std::int64_t ticksRun = 0;
     std::uint8_t regime = 0;
     std::int32_t fps = 0, timer = 0, check = 0;
+    std::string engineVersion;  // the saving engine's, in the file's head (not in META)
 };
 
 std::vector<std::uint8_t> EncodeGame(const Snapshot& snapshot, const SaveMeta& meta,
