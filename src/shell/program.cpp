@@ -40,6 +40,7 @@
 #include "shell/ticks.h"
 #include "shell/timing.h"
 #include "world/memory.h"
+#include "world/world.h"
 
 char zoneName[ZONE_NAME_SIZE];
 
@@ -511,6 +512,7 @@ struct ProgramRun {
     bool archivesHashed = false;
     bool userSaves = false;                  // a live run: F6 and F9 use the player's slots
     bool quickSaveHeld = false, quickLoadHeld = false;
+    std::string autosavedZone;               // the zone the last autosave was made on entering
     bool loadPending = false;                // -load: restored before the first pass
     FrameHooks hooks;
 };
@@ -585,6 +587,13 @@ void SavesBetweenPasses(std::int64_t pass) {
     const bool save = saveHeld && !program.quickSaveHeld, load = loadHeld && !program.quickLoadHeld;
     program.quickSaveHeld = saveHeld;
     program.quickLoadHeld = loadHeld;
+    // Autosave, where the settings ask for it: once on entering each zone.
+    if (program.run.settings.Autosaves() && program.autosavedZone != world.loadedZoneEntry) {
+        program.autosavedZone = world.loadedZoneEntry;
+        const std::string path = SlotPath(AUTO_SLOT);
+        if (!path.empty() && !SaveGame(path, options, ArchiveHashes(), &error))
+            std::fprintf(stderr, "zav: %s\n", error.c_str());
+    }
     const std::string quick = SlotPath(QUICK_SLOT);
     if (quick.empty() || (!save && !load)) return;
     if (save && !SaveGame(quick, options, ArchiveHashes(), &error)) std::fprintf(stderr, "zav: %s\n", error.c_str());

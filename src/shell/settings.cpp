@@ -151,12 +151,14 @@ bool ParseSettings(const std::string& text, const std::string& fileName, Setting
     if (!top.Text("preset", &preset)) return p = top.problem(), fail();
     if (!PresetFromName(preset, &s.preset)) return p = {"preset", "is not \"classic\" or \"modern\""}, fail();
     s.bindings = PresetBindings(s.preset);
-    if (!top.Finish({"preset", "bindings", "mouse", "gamepad", "screen", "sound"})) return p = top.problem(), fail();
+    if (!top.Finish({"preset", "bindings", "mouse", "gamepad", "screen", "sound", "game"}))
+        return p = top.problem(), fail();
     const toml::table* bindings = SubTable(root, "bindings", &p);
     const toml::table* mouse = SubTable(root, "mouse", &p);
     const toml::table* pad = SubTable(root, "gamepad", &p);
     const toml::table* screen = SubTable(root, "screen", &p);
     const toml::table* sound = SubTable(root, "sound", &p);
+    const toml::table* game = SubTable(root, "game", &p);
     if (!p.key.empty()) return fail();
     if (bindings && !ReadBindings(*bindings, s.preset, &s.bindings, &p)) return fail();
     if (mouse) {
@@ -186,6 +188,13 @@ bool ParseSettings(const std::string& text, const std::string& fileName, Setting
         Reader r(*sound, "sound.");
         r.Whole("volume", 0, 100, &s.sound.volume) && r.Flag("muted", &s.sound.muted) && r.Finish({"volume", "muted"});
         if (!r.ok()) return p = r.problem(), fail();
+    }
+    if (game) {
+        Reader r(*game, "game.");
+        bool autosave = s.Autosaves();
+        r.Flag("autosave", &autosave) && r.Finish({"autosave"});
+        if (!r.ok()) return p = r.problem(), fail();
+        if (game->contains("autosave")) s.game.autosave = autosave ? 1 : 0;
     }
     *settings = std::move(s);
     return true;
@@ -238,6 +247,7 @@ std::string EncodeSettings(const Settings& s) {
         << "\nscale = " << s.screen.scale << "\nfullscreen = " << flag(s.screen.fullscreen) << "\n";
     if (s.screen.vsync >= 0) out << "vsync = " << flag(s.screen.vsync != 0) << "\n";
     out << "\n[sound]\nvolume = " << s.sound.volume << "\nmuted = " << flag(s.sound.muted) << "\n";
+    if (s.game.autosave >= 0) out << "\n[game]\nautosave = " << flag(s.game.autosave != 0) << "\n";
     return out.str();
 }
 

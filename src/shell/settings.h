@@ -30,10 +30,14 @@ struct Settings {
         std::int32_t vsync = -1;         // -1: the preset's (off in classic, on in modern)
     } screen;
     struct {
+        std::int32_t autosave = -1;      // save on entering a zone; -1: the preset's (off in classic)
+    } game;
+    struct {
         std::int32_t volume = 80;        // 0 to 100 (the sound's own default)
         bool muted = false;
     } sound;
 
+    bool Autosaves() const { return game.autosave < 0 ? preset == Preset::Modern : game.autosave != 0; }
     bool WaitsForDisplay() const { return screen.vsync < 0 ? preset == Preset::Modern : screen.vsync != 0; }
 };
 

@@ -93,6 +93,7 @@ TEST(Settings, WhatIsSavedReadsBackAndAMissingFileIsNoProblem) {
     s.screen.wide = true;
     s.screen.vsync = 0;
     s.sound.volume = 35;
+    s.game.autosave = 0;
     ASSERT_TRUE(SaveSettings(path, s, &problem)) << problem;
     ASSERT_TRUE(LoadSettings(path, &back, &problem)) << problem;
     EXPECT_EQ(EncodeSettings(back), EncodeSettings(s));
@@ -100,4 +101,27 @@ TEST(Settings, WhatIsSavedReadsBackAndAMissingFileIsNoProblem) {
     EXPECT_EQ(back.mouse.sensitivity, s.mouse.sensitivity);
     EXPECT_EQ(back.pad.deadZone, 13107);
     EXPECT_EQ(back.sound.volume, 35);
+    EXPECT_FALSE(back.Autosaves()) << "off although the modern preset's default is on";
+}
+
+TEST(Settings, AutosaveIsOffInTheClassicPresetAndOnInTheModern) {
+    const struct {
+        const char* text;
+        bool autosaves;
+    } cases[] = {
+        {"", false},
+        {"preset = \"modern\"\n", true},
+        {"[game]\nautosave = true\n", true},
+        {"preset = \"modern\"\n[game]\nautosave = false\n", false},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        std::string problem;
+        ASSERT_TRUE(ParseSettings(c.text, "zav.toml", &s, &problem)) << problem;
+        EXPECT_EQ(s.Autosaves(), c.autosaves) << c.text;
+    }
+    Settings s;
+    std::string problem;
+    EXPECT_FALSE(ParseSettings("[game]\nautosave = \"often\"\n", "zav.toml", &s, &problem));
+    EXPECT_NE(problem.find("game.autosave"), std::string::npos) << problem;
 }
