@@ -1,11 +1,13 @@
-// The saved game's reader against any file: it either refuses with a reason or gives a
-// save that writes back to the same bytes.
+// The saved game's reader against any file: the container either refuses with a reason
+// or gives a save that writes back to the same bytes, and the game's reader on top of it
+// either refuses with a reason or gives a snapshot (seeds: real saves of the demo).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "shell/savefile.h"
+#include "shell/savegame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SaveFile save;
@@ -17,5 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::uint8_t> again = EncodeSave(save);
     if (again.size() != size || !std::equal(again.begin(), again.end(), data)) std::abort();
+    Snapshot snapshot;
+    SaveMeta meta;
+    std::vector<SaveArchive> archives;
+    if (!DecodeGame(bytes, &snapshot, &meta, &archives, &error) && error.empty()) std::abort();
     return 0;
 }
