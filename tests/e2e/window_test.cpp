@@ -501,3 +501,72 @@ TEST(Window, AScriptedFTenWritesItsScreenshot) {
     EXPECT_FALSE(ReadText(dir / "zav-0001.png").empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "zav-0002.png"));
 }
+
+// F6 saves to the quick slot under $XDG_DATA_HOME/zav/saves and F9 loads it: after a walk
+// and a quick load the player stands where it stood at the quick save.
+TEST(Window, AQuickLoadPutsThePlayerBackWhereTheQuickSaveWasMade) {
+    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing: the window test is skipped";
+    ScratchDir dir;
+    WriteRoomArchive(dir.path.string());
+    const VirtualDisplay xvfb(dir.path);
+    ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
+    const std::string env = xvfb.env;
+    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "XDG_DATA_HOME='" + dir.path.string() +
+                            "/data' XDG_CONFIG_HOME='" + dir.path.string() +
+                            "/config' LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" + ZAV_EXE +
+                            "' ZAV -maxfps 35 >out.txt 2>err.txt");
+    ASSERT_GT(zav, 0);
+    std::string window;
+    const bool found = WaitFor(
+        [&] {
+            window = Output(env + "xdotool search --name '^ZAV$' 2>/dev/null");
+            return !window.empty();
+        },
+        10);
+    if (!found) {
+        kill(zav, SIGKILL);
+        Reap(zav, 5);
+        FAIL() << "no window: " << ReadText(dir / "err.txt");
+    }
+    window = window.substr(0, window.find('\n'));
+    const std::string out = dir / "out.txt";
+    ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(out), "Loading ZAV.ZON..."); }, 10));
+    const std::string title = "ZAV Debug screen. Press [F2] to go back.";
+    auto pages = [&] { return CountOf(ReadText(out), title); };
+    auto position = [&] {
+        const std::string text = ReadText(out);
+        const std::string page = text.substr(text.rfind(title));
+        std::smatch m;
+        return std::regex_search(page, m, std::regex("    X=(-?[0-9]+), Y=(-?[0-9]+), H=")) ? m[0].str()
+                                                                                          : std::string();
+    };
+    std::system((env + "xdotool windowfocus --sync " + window + " 2>/dev/null; " + env + "xdotool key F2").c_str());
+    ASSERT_TRUE(WaitFor([&] { return pages() == 1; }, 20)) << ReadText(out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string saved = position();
+    ASSERT_FALSE(saved.empty());
+    std::system((env + "xdotool key F2").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::filesystem::path quick = dir.path / "data" / "zav" / "saves" / "quick.sav";
+    std::system((env + "xdotool keydown F6; sleep 0.2; " + env + "xdotool keyup F6").c_str());
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(quick); }, 10)) << ReadText(dir / "err.txt");
+    std::system((env + "xdotool keydown Up; sleep 1; " + env + "xdotool keyup Up; sleep 0.3; " + env +
+                 "xdotool keydown F9; sleep 0.2; " + env + "xdotool keyup F9; sleep 0.5; " + env + "xdotool key F2")
+                    .c_str());
+    ASSERT_TRUE(WaitFor([&] { return pages() == 2; }, 20)) << ReadText(out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(position(), saved) << ReadText(dir / "err.txt");
+    std::system((env + "xdotool key F2").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int status = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::system((env + "xdotool keydown Escape; sleep 0.2; " + env + "xdotool keyup Escape").c_str());
+        int raw = 0;
+        if (WaitFor([&] { return waitpid(zav, &raw, WNOHANG) == zav; }, 5)) {
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            break;
+        }
+    }
+    if (status == -1) Reap(zav, 0);
+    EXPECT_EQ(status, 0) << ReadText(dir / "err.txt");
+}
