@@ -514,6 +514,7 @@ struct ProgramRun {
     bool quickSaveHeld = false, quickLoadHeld = false;
     std::string autosavedZone;               // the zone the last autosave was made on entering
     bool loadPending = false;                // -load: restored before the first pass
+    std::int32_t timerRate = 0, check = 0;   // -timer and -check, or the loaded save's
     FrameHooks hooks;
 };
 ProgramRun program;
@@ -569,8 +570,8 @@ void SavesBetweenPasses(std::int64_t pass) {
     }
     SaveMeta options;
     options.fps = program.run.virtualFps;
-    options.timer = TimerOptionRate();
-    options.check = GetOptionInt("-check");
+    options.timer = program.timerRate;
+    options.check = program.check;
     options.engineVersion = ENGINE_VERSION;
     for (ScriptSave& line : program.run.saves) {
         if (line.frame != pass - 1) continue;
@@ -657,6 +658,8 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
         }
     }
     program.run.load = loadPath;
+    program.timerRate = TimerOptionRate();
+    program.check = GetOptionInt("-check");
     {
         const RunSetup& run = program.run;
         program.userSaves = !run.headless && !run.scripted && !run.tour && !run.timedemo &&
@@ -676,6 +679,10 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             return false;
         }
         program.loadPending = true;
+        // The run goes on at the saved -fps, -timer and -check unless the command line says otherwise.
+        if (!GetOptionString("-fps") && meta.fps > 0) program.run.virtualFps = meta.fps;
+        if (!GetOptionString("-timer")) program.timerRate = meta.timer;
+        if (!GetOptionString("-check")) program.check = meta.check;
     }
     OpenBackend(program.run);
     if (!StartSound(SoundSetupFromOptions(program.run.headless))) {
@@ -702,8 +709,8 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             start.hostCanWait = hostCanWait;
             if (const std::int32_t x = GetOptionInt("-moutx")) start.settings.deadZoneX = x;
             if (const std::int32_t y = GetOptionInt("-mouty")) start.settings.deadZoneY = y;
-            start.settings.timerRate = TimerOptionRate();
-            start.settings.check = GetOptionInt("-check");
+            start.settings.timerRate = program.timerRate;
+            start.settings.check = program.check;
             start.settings.fillThreads = FillThreadsOption(run.settings);
             start.settings.maxFps = run.maxFps;
             start.feed = std::move(run.feed);

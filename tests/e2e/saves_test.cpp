@@ -83,6 +83,18 @@ TEST_F(Saves, ARunLoadedFromASaveGoesOnAsTheUninterruptedRun) {
     }
 }
 
+TEST_F(Saves, ARunLoadedFromASaveGoesOnAtItsFrameRateAndTimer) {
+    Script("door3.txt", "");
+    const std::string plain = Hashes("DOOR3 -fps 70 -timer 50 -check 2");
+    Script("door3.txt", "300 save game.sav\n");
+    ZavRun saving;
+    EXPECT_EQ(Hashes("DOOR3 -fps 70 -timer 50 -check 2", &saving), plain);
+    ASSERT_EQ(saving.status, 0) << saving.err;
+    ZavRun loaded;
+    EXPECT_EQ(Hashes("-load game.sav", &loaded), After(plain, 300)) << "without the options: the save's";
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+}
+
 TEST_F(Saves, AScriptsLoadLineGoesOnFromTheSavesFrame) {
     Script("door3.txt", "300 save game.sav\n");
     const std::string plain = Hashes("DOOR3");
