@@ -144,6 +144,7 @@ bool RunTicks(const FrameHooks& hooks) {
         if (ticks) HandTickEvents(eventsBefore);
         TickInputSpent();
         TickDone();
+        ActOnZoneRequest();
         --session.ticksLeft;
         if (tickClock.restarts != restarts) session.ticksLeft = 0;
     }
