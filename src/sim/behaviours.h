@@ -36,6 +36,8 @@ std::int32_t BehaviourREXIT(void* entity, std::uint32_t message, void* extra);
 std::int32_t BehaviourRGATE(void* entity, std::uint32_t message, void* extra);
 // Whether the loaded zone's goal is met: at least one pickup collected and none left.
 bool ZoneGoalMet();
+// The pickups still in the loaded zone (one collected this tick counts no more).
+std::int32_t PickupsLeft();
 
 // Registers the seventeen built-in behaviours in their fixed order, then the game's own.
 void RegisterBehaviours();

@@ -28,6 +28,8 @@ void StartActionIfAny(TextureRef* ref, std::int32_t n) {
     if (ref->texture && ref->texture->actions[n]) StartTextureSequence(ref, n);
 }
 
+}  // namespace
+
 // The pickups still in the zone (one collected this tick counts no more).
 std::int32_t PickupsLeft() {
     std::int32_t left = 0;
@@ -37,8 +39,6 @@ std::int32_t PickupsLeft() {
     }
     return left;
 }
-
-}  // namespace
 
 bool ZoneGoalMet() { return world.pickupsFound > 0 && PickupsLeft() == 0; }
 
