@@ -275,6 +275,7 @@ TEST(ZoneCheck, GatesAndExitsNeedPickupsAndAZoneToLeadTo) {
         {"always-open exit without pickups", "X257", ""},
         {"exit to a zone the archive lacks", "P X2", "\"DOOR3.ZON\", which the archive lacks"},
         {"exit to no numbered zone", "P X9", "none of the numbered zones"},
+        {"pickup that is not solid", "p G", "never collected"},
     };
     ArchiveContents archive = Resources();
     archive.entries["ZAV.ZON"] = Bytes{};
@@ -287,6 +288,7 @@ TEST(ZoneCheck, GatesAndExitsNeedPickupsAndAZoneToLeadTo) {
             if (end == std::string::npos) end = words.size();
             const std::string w = words.substr(at, end - at);
             if (w == "P") extra += pickup;
+            else if (w == "p") extra += pickup.substr(0, pickup.find("flags")) + "flags = []\n";
             else if (w == "G") extra += gate;
             else extra += exitTo + w.substr(1) + "\n";
             at = end + 1;

@@ -1,6 +1,7 @@
 // The game's behaviours: a zone's goal is every pickup ("OPICK") collected, so a gate
 // ("RGATE") or an exit that waits for the goal ("REXIT" without its "always" bit) in a zone
 // without pickups never opens; an exit leads to a numbered zone, which the archive must hold.
+// A pickup must be SOLID to be touched at all.
 #include <string>
 
 #include "sim/behaviour_blocks.h"
@@ -10,7 +11,14 @@
 void CheckGame(const std::string& entry, const ZoneFile& z, const ArchiveContents& archive,
                std::vector<Finding>& findings) {
     bool pickups = false;
-    for (const ZoneObject& o : z.objects) pickups = pickups || o.handler.text() == "OPICK";
+    for (std::size_t i = 0; i < z.objects.size(); ++i) {
+        const ZoneObject& o = z.objects[i];
+        if (o.handler.text() != "OPICK") continue;
+        pickups = true;
+        if (!(o.flags & OBJ_SOLID))
+            findings.push_back({false, entry, "object " + std::to_string(i),
+                                "pickup (\"OPICK\") without SOLID: nothing touches it, it is never collected"});
+    }
     for (std::size_t i = 0; i < z.regions.size(); ++i) {
         const ZoneRegion& g = z.regions[i];
         const std::string h = g.handler.text();
