@@ -57,18 +57,25 @@ bool PressLatch::Pressed(bool down) {
     return pressed;
 }
 
-namespace {
-
 void SwitchZone(const char* name) {
     StopFrameTiming();
     LoadZone(name);
     StartFrameTiming();
 }
 
+void ActOnZoneRequest() {
+    const std::int32_t number = world.zoneRequest;
+    if (number == 0) return;
+    world.zoneRequest = 0;
+    if (const char* entry = NumberedZoneEntry(number)) SwitchZone(entry);
+}
+
+namespace {
+
 // The program keys up to F2; the controls after it are read once the screen has closed.
 void ProgramKeysToDebugScreen() {
-    if (controls.zoneOneLatch.Pressed(Held(Action::ZoneOne))) SwitchZone("ZAV.ZON");
-    if (controls.zoneTwoLatch.Pressed(Held(Action::ZoneTwo))) SwitchZone("DOOR3.ZON");
+    if (controls.zoneOneLatch.Pressed(Held(Action::ZoneOne))) SwitchZone(NumberedZoneEntry(1));
+    if (controls.zoneTwoLatch.Pressed(Held(Action::ZoneTwo))) SwitchZone(NumberedZoneEntry(2));
     if (Held(Action::FreeCaches)) EvictCaches(1000000);
     if (Held(Action::Debug)) OpenDebugScreen();
 }

@@ -53,3 +53,7 @@ void TickInputSpent();
 // Whether an action's key, mouse button or pad button is held now (the keys and buttons
 // of the frames since the last tick included).
 bool ActionHeld(Action action);
+// Loads a zone by its entry name as keys 1 and 2 do (the frame timing stops meanwhile).
+void SwitchZone(const char* name);
+// After a tick: loads the zone an exit asked for (world.zoneRequest), if any.
+void ActOnZoneRequest();
