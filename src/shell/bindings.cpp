@@ -59,6 +59,8 @@ const ActionInfo actions[] = {
     {Action::VolumeDown, "volume_down", "sound volume down"},
     {Action::VolumeUp, "volume_up", "sound volume up"},
     {Action::Mute, "mute", "sound on and off"},
+    {Action::AutomapZoomIn, "automap_zoom_in", "automap closer"},
+    {Action::AutomapZoomOut, "automap_zoom_out", "automap farther"},
 };
 static_assert(sizeof actions / sizeof actions[0] == ACTION_COUNT);
 
@@ -94,6 +96,8 @@ void Common(Bindings& b) {
     b.of(Action::VolumeDown) = {Key(KeyCodeFromName("minus"))};
     b.of(Action::VolumeUp) = {Key(KeyCodeFromName("equals"))};
     b.of(Action::Mute) = {Key(KeyCodeFromName("f8"))};
+    b.of(Action::AutomapZoomIn) = {Key(KeyCodeFromName("kpplus")), Key(KeyCodeFromName("pageup"))};
+    b.of(Action::AutomapZoomOut) = {Key(KeyCodeFromName("kpminus")), Key(KeyCodeFromName("pagedown"))};
     // The pad: the sticks walk, strafe, turn and look (read as axes); these are its buttons.
     b.of(Action::Fire).push_back(Pad(PAD_RIGHT_TRIGGER));
     b.of(Action::Run).push_back(Pad(PAD_LEFT_TRIGGER));

@@ -55,6 +55,8 @@ enum class Action : std::uint8_t {
     VolumeDown,
     VolumeUp,
     Mute,
+    AutomapZoomIn,
+    AutomapZoomOut,
     Count
 };
 constexpr std::size_t ACTION_COUNT = static_cast<std::size_t>(Action::Count);

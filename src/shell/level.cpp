@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "render/views.h"
+#include "shell/automap.h"
 #include "sim/regionsearch.h"
 #include "world/messages.h"
 #include "world/zone.h"
@@ -27,6 +28,7 @@ const ZoneHooks levelHooks{BeginPlacing, RegionAt, EndPlacing, ConfigureView};
 
 void LoadZone(const char* name) {
     ReadZone(name, levelHooks);
+    ForgetSeenRegions();
     world.zoneLoaded = true;
     BroadcastMessage(MSG_INIT);
 }

@@ -27,6 +27,7 @@
 #include "shell/inputfeed.h"
 #include "shell/controls.h"
 #include "shell/livereload.h"
+#include "shell/automap.h"
 #include "shell/menu.h"
 #include "shell/options.h"
 #include "shell/settings.h"
@@ -589,6 +590,9 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
                                 !hostCanWait && start.feed.source == FEED_LIVE});
             program.hooks.world = [](std::int64_t pass) {
                 WriteFrameHash(pass);  // of the world's picture, before the overlays
+                NoteSeenRegions();
+                PollAutomapKeys();
+                DrawAutomap();  // before the readout, which keeps what it covers
                 PollReadoutKey();
                 DrawReadout();
             };
