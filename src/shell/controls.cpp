@@ -2,6 +2,8 @@
 #include "shell/controls.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "base/wrap.h"
@@ -12,6 +14,7 @@
 #include "shell/debugscreen.h"
 #include "shell/level.h"
 #include "shell/timing.h"
+#include "sim/movement.h"
 #include "world/memory.h"
 #include "world/palette.h"
 #include "world/pictures.h"
@@ -36,7 +39,7 @@ bool InputHeld(const Input& input) {
     switch (input.kind) {
         case Input::KEY: return KeyHeld(input.code);
         case Input::MOUSE: return input.code >= 1 && input.code <= 3 && (tickButtons & (1 << (input.code - 1))) != 0;
-        case Input::PAD: return false;
+        case Input::PAD: return input.code < 32 && (controls.padButtons & (1u << input.code)) != 0;
     }
     return false;
 }
@@ -50,6 +53,37 @@ bool Held(Action action) {
 }  // namespace
 
 bool ActionHeld(Action action) { return Held(action); }
+
+namespace {
+const char* const padAxisNames[PAD_AXIS_COUNT] = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
+}  // namespace
+
+PadAxis PadAxisFromName(const char* name) {
+    for (int a = 0; a < PAD_AXIS_COUNT; ++a)
+        if (std::strcmp(name, padAxisNames[a]) == 0) return static_cast<PadAxis>(a);
+    return PAD_AXIS_COUNT;
+}
+
+const char* PadAxisName(PadAxis axis) { return axis < PAD_AXIS_COUNT ? padAxisNames[axis] : "?"; }
+
+void SetPadButton(std::uint8_t button, bool down) {
+    if (button >= 32) return;
+    if (down) controls.padButtons |= 1u << button;
+    else controls.padButtons &= ~(1u << button);
+}
+
+void SetPadAxis(PadAxis axis, Fixed value) {
+    if (axis < PAD_AXIS_COUNT) controls.padAxes[axis] = std::clamp<Fixed>(value, -FIX_ONE, FIX_ONE);
+}
+
+void UseControlSettings(const Settings& settings) {
+    controls.bindings = settings.bindings;
+    controls.preset = settings.preset;
+    controls.mouseSensitivity = settings.mouse.sensitivity;
+    controls.mouseInvert = settings.mouse.invert;
+    controls.padDeadZone = settings.pad.deadZone;
+    controls.padSensitivity = settings.pad.sensitivity;
+}
 
 bool PressLatch::Pressed(bool down) {
     const bool pressed = down && !held;
@@ -161,6 +195,27 @@ void LookStraight(View* view) {
     ConfigureView(view);
 }
 
+// Whole units of an amount in Fixed, the rest kept in the carry for the next tick.
+std::int32_t WholeOf(std::int64_t& carry) {
+    const std::int64_t whole = carry >> 16;  // toward minus infinity: the carry stays in [0, 1)
+    carry -= whole << 16;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(whole, -65536, 65536));
+}
+
+// The modern preset's mouse: the motion turns the player (one Angle unit per count at
+// sensitivity 1) and pitches the view (a quarter step per count), however it is spread
+// over the ticks.
+void MouseByDistance(View* view, std::int32_t dx, std::int32_t dy) {
+    controls.turnCarry -= std::int64_t{dx} * controls.mouseSensitivity;
+    playerAnalog.turn += WholeOf(controls.turnCarry);
+    controls.pitchCarry += (controls.mouseInvert ? 1 : -1) * std::int64_t{dy} * controls.mouseSensitivity / 4;
+    const std::int32_t pitch = WholeOf(controls.pitchCarry);
+    if (pitch != 0) {
+        view->pitch = static_cast<std::int16_t>(std::clamp(view->pitch + pitch, -127, 128));
+        ConfigureView(view);
+    }
+}
+
 // Mouse look with the right button; otherwise the mouse's motion steers (x, y): the
 // tick's motion, with the frames' since the last tick, past the dead zone.
 void MouseLook(View* view, std::int32_t& x, std::int32_t& y) {
@@ -187,6 +242,11 @@ void MouseLook(View* view, std::int32_t& x, std::int32_t& y) {
         ReadMouseMotion(&dx, &dy);
         x += dx;
         y += dy;
+    }
+    if (controls.preset == Preset::Modern) {
+        MouseByDistance(view, x, y);
+        x = y = 0;  // the mouse does not walk
+        return;
     }
     if ((x < 0 ? -x : x) < MouseDeadX()) x = 0;
     if ((y < 0 ? -y : y) < MouseDeadY()) y = 0;
@@ -273,12 +333,18 @@ void ReadControls() {
 
 void StartControls() {
     TickInputSpent();
+    // A run starts with no quit asked and nothing of an earlier run's mouse or pad.
+    controls.quitRequested = 0;
+    controls.turnCarry = controls.pitchCarry = 0;
+    controls.padButtons = 0;
+    std::fill(std::begin(controls.padAxes), std::end(controls.padAxes), Fixed{0});
     if (mousePresent) controls.mouseMode = 1;
     WantMouse(controls.mouseMode != 0);
 }
 
 void ReadControlsToDebugScreen() {
     if (world.playerView && world.playerView->object) world.playerView->object->controls = 0;
+    playerAnalog = AnalogControls{};
     ProgramKeysToDebugScreen();
     WantMouse(controls.mouseMode != 0);
 }

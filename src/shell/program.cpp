@@ -583,7 +583,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             }
             program.loopStart = PlatformMonotonicNanos();
             program.nextDue = program.loopStart;
-            controls.bindings = program.run.settings.bindings;
+            UseControlSettings(program.run.settings);
             // In a page the browser keeps Esc for itself (pointer, full screen): it opens the
             // menu there, whatever the preset, unless a script or a recording pressed it.
             SetUpMenu(MenuSetup{&program.run.settings, program.run.settingsPath,
