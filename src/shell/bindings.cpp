@@ -186,6 +186,26 @@ bool PresetFromName(std::string_view name, Preset* preset) {
     return true;
 }
 
+namespace {
+const char* const padAxisNames[PAD_AXIS_COUNT] = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
+}  // namespace
+
+PadAxis PadAxisFromName(std::string_view name) {
+    for (int a = 0; a < PAD_AXIS_COUNT; ++a)
+        if (name == padAxisNames[a]) return static_cast<PadAxis>(a);
+    return PAD_AXIS_COUNT;
+}
+
+const char* PadAxisName(PadAxis axis) { return axis < PAD_AXIS_COUNT ? padAxisNames[axis] : "?"; }
+
+std::uint8_t PadButtonFromName(std::string_view name) {
+    for (std::uint8_t b = 0; b < PAD_BUTTON_COUNT; ++b) {
+        const std::string_view full = padButtons[b];
+        if (name == full || name == full.substr(4)) return b;
+    }
+    return PAD_BUTTON_COUNT;
+}
+
 const char* PadButtonName(std::uint8_t button) { return button < PAD_BUTTON_COUNT ? padButtons[button] : "pad_?"; }
 
 bool InputFromName(std::string_view name, Input* input) {

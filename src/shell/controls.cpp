@@ -15,6 +15,7 @@
 #include "shell/level.h"
 #include "shell/timing.h"
 #include "sim/movement.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/palette.h"
 #include "world/pictures.h"
@@ -39,7 +40,12 @@ bool InputHeld(const Input& input) {
     switch (input.kind) {
         case Input::KEY: return KeyHeld(input.code);
         case Input::MOUSE: return input.code >= 1 && input.code <= 3 && (tickButtons & (1 << (input.code - 1))) != 0;
-        case Input::PAD: return input.code < 32 && (controls.padButtons & (1u << input.code)) != 0;
+        case Input::PAD: {
+            // The triggers are axes too: past half their travel they are held.
+            if (input.code == PAD_LEFT_TRIGGER && controls.padAxes[PAD_TRIGGER_LEFT] > FIX_ONE / 2) return true;
+            if (input.code == PAD_RIGHT_TRIGGER && controls.padAxes[PAD_TRIGGER_RIGHT] > FIX_ONE / 2) return true;
+            return input.code < 32 && (controls.padButtons & (1u << input.code)) != 0;
+        }
     }
     return false;
 }
@@ -53,18 +59,6 @@ bool Held(Action action) {
 }  // namespace
 
 bool ActionHeld(Action action) { return Held(action); }
-
-namespace {
-const char* const padAxisNames[PAD_AXIS_COUNT] = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
-}  // namespace
-
-PadAxis PadAxisFromName(const char* name) {
-    for (int a = 0; a < PAD_AXIS_COUNT; ++a)
-        if (std::strcmp(name, padAxisNames[a]) == 0) return static_cast<PadAxis>(a);
-    return PAD_AXIS_COUNT;
-}
-
-const char* PadAxisName(PadAxis axis) { return axis < PAD_AXIS_COUNT ? padAxisNames[axis] : "?"; }
 
 void SetPadButton(std::uint8_t button, bool down) {
     if (button >= 32) return;
@@ -297,6 +291,54 @@ void MovementKeys(Object* player, std::int32_t x, std::int32_t y) {
     }
 }
 
+// A stick's axis past the dead zone (as it stands; 0 within the dead zone).
+Fixed PastDeadZone(PadAxis axis) {
+    const Fixed v = controls.padAxes[axis];
+    return (v < 0 ? -v : v) < controls.padDeadZone ? 0 : v;
+}
+
+constexpr Fixed PAD_TURN_RATE = 1024 * FIX_ONE;  // Angle units a second at full deflection (180 degrees)
+constexpr Fixed PAD_PITCH_RATE = 256 * FIX_ONE;  // pitch steps a second at full deflection
+
+// The sticks: the left one walks and strafes, the right one turns and looks. In the modern
+// preset they are analog (the walk as a fraction of the top speed, the turn and the look
+// at a rate in proportion); in the classic preset they set the command bits and the look
+// steps of the keys they stand for, so that the engine's own arithmetic moves the player.
+void PadSticks(View* view, Object* player) {
+    const Fixed lx = PastDeadZone(PAD_LEFT_X), ly = PastDeadZone(PAD_LEFT_Y);
+    const Fixed rx = PastDeadZone(PAD_RIGHT_X), ry = PastDeadZone(PAD_RIGHT_Y);
+    if (controls.preset == Preset::Classic) {
+        std::uint32_t bits = 0;
+        if (ly < 0) bits |= CMD_FORWARD;
+        if (ly > 0) bits |= CMD_BACKWARD;
+        if (lx < 0) bits |= CMD_STRAFE_LEFT;
+        if (lx > 0) bits |= CMD_STRAFE_RIGHT;
+        if (rx < 0) bits |= CMD_TURN_LEFT;
+        if (rx > 0) bits |= CMD_TURN_RIGHT;
+        if (player) player->controls |= bits;
+        if (ry != 0) {
+            view->pitch = static_cast<std::int16_t>(view->pitch + (ry < 0 ? 4 : -4));
+            ConfigureView(view);
+        }
+        return;
+    }
+    playerAnalog.forward = -ly;
+    playerAnalog.side = -lx;
+    if (rx != 0) {
+        controls.turnCarry -= (std::int64_t{FixMul(rx, controls.padSensitivity)} * ScaleToFrame(PAD_TURN_RATE)) >> 16;
+        playerAnalog.turn += WholeOf(controls.turnCarry);
+    }
+    if (ry != 0) {
+        const std::int64_t look = (std::int64_t{FixMul(ry, controls.padSensitivity)} * ScaleToFrame(PAD_PITCH_RATE)) >> 16;
+        controls.pitchCarry += controls.mouseInvert ? look : -look;
+        const std::int32_t pitch = WholeOf(controls.pitchCarry);
+        if (pitch != 0) {
+            view->pitch = static_cast<std::int16_t>(std::clamp(view->pitch + pitch, -127, 128));
+            ConfigureView(view);
+        }
+    }
+}
+
 }  // namespace
 
 void ResetControlState() {
@@ -362,4 +404,5 @@ void ReadControlsAfterDebugScreen() {
     MouseLook(view, x, y);
     LookKeys(view);
     if (view->object) MovementKeys(view->object, x, y);
+    PadSticks(view, view->object);
 }

@@ -45,12 +45,6 @@ struct ControlsState {
     Fixed padAxes[6] = {};  // PadAxis order, -1 to 1 (the triggers 0 to 1)
 };
 
-// The pad's axes in the standard layout (y grows downward, as the sticks report it).
-enum PadAxis : std::uint8_t { PAD_LEFT_X, PAD_LEFT_Y, PAD_RIGHT_X, PAD_RIGHT_Y, PAD_TRIGGER_LEFT, PAD_TRIGGER_RIGHT, PAD_AXIS_COUNT };
-// "leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"; PAD_AXIS_COUNT for
-// another name.
-PadAxis PadAxisFromName(const char* name);
-const char* PadAxisName(PadAxis axis);
 // A pad's button or axis changed (from a script, a recording or the device).
 void SetPadButton(std::uint8_t button, bool down);
 void SetPadAxis(PadAxis axis, Fixed value);
