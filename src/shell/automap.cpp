@@ -8,6 +8,7 @@
 #include "render/views.h"
 #include "shell/bindings.h"
 #include "shell/controls.h"
+#include "shell/level.h"
 #include "shell/overlay.h"
 #include "world/fixmath.h"
 #include "world/memory.h"
@@ -24,7 +25,15 @@ struct Automap {
     PressLatch toggle, zoomIn, zoomOut;
     std::int32_t zoom = ZOOM_START;
     std::vector<std::uint8_t> seen;  // by region record id
+    std::int64_t zone = -1;          // the zone load they were seen in
 } automap;
+
+// The seen bits are of the zone loaded last: a new load forgets them.
+void FollowZone() {
+    if (automap.zone == ZoneLoads()) return;
+    automap.zone = ZoneLoads();
+    automap.seen.clear();
+}
 
 bool NamedOneOf(const Handler* handler, std::initializer_list<const char*> names) {
     if (!handler) return false;
@@ -80,6 +89,7 @@ void ShowAutomap(bool shown) { automap.shown = shown; }
 std::int32_t AutomapZoom() { return automap.zoom; }
 
 void NoteSeenRegions() {
+    FollowZone();
     for (std::int32_t i = 0; i < world.regions.count; ++i) {
         const Region* region = world.regions.at<Region>(i);
         if (!PlayerViewVisited(region)) continue;
@@ -90,11 +100,15 @@ void NoteSeenRegions() {
 }
 
 bool RegionSeen(const Region* region) {
+    FollowZone();
     const auto id = static_cast<std::size_t>(RecordId(region));
     return id < automap.seen.size() && automap.seen[id] != 0;
 }
 
-void ForgetSeenRegions() { automap.seen.clear(); }
+void ForgetSeenRegions() {
+    automap.seen.clear();
+    automap.zone = ZoneLoads();
+}
 
 std::vector<std::uint8_t> SeenRegionBits() {
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(world.regions.count), 0);

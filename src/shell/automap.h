@@ -6,7 +6,7 @@
 //
 // A region is seen once the player's view has visited it in a frame drawn (the region the
 // player stands in and every region seen through an opening). The seen bits are forgotten
-// when a zone loads.
+// when a zone loads (shell/level's count of loads).
 #pragma once
 #include <cstdint>
 #include <vector>

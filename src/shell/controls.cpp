@@ -13,6 +13,7 @@
 #include "render/views.h"
 #include "shell/debugscreen.h"
 #include "shell/level.h"
+#include "shell/padstate.h"
 #include "shell/timing.h"
 #include "sim/movement.h"
 #include "world/frametime.h"
@@ -40,12 +41,7 @@ bool InputHeld(const Input& input) {
     switch (input.kind) {
         case Input::KEY: return KeyHeld(input.code);
         case Input::MOUSE: return input.code >= 1 && input.code <= 3 && (tickButtons & (1 << (input.code - 1))) != 0;
-        case Input::PAD: {
-            // The triggers are axes too: past half their travel they are held.
-            if (input.code == PAD_LEFT_TRIGGER && controls.padAxes[PAD_TRIGGER_LEFT] > FIX_ONE / 2) return true;
-            if (input.code == PAD_RIGHT_TRIGGER && controls.padAxes[PAD_TRIGGER_RIGHT] > FIX_ONE / 2) return true;
-            return input.code < 32 && (controls.padButtons & (1u << input.code)) != 0;
-        }
+        case Input::PAD: return PadButtonHeld(input.code);
     }
     return false;
 }
@@ -59,16 +55,6 @@ bool Held(Action action) {
 }  // namespace
 
 bool ActionHeld(Action action) { return Held(action); }
-
-void SetPadButton(std::uint8_t button, bool down) {
-    if (button >= 32) return;
-    if (down) controls.padButtons |= 1u << button;
-    else controls.padButtons &= ~(1u << button);
-}
-
-void SetPadAxis(PadAxis axis, Fixed value) {
-    if (axis < PAD_AXIS_COUNT) controls.padAxes[axis] = std::clamp<Fixed>(value, -FIX_ONE, FIX_ONE);
-}
 
 void UseControlSettings(const Settings& settings) {
     controls.bindings = settings.bindings;
@@ -293,7 +279,7 @@ void MovementKeys(Object* player, std::int32_t x, std::int32_t y) {
 
 // A stick's axis past the dead zone (as it stands; 0 within the dead zone).
 Fixed PastDeadZone(PadAxis axis) {
-    const Fixed v = controls.padAxes[axis];
+    const Fixed v = pad.axes[axis];
     return (v < 0 ? -v : v) < controls.padDeadZone ? 0 : v;
 }
 
@@ -378,8 +364,7 @@ void StartControls() {
     // A run starts with no quit asked and nothing of an earlier run's mouse or pad.
     controls.quitRequested = 0;
     controls.turnCarry = controls.pitchCarry = 0;
-    controls.padButtons = 0;
-    std::fill(std::begin(controls.padAxes), std::end(controls.padAxes), Fixed{0});
+    ResetPad();
     if (mousePresent) controls.mouseMode = 1;
     WantMouse(controls.mouseMode != 0);
 }

@@ -40,14 +40,8 @@ struct ControlsState {
     Fixed padSensitivity = FIX_ONE;
     // The parts of an Angle unit and of a pitch step the mouse has moved and not yet turned.
     std::int64_t turnCarry = 0, pitchCarry = 0;
-    // The gamepad as the input has it: its buttons (bit PadButton) and its axes.
-    std::uint32_t padButtons = 0;
-    Fixed padAxes[6] = {};  // PadAxis order, -1 to 1 (the triggers 0 to 1)
 };
 
-// A pad's button or axis changed (from a script, a recording or the device).
-void SetPadButton(std::uint8_t button, bool down);
-void SetPadAxis(PadAxis axis, Fixed value);
 
 // The preset, bindings, mouse and pad of the settings become the controls'.
 void UseControlSettings(const Settings& settings);

@@ -9,7 +9,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
-#include "shell/controls.h"
+#include "shell/padstate.h"
 
 namespace {
 

@@ -96,7 +96,15 @@ const char* const USAGE =
     "Scripts (-script FILE): one event a line, FRAME down KEY, FRAME up KEY,\n"
     "FRAME mouse DX DY BUTTONS, FRAME shot FILE; frames count from 0, # starts a comment.\n"
     "KEY is up down left right esc f1 f2 f10 f12 ctrl rctrl alt ralt lshift rshift tab\n"
-    "caps m w x a d s 1 2 kp2 kp4 kp5 kp6 kp8 kpslash kpstar kpdot, or a code like 0xC8.\n";
+    "caps m w x a d s 1 2 kp2 kp4 kp5 kp6 kp8 kpslash kpstar kpdot, any other key by its\n"
+    "name (a to z, 0 to 9, f3 to f11, space, enter, pause, minus, equals...), or a code\n"
+    "like 0xC8.\n"
+    "\n"
+    "Keys (classic): arrows walk and turn, Alt strafes, right Shift runs, Ctrl fires, Tab\n"
+    "and Caps Lock fly up and down, W X A D S look, 1 2 the zones, F1 help, F2 debug, F3 the\n"
+    "menu, F5 the position readout, Pause, - = and F8 the sound, F10 a screenshot, Esc quits.\n"
+    "In a window Alt+Enter toggles full screen. The world steps 35 times a second; frames\n"
+    "drawn faster show it between two steps.\n";
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
@@ -542,6 +550,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
         *status = 2;
         return false;
     }
+    SetSoundVolume(program.run.settings.sound.volume, program.run.settings.sound.muted);
     InstallInterruptSignal();
     program.hostCanWait = hostCanWait;
     program.active = true;

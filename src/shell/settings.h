@@ -30,7 +30,7 @@ struct Settings {
         std::int32_t vsync = -1;         // -1: the preset's (off in classic, on in modern)
     } screen;
     struct {
-        std::int32_t volume = 80;        // 0 to 100
+        std::int32_t volume = 80;        // 0 to 100 (the sound's own default)
         bool muted = false;
     } sound;
 

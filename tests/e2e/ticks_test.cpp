@@ -11,6 +11,7 @@
 #include "play_script.h"
 #include "shell/framehashes.h"
 #include "shell/ticks.h"
+#include "world/events.h"
 #include "world/world.h"
 
 namespace {
@@ -128,4 +129,23 @@ TEST(Ticks, AHoldJustAfterTheStartGoesAsFarAsLater) {
         const double second = Distance(b.poses[static_cast<std::size_t>(late - 1)], b.poses.back());
         EXPECT_NEAR(first, second, second * 0.05) << fps;
     }
+}
+
+// The lift runs its whole cycle in the same time at every fast frame rate, to a tick.
+TEST(Ticks, ALiftsCycleTakesTheSameTimeAtEveryFastFrameRate) {
+    std::vector<double> periods;
+    for (const std::int32_t fps : {70, 144, 1000}) {
+        std::vector<double> stops;  // seconds of virtual time
+        PlayScript(
+            "ZAV.ZON", std::to_string(20 * fps) + " down esc\n",
+            [&](std::int64_t frame) {
+                if (frame < 0) return;
+                for (const WorldEvent& e : TickEvents())
+                    if (e.kind == EventKind::LiftStop) stops.push_back(static_cast<double>(frame) / fps);
+            },
+            fps);
+        ASSERT_GE(stops.size(), 3u) << fps;
+        periods.push_back(stops[2] - stops[0]);  // a full cycle: up and down
+    }
+    for (double p : periods) EXPECT_NEAR(p, periods[0], 1.0 / 35 + 1e-9);
 }

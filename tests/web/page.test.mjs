@@ -14,6 +14,24 @@ import {
 const built = existsSync(join(webBuild, 'zav.wasm')) && existsSync(join(nativeBuild, 'zav'));
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// In the page Esc opens the menu (the browser keeps Esc for itself): the run ends by the
+// menu's Quit, once confirmed.
+async function quitByTheMenu(page) {
+  const press = async (key) => {
+    await page.keyboard.down(key);
+    await sleep(80);
+    await page.keyboard.up(key);
+    await sleep(80);
+  };
+  await press('Escape');
+  await sleep(300);
+  assert.ok(!(await page.title()).startsWith('zav: exit'), 'Esc opened the menu and did not end the run');
+  for (let i = 0; i < 3; ++i) await press('ArrowDown');
+  await press('Enter');
+  await press('ArrowDown');
+  await press('Enter');
+}
+
 describe('the page', { skip: built ? false : 'no web build (make web)' }, () => {
   let browser, server, work;
   before(async () => {
@@ -143,7 +161,7 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
         [sign(moved.x - before.x), sign(moved.y - before.y), moved.angle - before.angle],
         [sign(nativeAfter.x - nativeBefore.x), sign(nativeAfter.y - nativeBefore.y), nativeAfter.angle - nativeBefore.angle]);
       assert.notDeepEqual([moved.x, moved.y], [before.x, before.y]);
-      await page.keyboard.press('Escape');
+      await quitByTheMenu(page);
       await page.waitForFunction(() => document.title.startsWith('zav: exit'));
       assert.equal(await page.title(), 'zav: exit 0');
       assert.match(await page.$eval('#statistics', (e) => e.textContent), /Total frames drawn: \d+/);
@@ -170,7 +188,7 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
       assert.ok(later.posted > first.posted, `frames posted: ${first.posted}, then ${later.posted}`);
       // A second of playing takes about a second of frames from the engine's mix.
       assert.ok(later.played - first.played > 24000, `frames played in a second: ${later.played - first.played}`);
-      await page.keyboard.press('Escape');
+      await quitByTheMenu(page);
       await page.waitForFunction(() => document.title.startsWith('zav: exit'));
       assert.equal(await page.title(), 'zav: exit 0');
     } finally {
