@@ -270,6 +270,20 @@ bool ReadsRowsInOrder(const ColumnDraw& run) {
     return run.vStep == FIX_ONE && (run.v & 0xFFFF) == 0 && ReadsRowsInRange(run);
 }
 
+// One column of an overlay drawn at one view pixel a picture pixel: translucent through the
+// mix table, or masked with its transparent ends passed over rather than drawn as nothing.
+void DrawOverlayColumn(ColumnDraw run, bool translucent) {
+    if (translucent) {
+        DrawTranslucentColumn(run);
+        return;
+    }
+    if (ReadsRowsInRange(run)) TrimTransparentEnds(run);
+    if (ReadsRowsInOrder(run))
+        DrawMaskedRows(run);
+    else
+        DrawMaskedColumn(run);
+}
+
 // The shading map `shade` of the view's light level, clamped to the palette.
 const std::uint8_t* OverlayShadeMap(const View& view, std::int32_t shade) {
     const ViewShading shading = ShadingOf(&view);
@@ -328,6 +342,8 @@ void DrawMagnifiedPicture(const View& view, const Picture& pic, const std::uint8
         run.dest = view.rows[y0 * n] + at;
         if (recorder)
             RecordBlockColumn(*recorder, run, n, at);
+        else if (n == 1)
+            DrawOverlayColumn(run, translucent);  // a widened field at 320 x 200: one pixel a texel
         else
             DrawBlockColumn(run, n, at, 0, view.width);
     }
@@ -351,8 +367,17 @@ void DrawBlockColumn(const ColumnDraw& run, std::int32_t n, std::int32_t column,
             for (std::int32_t r = 0; r < n; ++r, block += stride)
                 for (std::int32_t c = 0; c < width; ++c) block[c] = mix[block[c]];
         } else if (t != 0) {
-            for (std::int32_t r = 0; r < n; ++r, block += stride)
-                std::memset(block, run.shade[t], static_cast<std::size_t>(width));
+            const std::uint8_t pixel = run.shade[t];
+            if (width == 4) {
+                // A whole block at -res 4: one four-byte store a row.
+                const std::uint32_t four = pixel * 0x01010101u;
+                for (std::int32_t r = 0; r < n; ++r, block += stride) std::memcpy(block, &four, 4);
+            } else if (width == 1) {
+                for (std::int32_t r = 0; r < n; ++r, block += stride) *block = pixel;
+            } else {
+                for (std::int32_t r = 0; r < n; ++r, block += stride)
+                    std::memset(block, pixel, static_cast<std::size_t>(width));
+            }
         }
     }
 }
@@ -404,13 +429,6 @@ void DrawPictureRef(View* target, TextureRef* ref, std::int32_t x, std::int32_t 
         run.count = static_cast<std::uint16_t>(h);
         run.source = pic->pixels + static_cast<std::int64_t>(column) * pic->height;
         KeepColumnInPicture(run, *pic, column);
-        // Transparent texels at either end are passed over rather than drawn as nothing.
-        if (shade >= 0 && ReadsRowsInRange(run)) TrimTransparentEnds(run);
-        if (shade < 0)
-            DrawTranslucentColumn(run);
-        else if (ReadsRowsInOrder(run))
-            DrawMaskedRows(run);
-        else
-            DrawMaskedColumn(run);
+        DrawOverlayColumn(run, shade < 0);
     }
 }
