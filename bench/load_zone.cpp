@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../tests/fixtures/world.h"
+#include "shell/engine.h"
 #include "shell/level.h"
 #include "world/zone.h"
 
@@ -48,18 +49,16 @@ void LoadLoop(benchmark::State& state, fixture::Archive& archive, const char* zo
 void BM_LoadDemoZone(benchmark::State& state) {
     const std::filesystem::path dat = std::filesystem::path(ZAV_BINARY_DIR) / "baseline" / "BASELINE.DAT";
     if (std::filesystem::exists(dat) && ArchiveOpen(dat.c_str()) && ArchiveEntrySize("ZAV.ZON") > 0) {
-        InitEngineMemory();
-        InitFrameTime();
-        RegisterBehaviours();
-        InitViewSystem(320, 200);
+        EngineParts parts;
+        parts.closeArchive = true;  // opened above
+        parts.mathTables = MathTables::LEFT;
+        parts.viewWidth = 320;
+        parts.viewHeight = 200;
+        EngineScope engine(std::move(parts));
         for (auto _ : state) LoadZone("ZAV.ZON");
         state.counters["walls"] = world.walls.count;
         state.counters["regions"] = world.regions.count;
         state.counters["objects"] = world.objects.count;
-        FreeEngineMemory();
-        FreeFrameTime();
-        ReleaseViewSystem();
-        ArchiveClose();
         state.SetLabel("BASELINE.DAT");
         return;
     }

@@ -27,12 +27,16 @@ inline ScratchArchive& FuzzBackdrop() {
         SetActiveBackend(OpenHeadlessBackend());
         UseVirtualTime(35);
         a->Init();
-        SetGraphicsMode();
-        InstallKeyboard();
-        StartControls();
-        InitMouse(ScreenWidth(), ScreenHeight(), 8, 8);
-        InstallTimer(0);
-        SetRateMeasurement(1192755, 1192755 >> 1);
+        // The platform's part of the program's start (graphics mode, keyboard, mouse,
+        // timer and the measurement, with the default settings), never taken down.
+        EngineParts platform;
+        platform.graphicsMode = true;
+        platform.input = true;
+        platform.timer = true;
+        platform.engine = false;
+        platform.viewSystem = false;
+        static EngineScope* platformScope = new EngineScope(std::move(platform));
+        (void)platformScope;
         return a;
     }();
     return *archive;
@@ -50,11 +54,7 @@ public:
                   Kind kind = FRESH)
         : kind_(kind) {
         FuzzBackdrop().OpenWith(entries, data, size);
-        if (!engineUp) {
-            InitEngine();
-            InitViewSystem(ScreenWidth(), ScreenHeight());
-        }
-        engineUp = true;
+        if (!engine) engine = new EngineScope(EngineParts{});  // the engine's part, at the screen's size
     }
     ~EngineSession() {
         EndFrames();
@@ -62,10 +62,8 @@ public:
         for (std::uint32_t code = 0; code < 256; ++code)
             if (keyState[code]) KeyboardKeyChange(static_cast<std::uint8_t>(code), false);
         if (kind_ == LASTING && !failed_) return;
-        try {
-            ShutdownEngine();
-        } catch (const FatalErrorException&) {}
-        engineUp = false;
+        delete engine;
+        engine = nullptr;
     }
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;
@@ -104,7 +102,9 @@ public:
     }
 
 private:
-    static inline bool engineUp = false;
+    // Never destroyed at exit: an engine a lasting session left up stays up, as in the
+    // program until its own shut-down.
+    static inline EngineScope* engine = nullptr;
     Kind kind_;
     bool failed_ = false;
 };

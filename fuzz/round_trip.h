@@ -6,7 +6,7 @@
 #include <string>
 
 #include "scratch_archive.h"
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/commands.h"
 
 template <typename File>

@@ -91,6 +91,9 @@ constexpr std::int32_t ZONE_OBJECT_MAX_SPEED = 36;      // motion values
 constexpr std::int32_t ZONE_OBJECT_ACCEL = 44;          // motion values
 constexpr std::int32_t ZONE_OBJECT_TAG = 52;            // int16
 
+// The screen a zone's views are laid out for (a larger screen shows the layout magnified).
+constexpr std::int32_t ZONE_LAYOUT_WIDTH = 320;
+constexpr std::int32_t ZONE_LAYOUT_HEIGHT = 200;
 constexpr std::int32_t ZONE_VIEW_SIZE = 27;
 constexpr std::int32_t ZONE_VIEW_OBJECT = 0;          // int16 object index
 constexpr std::int32_t ZONE_VIEW_SHADE_DISTANCE = 2;  // int16

@@ -26,7 +26,9 @@ struct Backend {
 };
 
 struct BackendOptions {
-    std::int32_t scale;  // whole window scale factor; 0: the largest that fits
+    std::int32_t scale;       // whole window scale factor; 0: the largest that fits
+    bool vsync = false;       // present in step with the display's refresh
+    bool fullScreen = false;  // open full screen (Alt+Enter still toggles)
 };
 
 // The headless backend is always available; the window needs a display.

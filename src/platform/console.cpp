@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/video.h"
 
 Console console;
 
 namespace {
 
 bool echo = true;
+bool consoleShown = true;  // the text mode is on until the graphics mode is set
 
 // Code page 437, bytes 80h to FFh.
 const char* const highHalf[128] = {
@@ -102,8 +102,10 @@ void ConsoleWrite(const char* text, std::size_t length) {
         std::fwrite(out.data(), 1, out.size(), stdout);
         std::fflush(stdout);
     }
-    if (!graphicsMode) ActiveBackend().present();
+    if (consoleShown) ActiveBackend().present();
 }
+
+void ShowConsole(bool shown) { consoleShown = shown; }
 
 void ConsoleWrite(const std::string& text) { ConsoleWrite(text.data(), text.size()); }
 

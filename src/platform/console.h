@@ -22,6 +22,9 @@ void ConsoleWrite(const std::string& text);
 void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Empties the console and puts the cursor home (the text mode is set afresh).
 void ConsoleClear();
+// Whether the console is what the screen shows (the text mode, as at start): then every
+// write is presented at once. The video mode switches set it.
+void ShowConsole(bool shown);
 // One console row as text, trailing spaces dropped.
 std::string ConsoleRowText(int row);
 

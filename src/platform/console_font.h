@@ -1,4 +1,4 @@
-// The bitmap font the window draws the text console with: 8 x 16 cells of code page
+// The bitmap font the window and the page draw the text console with: 8 x 16 cells of code page
 // 437 (ASCII, the line-drawing and block characters; '?' stands in for the rest).
 #pragma once
 #include <cstdint>

@@ -52,7 +52,6 @@ void SetScreenShape(std::int32_t scale, bool wide) {
 
 std::int32_t ScreenScale() { return screenScale; }
 std::int32_t ScreenMargin() { return screenWide ? WIDE_MARGIN * screenScale : 0; }
-bool ScreenWide() { return screenWide; }
 
 void SetGraphicsMode() {
     std::vector<std::uint8_t>& pixels = ScreenBuffer();
@@ -60,11 +59,13 @@ void SetGraphicsMode() {
     std::memset(pixels.data(), 0, pixels.size());
     DefaultPalette();
     graphicsMode = 1;
+    ShowConsole(false);
     ActiveBackend().present();
 }
 
 void SetTextMode() {
     graphicsMode = 0;
+    ShowConsole(true);
     ConsoleClear();
     ActiveBackend().present();
 }

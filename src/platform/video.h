@@ -29,7 +29,6 @@ constexpr std::int32_t MAX_SCREEN_SCALE = 8;
 void SetScreenShape(std::int32_t scale, bool wide);
 std::int32_t ScreenScale();   // N
 std::int32_t ScreenMargin();  // columns beside the 4:3 picture on each side (0 without -wide)
-bool ScreenWide();
 // 768 bytes: 256 x (red, green, blue), 6-bit values.
 void SetPalette(const std::uint8_t* palette);
 void DrawBackdropPicture(const std::uint8_t* pixels);

@@ -170,6 +170,28 @@ struct RenderContext {
     RunRecorder* recorder = nullptr;
 };
 
+// ---- a view's geometry ----
+
+constexpr Fixed FIELD_OF_VIEW = 0x19A0000;  // 410 Angle units
+constexpr std::int32_t HALF_FIELD_OF_VIEW = 205;
+constexpr Fixed NEAR_DISTANCE = 0x80000;  // 8.0
+
+enum : std::uint16_t {
+    PROBE_NOTHING = 0,
+    PROBE_WALL = 2,
+    PROBE_OBJECT = 4,
+};
+
+// The columns added on each side of a view's 4:3 field (a widened view), kept so that the
+// field keeps at least two columns; and the width of that field.
+inline std::int32_t ViewMargin(const View& view) {
+    const std::int32_t margin = view.margin;
+    if (margin <= 0) return 0;
+    const std::int32_t most = (view.width - 2) / 2;
+    return margin < most ? margin : most < 0 ? 0 : most;
+}
+inline std::int32_t FieldWidth(const View& view) { return view.width - 2 * ViewMargin(view); }
+
 // The entries for every record the tables can hold now (the world's tables grow during play).
 inline void SizeRecordCaches(RenderContext& rc) {
     const auto points = static_cast<std::size_t>(world.points.capacity);

@@ -27,7 +27,6 @@
 #include "platform/video.h"
 #include "render/context.h"
 #include "render/spans.h"
-#include "render/views.h"
 
 enum class RunKind : std::uint8_t {
     COLUMN,  // a textured column (walls, sky): the plain column loop

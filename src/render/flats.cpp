@@ -10,10 +10,10 @@
 #include "base/wrap.h"
 #include "render/context.h"
 #include "render/fill.h"
+#include "render/shading.h"
+#include "render/sky.h"
 #include "render/spans.h"
 #include "render/texels.h"
-#include "render/views.h"
-#include "render/walls.h"
 #include "world/palette.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include "render/drawlist.h"
 #include "render/fill.h"
 #include "render/flats.h"
+#include "render/shading.h"
+#include "render/sky.h"
 #include "render/sprites.h"
 #include "render/testing.h"
 #include "render/texels.h"
@@ -92,24 +94,6 @@ EdgeRays ViewEdgeRays(const View& view) {
     const std::int32_t a = -static_cast<std::int32_t>(view.object->angle) - view.angleOffset;
     return {FixCos(a - HALF_FIELD_OF_VIEW), FixSin(a - HALF_FIELD_OF_VIEW), FixCos(a + HALF_FIELD_OF_VIEW),
             FixSin(a + HALF_FIELD_OF_VIEW)};
-}
-
-const Picture* SkyPicture() {
-    if (!world.skyTexture.texture || world.skyPeriod <= 0) return nullptr;
-    const Picture* picture = world.skyTexture.picture;
-    return PictureDrawable(picture) ? picture : nullptr;
-}
-
-ViewShading ShadingOf(const View* view) {
-    std::int32_t level = view ? view->lightLevel : 0;
-    level = std::clamp<std::int32_t>(level, 0, std::clamp<std::int32_t>(world.lightLevels, 1, 32) - 1);
-    return {world.levelMaps[level], std::max<std::int32_t>(world.shadesPerLevel, 1) - 1};
-}
-
-void SelectViewShading(RenderContext& rc) {
-    const ViewShading shading = ShadingOf(rc.view);
-    rc.shadeMaps = shading.maps;
-    rc.shadeLimit = shading.limit;
 }
 
 RenderContext* CreateRenderContext(std::int32_t columns, std::int32_t rows, std::int32_t fieldColumns) {

@@ -2,6 +2,8 @@
 #include "shell/engine.h"
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "archive/archive.h"
 #include "base/fatal.h"
@@ -15,6 +17,8 @@
 #include "shell/debugscreen.h"
 #include "shell/interpolation.h"
 #include "shell/level.h"
+#include "shell/menu.h"
+#include "shell/overlay.h"
 #include "shell/soundrun.h"
 #include "shell/ticks.h"
 #include "shell/timing.h"
@@ -50,15 +54,17 @@ struct Session {
     EngineStart paused;         // the start-up still to come after the pause
 };
 Session session;
+std::optional<EngineScope> scope;  // the platform and the engine, once started
 
 bool RunEnded() { return controls.quitRequested || InputFeedEnded(session.pass); }
 
-// Start-up from the archive on.
-void FinishStart(const EngineStart& start) {
-    ArchiveOpen(start.archive.c_str());
+// The program's archive and add-ons, opened; a problem is said, an add-on that cannot be
+// opened is fatal.
+void OpenProgramArchive(const std::string& archive, const std::vector<std::string>& addOns) {
+    ArchiveOpen(archive.c_str());
     if (const char* problem = ArchiveOpenProblem())
-        std::fprintf(stderr, "zav: the archive %s %s\n", start.archive.c_str(), problem);
-    for (const std::string& addOn : start.addOns) {
+        std::fprintf(stderr, "zav: the archive %s %s\n", archive.c_str(), problem);
+    for (const std::string& addOn : addOns) {
         const bool opened = ArchiveAddOn(addOn.c_str());
         if (const char* problem = ArchiveAddOnProblem())
             std::fprintf(stderr, "zav: the add-on %s %s\n", addOn.c_str(), problem);
@@ -66,19 +72,25 @@ void FinishStart(const EngineStart& start) {
             std::fprintf(stderr, "zav: the add-on %s cannot be opened\n", addOn.c_str());
         if (!opened) FatalError(ERR_OPEN, addOn.c_str());
     }
-    SetGraphicsMode();
-    const std::int32_t width = ScreenWidth();
-    const std::int32_t height = ScreenHeight();
-    InstallKeyboard();
-    StartControls();
-    InitMouse(width, height, start.settings.deadZoneX, start.settings.deadZoneY);
-    InitEngine();
-    InitViewSystem(width, height);
-    StartFillThreads(FillThreadsToStart(start.settings.fillThreads));
-    InstallTimer(start.settings.timerRate);
-    const Fixed rate = start.settings.timerRate ? IntToFixed(start.settings.timerRate) : STANDARD_TICK_RATE;
-    const std::int32_t check = start.settings.check < 1 || start.settings.check > 3 ? 1 : start.settings.check;
-    SetRateMeasurement(rate, rate >> check);
+}
+
+// The program's parts: all of them, the archive opened by OpenProgramArchive.
+EngineParts ProgramParts(const EngineStart& start) {
+    EngineParts parts;
+    parts.openArchive = [archive = start.archive, addOns = start.addOns] { OpenProgramArchive(archive, addOns); };
+    parts.graphicsMode = true;
+    parts.input = true;
+    parts.fillThreads = FillThreadsToStart(start.settings.fillThreads);
+    parts.timer = true;
+    parts.settings = start.settings;
+    return parts;
+}
+
+// Start-up from the archive on.
+void FinishStart(const EngineStart& start) {
+    EngineParts parts = ProgramParts(start);
+    scope.emplace();
+    scope->Start(std::move(parts));
     const std::int32_t waitMillis = start.hostCanWait ? WAIT_POLL_MILLIS : 0;
     if (start.chooseFeed || start.feed.waitMillis != waitMillis) {
         FeedSetup feed = start.feed;
@@ -107,8 +119,10 @@ bool DrawPass(const FrameHooks& hooks) {
     if (between) RestoreTickState();
     DrawFpsBar();
     if (hooks.world) hooks.world(session.pass);
+    DrawMenu();
     PresentScreen();
     if (hooks.after) hooks.after(session.pass);
+    EndOverlay();
     ++session.pass;
     if (RunEnded()) {
         session.stage = STAGE_ENDED;
@@ -171,25 +185,97 @@ void Quietly(F step) {
     } catch (...) {}
 }
 
-}  // namespace
-
-void InitEngine() {
-    InitEngineMemory();
-    InitFrameTime();
-    RegisterBehaviours();
-    LoadMathTables();
-    SetFrameRate(12 * FIX_ONE);
-    frameTime.framesDrawn = 0;
-    rateMeasure.timingActive = 0;
-    rateMeasure.fpsBarLength = 0;  // a new run's screen shows no bar yet
-    rateMeasure.lastTickFixed = false;
+// The shut-down's steps in their order, each handed to `take`.
+template <typename Take>
+void ShutDownParts(const EngineParts& p, Take take, bool withArchive) {
+    take(StopFrameTiming);
+    if (p.engine || p.viewSystem || p.fillThreads > 0) {
+        take(StopFillThreads);
+        if (p.engine) {
+            take(FreeEngineMemory);
+            take(FreeFrameTime);
+        }
+        if (p.viewSystem) take(ReleaseViewSystem);
+    }
+    if (p.timer) take(RemoveTimer);
+    if (p.input) take(RemoveKeyboard);
+    if (p.graphicsMode) take(SetTextMode);
+    if (withArchive && (p.openArchive || p.closeArchive)) take(ArchiveClose);
 }
 
-void ShutdownEngine() {
-    StopFillThreads();
-    FreeEngineMemory();
-    FreeFrameTime();
-    ReleaseViewSystem();
+}  // namespace
+
+EngineScope::EngineScope(EngineParts parts) {
+    try {
+        Start(std::move(parts));
+    } catch (...) {
+        ShutDownParts(parts_, [](auto step) { Quietly(step); }, true);
+        up_ = false;
+        throw;
+    }
+}
+
+EngineScope::~EngineScope() {
+    if (up_) ShutDownParts(parts_, [](auto step) { Quietly(step); }, true);
+}
+
+void EngineScope::Start(EngineParts parts) {
+    parts_ = std::move(parts);
+    up_ = true;
+    const EngineParts& p = parts_;
+    if (p.openArchive) p.openArchive();
+    if (p.graphicsMode) SetGraphicsMode();
+    const std::int32_t width = ScreenWidth();
+    const std::int32_t height = ScreenHeight();
+    if (p.input) {
+        InstallKeyboard();
+        StartControls();
+        InitMouse(width, height, p.settings.deadZoneX, p.settings.deadZoneY);
+    }
+    if (p.engine) {
+        InitEngineMemory();
+        InitFrameTime();
+        if (p.behaviours) RegisterBehaviours();
+        if (p.mathTables == MathTables::FROM_ARCHIVE) {
+            if (p.mathTablesFailed) {
+                try {
+                    LoadMathTables();
+                } catch (const FatalErrorException& e) { p.mathTablesFailed(e); }
+            } else {
+                LoadMathTables();
+            }
+        } else if (p.mathTables == MathTables::GENERATED) {
+            GenerateMathTables(sineTable, cosineTable, atanTable);
+        }
+        SetFrameRate(12 * FIX_ONE);
+        frameTime.framesDrawn = 0;
+        rateMeasure.timingActive = 0;
+        rateMeasure.fpsBarLength = 0;  // a new run's screen shows no bar yet
+        rateMeasure.lastTickFixed = false;
+    }
+    if (p.viewSystem) InitViewSystem(p.viewWidth ? p.viewWidth : width, p.viewHeight ? p.viewHeight : height);
+    if (p.fillThreads > 0) StartFillThreads(p.fillThreads);
+    if (p.timer) {
+        InstallTimer(p.settings.timerRate);
+        const Fixed rate = p.settings.timerRate ? IntToFixed(p.settings.timerRate) : STANDARD_TICK_RATE;
+        const std::int32_t check = p.settings.check < 1 || p.settings.check > 3 ? 1 : p.settings.check;
+        SetRateMeasurement(rate, rate >> check);
+    }
+}
+
+void EngineScope::Stop() {
+    if (!up_) return;
+    up_ = false;
+    ShutDownParts(parts_, [](auto step) { step(); }, true);
+}
+
+void EngineScope::StopAfterFatalError() {
+    up_ = false;
+    StopAfterFatalError(parts_);
+}
+
+void EngineScope::StopAfterFatalError(const EngineParts& parts) {
+    ShutDownParts(parts, [](auto step) { Quietly(step); }, false);
 }
 
 void StartFrames(const FeedSetup& feed) {
@@ -245,6 +331,14 @@ bool RunFrame(const FrameHooks& hooks) {
     }
     BeginFrameInput(session.pass);
     if (hooks.input) hooks.input(session.pass);
+    if (UpdateMenu()) {
+        // The menu or the pause holds the world: the frame shows it as it stands.
+        if (FeedAskedToEnd()) controls.quitRequested = 1;
+        viewBehaviours.stepsAtTick = true;  // nor does the view step: its bob and gun stand too
+        session.ticksThisPass = session.ticksLeft = 0;
+        tickClock.fraction = 0;
+        return DrawPass(hooks);
+    }
     return BeginPassTicks(hooks);
 }
 
@@ -258,22 +352,23 @@ RunEnd StopPlatformAndEngine(const std::function<void()>& lastScreen) {
     end.elapsedHundredths = PlatformClockHundredths() - session.startHundredths;
     end.recorded = EndFrames();
     if (lastScreen) lastScreen();
-    StopFrameTiming();
-    ShutdownEngine();
-    RemoveTimer();
-    RemoveKeyboard();
-    SetTextMode();
-    ArchiveClose();
+    if (scope) {
+        scope->Stop();
+        scope.reset();
+    }
     session.stage = STAGE_IDLE;
     return end;
 }
 
 void StopPlatformAndEngineAfterFatalError() {
     Quietly([] { FinishInputFeedAfterFatalError(session.pass); });
-    Quietly(StopFrameTiming);
-    Quietly(ShutdownEngine);
-    Quietly(RemoveTimer);
-    Quietly(RemoveKeyboard);
-    Quietly(SetTextMode);
+    if (scope) {
+        scope->StopAfterFatalError();
+        scope.reset();
+    } else {
+        // The start failed before the platform and the engine were up: the shut-down's
+        // steps all the same, as the program has always taken them.
+        EngineScope::StopAfterFatalError(ProgramParts(EngineStart{}));
+    }
     session.stage = STAGE_IDLE;
 }

@@ -1,8 +1,10 @@
 // The engine driven from outside, in three calls: StartPlatformAndEngine brings up the
 // archive, the platform and the engine and loads the start zone, RunFrame plays one pass
-// of the frame loop, StopPlatformAndEngine takes everything down again in order. The
-// program, the benchmarks, the fuzz targets and the tests all go through them, so the
-// start-up order, the frame and the shut-down order are written once, here.
+// of the frame loop, StopPlatformAndEngine takes everything down again in order. Under
+// them, EngineScope starts and stops the parts in the one order; a driver that needs only
+// some of them (the tests' fixtures, zavtool check, the fuzz targets, the benchmarks)
+// takes a scope of those parts. So the start-up order, the frame and the shut-down order
+// are written once, here.
 //
 // Nothing in RunFrame blocks for longer than one poll of the input: the start-up pause
 // and the debug screen's waits are states that later calls advance, so a host that must
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "shell/inputfeed.h"
 
 constexpr std::int32_t DEFAULT_DEAD_ZONE = 8;
@@ -88,6 +91,67 @@ void StopPlatformAndEngineAfterFatalError();
 void StartFrames(const FeedSetup& feed);
 bool EndFrames();
 
-// The engine's own part of start-up and shut-down.
-void InitEngine();
-void ShutdownEngine();
+// Where the engine's maths tables come from: "MATH.DAT" of the open archive (as the
+// program), generated from their definitions (worlds built in the tables, with no
+// archive), or left as allocated (nothing in the run reads them).
+enum class MathTables : std::uint8_t { FROM_ARCHIVE, GENERATED, LEFT };
+
+// The parts an EngineScope brings up. Each part chosen is taken in the one start-up order
+// and put down in the one shut-down order; a part left out is left as the caller has it.
+struct EngineParts {
+    // Opens the archive (and its add-ons), first of all; the archive is then closed last.
+    // Null: the archive is the caller's, and closed last only with closeArchive.
+    std::function<void()> openArchive;
+    bool closeArchive = false;
+    bool graphicsMode = false;  // the graphics mode, and the text mode again at the end
+    bool input = false;         // the keyboard, the controls and the mouse (dead zones)
+    // The engine itself: its memory and tables, frame time, the behaviours, the maths
+    // tables and the frame rate of start-up. Without it the scope holds the platform only.
+    bool engine = true;
+    bool behaviours = true;  // the behaviours registered (the handler registry)
+    MathTables mathTables = MathTables::FROM_ARCHIVE;
+    // When set, a maths table load that fails is handed to it and the start goes on
+    // (zavtool check reports it); otherwise the fatal error ends the start.
+    std::function<void(const FatalErrorException&)> mathTablesFailed;
+    // The view system, for views of at most viewWidth x viewHeight (0 x 0: the screen's
+    // size once the graphics mode is set).
+    bool viewSystem = true;
+    std::int32_t viewWidth = 0;
+    std::int32_t viewHeight = 0;
+    std::int32_t fillThreads = 0;  // the fill threads started (0: none)
+    bool timer = false;            // the timer and the frame-rate measurement (the settings')
+    StartSettings settings;
+};
+
+// Start-up in the one order: archive, graphics mode, keyboard, controls, mouse, engine (memory,
+// frame time, behaviours, maths tables, frame rate), view system, fill threads, timer,
+// frame-rate measurement. Shut-down in the one order: frame timing, engine (fill threads,
+// memory, frame time, view system), timer, keyboard, text mode, archive. Every failure of
+// the start is a fatal error.
+class EngineScope {
+public:
+    // Nothing up yet: Start brings the parts up.
+    EngineScope() = default;
+    // Starts the parts; when the start fails, what it brought up comes down again (as the
+    // destructor takes it down) and the error goes on.
+    explicit EngineScope(EngineParts parts);
+    // The shut-down, each step taken even when an earlier one fails (nothing escapes),
+    // unless Stop or StopAfterFatalError already ran.
+    ~EngineScope();
+    EngineScope(const EngineScope&) = delete;
+    EngineScope& operator=(const EngineScope&) = delete;
+
+    // Starts the parts; a failure leaves them to StopAfterFatalError (the program).
+    void Start(EngineParts parts);
+    // The shut-down; a fatal error in it ends it there (the program reports it).
+    void Stop();
+    // The shut-down after a fatal error, each step taken even when an earlier one fails
+    // and whether or not the start reached it; the archive stays open.
+    void StopAfterFatalError();
+    // The same for parts no scope holds (a start that never began).
+    static void StopAfterFatalError(const EngineParts& parts);
+
+private:
+    EngineParts parts_;
+    bool up_ = false;  // Start ran and no shut-down has yet
+};

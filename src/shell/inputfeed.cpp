@@ -25,6 +25,7 @@ struct Feed {
     std::int32_t playFraction = 0;
     bool playFixed = false;
     bool started = false;
+    bool endAsked = false;     // the feed pressed Esc itself: -frames ran out, or Ctrl+C
     bool framesBegun = false;  // the header is written with the first frame
 };
 Feed feed;
@@ -40,6 +41,7 @@ void Apply(const InputEvent& e, std::vector<InputEvent>* log) {
 }
 
 void ApplyEsc(std::vector<InputEvent>* log) {
+    feed.endAsked = true;
     if (keyState[KEY_ESC]) return;
     InputEvent esc{};
     esc.kind = InputEvent::KEY;
@@ -231,6 +233,8 @@ bool PlayedFrameSteps(std::int32_t* ticks, std::int32_t* fraction, bool* fixedTi
     *fixedTicks = feed.playFixed;
     return true;
 }
+
+bool FeedAskedToEnd() { return feed.started && feed.endAsked; }
 
 bool PlayingRecording() { return feed.started && feed.setup.source == FEED_PLAYBACK; }
 

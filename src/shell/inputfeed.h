@@ -37,6 +37,9 @@ bool PlayingRecording();
 bool PlayedRunStartsByClock();
 // What the current frame ran, for the recording being written.
 void RecordFrameSteps(std::int32_t ticks, std::int32_t fraction, bool fixedTicks);
+// True once the feed has pressed Esc itself (the frame count of -frames is drawn, or
+// Ctrl+C): the run ends even while the menu or the pause holds the world.
+bool FeedAskedToEnd();
 // True when a played-back recording has ended before this frame.
 bool InputFeedEnded(std::int64_t frame);
 // Ends the recording with the frame at which the run ended and puts it in place. False,

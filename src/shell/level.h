@@ -5,6 +5,7 @@
 
 // Unloads the current zone, then loads the named zone entry ("ZAV.ZON"): its records read
 // (world), each object placed in the region that holds it (the region search, sim), each
-// view made ready to be drawn (render), the zone marked loaded and MSG_INIT broadcast.
+// view placed on the screen and made ready to be drawn (render), the zone marked loaded
+// and MSG_INIT broadcast.
 // Every failure is fatal; a malformed entry ends with ERR_FORMAT and its name.
 void LoadZone(const char* name);

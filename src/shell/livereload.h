@@ -23,9 +23,8 @@ struct ContentRebuild {
 using ContentBuilderHook = ContentRebuild (*)(const std::string& dir, const std::string& archive,
                                               const std::string& base);
 void SetContentBuilder(ContentBuilderHook hook);
-// The builder of zavtool's library (the same code as `zavtool build`); only a program
-// that links that library may name it (zav's main does).
-ContentRebuild RebuildContentTree(const std::string& dir, const std::string& archive, const std::string& base);
+// zavtool's library offers one (RebuildContentTree, zavtool/content_build.h), which zav's
+// main sets.
 
 struct WatchSetup {
     std::string dir;                  // the content tree

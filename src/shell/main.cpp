@@ -2,6 +2,7 @@
 #include "shell/livereload.h"
 #include "shell/program.h"
 #include "shell/recordplace.h"
+#include "zavtool/content_build.h"
 
 int main(int argc, char** argv) {
     SetContentBuilder(&RebuildContentTree);

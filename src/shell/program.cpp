@@ -25,8 +25,11 @@
 #include "shell/engine.h"
 #include "shell/framehashes.h"
 #include "shell/inputfeed.h"
+#include "shell/controls.h"
 #include "shell/livereload.h"
+#include "shell/menu.h"
 #include "shell/options.h"
+#include "shell/settings.h"
 #include "shell/soundrun.h"
 #include "shell/pose.h"
 #include "shell/readout.h"
@@ -84,6 +87,9 @@ const char* const USAGE =
     "  -threads N           fill each view on N threads, 1 to 16 (default 1, or with -res or\n"
     "                       -wide the cores zav may run on, at most 8; no more threads run\n"
     "                       than those cores); the picture is the same for every N\n"
+    "  -config FILE         settings and bindings from FILE (runs from scripts, recordings and\n"
+    "                       headless runs read no other; a window reads ~/.config/zav/zav.toml)\n"
+    "  -vsync, -novsync     wait, or not, for the display between frames (the preset's default)\n"
     "  --help, --version    (as the first argument) print this or the version\n"
     "\n"
     "Scripts (-script FILE): one event a line, FRAME down KEY, FRAME up KEY,\n"
@@ -118,6 +124,8 @@ std::string ArchivePath() {
 // The run's choices from the command line, read before start-up so that a bad script
 // or recording is refused before anything happens.
 struct RunSetup {
+    Settings settings;          // the file's, the command line over them
+    std::string settingsPath;   // where the menu writes them ("": nowhere)
     bool headless = false;
     bool noDisplay = false;
     bool tour = false;
@@ -169,6 +177,19 @@ const KnownOption KNOWN_OPTIONS[] = {
     {"-config", 1}, {"-vsync", 0},    {"-novsync", 0}, {"-load", 1},
 };
 
+// The settings: -config FILE; else the player's own file, for a window's live run only
+// (scripted, recorded, replayed and headless runs stay the same on every machine).
+void ReadSettings(RunSetup& run) {
+    const char* config = GetOptionString("-config");
+    const bool repeatable = FindOptionFlag("-headless") || GetOptionString("-script") || GetOptionString("-record") ||
+                            GetOptionString("-play") || GetOptionString("-timedemo");
+    const std::string path = config ? std::string(config) : repeatable ? std::string() : UserSettingsPath();
+    if (path.empty()) return;
+    std::string problem;
+    if (!LoadSettings(path, &run.settings, &problem)) std::fprintf(stderr, "zav: %s\n", problem.c_str());
+    else run.settingsPath = path;
+}
+
 // An output onto a file the run reads would replace it: the archive, an add-on, a script
 // or a recording being played. Says so and gives false for such an output.
 bool OutputSparesInputs(const char* what, const char* output, const std::string& archive) {
@@ -201,9 +222,12 @@ bool PrepareRun(int argc, RunSetup& run) {
         return false;
     }
     run.headless = FindOptionFlag("-headless") != 0;
+    ReadSettings(run);
     // The screen's shape comes before the window, which opens at its size.
     const std::int32_t res = GetOptionInt("-res");
-    SetScreenShape(res > 0 ? res : 1, FindOptionFlag("-wide") != 0);
+    SetScreenShape(res > 0 ? res : run.settings.screen.res, FindOptionFlag("-wide") != 0 || run.settings.screen.wide);
+    if (FindOptionFlag("-vsync")) run.settings.screen.vsync = 1;
+    if (FindOptionFlag("-novsync")) run.settings.screen.vsync = 0;
     if (const char* watch = GetOptionString("-watch")) {
         // A rebuilt zone would not replay as recorded.
         if (GetOptionString("-record") || GetOptionString("-play") || GetOptionString("-timedemo")) {
@@ -297,11 +321,18 @@ bool PrepareRun(int argc, RunSetup& run) {
 void OpenBackend(RunSetup& run) {
     if (!run.headless) {
         const char* why = "";
-        BackendOptions options{GetOptionInt("-scale")};
+        BackendOptions options{GetOptionString("-scale") ? GetOptionInt("-scale") : run.settings.screen.scale};
+        options.vsync = run.settings.WaitsForDisplay() && !run.timedemo;
+        options.fullScreen = run.settings.screen.fullscreen;
         if (const Backend* sdl = OpenWindowBackend(options, &why)) {
             SetActiveBackend(sdl);
         } else {
             std::fprintf(stderr, "zav: no display (%s); running headless\n", why);
+            // Headless, the run reads no settings but -config's.
+            if (!GetOptionString("-config")) {
+                run.settings = Settings{};
+                run.settingsPath.clear();
+            }
             run.headless = true;
             run.noDisplay = true;
         }
@@ -336,14 +367,15 @@ void PrepareTour(std::int32_t virtualFps, FeedSetup& feed) {
 // the standard screen and the cores the process may run on (at most 8) with -res or -wide.
 // A build that cannot start threads (the page) takes the value, draws on one thread and
 // says so.
-std::int32_t FillThreadsOption() {
+std::int32_t FillThreadsOption(const Settings& settings) {
     if (!PlatformHasThreads()) {
         const std::int32_t asked = GetOptionString("-threads") ? GetOptionInt("-threads") : 1;
         if (asked > 1) std::fprintf(stderr, "zav: -threads %d: the page draws on one thread\n", asked);
         return 1;
     }
     if (GetOptionString("-threads")) return GetOptionInt("-threads");
-    return DefaultFillThreads(FindOptionFlag("-res") != 0 || FindOptionFlag("-wide") != 0);
+    if (settings.screen.threads > 0) return settings.screen.threads;
+    return DefaultFillThreads(ScreenScale() > 1 || ScreenMargin() > 0);
 }
 
 // The timer rate of "-timer" (capped at 100); rates the timer cannot run are the standard one.
@@ -529,7 +561,7 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             if (const std::int32_t y = GetOptionInt("-mouty")) start.settings.deadZoneY = y;
             start.settings.timerRate = TimerOptionRate();
             start.settings.check = GetOptionInt("-check");
-            start.settings.fillThreads = FillThreadsOption();
+            start.settings.fillThreads = FillThreadsOption(run.settings);
             start.settings.maxFps = run.maxFps;
             start.feed = std::move(run.feed);
             start.addOns = GetOptionStrings("-file");
@@ -550,6 +582,11 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             }
             program.loopStart = PlatformMonotonicNanos();
             program.nextDue = program.loopStart;
+            controls.bindings = program.run.settings.bindings;
+            // In a page the browser keeps Esc for itself (pointer, full screen): it opens the
+            // menu there, whatever the preset, unless a script or a recording pressed it.
+            SetUpMenu(MenuSetup{&program.run.settings, program.run.settingsPath,
+                                !hostCanWait && start.feed.source == FEED_LIVE});
             program.hooks.world = [](std::int64_t pass) {
                 WriteFrameHash(pass);  // of the world's picture, before the overlays
                 PollReadoutKey();

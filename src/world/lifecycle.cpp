@@ -51,6 +51,7 @@ void InitEngineMemory() {
     Allocate(atanTable, ATAN_ENTRIES, false);
     Allocate(world.rteList, RTE_LIMIT, true);
     world.nothingToEvict = 1;
+    SetPurgeHook(EvictCaches);  // the picture caches give memory back when it runs out
 }
 
 void UnloadZone() {

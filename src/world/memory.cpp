@@ -5,7 +5,6 @@
 
 #include "base/fatal.h"
 #include "platform/host.h"
-#include "world/pictures.h"
 
 void* MemAlloc(std::int64_t size) {
     if (size <= 0) return nullptr;
@@ -25,11 +24,17 @@ void QueryFreeMemory(std::uint32_t info[12]) {
     info[0] = avail > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(avail);
 }
 
+namespace {
+PurgeHook purgeHook = nullptr;
+}  // namespace
+
+void SetPurgeHook(PurgeHook purge) { purgeHook = purge; }
+
 void* EngineAlloc(std::int64_t size) {
     if (size <= 0) FatalError(ERR_ZERO_REQUEST);
     void* block = MemAllocZeroed(size);
     if (!block) {
-        EvictCaches(size);
+        if (purgeHook) purgeHook(size);
         block = MemAllocZeroed(size);
         if (!block) FatalError(ERR_NO_MEMORY);
     }
@@ -46,12 +51,12 @@ void TableReset(EntityTable& table, std::int32_t elementSize) {
 
 namespace {
 
-// Zero-filled, aligned to `alignment` (a power of two), never null: evicts cached pictures
-// once before giving up.
+// Zero-filled, aligned to `alignment` (a power of two), never null: asks the purge hook
+// once to give memory back before giving up.
 void* EngineAllocAligned(std::size_t size, std::size_t alignment) {
     void* block = std::aligned_alloc(alignment, size);
     if (!block) {
-        EvictCaches(static_cast<std::int64_t>(size));
+        if (purgeHook) purgeHook(static_cast<std::int64_t>(size));
         block = std::aligned_alloc(alignment, size);
         if (!block) FatalError(ERR_NO_MEMORY);
     }

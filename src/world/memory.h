@@ -16,8 +16,13 @@ void MemFree(void* block);
 // 32-bit value is the largest block that can still be allocated.
 void QueryFreeMemory(std::uint32_t info[12]);
 
-// Zero-filled block, never null: evicts cached pictures once before giving up.
+// Zero-filled block, never null: when the host has no block of that size, the purge
+// hook (if one is set) is asked once to give memory back before the allocation fails.
 void* EngineAlloc(std::int64_t size);
+// What EngineAlloc calls to make room for `size` bytes: the picture caches set it
+// (InitEngineMemory sets EvictCaches); null for none.
+using PurgeHook = void (*)(std::int64_t size);
+void SetPurgeHook(PurgeHook purge);
 
 // A chunk holds TABLE_CHUNK records after a small header, in a block aligned to its own
 // size (rounded up to a power of two): a record's id, its place in the order its table

@@ -11,11 +11,9 @@
 #include "base/fatal.h"
 #include "base/formats.h"
 #include "base/wrap.h"
-#include "platform/video.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
 #include "world/memory.h"
-#include "world/messages.h"
 #include "world/palette.h"
 #include "world/textures.h"
 
@@ -264,9 +262,8 @@ private:
         const std::int16_t screenY = ReadI16(v + ZONE_VIEW_SCREEN_Y);
         const std::int16_t width = ReadI16(v + ZONE_VIEW_WIDTH);
         const std::int16_t height = ReadI16(v + ZONE_VIEW_HEIGHT);
-        // The screen the views are laid out for (a larger screen shows the layout magnified).
-        const std::int32_t screenWidth = BASE_SCREEN_WIDTH;
-        const std::int32_t screenHeight = BASE_SCREEN_HEIGHT;
+        const std::int32_t screenWidth = ZONE_LAYOUT_WIDTH;
+        const std::int32_t screenHeight = ZONE_LAYOUT_HEIGHT;
         Require(width > 0 && height > 0 && width <= screenWidth && height <= screenHeight && width % 4 == 0);
         if (screenX >= 0 && screenY >= 0) Require(screenX + width <= screenWidth && screenY + height <= screenHeight);
         Handler(v + ZONE_VIEW_HANDLER, 'V');
@@ -391,19 +388,7 @@ void LoadObjects(const ZoneLayout& zone, const ZoneHooks& hooks) {
         object->tag = ReadI16(r + ZONE_OBJECT_TAG);
         object->handler = BindHandler(NameFieldText(r + ZONE_OBJECT_HANDLER), object);
         object->handlerParam = ReadI16(r + ZONE_OBJECT_HANDLER_PARAM);
-        Region* region = nullptr;
-        try {
-            region = hooks.regionAt(object->position->x, object->position->y, object->z,
-                                    static_cast<std::int32_t>(object->flags & OBJ_IGNORE_MOVABLE));
-        } catch (const FatalErrorException& e) {
-            if (e.code() != ERR_NOT_FOUND || !e.record().empty()) throw;
-            char where[160];
-            std::snprintf(where, sizeof where, "%s: object %d at (%d, %d) height %d lies in no region",
-                          world.loadedZoneEntry, static_cast<int>(i), static_cast<int>(object->position->x >> 16),
-                          static_cast<int>(object->position->y >> 16), static_cast<int>(object->z >> 16));
-            FatalErrorAt(e.code(), e.hasName() ? e.name().c_str() : nullptr, where);
-        }
-        LinkObject(object, region);
+        hooks.placeObject(object, static_cast<std::int32_t>(i));
     }
     hooks.endPlacing();
 }
@@ -431,36 +416,6 @@ void LoadViews(const ZoneLayout& zone) {
     }
 }
 
-// The views on the screen, from the zone's 320 x 200 layout to the screen's shape: N
-// times larger, the player view widened by the screen's margins, the others kept at
-// their distance from the nearer side (a screen in the top right corner stays in the
-// corner), one in the middle kept in the middle. Views off the screen (monitors) keep
-// their size.
-void PlaceViewsOnScreen() {
-    const std::int32_t n = ScreenScale();
-    const std::int32_t margin = ScreenMargin();
-    if (n == 1 && margin == 0) return;
-    for (std::int32_t i = 0; i < world.views.count; ++i) {
-        View* view = world.views.at<View>(i);
-        if (view->screenX < 0 || view->screenY < 0) continue;
-        view->magnify = static_cast<std::int16_t>(n);
-        view->screenX = static_cast<std::int16_t>(view->screenX * n);
-        view->screenY = static_cast<std::int16_t>(view->screenY * n);
-        view->width = static_cast<std::int16_t>(view->width * n);
-        view->height = static_cast<std::int16_t>(view->height * n);
-        if (view == world.playerView) {
-            view->width = static_cast<std::int16_t>(view->width + 2 * margin);
-            view->margin = static_cast<std::int16_t>(margin);
-        } else {
-            // Twice the view's centre against the 320-column screen's width.
-            const std::int32_t centre = 2 * view->screenX + view->width;
-            const std::int32_t middle = BASE_SCREEN_WIDTH * n;
-            const std::int32_t shift = centre > middle ? 2 * margin : centre < middle ? 0 : margin;
-            view->screenX = static_cast<std::int16_t>(view->screenX + shift);
-        }
-    }
-}
-
 void BindShownTexture(TextureRef* ref, const char* name) {
     BindTextureRef(ref, name);
     MarkTextureDrawn(ref);
@@ -479,7 +434,6 @@ void LoadTrailer(const ZoneLayout& zone) {
     world.zoneHandler = BindHandler(NameFieldText(t + ZONE_TRAILER_HANDLER), nullptr);
     world.zoneMotion = ReadMotion(t + ZONE_TRAILER_MOTION);
     world.playerView = world.views.at<View>(ReadI16(t + ZONE_TRAILER_PLAYER_VIEW));
-    PlaceViewsOnScreen();
     LoadPalette(NameFieldText(t + ZONE_TRAILER_PALETTE));
 }
 
@@ -511,7 +465,6 @@ void BuildRegionWallLists() {
 }  // namespace
 
 void ReadZone(const char* name, const ZoneHooks& hooks) {
-    UnloadZone();
     std::snprintf(world.loadedZoneEntry, sizeof world.loadedZoneEntry, "%s", name);
     const std::int32_t size = ArchiveEntrySize(name);
     if (size <= 0) FatalError(ERR_OPEN, name);

@@ -13,20 +13,22 @@ constexpr std::int32_t TURN_DEGREES_LIMIT = 5759;
 constexpr Fixed TurnFromDegrees(std::int32_t degrees) { return Saturate((std::int64_t{degrees} * 512 / 90) * 65536); }
 
 // What reading a zone asks of the layers above the world, at the moments it needs them:
-// where each object starts (the region search: placing begins once the walls are read,
-// each object is placed as soon as it is read, placing ends after the last), and each
-// view made ready to be drawn once the zone is read. The level set-up (shell/level.h)
+// each object placed in the region that holds it and linked there (the region search:
+// placing begins once the walls are read, each object is placed as soon as it is read,
+// placing ends after the last), and each
+// view placed on the screen and made ready to be drawn once the zone is read. The level set-up (shell/level.h)
 // fills them in.
 struct ZoneHooks {
     void (*beginPlacing)();
-    Region* (*regionAt)(Fixed x, Fixed y, Fixed z, std::int32_t skipMovable);  // never null
+    void (*placeObject)(Object* object, std::int32_t index);  // index: the object's record in the file
     void (*endPlacing)();
     void (*prepareView)(View* view);
 };
 
-// Unloads the current zone, then reads the named zone entry ("ZAV.ZON") and builds its
-// records; LoadZone (shell/level.h) is this with the hooks, then MSG_INIT. Every failure
-// is fatal; a malformed entry ends with ERR_FORMAT and its name.
+// Reads the named zone entry ("ZAV.ZON") and builds its records, into tables the previous
+// zone was unloaded from; LoadZone (shell/level.h) is UnloadZone, this with the hooks,
+// then MSG_INIT. Every failure is fatal; a malformed entry ends with ERR_FORMAT and its
+// name.
 void ReadZone(const char* name, const ZoneHooks& hooks);
 
 // Zone change: releases the region wall lists.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
+#include "shell/engine.h"
 #include "shell/level.h"
 #include "shell/program.h"
 #include "shell/timing.h"
@@ -35,24 +37,21 @@ std::string HandlerName(const Handler* h) { return h ? std::string(h->name) : st
 
 struct DemoPlay : ::testing::Test {
     const std::string archive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
-    bool started = false;
+    std::optional<EngineScope> engine;
     Object* player = nullptr;
 
     void SetUp() override {
         if (!std::filesystem::exists(archive)) GTEST_SKIP() << "no ZAV.DAT in the build tree";
-        ASSERT_EQ(ArchiveOpen(archive.c_str()), 1);
-        SetGraphicsMode();
-        InitEngine();
-        InitViewSystem(ScreenWidth(), ScreenHeight());
-        started = true;
+        EngineParts parts;
+        parts.openArchive = [this] { ASSERT_EQ(ArchiveOpen(archive.c_str()), 1); };
+        parts.graphicsMode = true;
+        engine.emplace(std::move(parts));
     }
 
     void TearDown() override {
-        if (!started) return;
+        if (!engine) return;
         std::memset(keyState, 0, sizeof keyState);
-        ShutdownEngine();
-        SetTextMode();
-        ArchiveClose();
+        engine.reset();
     }
 
     void Load(const std::string& zone) {

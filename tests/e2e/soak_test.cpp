@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "base/fatal.h"
 #include "fixtures/world.h"
 #include "render/views.h"
+#include "shell/engine.h"
 #include "shell/level.h"
 #include "shell/program.h"
 #include "shell/timing.h"
@@ -58,10 +60,12 @@ TEST(DemoZoneSoak, DoorsLiftsAndTracksStayBetweenTheirEndsInBothZones) {
             if (m.name == zone) file = ReadZoneFile(m.data, zone);
         ASSERT_FALSE(file.regions.empty());
 
-        ASSERT_EQ(ArchiveOpen(kArchive.c_str()), 1);
-        InitEngine();
+        EngineParts parts;
+        parts.openArchive = [] { ASSERT_EQ(ArchiveOpen(kArchive.c_str()), 1); };
+        parts.viewWidth = 320;
+        parts.viewHeight = 200;
+        EngineScope engine(std::move(parts));
         SetFrameRate(IntToFixed(35));
-        InitViewSystem(320, 200);
         try {
             LoadZone(zone);
         } catch (const FatalErrorException& e) { FAIL() << e.message(); }
@@ -147,8 +151,6 @@ TEST(DemoZoneSoak, DoorsLiftsAndTracksStayBetweenTheirEndsInBothZones) {
         EXPECT_EQ(world.points.count, pointCount);
         EXPECT_EQ(world.rteCount, tickCount);
         fixture::ExpectEveryObjectInItsRegion();
-        ShutdownEngine();
-        ArchiveClose();
     }
 }
 

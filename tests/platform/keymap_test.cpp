@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/keyboard.h"
+#include "platform/console_font.h"
 #include "platform/keynames.h"
 #include "platform/console_font.h"
 #include "platform/sdl/keymap.h"

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
+#include "shell/engine.h"
 #include "shell/level.h"
 #include "shell/program.h"
 #include "shell/timing.h"
@@ -53,7 +55,7 @@ struct Demo : ::testing::Test {
     const std::string archive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
 
     bool writing = std::getenv("ZAV_WRITE_SCREENSHOTS") != nullptr;
-    bool started = false;
+    std::optional<EngineScope> engine;
 
     void SetUp() override {
         if (!std::filesystem::exists(archive)) GTEST_SKIP() << "no ZAV.DAT in the build tree";
@@ -63,20 +65,17 @@ struct Demo : ::testing::Test {
         if (built != ARCHIVE_HASH && !writing)
             FAIL() << "ZAV.DAT is not the build the golden pictures were made from: renew them with "
                       "ZAV_WRITE_SCREENSHOTS=docs/screenshots (see the comment at the top)";
-        ASSERT_EQ(ArchiveOpen(archive.c_str()), 1);
-        SetGraphicsMode();
-        InitEngine();
-        InitViewSystem(ScreenWidth(), ScreenHeight());
+        EngineParts parts;
+        parts.openArchive = [this] { ASSERT_EQ(ArchiveOpen(archive.c_str()), 1); };
+        parts.graphicsMode = true;
+        engine.emplace(std::move(parts));
         viewBehaviours.showHelp = 0;
-        started = true;
     }
 
     void TearDown() override {
-        if (!started) return;
+        if (!engine) return;
         viewBehaviours.showHelp = 0;
-        ShutdownEngine();
-        SetTextMode();
-        ArchiveClose();
+        engine.reset();
     }
 
     void Load(const char* zone) {

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "fixtures/world.h"
+#include "render/shading.h"
+#include "render/sky.h"
 #include "render/walls.h"
 #include "world/fixmath.h"
 

@@ -1,15 +1,17 @@
-// A small in-memory world for the shell's tests: engine memory, generated maths tables,
-// the view system, and one player view with its object.
+// A small in-memory world for the shell's tests: the graphics mode, engine memory,
+// generated maths tables, the view system, and one player view with its object.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
+#include "shell/engine.h"
 #include "shell/timing.h"
 #include "world/fixmath.h"
 #include "world/handlers.h"
@@ -19,14 +21,16 @@
 struct EngineFixture : ::testing::Test {
     View* view = nullptr;
     Object* player = nullptr;
+    std::optional<EngineScope> engine;
 
     void SetUp() override {
-        InitEngineMemory();
-        InitFrameTime();
-        GenerateMathTables(sineTable, cosineTable, atanTable);
-        SetFrameRate(12 * FIX_ONE);
-        SetGraphicsMode();
-        InitViewSystem(320, 200);
+        EngineParts parts;
+        parts.graphicsMode = true;
+        parts.behaviours = false;
+        parts.mathTables = MathTables::GENERATED;
+        parts.viewWidth = 320;
+        parts.viewHeight = 200;
+        engine.emplace(std::move(parts));
         std::memset(keyState, 0, sizeof keyState);
         view = AddView(0, 0, 320, 200);
         player = view->object;
@@ -42,9 +46,7 @@ struct EngineFixture : ::testing::Test {
     void TearDown() override {
         world.playerView = nullptr;
         std::memset(keyState, 0, sizeof keyState);
-        FreeEngineMemory();
-        FreeFrameTime();
-        ReleaseViewSystem();
+        engine.reset();
     }
 
     View* AddView(std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h) {

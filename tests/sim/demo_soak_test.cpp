@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "base/fatal.h"
 #include "fixtures/world.h"
 #include "render/views.h"
+#include "shell/engine.h"
 #include "shell/level.h"
 #include "shell/timing.h"
 #include "sim/behaviour_blocks.h"
@@ -25,16 +28,19 @@
 
 namespace {
 
-// The demo zone loaded as at start-up, at the given frame rate; false without ZAV.DAT.
-bool LoadDemoZone(std::int32_t rate) {
+// The demo zone loaded as at start-up, at the given frame rate, the engine's scope in
+// `engine`; false without ZAV.DAT.
+bool LoadDemoZone(std::optional<EngineScope>& engine, std::int32_t rate) {
     const std::string archive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
-    if (!std::filesystem::exists(archive) || ArchiveOpen(archive.c_str()) != 1) return false;
-    InitEngineMemory();
-    InitFrameTime();
-    RegisterBehaviours();
-    LoadMathTables();
+    if (!std::filesystem::exists(archive)) return false;
+    EngineParts parts;
+    parts.openArchive = [archive] {
+        if (ArchiveOpen(archive.c_str()) != 1) throw std::runtime_error("cannot open " + archive);
+    };
+    parts.viewWidth = 320;
+    parts.viewHeight = 200;
+    engine.emplace(std::move(parts));
     SetFrameRate(IntToFixed(rate));
-    InitViewSystem(320, 200);
     LoadZone("ZAV.ZON");
     return true;
 }
@@ -44,7 +50,8 @@ bool LoadDemoZone(std::int32_t rate) {
 TEST(DemoSoak, RandomPlayKeepsThePlayerInsideAndLeavesNoShotBehind) {
     for (const std::int32_t rate : {12, 35}) {
         SCOPED_TRACE(rate);
-        if (!LoadDemoZone(rate)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
+        std::optional<EngineScope> engine;
+        if (!LoadDemoZone(engine, rate)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
         Object* player = world.playerView->object;
         RteRemove(player);  // moved here, so that every move of it is checked
         const std::int32_t objectCount = world.objects.count;
@@ -74,15 +81,12 @@ TEST(DemoSoak, RandomPlayKeepsThePlayerInsideAndLeavesNoShotBehind) {
         }
         EXPECT_EQ(shots, 0);
         EXPECT_LE(world.objects.count, objectCount);  // the mine may have gone off
-        FreeEngineMemory();
-        FreeFrameTime();
-        ReleaseViewSystem();
-        ArchiveClose();
     }
 }
 
 TEST(DemoSoak, HundredThousandFramesKeepEveryObjectInItsRegion) {
-    if (!LoadDemoZone(12)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
+    std::optional<EngineScope> engine;
+    if (!LoadDemoZone(engine, 12)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
 
     // Every tag in the zone is triggered now and then, so the doors open and close and
     // the switched walker starts and stops.
@@ -112,10 +116,6 @@ TEST(DemoSoak, HundredThousandFramesKeepEveryObjectInItsRegion) {
     EXPECT_EQ(world.points.count, pointCount);
     EXPECT_EQ(world.rteCount, tickCount);
     fixture::ExpectEveryObjectInItsRegion();
-    FreeEngineMemory();
-    FreeFrameTime();
-    ReleaseViewSystem();
-    ArchiveClose();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/controls.h"
+#include "shell/engine.h"
 #include "shell/level.h"
 #include "shell/program.h"
 #include "shell/timing.h"
@@ -51,16 +53,17 @@ struct Case {
 void Play(const std::string& archive, const std::vector<std::uint8_t>& keys) {
     SetActiveBackend(OpenHeadlessBackend());
     UseVirtualTime(35);
-    ASSERT_EQ(ArchiveOpen(archive.c_str()), 1);
-    SetGraphicsMode();
-    InstallKeyboard();
-    StartControls();
-    InitMouse(ScreenWidth(), ScreenHeight(), 8, 8);
-    InstallTimer(0);
-    SetRateMeasurement(1192755, 1192755 >> 1);
+    EngineParts parts;
+    parts.openArchive = [&archive] { ASSERT_EQ(ArchiveOpen(archive.c_str()), 1); };
+    parts.graphicsMode = true;
+    parts.input = true;
+    parts.timer = true;
+    parts.engine = false;  // started below, where a fatal error is a clean end
+    parts.viewSystem = false;
+    EngineScope platform(std::move(parts));
+    std::optional<EngineScope> engine;
     try {
-        InitEngine();
-        InitViewSystem(ScreenWidth(), ScreenHeight());
+        engine.emplace(EngineParts{});
         LoadZone("ZAV.ZON");
         StartFrameTiming();
         for (std::int32_t i = 0; i < world.walls.count; ++i) {
@@ -85,14 +88,7 @@ void Play(const std::string& archive, const std::vector<std::uint8_t>& keys) {
     }
     for (std::uint8_t k : keys) KeyboardKeyChange(k, false);
     controls.quitRequested = 0;
-    StopFrameTiming();
-    try {
-        ShutdownEngine();
-    } catch (const FatalErrorException&) {}
-    RemoveTimer();
-    RemoveKeyboard();
-    SetTextMode();
-    ArchiveClose();
+    engine.reset();
 }
 
 TEST(ExtremeValues, ZonesThatBuildPlayWithoutOverflow) {

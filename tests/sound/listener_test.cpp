@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "archive/archive.h"
 #include "platform/video.h"
@@ -27,15 +28,17 @@ const std::string kArchive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
 
 struct HeardInTheHall : ::testing::Test {
     bool started = false;
+    std::optional<EngineScope> engine;
     Object* walker = nullptr;
     std::string wavPath;
 
     void SetUp() override {
         if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "no ZAV.DAT in the build tree";
-        ASSERT_EQ(ArchiveOpen(kArchive.c_str()), 1);
-        SetGraphicsMode();
-        InitEngine();
-        InitViewSystem(ScreenWidth(), ScreenHeight());
+        EngineParts parts;
+        parts.openArchive = [] { ASSERT_EQ(ArchiveOpen(kArchive.c_str()), 1); };
+        parts.closeArchive = true;
+        parts.graphicsMode = true;
+        engine.emplace(std::move(parts));
         LoadZone("ZAV.ZON");
         started = true;
         // The walker is the object with the monster's texture that is not the player.
@@ -51,9 +54,7 @@ struct HeardInTheHall : ::testing::Test {
         StopSound();
         std::filesystem::remove(wavPath);
         if (!started) return;
-        ShutdownEngine();
-        SetTextMode();
-        ArchiveClose();
+        engine.reset();
     }
 
     static void Place(Object* o, std::int32_t x, std::int32_t y) {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "tool/palette_maker.h"
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/colour_match.h"
 #include "zavtool/commands.h"
 #include "zavtool/palette_build.h"

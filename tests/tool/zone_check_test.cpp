@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/case_names.h"
+#include "shell/engine.h"
 #include "sim/behaviours.h"
 #include "tool/check_resources.h"
 #include "tool/handmade.h"
@@ -168,13 +169,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, Rules, ::testing::ValuesIn(RULE_CASES),
 
 // The check counts tick-list entries by the behaviours the engine registers with MSG_TICK.
 TEST(ZoneCheck, TickingBehavioursAreThoseRegisteredForTicks) {
-    InitEngineMemory();
-    RegisterBehaviours();
+    EngineParts parts;
+    parts.mathTables = MathTables::LEFT;
+    parts.viewSystem = false;
+    EngineScope engine(std::move(parts));
     for (std::int32_t i = 0; i < world.handlers.count; ++i) {
         const Handler* h = world.handlers.at<Handler>(i);
         EXPECT_EQ(BehaviourTicks(h->name), (h->mask & MSG_TICK) != 0) << h->name;
     }
-    FreeEngineMemory();
 }
 
 // Regions that exactly fill the tick list but for 64 entries pass; one more is warned.

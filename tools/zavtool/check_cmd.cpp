@@ -8,11 +8,8 @@
 #include "archive/maintenance.h"
 #include "base/fatal.h"
 #include "base/printable.h"
-#include "render/views.h"
+#include "shell/engine.h"
 #include "shell/level.h"
-#include "sim/behaviours.h"
-#include "world/fixmath.h"
-#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/messages.h"
 #include "world/zone.h"
@@ -33,35 +30,9 @@ std::string Trimmed(const std::string& s) {
 // The engine started as the program starts it, on the archive, for loading zones.
 class EngineSession {
 public:
-    EngineSession(const std::string& archive, const std::vector<std::string>& addOns, std::vector<Finding>& findings) {
-        // They were read above, so they open; what the game would warn about is a problem
-        // here (a directory out of name order: lookups miss entries that are there).
-        ArchiveOpen(archive.c_str());
-        if (const char* problem = ArchiveOpenProblem())
-            findings.push_back({false, archive, "", std::string("the archive ") + problem});
-        for (const std::string& a : addOns) {
-            ArchiveAddOn(a.c_str());
-            if (const char* problem = ArchiveAddOnProblem())
-                findings.push_back({false, a, "", std::string("the add-on ") + problem});
-        }
-        InitEngineMemory();
-        InitFrameTime();
-        RegisterBehaviours();
-        try {
-            LoadMathTables();
-        } catch (const FatalErrorException& e) {
-            findings.push_back({false, "MATH.DAT", "", "engine: " + Trimmed(e.message())});
-        }
-        InitViewSystem(320, 200);
-    }
-    ~EngineSession() {
-        try {
-            FreeEngineMemory();
-            FreeFrameTime();
-            ReleaseViewSystem();
-        } catch (...) {}
-        ArchiveClose();
-    }
+    EngineSession(const std::string& archive, const std::vector<std::string>& addOns, std::vector<Finding>& findings)
+        : scope_(Parts(archive, addOns, findings)) {}
+
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;
 
@@ -85,6 +56,34 @@ public:
         }
         return "";
     }
+
+private:
+    // The archive and its add-ons (their problems are findings), the engine with its maths
+    // tables (a table that does not load is a finding) and a 320 x 200 view system.
+    static EngineParts Parts(const std::string& archive, const std::vector<std::string>& addOns,
+                             std::vector<Finding>& findings) {
+        EngineParts parts;
+        // They were read above, so they open; what the game would warn about is a problem
+        // here (a directory out of name order: lookups miss entries that are there).
+        parts.openArchive = [archive, addOns, &findings] {
+            ArchiveOpen(archive.c_str());
+            if (const char* problem = ArchiveOpenProblem())
+                findings.push_back({false, archive, "", std::string("the archive ") + problem});
+            for (const std::string& a : addOns) {
+                ArchiveAddOn(a.c_str());
+                if (const char* problem = ArchiveAddOnProblem())
+                    findings.push_back({false, a, "", std::string("the add-on ") + problem});
+            }
+        };
+        parts.mathTablesFailed = [&findings](const FatalErrorException& e) {
+            findings.push_back({false, "MATH.DAT", "", "engine: " + Trimmed(e.message())});
+        };
+        parts.viewWidth = 320;
+        parts.viewHeight = 200;
+        return parts;
+    }
+
+    EngineScope scope_;
 };
 
 }  // namespace

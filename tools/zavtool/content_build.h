@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/livereload.h"
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 
 struct ContentBuildReport {
     int built = 0;                      // entries built from their sources
@@ -28,4 +28,6 @@ ContentBuildReport BuildContent(const std::string& dir, const std::string& outpu
 
 // The bytes of "MATH.DAT", generated from the definitions.
 Bytes MathFileBytes();
-// RebuildContentTree (declared with the live reload) is BuildContent, its findings as lines.
+// The live reload's content builder (the ContentBuilderHook that zav's main sets):
+// BuildContent, its findings as lines.
+ContentRebuild RebuildContentTree(const std::string& dir, const std::string& archive, const std::string& base);

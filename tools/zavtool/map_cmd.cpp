@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "archive/maintenance.h"
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
 #include "zavtool/finding_report.h"

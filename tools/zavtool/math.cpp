@@ -1,5 +1,5 @@
 // zavtool math: writes "MATH.DAT", the sine, cosine and arctangent tables, from their definitions.
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/commands.h"
 #include "zavtool/content_build.h"
 

@@ -2,7 +2,7 @@
 #include <iostream>
 #include <string>
 
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/commands.h"
 #include "zavtool/palette_source.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 
 // The header's size, offsets, the table sizes and the magic: base/formats.h.
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "archive/maintenance.h"
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
 #include "zavtool/palette_file.h"

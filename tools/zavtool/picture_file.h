@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 
 // The header's size, offsets and the magic: base/formats.h.
 

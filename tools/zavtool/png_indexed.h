@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/colour_match.h"
 
 struct PngImage {

@@ -7,7 +7,7 @@
 #include "archive/maintenance.h"
 #include "sound/synth.h"
 #include "sound/wav.h"
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/commands.h"
 #include "zavtool/entry_name.h"
 #include "zavtool/sound_source.h"

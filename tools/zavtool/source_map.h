@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/zone_source.h"
 
 struct EntrySources {

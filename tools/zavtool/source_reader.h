@@ -9,7 +9,7 @@
 
 #include <toml++/toml.h>
 
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 
 struct FlagName {
     const char* name;

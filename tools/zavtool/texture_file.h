@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 
 // Record sizes, offsets, counts and the magic: base/formats.h.
 

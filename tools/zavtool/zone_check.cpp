@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
 
 #include "base/fixed.h"
 #include "base/wrap.h"
+#include "shell/engine.h"
 #include "sim/behaviours.h"
 #include "world/handlers.h"
 #include "world/memory.h"
@@ -734,13 +736,14 @@ void ZoneChecker::Run() {
 
 HandlerNames RegisteredHandlerNames() {
     HandlerNames names;
-    const bool running = world.handlers.count > 0;
-    if (!running) {
-        InitEngineMemory();
-        RegisterBehaviours();
+    std::optional<EngineScope> engine;  // the registry, when no engine is up to hold one
+    if (world.handlers.count == 0) {
+        EngineParts parts;
+        parts.mathTables = MathTables::LEFT;
+        parts.viewSystem = false;
+        engine.emplace(std::move(parts));
     }
     for (std::int32_t i = 0; i < world.handlers.count; ++i) names.push_back(world.handlers.at<Handler>(i)->name);
-    if (!running) FreeEngineMemory();
     return names;
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/did_you_mean.h"
 #include "zavtool/source_map.h"
 #include "zavtool/zone_file.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/commands.h"
 #include "zavtool/zone_file.h"
 #include "zavtool/zone_source.h"

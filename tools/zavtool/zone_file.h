@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 
 struct ZoneTrack {
     std::int16_t stepCount = 0;

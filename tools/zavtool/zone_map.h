@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 #include "zavtool/zone_file.h"
 
 // A problem to draw in red: at its record ("wall 7", "region 3", "object 2", "point 5")

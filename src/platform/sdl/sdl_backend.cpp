@@ -350,7 +350,12 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
     }
     win.window =
         SDL_CreateWindow("ZAV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, SDL_WINDOW_RESIZABLE);
-    if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    if (win.window)
+        win.renderer = SDL_CreateRenderer(win.window, -1, options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (win.window && options.fullScreen) {
+        win.fullScreen = true;
+        SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     if (!win.renderer) {
         static std::string reason;
         reason = SDL_GetError();

@@ -5,26 +5,25 @@
 set(ZAV_ZAVTOOL "" CACHE FILEPATH "A native zavtool that builds ZAV.DAT from content/")
 find_path(STB_INCLUDE_DIR stb_image_write.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
-file(GLOB_RECURSE ZAV_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(REMOVE_ITEM ZAV_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/src/shell/main.cpp ${CMAKE_SOURCE_DIR}/src/shell/web_main.cpp)
-# No SDL in a page.
-list(FILTER ZAV_ENGINE_SOURCES EXCLUDE REGEX "/src/platform/sdl/")
-list(REMOVE_ITEM ZAV_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/window.cpp)
+# The same layer libraries as natively (cmake/layers.cmake); no SDL in a page.
+include(${CMAKE_SOURCE_DIR}/cmake/layers.cmake)
+file(GLOB_RECURSE ZAV_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
+list(FILTER ZAV_PLATFORM_SOURCES EXCLUDE REGEX "/src/platform/sdl/")
+list(REMOVE_ITEM ZAV_PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/window.cpp)
 
 # Wasm exceptions: FatalError unwinds as natively, without a trip through JavaScript per call.
 set(ZAV_WEB_FLAGS -fwasm-exceptions)
-add_library(zavengine STATIC ${ZAV_ENGINE_SOURCES})
-target_include_directories(zavengine PUBLIC ${CMAKE_SOURCE_DIR}/src)
+zav_add_layers(${ZAV_PLATFORM_SOURCES})
 # Only stb's directory: the host's /usr/include must not reach the wasm compiler.
-target_include_directories(zavengine SYSTEM PUBLIC ${STB_INCLUDE_DIR})
-target_compile_options(zavengine PUBLIC ${ZAV_WEB_FLAGS})
+target_include_directories(zav_platform SYSTEM PUBLIC ${STB_INCLUDE_DIR})
+target_compile_options(zav_base PUBLIC ${ZAV_WEB_FLAGS})
 # toml++ (the settings file) header-only, through a directory that holds only its headers.
 find_path(TOMLPP_INCLUDE_DIR toml++/toml.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tomlpp)
 file(CREATE_LINK ${TOMLPP_INCLUDE_DIR}/toml++ ${CMAKE_BINARY_DIR}/tomlpp/toml++ SYMBOLIC)
-target_include_directories(zavengine SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/tomlpp)
-target_compile_definitions(zavengine PUBLIC TOML_HEADER_ONLY=1)
-target_compile_definitions(zavengine PUBLIC ZAV_VERSION="${PROJECT_VERSION}" ZAV_DATADIR="/zav")
+target_include_directories(zav_shell SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/tomlpp)
+target_compile_definitions(zav_shell PUBLIC TOML_HEADER_ONLY=1)
+target_compile_definitions(zav_base PUBLIC ZAV_VERSION="${PROJECT_VERSION}" ZAV_DATADIR="/zav")
 
 add_executable(zav ${CMAKE_SOURCE_DIR}/src/shell/web_main.cpp)
 target_link_libraries(zav PRIVATE zavengine)

@@ -1,5 +1,5 @@
 // Whole-file reads and writes for zavtool's commands.
-#include "zavtool/bytes.h"
+#include "zavtool/byte_io.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,0 +1,42 @@
+// The menu and pause: the game around the world. While the menu is open or the game is
+// paused the world does not tick and the frame timing (the tick clock and the rate
+// measurement) is stopped; frames are still drawn, the world's picture as it stands with
+// the menu or the pause line over it (drawn after the frame's hash is taken).
+//
+// The menu is navigated by keys (arrows, Enter, Esc or Backspace to go back), by the mouse
+// (pointing and the left button) and by a gamepad (its pad, A, B). Pages: the main page
+// (Resume, Load, Save, Settings, Controls, Quit), the settings, the controls chart drawn
+// from the binding table (an action chosen and a key pressed rebinds it; a key bound to
+// another action is shown as a conflict and taken only when pressed again), and the
+// confirmation of Quit.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "shell/settings.h"
+
+// What the menu needs from the run: the settings it shows and changes, and whether it
+// may write them (to the file the run read them from; "" for none).
+struct MenuSetup {
+    Settings* settings = nullptr;
+    std::string settingsPath;
+    bool escOpensMenu = false;  // the page: Esc opens the menu in every preset
+};
+void SetUpMenu(const MenuSetup& setup);
+
+bool MenuOpen();
+bool GamePaused();
+// The world stands still: the menu is open or the game is paused.
+bool WorldHeld();
+
+// One drawn frame's input for the menu and the pause key, read from the key-state table
+// and the mouse as they stand (before the controls read them). Opening and closing stop
+// and start the frame timing. True while the world is held.
+bool UpdateMenu();
+
+// Draws the menu or the pause line over the screen (the overlay must have begun).
+void DrawMenu();
+
+// Texts the menu shows, for tests: the title of the open page and its selected line.
+std::string MenuPageTitle();
+std::string MenuSelectedLine();
