@@ -359,6 +359,23 @@ void DrawOverlayColumn(ColumnDraw run, bool translucent) {
         DrawMaskedColumn(run);
 }
 
+// Picture column `column` of an overlay at one view pixel a picture pixel: from the
+// column's opaque runs where it has them (`runs`, of a masked overlay at its own size) and
+// reads its rows in order, as DrawOverlayColumn otherwise.
+void DrawOverlayColumnOf(const ColumnDraw& run, const Picture& pic, std::int32_t column, const OverlayRuns* runs,
+                         bool translucent) {
+    if (runs && run.source == pic.pixels + static_cast<std::int64_t>(column) * pic.height && ReadsRowsInOrder(run))
+        DrawRowsFromRuns(run, *runs, column);
+    else
+        DrawOverlayColumn(run, translucent);
+}
+
+// The opaque runs of a masked overlay drawn at its own size, null for any other.
+const OverlayRuns* OwnSizeRuns(const Picture& pic, Fixed sx, Fixed sy, bool translucent) {
+    if (translucent || sx != FIX_ONE || sy != FIX_ONE) return nullptr;
+    return &RunsOf(pic, (1u << std::clamp<std::int32_t>(pic.heightShift, 0, 8)) - 1);
+}
+
 // The shading map `shade` of the view's light level, clamped to the palette.
 const std::uint8_t* OverlayShadeMap(const View& view, std::int32_t shade) {
     const ViewShading shading = ShadingOf(&view);
@@ -401,6 +418,7 @@ void DrawMagnifiedPicture(const View& view, const Picture& pic, const std::uint8
     const std::uint32_t mask = (1u << std::clamp<std::int32_t>(pic.heightShift, 0, 8)) - 1;
     // A view the fill threads filled in strips has its overlays drawn there too.
     RunRecorder* const recorder = OverlayRecorder(view.pixels, view.width);
+    const OverlayRuns* const runs = n == 1 && !recorder ? OwnSizeRuns(pic, sx, sy, translucent) : nullptr;
     for (std::int32_t i = 0; i < w; ++i, u += sx) {
         const std::int32_t column = std::clamp<std::int32_t>(u >> 16, 0, pic.width - 1);
         ColumnDraw run{};
@@ -418,7 +436,7 @@ void DrawMagnifiedPicture(const View& view, const Picture& pic, const std::uint8
         if (recorder)
             RecordBlockColumn(*recorder, run, n, at);
         else if (n == 1)
-            DrawOverlayColumn(run, translucent);  // a widened field at 320 x 200: one pixel a texel
+            DrawOverlayColumnOf(run, pic, column, runs, translucent);  // a widened field at 320 x 200
         else
             DrawBlockColumn(run, n, at, 0, view.width);
     }
@@ -499,16 +517,13 @@ void DrawPictureRef(View* target, TextureRef* ref, std::int32_t x, std::int32_t 
     draw.stride = static_cast<std::uint16_t>(view.width);
     draw.mask = static_cast<std::uint16_t>((1 << std::clamp<std::int32_t>(pic->heightShift, 0, 8)) - 1);
     // At the picture's own size, masked columns are drawn from its opaque runs.
-    const OverlayRuns* runs = shade >= 0 && sx == FIX_ONE && sy == FIX_ONE ? &RunsOf(*pic, draw.mask & 0xFFu) : nullptr;
+    const OverlayRuns* const runs = OwnSizeRuns(*pic, sx, sy, shade < 0);
     for (std::int32_t i = 0; i < w; ++i, u += sx, draw.dest += 1) {
         const std::int32_t column = std::clamp<std::int32_t>(u >> 16, 0, pic->width - 1);
         ColumnDraw run = draw;
         run.count = static_cast<std::uint16_t>(h);
         run.source = pic->pixels + static_cast<std::int64_t>(column) * pic->height;
         KeepColumnInPicture(run, *pic, column);
-        if (runs && run.source == pic->pixels + static_cast<std::int64_t>(column) * pic->height && ReadsRowsInOrder(run))
-            DrawRowsFromRuns(run, *runs, column);
-        else
-            DrawOverlayColumn(run, shade < 0);
+        DrawOverlayColumnOf(run, *pic, column, runs, shade < 0);
     }
 }
