@@ -5,7 +5,9 @@
 
 // One input change from the outside world.
 struct InputEvent {
-    enum Kind : std::uint8_t { KEY = 1, MOUSE = 2 } kind;
+    // PAD_BUTTON: a gamepad button (code, down) of the standard layout; PAD_AXIS: a stick's
+    // or trigger's position (code the axis, dx the value in 16.16 fixed point, -1 to 1).
+    enum Kind : std::uint8_t { KEY = 1, MOUSE = 2, PAD_BUTTON = 3, PAD_AXIS = 4 } kind;
     std::uint8_t code;  // KEY: the set-1 key code (+128 for E0h keys)
     std::uint8_t down;  // KEY: 1 pressed, 0 released
     std::int32_t dx;    // MOUSE: motion

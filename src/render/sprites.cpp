@@ -4,7 +4,9 @@
 #include "render/sprites.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "base/wrap.h"
 #include "render/context.h"
@@ -269,6 +271,111 @@ bool ReadsRowsInOrder(const ColumnDraw& run) {
     return run.vStep == FIX_ONE && (run.v & 0xFFFF) == 0 && ReadsRowsInRange(run);
 }
 
+// The opaque runs of an overlay picture's columns (the gun, drawn every frame), worked out
+// once: a column drawn one pixel a row stores the shaded texels of its runs and looks at
+// no transparent one. Each entry keeps a copy of the texels it was worked out from, and is
+// used only while the picture's pixels are still the same.
+struct OverlayRuns {
+    const std::uint8_t* pixels = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t rows = 0;                 // the rows a column can read: mask + 1, within the pixels
+    std::vector<std::uint8_t> copy;        // width x height texels as they were
+    std::vector<std::uint32_t> first;      // column c's runs are runs[first[c] .. first[c + 1])
+    std::vector<std::uint16_t> runs;       // pairs: first row, row count
+};
+
+constexpr std::size_t OVERLAY_RUN_ENTRIES = 4;
+std::array<OverlayRuns, OVERLAY_RUN_ENTRIES> overlayRuns;
+std::size_t overlayRunsNext = 0;
+
+const OverlayRuns& RunsOf(const Picture& pic, std::uint32_t mask) {
+    const std::size_t bytes = static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height);
+    const std::int32_t rows = static_cast<std::int32_t>(mask) + 1;
+    for (const OverlayRuns& e : overlayRuns)
+        if (e.pixels == pic.pixels && e.width == pic.width && e.height == pic.height && e.rows == rows &&
+            std::memcmp(e.copy.data(), pic.pixels, bytes) == 0)
+            return e;
+    OverlayRuns& e = overlayRuns[overlayRunsNext];
+    overlayRunsNext = (overlayRunsNext + 1) % OVERLAY_RUN_ENTRIES;
+    e.pixels = pic.pixels;
+    e.width = pic.width;
+    e.height = pic.height;
+    e.rows = rows;
+    e.copy.assign(pic.pixels, pic.pixels + bytes);
+    e.first.assign(static_cast<std::size_t>(pic.width) + 1, 0);
+    e.runs.clear();
+    for (std::int32_t c = 0; c < pic.width; ++c) {
+        e.first[static_cast<std::size_t>(c)] = static_cast<std::uint32_t>(e.runs.size());
+        const std::int64_t available = static_cast<std::int64_t>(pic.width - c) * pic.height;
+        const std::int32_t end = static_cast<std::int32_t>(std::min<std::int64_t>(rows, available));
+        const std::uint8_t* column = pic.pixels + static_cast<std::int64_t>(c) * pic.height;
+        for (std::int32_t r = 0; r < end;) {
+            if (column[r] == 0) {
+                ++r;
+                continue;
+            }
+            std::int32_t q = r;
+            while (q < end && column[q] != 0) ++q;
+            e.runs.push_back(static_cast<std::uint16_t>(r));
+            e.runs.push_back(static_cast<std::uint16_t>(q - r));
+            r = q;
+        }
+    }
+    e.first[static_cast<std::size_t>(pic.width)] = static_cast<std::uint32_t>(e.runs.size());
+    return e;
+}
+
+// A masked column of picture column `column` that reads rows v, v + 1, ... in range
+// (ReadsRowsInOrder), drawn from the column's opaque runs.
+void DrawRowsFromRuns(const ColumnDraw& run, const OverlayRuns& runs, std::int32_t column) {
+    const std::int32_t from = run.v >> 16;
+    const std::int32_t to = from + run.count;
+    const std::uint8_t* const texels = run.source;
+    const std::uint8_t* const shade = run.shade;
+    const std::size_t stride = run.stride;
+    const std::uint16_t* r = runs.runs.data() + runs.first[static_cast<std::size_t>(column)];
+    const std::uint16_t* const end = runs.runs.data() + runs.first[static_cast<std::size_t>(column) + 1];
+    for (; r != end; r += 2) {
+        const std::int32_t a = std::max<std::int32_t>(r[0], from);
+        const std::int32_t b = std::min<std::int32_t>(r[0] + r[1], to);
+        if (r[0] >= to) break;
+        std::uint8_t* dest = run.dest + static_cast<std::size_t>(a - from) * stride;
+        for (std::int32_t i = a; i < b; ++i, dest += stride) *dest = shade[texels[i]];
+    }
+}
+
+// One column of an overlay drawn at one view pixel a picture pixel: translucent through the
+// mix table, or masked with its transparent ends passed over rather than drawn as nothing.
+void DrawOverlayColumn(ColumnDraw run, bool translucent) {
+    if (translucent) {
+        DrawTranslucentColumn(run);
+        return;
+    }
+    if (ReadsRowsInRange(run)) TrimTransparentEnds(run);
+    if (ReadsRowsInOrder(run))
+        DrawMaskedRows(run);
+    else
+        DrawMaskedColumn(run);
+}
+
+// Picture column `column` of an overlay at one view pixel a picture pixel: from the
+// column's opaque runs where it has them (`runs`, of a masked overlay at its own size) and
+// reads its rows in order, as DrawOverlayColumn otherwise.
+void DrawOverlayColumnOf(const ColumnDraw& run, const Picture& pic, std::int32_t column, const OverlayRuns* runs,
+                         bool translucent) {
+    if (runs && run.source == pic.pixels + static_cast<std::int64_t>(column) * pic.height && ReadsRowsInOrder(run))
+        DrawRowsFromRuns(run, *runs, column);
+    else
+        DrawOverlayColumn(run, translucent);
+}
+
+// The opaque runs of a masked overlay drawn at its own size, null for any other.
+const OverlayRuns* OwnSizeRuns(const Picture& pic, Fixed sx, Fixed sy, bool translucent) {
+    if (translucent || sx != FIX_ONE || sy != FIX_ONE) return nullptr;
+    return &RunsOf(pic, (1u << std::clamp<std::int32_t>(pic.heightShift, 0, 8)) - 1);
+}
+
 // The shading map `shade` of the view's light level, clamped to the palette.
 const std::uint8_t* OverlayShadeMap(const View& view, std::int32_t shade) {
     const ViewShading shading = ShadingOf(&view);
@@ -311,6 +418,7 @@ void DrawMagnifiedPicture(const View& view, const Picture& pic, const std::uint8
     const std::uint32_t mask = (1u << std::clamp<std::int32_t>(pic.heightShift, 0, 8)) - 1;
     // A view the fill threads filled in strips has its overlays drawn there too.
     RunRecorder* const recorder = OverlayRecorder(view.pixels, view.width);
+    const OverlayRuns* const runs = n == 1 && !recorder ? OwnSizeRuns(pic, sx, sy, translucent) : nullptr;
     for (std::int32_t i = 0; i < w; ++i, u += sx) {
         const std::int32_t column = std::clamp<std::int32_t>(u >> 16, 0, pic.width - 1);
         ColumnDraw run{};
@@ -327,6 +435,8 @@ void DrawMagnifiedPicture(const View& view, const Picture& pic, const std::uint8
         run.dest = view.rows[y0 * n] + at;
         if (recorder)
             RecordBlockColumn(*recorder, run, n, at);
+        else if (n == 1)
+            DrawOverlayColumnOf(run, pic, column, runs, translucent);  // a widened field at 320 x 200
         else
             DrawBlockColumn(run, n, at, 0, view.width);
     }
@@ -350,8 +460,17 @@ void DrawBlockColumn(const ColumnDraw& run, std::int32_t n, std::int32_t column,
             for (std::int32_t r = 0; r < n; ++r, block += stride)
                 for (std::int32_t c = 0; c < width; ++c) block[c] = mix[block[c]];
         } else if (t != 0) {
-            for (std::int32_t r = 0; r < n; ++r, block += stride)
-                std::memset(block, run.shade[t], static_cast<std::size_t>(width));
+            const std::uint8_t pixel = run.shade[t];
+            if (width == 4) {
+                // A whole block at -res 4: one four-byte store a row.
+                const std::uint32_t four = pixel * 0x01010101u;
+                for (std::int32_t r = 0; r < n; ++r, block += stride) std::memcpy(block, &four, 4);
+            } else if (width == 1) {
+                for (std::int32_t r = 0; r < n; ++r, block += stride) *block = pixel;
+            } else {
+                for (std::int32_t r = 0; r < n; ++r, block += stride)
+                    std::memset(block, pixel, static_cast<std::size_t>(width));
+            }
         }
     }
 }
@@ -397,19 +516,14 @@ void DrawPictureRef(View* target, TextureRef* ref, std::int32_t x, std::int32_t 
     draw.vStep = sy;
     draw.stride = static_cast<std::uint16_t>(view.width);
     draw.mask = static_cast<std::uint16_t>((1 << std::clamp<std::int32_t>(pic->heightShift, 0, 8)) - 1);
+    // At the picture's own size, masked columns are drawn from its opaque runs.
+    const OverlayRuns* const runs = OwnSizeRuns(*pic, sx, sy, shade < 0);
     for (std::int32_t i = 0; i < w; ++i, u += sx, draw.dest += 1) {
         const std::int32_t column = std::clamp<std::int32_t>(u >> 16, 0, pic->width - 1);
         ColumnDraw run = draw;
         run.count = static_cast<std::uint16_t>(h);
         run.source = pic->pixels + static_cast<std::int64_t>(column) * pic->height;
         KeepColumnInPicture(run, *pic, column);
-        // Transparent texels at either end are passed over rather than drawn as nothing.
-        if (shade >= 0 && ReadsRowsInRange(run)) TrimTransparentEnds(run);
-        if (shade < 0)
-            DrawTranslucentColumn(run);
-        else if (ReadsRowsInOrder(run))
-            DrawMaskedRows(run);
-        else
-            DrawMaskedColumn(run);
+        DrawOverlayColumnOf(run, *pic, column, runs, shade < 0);
     }
 }

@@ -128,7 +128,20 @@ void FreeRenderContext(RenderContext* rc) {
     delete rc;
 }
 
+namespace {
+// The stamps of the player's view's last drawing: its passes' stamps lie in [first, last].
+Stamp playerFirstStamp = 1, playerLastStamp = 0;
+}  // namespace
+
 RenderContext& FrameRenderContext() { return *frameContext; }
+
+bool PlayerViewVisited(const Region* region) {
+    if (!frameContext || !region) return false;
+    const auto id = static_cast<std::size_t>(RecordId(region));
+    if (id >= frameContext->regionVisits.size()) return false;
+    const Stamp stamp = frameContext->regionVisits[id];
+    return stamp >= playerFirstStamp && stamp <= playerLastStamp;
+}
 bool HasFrameRenderContext() { return frameContext != nullptr; }
 
 void InitViewSystem(std::int32_t maxWidth, std::int32_t maxHeight) {
@@ -294,6 +307,7 @@ void RenderView(RenderContext& rc, View* view) {
         if (rc.recorder && !BeginRecording(*rc.recorder, view->width, view->height, view->pixels))
             rc.recorder = nullptr;
         BeginViewFrame(rc);
+        const Stamp first = rc.renderStamp + 1;
         for (std::int32_t i = 0; i < rc.levelCount; ++i) {
             ClipLevel* level = &rc.levels[i];
             rc.currentLevel = level;
@@ -313,6 +327,7 @@ void RenderView(RenderContext& rc, View* view) {
                     DrawSolidWall(rc, node);
             }
         }
+        if (view == world.playerView) playerFirstStamp = first, playerLastStamp = rc.renderStamp;
         DrawQueuedSprites(rc);
         if (rc.recorder) FillRecordedRuns(*rc.recorder);
     }

@@ -35,6 +35,8 @@ void RenderView(RenderContext& rc, View* view);
 void BeginViewFrame(RenderContext& rc);
 void SetProbePoint(std::int16_t x, std::int16_t y);
 std::uint16_t GetProbeResult(void** entityOut, Fixed* depthOut);
+// Whether the last drawing of the player's view visited the region (what the player saw).
+bool PlayerViewVisited(const Region* region);
 // The figures of the last frame drawn (the debug screen's).
 RenderFigures LastRenderFigures();
 

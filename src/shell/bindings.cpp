@@ -59,6 +59,8 @@ const ActionInfo actions[] = {
     {Action::VolumeDown, "volume_down", "sound volume down"},
     {Action::VolumeUp, "volume_up", "sound volume up"},
     {Action::Mute, "mute", "sound on and off"},
+    {Action::AutomapZoomIn, "automap_zoom_in", "automap closer"},
+    {Action::AutomapZoomOut, "automap_zoom_out", "automap farther"},
 };
 static_assert(sizeof actions / sizeof actions[0] == ACTION_COUNT);
 
@@ -94,6 +96,8 @@ void Common(Bindings& b) {
     b.of(Action::VolumeDown) = {Key(KeyCodeFromName("minus"))};
     b.of(Action::VolumeUp) = {Key(KeyCodeFromName("equals"))};
     b.of(Action::Mute) = {Key(KeyCodeFromName("f8"))};
+    b.of(Action::AutomapZoomIn) = {Key(KeyCodeFromName("kpplus")), Key(KeyCodeFromName("pageup"))};
+    b.of(Action::AutomapZoomOut) = {Key(KeyCodeFromName("kpminus")), Key(KeyCodeFromName("pagedown"))};
     // The pad: the sticks walk, strafe, turn and look (read as axes); these are its buttons.
     b.of(Action::Fire).push_back(Pad(PAD_RIGHT_TRIGGER));
     b.of(Action::Run).push_back(Pad(PAD_LEFT_TRIGGER));
@@ -180,6 +184,26 @@ bool PresetFromName(std::string_view name, Preset* preset) {
     else if (name == "modern") *preset = Preset::Modern;
     else return false;
     return true;
+}
+
+namespace {
+const char* const padAxisNames[PAD_AXIS_COUNT] = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
+}  // namespace
+
+PadAxis PadAxisFromName(std::string_view name) {
+    for (int a = 0; a < PAD_AXIS_COUNT; ++a)
+        if (name == padAxisNames[a]) return static_cast<PadAxis>(a);
+    return PAD_AXIS_COUNT;
+}
+
+const char* PadAxisName(PadAxis axis) { return axis < PAD_AXIS_COUNT ? padAxisNames[axis] : "?"; }
+
+std::uint8_t PadButtonFromName(std::string_view name) {
+    for (std::uint8_t b = 0; b < PAD_BUTTON_COUNT; ++b) {
+        const std::string_view full = padButtons[b];
+        if (name == full || name == full.substr(4)) return b;
+    }
+    return PAD_BUTTON_COUNT;
 }
 
 const char* PadButtonName(std::uint8_t button) { return button < PAD_BUTTON_COUNT ? padButtons[button] : "pad_?"; }

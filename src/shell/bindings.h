@@ -55,6 +55,8 @@ enum class Action : std::uint8_t {
     VolumeDown,
     VolumeUp,
     Mute,
+    AutomapZoomIn,
+    AutomapZoomOut,
     Count
 };
 constexpr std::size_t ACTION_COUNT = static_cast<std::size_t>(Action::Count);
@@ -95,6 +97,23 @@ enum PadButton : std::uint8_t {
     PAD_RIGHT_TRIGGER,
     PAD_BUTTON_COUNT
 };
+
+// The pad's axes in the standard layout (y grows downward, as the sticks report it).
+enum PadAxis : std::uint8_t {
+    PAD_LEFT_X,
+    PAD_LEFT_Y,
+    PAD_RIGHT_X,
+    PAD_RIGHT_Y,
+    PAD_TRIGGER_LEFT,
+    PAD_TRIGGER_RIGHT,
+    PAD_AXIS_COUNT
+};
+// "leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"; PAD_AXIS_COUNT for
+// another name.
+PadAxis PadAxisFromName(std::string_view name);
+const char* PadAxisName(PadAxis axis);
+// A pad button by its name with or without "pad_" ("a", "pad_a"); PAD_BUTTON_COUNT if none.
+std::uint8_t PadButtonFromName(std::string_view name);
 
 Bindings PresetBindings(Preset preset);
 

@@ -2,6 +2,8 @@
 #include "shell/controls.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "base/wrap.h"
@@ -11,7 +13,10 @@
 #include "render/views.h"
 #include "shell/debugscreen.h"
 #include "shell/level.h"
+#include "shell/padstate.h"
 #include "shell/timing.h"
+#include "sim/movement.h"
+#include "world/frametime.h"
 #include "world/memory.h"
 #include "world/palette.h"
 #include "world/pictures.h"
@@ -36,7 +41,7 @@ bool InputHeld(const Input& input) {
     switch (input.kind) {
         case Input::KEY: return KeyHeld(input.code);
         case Input::MOUSE: return input.code >= 1 && input.code <= 3 && (tickButtons & (1 << (input.code - 1))) != 0;
-        case Input::PAD: return false;
+        case Input::PAD: return PadButtonHeld(input.code);
     }
     return false;
 }
@@ -51,13 +56,20 @@ bool Held(Action action) {
 
 bool ActionHeld(Action action) { return Held(action); }
 
+void UseControlSettings(const Settings& settings) {
+    controls.bindings = settings.bindings;
+    controls.preset = settings.preset;
+    controls.mouseSensitivity = settings.mouse.sensitivity;
+    controls.mouseInvert = settings.mouse.invert;
+    controls.padDeadZone = settings.pad.deadZone;
+    controls.padSensitivity = settings.pad.sensitivity;
+}
+
 bool PressLatch::Pressed(bool down) {
     const bool pressed = down && !held;
     held = down;
     return pressed;
 }
-
-namespace {
 
 void SwitchZone(const char* name) {
     StopFrameTiming();
@@ -65,10 +77,19 @@ void SwitchZone(const char* name) {
     StartFrameTiming();
 }
 
+void ActOnZoneRequest() {
+    const std::int32_t number = world.zoneRequest;
+    if (number == 0) return;
+    world.zoneRequest = 0;
+    if (const char* entry = NumberedZoneEntry(number)) SwitchZone(entry);
+}
+
+namespace {
+
 // The program keys up to F2; the controls after it are read once the screen has closed.
 void ProgramKeysToDebugScreen() {
-    if (controls.zoneOneLatch.Pressed(Held(Action::ZoneOne))) SwitchZone("ZAV.ZON");
-    if (controls.zoneTwoLatch.Pressed(Held(Action::ZoneTwo))) SwitchZone("DOOR3.ZON");
+    if (controls.zoneOneLatch.Pressed(Held(Action::ZoneOne))) SwitchZone(NumberedZoneEntry(1));
+    if (controls.zoneTwoLatch.Pressed(Held(Action::ZoneTwo))) SwitchZone(NumberedZoneEntry(2));
     if (Held(Action::FreeCaches)) EvictCaches(1000000);
     if (Held(Action::Debug)) OpenDebugScreen();
 }
@@ -161,6 +182,27 @@ void LookStraight(View* view) {
     ConfigureView(view);
 }
 
+// Whole units of an amount in Fixed, the rest kept in the carry for the next tick.
+std::int32_t WholeOf(std::int64_t& carry) {
+    const std::int64_t whole = carry >> 16;  // toward minus infinity: the carry stays in [0, 1)
+    carry -= whole << 16;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(whole, -65536, 65536));
+}
+
+// The modern preset's mouse: the motion turns the player (one Angle unit per count at
+// sensitivity 1) and pitches the view (a quarter step per count), however it is spread
+// over the ticks.
+void MouseByDistance(View* view, std::int32_t dx, std::int32_t dy) {
+    controls.turnCarry -= std::int64_t{dx} * controls.mouseSensitivity;
+    playerAnalog.turn += WholeOf(controls.turnCarry);
+    controls.pitchCarry += (controls.mouseInvert ? 1 : -1) * std::int64_t{dy} * controls.mouseSensitivity / 4;
+    const std::int32_t pitch = WholeOf(controls.pitchCarry);
+    if (pitch != 0) {
+        view->pitch = static_cast<std::int16_t>(std::clamp(view->pitch + pitch, -127, 128));
+        ConfigureView(view);
+    }
+}
+
 // Mouse look with the right button; otherwise the mouse's motion steers (x, y): the
 // tick's motion, with the frames' since the last tick, past the dead zone.
 void MouseLook(View* view, std::int32_t& x, std::int32_t& y) {
@@ -187,6 +229,11 @@ void MouseLook(View* view, std::int32_t& x, std::int32_t& y) {
         ReadMouseMotion(&dx, &dy);
         x += dx;
         y += dy;
+    }
+    if (controls.preset == Preset::Modern) {
+        MouseByDistance(view, x, y);
+        x = y = 0;  // the mouse does not walk
+        return;
     }
     if ((x < 0 ? -x : x) < MouseDeadX()) x = 0;
     if ((y < 0 ? -y : y) < MouseDeadY()) y = 0;
@@ -237,6 +284,54 @@ void MovementKeys(Object* player, std::int32_t x, std::int32_t y) {
     }
 }
 
+// A stick's axis past the dead zone (as it stands; 0 within the dead zone).
+Fixed PastDeadZone(PadAxis axis) {
+    const Fixed v = pad.axes[axis];
+    return (v < 0 ? -v : v) < controls.padDeadZone ? 0 : v;
+}
+
+constexpr Fixed PAD_TURN_RATE = 1024 * FIX_ONE;  // Angle units a second at full deflection (180 degrees)
+constexpr Fixed PAD_PITCH_RATE = 256 * FIX_ONE;  // pitch steps a second at full deflection
+
+// The sticks: the left one walks and strafes, the right one turns and looks. In the modern
+// preset they are analog (the walk as a fraction of the top speed, the turn and the look
+// at a rate in proportion); in the classic preset they set the command bits and the look
+// steps of the keys they stand for, so that the engine's own arithmetic moves the player.
+void PadSticks(View* view, Object* player) {
+    const Fixed lx = PastDeadZone(PAD_LEFT_X), ly = PastDeadZone(PAD_LEFT_Y);
+    const Fixed rx = PastDeadZone(PAD_RIGHT_X), ry = PastDeadZone(PAD_RIGHT_Y);
+    if (controls.preset == Preset::Classic) {
+        std::uint32_t bits = 0;
+        if (ly < 0) bits |= CMD_FORWARD;
+        if (ly > 0) bits |= CMD_BACKWARD;
+        if (lx < 0) bits |= CMD_STRAFE_LEFT;
+        if (lx > 0) bits |= CMD_STRAFE_RIGHT;
+        if (rx < 0) bits |= CMD_TURN_LEFT;
+        if (rx > 0) bits |= CMD_TURN_RIGHT;
+        if (player) player->controls |= bits;
+        if (ry != 0) {
+            view->pitch = static_cast<std::int16_t>(view->pitch + (ry < 0 ? 4 : -4));
+            ConfigureView(view);
+        }
+        return;
+    }
+    playerAnalog.forward = -ly;
+    playerAnalog.side = -lx;
+    if (rx != 0) {
+        controls.turnCarry -= (std::int64_t{FixMul(rx, controls.padSensitivity)} * ScaleToFrame(PAD_TURN_RATE)) >> 16;
+        playerAnalog.turn += WholeOf(controls.turnCarry);
+    }
+    if (ry != 0) {
+        const std::int64_t look = (std::int64_t{FixMul(ry, controls.padSensitivity)} * ScaleToFrame(PAD_PITCH_RATE)) >> 16;
+        controls.pitchCarry += controls.mouseInvert ? look : -look;
+        const std::int32_t pitch = WholeOf(controls.pitchCarry);
+        if (pitch != 0) {
+            view->pitch = static_cast<std::int16_t>(std::clamp(view->pitch + pitch, -127, 128));
+            ConfigureView(view);
+        }
+    }
+}
+
 }  // namespace
 
 void ResetControlState() {
@@ -273,12 +368,17 @@ void ReadControls() {
 
 void StartControls() {
     TickInputSpent();
+    // A run starts with no quit asked and nothing of an earlier run's mouse or pad.
+    controls.quitRequested = 0;
+    controls.turnCarry = controls.pitchCarry = 0;
+    ResetPad();
     if (mousePresent) controls.mouseMode = 1;
     WantMouse(controls.mouseMode != 0);
 }
 
 void ReadControlsToDebugScreen() {
     if (world.playerView && world.playerView->object) world.playerView->object->controls = 0;
+    playerAnalog = AnalogControls{};
     ProgramKeysToDebugScreen();
     WantMouse(controls.mouseMode != 0);
 }
@@ -296,4 +396,5 @@ void ReadControlsAfterDebugScreen() {
     MouseLook(view, x, y);
     LookKeys(view);
     if (view->object) MovementKeys(view->object, x, y);
+    PadSticks(view, view->object);
 }

@@ -8,6 +8,7 @@
 
 #include "base/fixed.h"
 #include "shell/bindings.h"
+#include "shell/settings.h"
 #include "sim/view_behaviours.h"  // showHelp, which F1 toggles
 
 // Keys that act once per press: true on the first tick the key is held.
@@ -29,7 +30,21 @@ struct ControlsState {
     std::uint8_t pendingKeys[256] = {};
     std::int32_t pendingDx = 0, pendingDy = 0, pendingButtons = 0;
     Bindings bindings = PresetBindings(Preset::Classic);
+    // How the mouse and the pad steer: in the classic preset as the engine always has (the
+    // mouse by speed, a pad's sticks as the keys they stand for); in the modern preset the
+    // mouse turns and looks by distance and the sticks are analog.
+    Preset preset = Preset::Classic;
+    Fixed mouseSensitivity = FIX_ONE;
+    bool mouseInvert = false;
+    Fixed padDeadZone = 1 << 14;
+    Fixed padSensitivity = FIX_ONE;
+    // The parts of an Angle unit and of a pitch step the mouse has moved and not yet turned.
+    std::int64_t turnCarry = 0, pitchCarry = 0;
 };
+
+
+// The preset, bindings, mouse and pad of the settings become the controls'.
+void UseControlSettings(const Settings& settings);
 
 // The one controls' state of the process.
 extern ControlsState controls;
@@ -53,3 +68,7 @@ void TickInputSpent();
 // Whether an action's key, mouse button or pad button is held now (the keys and buttons
 // of the frames since the last tick included).
 bool ActionHeld(Action action);
+// Loads a zone by its entry name as keys 1 and 2 do (the frame timing stops meanwhile).
+void SwitchZone(const char* name);
+// After a tick: loads the zone an exit asked for (world.zoneRequest), if any.
+void ActOnZoneRequest();

@@ -15,6 +15,7 @@
 #include "render/views.h"
 #include "shell/controls.h"
 #include "shell/debugscreen.h"
+#include "shell/gameline.h"
 #include "shell/interpolation.h"
 #include "shell/level.h"
 #include "shell/menu.h"
@@ -103,6 +104,7 @@ void FinishStart(const EngineStart& start) {
     StartTickClock(TickStart{VirtualTimeInUse(), VirtualFramesPerSecond(), start.settings.maxFps, PlayingRecording(),
                              PlayedRunStartsByClock()});
     LoadZone(start.zone.c_str());
+    StartGameClock();
     StartFrameTiming();
     session.startHundredths = PlatformClockHundredths();
     session.stage = STAGE_RUNNING;
@@ -119,6 +121,7 @@ bool DrawPass(const FrameHooks& hooks) {
     if (between) RestoreTickState();
     DrawFpsBar();
     if (hooks.world) hooks.world(session.pass);
+    DrawGameLine();
     DrawMenu();
     PresentScreen();
     if (hooks.after) hooks.after(session.pass);
@@ -158,6 +161,8 @@ bool RunTicks(const FrameHooks& hooks) {
         if (ticks) HandTickEvents(eventsBefore);
         TickInputSpent();
         TickDone();
+        if (ticks) GameClockTick();
+        ActOnZoneRequest();
         --session.ticksLeft;
         if (tickClock.restarts != restarts) session.ticksLeft = 0;
     }

@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
+#include "shell/padstate.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ Feed feed;
 void Apply(const InputEvent& e, std::vector<InputEvent>* log) {
     if (e.kind == InputEvent::KEY) {
         KeyboardKeyChange(e.code, e.down != 0);
+    } else if (e.kind == InputEvent::PAD_BUTTON) {
+        SetPadButton(e.code, e.down != 0);
+    } else if (e.kind == InputEvent::PAD_AXIS) {
+        SetPadAxis(static_cast<PadAxis>(e.code), e.dx);
     } else {
         MouseMotion(e.dx, e.dy);
         MouseButtons(e.buttons);
@@ -90,6 +95,8 @@ void DrainBackend(std::vector<InputEvent>* log, std::int32_t waitMillis, bool* g
                 break;
             }
             changed[e.code] = true;
+        } else if (e.kind != InputEvent::MOUSE) {
+            // A pad's change steers at once.
         } else if (e.buttons != ReadMouse(&mx, &my)) {
             if (buttonsChanged) {
                 feed.heldOver.push_front(e);

@@ -14,6 +14,8 @@
 
 namespace {
 
+std::int64_t zoneLoads = 0;
+
 // The walls as the objects are placed: they stay put while the zone loads.
 std::vector<WallSegment> placingSegments;
 
@@ -77,6 +79,9 @@ const ZoneHooks levelHooks{BeginPlacing, PlaceObject, EndPlacing, PrepareView};
 void LoadZone(const char* name) {
     UnloadZone();
     ReadZone(name, levelHooks);
+    ++zoneLoads;
     world.zoneLoaded = true;
     BroadcastMessage(MSG_INIT);
 }
+
+std::int64_t ZoneLoads() { return zoneLoads; }

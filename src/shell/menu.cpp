@@ -54,7 +54,7 @@ bool ActionPressed(Action action) {
 
 void SaveSettings() {
     if (!menu.setup.settings) return;
-    controls.bindings = menu.setup.settings->bindings;
+    UseControlSettings(*menu.setup.settings);
     if (menu.setup.settingsPath.empty()) return;
     std::string error;
     if (!SaveSettings(menu.setup.settingsPath, *menu.setup.settings, &error)) menu.message = error;

@@ -14,7 +14,7 @@ namespace {
 struct Overlay {
     bool active = false;
     std::vector<std::uint8_t> under;  // the screen as it was before the overlays
-    std::uint8_t colours[5] = {};
+    std::uint8_t colours[6] = {};
 } overlay;
 
 // The palette entry nearest to a colour of 6-bit components.
@@ -51,6 +51,7 @@ void BeginOverlay() {
     overlay.colours[2] = Nearest(63, 63, 63);
     overlay.colours[3] = Nearest(63, 52, 8);
     overlay.colours[4] = Nearest(63, 8, 8);
+    overlay.colours[5] = Nearest(8, 56, 8);
     overlay.active = true;
 }
 

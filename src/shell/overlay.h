@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-enum class OverlayColour : std::uint8_t { Dark, Dim, Bright, Accent, Warning };
+enum class OverlayColour : std::uint8_t { Dark, Dim, Bright, Accent, Warning, Green };
 
 // Keeps the screen as it is (once per frame, before the first overlay is drawn).
 void BeginOverlay();

@@ -30,6 +30,7 @@
 #include "shell/inputfeed.h"
 #include "shell/controls.h"
 #include "shell/livereload.h"
+#include "shell/automap.h"
 #include "shell/menu.h"
 #include "shell/options.h"
 #include "shell/settings.h"
@@ -101,7 +102,10 @@ const char* const USAGE =
     "  --help, --version    (as the first argument) print this or the version\n"
     "\n"
     "Scripts (-script FILE): one event a line, FRAME down KEY, FRAME up KEY,\n"
-    "FRAME mouse DX DY BUTTONS, FRAME shot FILE, FRAME save FILE, FRAME load FILE;\n"
+    "FRAME mouse DX DY BUTTONS, FRAME pad BUTTON down|up (a b x y back start\n"
+    "left_shoulder right_shoulder dpad_up ... left_trigger right_trigger), FRAME pad AXIS\n"
+    "VALUE (leftx lefty rightx righty lefttrigger righttrigger, -1 to 1), FRAME shot FILE,\n"
+    "FRAME save FILE, FRAME load FILE;\n"
     "frames count from 0, # starts a comment.\n"
     "KEY is up down left right esc f1 f2 f10 f12 ctrl rctrl alt ralt lshift rshift tab\n"
     "caps m w x a d s 1 2 kp2 kp4 kp5 kp6 kp8 kpslash kpstar kpdot, any other key by its\n"
@@ -110,8 +114,13 @@ const char* const USAGE =
     "\n"
     "Keys (classic): arrows walk and turn, Alt strafes, right Shift runs, Ctrl fires, Tab\n"
     "and Caps Lock fly up and down, W X A D S look, 1 2 the zones, F1 help, F2 debug, F3 the\n"
-    "menu, F5 the position readout, F6 quick save, F9 quick load, Pause, - = and F8 the sound,\n"
-    "F10 a screenshot, Esc quits.\n"
+    "menu, F4 the automap (keypad + - or Page Up Down zoom), F5 the position readout, F6 quick\n"
+    "save, F9 quick load, Pause, - = and F8 the sound, F10 a screenshot, Esc quits.\n"
+    "Keys (modern, preset = \"modern\" in the settings): W S walk, A D strafe, the mouse turns\n"
+    "and looks by distance, left Shift runs, left button or Ctrl fires, Space C fly up and\n"
+    "down, F flying, Tab the automap, P or Pause, Esc or F3 the menu. A gamepad: left stick\n"
+    "walks, right stick turns and looks, triggers fire and run, A B fly, Start the menu, Back\n"
+    "the automap. Every binding: docs/controls.md.\n"
     "In a window Alt+Enter toggles full screen. The world steps 35 times a second; frames\n"
     "drawn faster show it between two steps.\n"
     "\n"
@@ -733,13 +742,16 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             program.loopStart = PlatformMonotonicNanos();
             program.nextDue = program.loopStart;
             program.hooks.between = [](std::int64_t pass) { SavesBetweenPasses(pass); };
-            controls.bindings = program.run.settings.bindings;
+            UseControlSettings(program.run.settings);
             // In a page the browser keeps Esc for itself (pointer, full screen): it opens the
             // menu there, whatever the preset, unless a script or a recording pressed it.
             SetUpMenu(MenuSetup{&program.run.settings, program.run.settingsPath,
                                 !hostCanWait && start.feed.source == FEED_LIVE});
             program.hooks.world = [](std::int64_t pass) {
                 WriteFrameHash(pass);  // of the world's picture, before the overlays
+                NoteSeenRegions();
+                PollAutomapKeys();
+                DrawAutomap();  // before the readout, which keeps what it covers
                 PollReadoutKey();
                 DrawReadout();
             };

@@ -17,6 +17,7 @@ std::string RecordingWorkPath(const std::string& path) {
 }
 
 std::string FormatInputEvent(const InputEvent& event) {
+    if (event.kind == InputEvent::PAD_BUTTON || event.kind == InputEvent::PAD_AXIS) return FormatPadEvent(event) + "\n";
     if (event.kind == InputEvent::MOUSE)
         return "mouse " + std::to_string(event.dx) + " " + std::to_string(event.dy) + " " +
                std::to_string(event.buttons) + "\n";
@@ -102,9 +103,12 @@ RecordingParse ParseRecording(const std::string& text) {
                 if (!ParseNumber(w[i], 0, UINT32_MAX, &n)) return fail("tick counts are unsigned 32-bit numbers");
                 f.ticks.push_back(static_cast<std::uint32_t>(n));
             }
-        } else if (verb == "down" || verb == "up" || verb == "mouse") {
+        } else if (verb == "down" || verb == "up" || verb == "mouse" || verb == "pad") {
             InputEvent e{};
-            if (verb == "mouse") {
+            if (verb == "pad") {
+                if (w.size() != 3 || !ParsePadEvent(w[1], w[2], &e))
+                    return fail("expected \"pad BUTTON down|up\" or \"pad AXIS VALUE\"");
+            } else if (verb == "mouse") {
                 if (w.size() != 4 || !ParseMouseEvent(w[1], w[2], w[3], &e))
                     return fail("expected \"mouse DX DY BUTTONS\"");
             } else {

@@ -9,6 +9,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/keynames.h"
+#include "shell/bindings.h"
 
 namespace {
 
@@ -65,6 +66,62 @@ std::int32_t KeyCodeByName(const std::string& name) {
     return -1;
 }
 
+namespace {
+
+// A decimal from -1 to 1 ("0.5", "-1", ".25") in 16.16 fixed point, rounded to nearest.
+bool ParseUnitDecimal(const std::string& text, std::int32_t* value) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative || (!text.empty() && text[0] == '+')) ++i;
+    std::int64_t whole = 0, fraction = 0, scale = 1;
+    bool digits = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, digits = true)
+        if ((whole = whole * 10 + (text[i] - '0')) > 1) return false;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, digits = true)
+            if (scale < 1000000000) fraction = fraction * 10 + (text[i] - '0'), scale *= 10;
+    }
+    if (!digits || i != text.size()) return false;
+    const std::int64_t magnitude = ((whole * scale + fraction) * 65536 * 2 + scale) / (2 * scale);
+    if (magnitude > 65536) return false;
+    *value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+}  // namespace
+
+bool ParsePadEvent(const std::string& what, const std::string& value, InputEvent* event) {
+    const std::string name = Lower(what);
+    const std::uint8_t button = PadButtonFromName(name);
+    if (button < PAD_BUTTON_COUNT) {
+        const std::string v = Lower(value);
+        if (v != "down" && v != "up") return false;
+        *event = InputEvent{};
+        event->kind = InputEvent::PAD_BUTTON;
+        event->code = button;
+        event->down = v == "down" ? 1 : 0;
+        return true;
+    }
+    const PadAxis axis = PadAxisFromName(name);
+    std::int32_t fixed = 0;
+    if (axis == PAD_AXIS_COUNT || !ParseUnitDecimal(value, &fixed)) return false;
+    *event = InputEvent{};
+    event->kind = InputEvent::PAD_AXIS;
+    event->code = axis;
+    event->dx = fixed;
+    return true;
+}
+
+std::string FormatPadEvent(const InputEvent& event) {
+    if (event.kind == InputEvent::PAD_BUTTON)
+        return std::string("pad ") + PadButtonName(event.code) + (event.down ? " down" : " up");
+    // Six decimals are within half a 1/65536 step: the value reads back exactly.
+    char text[48];
+    std::snprintf(text, sizeof text, "pad %s %.6f", PadAxisName(static_cast<PadAxis>(event.code)),
+                  static_cast<double>(event.dx) / 65536.0);
+    return text;
+}
+
 std::string KeyCodeName(std::uint8_t code) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", code);
@@ -98,6 +155,9 @@ ScriptParse ParseScript(const std::string& text) {
         } else if (verb == "mouse") {
             if (w.size() != 5 || !ParseMouseEvent(w[2], w[3], w[4], &e.event))
                 return fail("expected \"FRAME mouse DX DY BUTTONS\" (buttons 0 to 3)");
+        } else if (verb == "pad") {
+            if (w.size() != 4 || !ParsePadEvent(w[2], w[3], &e.event))
+                return fail("expected \"FRAME pad BUTTON down|up\" or \"FRAME pad AXIS VALUE\" (VALUE -1 to 1)");
         } else if (verb == "shot") {
             if (w.size() != 3) return fail("expected \"FRAME shot FILE\" (a file name without spaces)");
             result.shots.push_back({e.frame, w[2]});
@@ -107,7 +167,7 @@ ScriptParse ParseScript(const std::string& text) {
             result.saves.push_back({e.frame, w[2], verb == "load"});
             continue;
         } else {
-            return fail("expected down, up, mouse, shot, save or load after the frame number");
+            return fail("expected down, up, mouse, pad, shot, save or load after the frame number");
         }
         result.events.push_back(e);
     }

@@ -41,6 +41,11 @@ bool ParseNumber(const std::string& text, std::int64_t lo, std::int64_t hi, std:
 std::vector<std::string> LineWords(std::string line);
 // A mouse event from its three words "DX DY BUTTONS" (DX and DY 16-bit, buttons 0 to 3).
 bool ParseMouseEvent(const std::string& dx, const std::string& dy, const std::string& buttons, InputEvent* event);
+// A pad event from the words after "pad": "BUTTON down|up" (a button name, "a" or "pad_a")
+// or "AXIS VALUE" ("leftx" ... "righttrigger", VALUE a decimal from -1 to 1).
+bool ParsePadEvent(const std::string& what, const std::string& value, InputEvent* event);
+// "pad BUTTON down", "pad AXIS VALUE" as scripts and recordings write them (no newline).
+std::string FormatPadEvent(const InputEvent& event);
 // The key code of a key name or number, or -1.
 std::int32_t KeyCodeByName(const std::string& name);
 // The name of a key code as scripts and recordings write it.

@@ -167,3 +167,35 @@ struct ScrollBlock {
     Fixed Speed() const { return static_cast<Fixed>(w.handlerParam); }
     void SetSpeedFromZone() { w.handlerParam = (w.handlerParam & 255) << 16; }
 };
+
+// ---- The game's own behaviours (sim/game_behaviours.cpp) ----
+
+// "REXIT": the destination's number (NumberedZoneEntry) in the parameter's low byte, and
+// EXIT_ALWAYS for an exit that needs no goal.
+struct ExitBlock {
+    static constexpr BlockWord EXIT_ALWAYS = 0x100;
+    Region& r;
+    std::int32_t Destination() const { return static_cast<std::int32_t>(r.handlerParam & 0xFF); }
+    bool Always() const { return (r.handlerParam & EXIT_ALWAYS) != 0; }
+};
+
+enum class ShotWalkerPhase : BlockWord { Walking = 0, Bumped = 1, Flinching = 2, Down = 3 };
+
+// "OSWALK": the hits it takes before it falls (0: SHOT_WALKER_HITS), the hits taken, the
+// flinch's time left (Fixed TU) and the phase. Its turn side is OWALK's (the parameter's
+// sign: negative turns left).
+struct ShotWalkerBlock {
+    static constexpr std::int32_t DEFAULT_HITS = 3;
+    Object& o;
+    std::int32_t HitsToFall() const {
+        const BlockWord n = o.handlerParam < 0 ? -o.handlerParam : o.handlerParam;
+        return n == 0 ? DEFAULT_HITS : static_cast<std::int32_t>(n);
+    }
+    bool TurnsLeft() const { return o.handlerParam < 0; }
+    std::int32_t Hits() const { return static_cast<std::int32_t>(o.handlerState0); }
+    void SetHits(std::int32_t hits) { o.handlerState0 = hits; }
+    Fixed FlinchLeft() const { return static_cast<Fixed>(o.handlerState1); }
+    void SetFlinchLeft(Fixed tu) { o.handlerState1 = tu; }
+    ShotWalkerPhase Phase() const { return static_cast<ShotWalkerPhase>(o.handlerState2); }
+    void SetPhase(ShotWalkerPhase phase) { o.handlerState2 = static_cast<BlockWord>(phase); }
+};

@@ -28,5 +28,16 @@ std::int32_t BehaviourRTDOR2(void* entity, std::uint32_t message, void* extra);
 std::int32_t BehaviourVDEF(void* entity, std::uint32_t message, void* extra);
 std::int32_t BehaviourVROT(void* entity, std::uint32_t message, void* extra);
 
-// Registers the seventeen built-in behaviours in their fixed order.
+// The game's own, beside them (sim/game_behaviours.cpp): a pickup, a walker that answers
+// a shot, an exit and a gate.
+std::int32_t BehaviourOPICK(void* entity, std::uint32_t message, void* extra);
+std::int32_t BehaviourOSWALK(void* entity, std::uint32_t message, void* extra);
+std::int32_t BehaviourREXIT(void* entity, std::uint32_t message, void* extra);
+std::int32_t BehaviourRGATE(void* entity, std::uint32_t message, void* extra);
+// Whether the loaded zone's goal is met: at least one pickup collected and none left.
+bool ZoneGoalMet();
+// The pickups still in the loaded zone (one collected this tick counts no more).
+std::int32_t PickupsLeft();
+
+// Registers the seventeen built-in behaviours in their fixed order, then the game's own.
 void RegisterBehaviours();

@@ -43,9 +43,23 @@ void Relink(Object* o, Region* to) {
     RecordObjectEvent(EventKind::EnterRegion, o, static_cast<std::int32_t>(RegionHandle(to) - 1));
 }
 
+// An analog speed: the velocity brought toward the fraction of the top speed with the
+// acceleration, so that once the friction `drag` (this tick's) is taken off it moves at
+// that fraction of what a held key gives (top - drag): the target is f x (top - drag) + drag.
+void AnalogSpeed(Fixed& v, Fixed fraction, Fixed top, Fixed accel, Fixed drag) {
+    if (fraction == 0) return;
+    const Fixed f = std::clamp<Fixed>(fraction, -FIX_ONE, FIX_ONE);
+    const Fixed magnitude = static_cast<Fixed>(std::max<std::int64_t>(0, std::int64_t{top} - drag));
+    const std::int64_t reach =
+        ((static_cast<std::int64_t>(magnitude) * (f < 0 ? -f : f)) >> 16) + drag;
+    const Fixed target = Wrap(f < 0 ? -reach : reach);
+    if (f > 0 && v < target) v = std::min(Wrap(std::int64_t{v} + accel), target);
+    if (f < 0 && v > target) v = std::max(Wrap(std::int64_t{v} - accel), target);
+}
+
 // Steps 5 to 10: velocity from the controls, decelerations and gravity, the turn, and
 // the tick's displacement.
-void PrepareMotion(Object* o, Region* R, Fixed& dx, Fixed& dy, Fixed& dz) {
+void PrepareMotion(Object* o, Region* R, const AnalogControls& analog, Fixed& dx, Fixed& dy, Fixed& dz) {
     MotionVector& v = o->velocity;
     const MotionVector& top = o->maxSpeed;
     const MotionVector& acc = o->accel;
@@ -75,6 +89,15 @@ void PrepareMotion(Object* o, Region* R, Fixed& dx, Fixed& dy, Fixed& dz) {
         v.vertical =
             std::max(Wrap(std::int64_t{v.vertical} - ScaleToFrame(acc.vertical)), Wrap(-std::int64_t{top.vertical}));
 
+    if (analog.forward != 0 || analog.side != 0) {
+        const bool onFloor = o->z == R->floorHeight;
+        const bool drags = !HasFlag(o->flags, OBJ_NO_FRICTION);
+        const Fixed dragF = drags ? ScaleToFrame(onFloor ? world.zoneMotion.forward : world.zoneMotion.forward >> 1) : 0;
+        const Fixed dragS = drags ? ScaleToFrame(onFloor ? world.zoneMotion.side : world.zoneMotion.side >> 1) : 0;
+        AnalogSpeed(v.forward, analog.forward, top.forward, ScaleToFrame(acc.forward), dragF);
+        AnalogSpeed(v.side, analog.side, top.side, ScaleToFrame(acc.side), dragS);
+    }
+
     Fixed fF = 0, fS = 0, fV = 0, fT = 0;
     if (!HasFlag(o->flags, OBJ_NO_FRICTION)) {
         fF = WithSignOf(world.zoneMotion.forward, v.forward);
@@ -103,6 +126,8 @@ void PrepareMotion(Object* o, Region* R, Fixed& dx, Fixed& dy, Fixed& dz) {
     v.turn = Wrap(std::int64_t{v.turn} - d);
     const Fixed t = ScaleToFrame(v.turn);
     o->angle = static_cast<Angle>(static_cast<std::uint16_t>(o->angle + (t >> 16)));
+    if (analog.turn != 0)
+        o->angle = static_cast<Angle>(static_cast<std::uint16_t>(o->angle + std::clamp(analog.turn, -1024, 1024)));
     if (Magnitude(v.turn) < Magnitude(d)) v.turn = 0;
     const std::int32_t facing = -static_cast<std::int32_t>(o->angle);
     const Fixed s = FixSin(facing);
@@ -755,7 +780,9 @@ bool RegionHoldsPoint(const Region* region, Fixed x, Fixed y) {
     return (facingFront ? nearest->front : nearest->back) == region;
 }
 
-void MoveObject(Object* o) {
+AnalogControls playerAnalog;
+
+void MoveObject(Object* o, const AnalogControls& analog) {
     if (o->controls & CMD_REMOVE) {
         const RecordHandle handle = ObjectHandle(o);
         const std::int32_t last = world.objects.count - 1;
@@ -770,7 +797,7 @@ void MoveObject(Object* o) {
     ReplaceInRegion(o);
 
     Fixed dx = 0, dy = 0, dz = 0;
-    if (!HasFlag(o->flags, OBJ_NO_MOTION)) PrepareMotion(o, o->region, dx, dy, dz);
+    if (!HasFlag(o->flags, OBJ_NO_MOTION)) PrepareMotion(o, o->region, analog, dx, dy, dz);
 
     // Sub-steps of at most about 8 units.
     const std::int64_t B = std::max(Magnitude(dx), Magnitude(dy));

@@ -6,8 +6,21 @@
 
 #include "world/records.h"
 
+// Analog controls beside an object's command bits, for one tick: a turn in Angle units
+// (applied at once, as far as a half turn), and forward and sideways speeds as fractions
+// of the object's top speeds (-1 to 1 in Fixed; positive forward and to the left), reached
+// with its own acceleration. All 0: the command bits alone move it, exactly as without.
+struct AnalogControls {
+    std::int32_t turn = 0;
+    Fixed forward = 0;
+    Fixed side = 0;
+};
+// The player's analog controls for the next tick, set with its command bits by the
+// shell's controls (all 0 in the classic preset) and read by the player's behaviour.
+extern AnalogControls playerAnalog;
+
 // One tick of motion for the object (deletes it when its controls carry CMD_REMOVE).
-void MoveObject(Object* object);
+void MoveObject(Object* object, const AnalogControls& analog = {});
 
 // Moves a point, or the group of points linked to it, by (dx, dy). A point that rides a
 // track moves its group one position along the track instead (see PushPointTracks).

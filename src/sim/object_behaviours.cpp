@@ -169,7 +169,7 @@ std::int32_t BehaviourOPLAY(void* entity, std::uint32_t message, void*) {
             StopRunning(o);
             block.SetRun(RunPhase::Walking);
         }
-        MoveObject(o);
+        MoveObject(o, view && view->object == o ? playerAnalog : AnalogControls{});
     }
     return 0;
 }

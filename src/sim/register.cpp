@@ -26,6 +26,11 @@ void RegisterBehaviours() {
         {"RTDOR2", BehaviourRTDOR2, MSG_TICK | MSG_TRIGGER},
         {"VDEF", BehaviourVDEF, MSG_DRAW},
         {"VROT", BehaviourVROT, MSG_DRAW},
+        // The game's own, after the seventeen (their order and indexes stay).
+        {"OPICK", BehaviourOPICK, MSG_TICK | MSG_CONTACT},
+        {"OSWALK", BehaviourOSWALK, MSG_TICK | MSG_HIT_WALL | MSG_CONTACT},
+        {"REXIT", BehaviourREXIT, MSG_TICK},
+        {"RGATE", BehaviourRGATE, MSG_TICK},
     };
     for (const Entry& e : table) RegisterHandler(e.name, e.function, e.mask);
 }

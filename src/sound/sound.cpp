@@ -41,7 +41,7 @@ const EventSound EVENT_SOUNDS[static_cast<int>(EventKind::Count)] = {
     {ONE_SHOT, "", ""},           // EnterRegion
     {ONE_SHOT, "step", "", 512},  // Step: footsteps do not carry far
     {ONE_SHOT, "land", ""},       // Land
-    {ONE_SHOT, "", ""},           // Pickup
+    {ONE_SHOT, "panel", ""},      // Pickup: the panel's chime, for now
 };
 
 constexpr std::int32_t AMBIENT_GAIN = GAIN_ONE * 3 / 5;

@@ -306,6 +306,8 @@ WorldSnapshot TakeWorldSnapshot(std::initializer_list<const TextureRef*> extra) 
     std::memcpy(zone.zoneTitle, world.zoneTitle, sizeof zone.zoneTitle);
     std::memcpy(zone.loadedZoneEntry, world.loadedZoneEntry, sizeof zone.loadedZoneEntry);
     zone.zoneLoaded = world.zoneLoaded;
+    zone.pickupsFound = world.pickupsFound;
+    zone.zoneRequest = world.zoneRequest;
     zone.lightLevels = world.lightLevels;
     zone.shadesPerLevel = world.shadesPerLevel;
     std::memcpy(zone.palette, world.palette, sizeof zone.palette);
@@ -375,6 +377,8 @@ void RestoreWorldSnapshot(const WorldSnapshot& snapshot, void (*loadZone)(const 
     world.playerView = zone.playerView;
     std::memcpy(world.zoneTitle, snapshot.zone.zoneTitle, sizeof world.zoneTitle);
     world.zoneLoaded = snapshot.zone.zoneLoaded;
+    world.pickupsFound = snapshot.zone.pickupsFound;
+    world.zoneRequest = snapshot.zone.zoneRequest;
     world.lightLevels = snapshot.zone.lightLevels;
     world.shadesPerLevel = snapshot.zone.shadesPerLevel;
     std::memcpy(world.palette, snapshot.zone.palette, sizeof world.palette);

@@ -86,6 +86,11 @@ struct World {
     // True from the end of LoadZone (just before MSG_INIT) until UnloadZone sends MSG_DONE;
     // set by the level set-up.
     bool zoneLoaded;
+    // The zone's goal and the way out (the game's own behaviours, sim/game_behaviours.cpp):
+    // the pickups collected since the zone was loaded, and the zone an exit asks for by its
+    // number (NumberedZoneEntry; 0: none), which the frame function loads after the tick.
+    std::int32_t pickupsFound;
+    std::int32_t zoneRequest;
 
     // ---- the palette with its shading maps (world/palette.h) ----
     std::uint16_t lightLevels;     // L, 1 to 32

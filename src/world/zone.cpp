@@ -466,6 +466,8 @@ void BuildRegionWallLists() {
 
 void ReadZone(const char* name, const ZoneHooks& hooks) {
     std::snprintf(world.loadedZoneEntry, sizeof world.loadedZoneEntry, "%s", name);
+    world.pickupsFound = 0;
+    world.zoneRequest = 0;
     const std::int32_t size = ArchiveEntrySize(name);
     if (size <= 0) FatalError(ERR_OPEN, name);
     std::unique_ptr<std::uint8_t, BufferFree> buffer(static_cast<std::uint8_t*>(MemAlloc(size)));
@@ -520,4 +522,10 @@ void ForgetZoneReferences() {
     world.backdropTexture = TextureRef{};
     world.zoneHandler = nullptr;
     world.playerView = nullptr;
+}
+
+const char* NumberedZoneEntry(std::int32_t number) {
+    static constexpr const char* entries[NUMBERED_ZONES] = {"ZAV.ZON", "DOOR3.ZON"};
+    if (number < 1 || number > NUMBERED_ZONES) return nullptr;
+    return entries[number - 1];
 }

@@ -35,3 +35,8 @@ void ReadZone(const char* name, const ZoneHooks& hooks);
 void ReleaseZoneWallArray();
 // Zone change: clears the zone-wide references (sky, backdrop, zone handler, player view).
 void ForgetZoneReferences();
+
+// The zones by number, as keys 1 and 2 and the exits name them: 1 "ZAV.ZON", 2 "DOOR3.ZON";
+// null for any other number.
+const char* NumberedZoneEntry(std::int32_t number);
+constexpr std::int32_t NUMBERED_ZONES = 2;

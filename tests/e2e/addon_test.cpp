@@ -111,7 +111,12 @@ TEST_F(AddOn, EntriesLargerThanAnyKindCanNeedAreRefusedUnread) {
     WriteBytes(dir / "mod/pictures/stone.png", Plain(200, 40, 40));
     for (const Case& c : cases) {
         // Reading the entry would need 2 GB: with less address space it must not be tried.
+        // (AddressSanitizer's shadow memory needs more address space than any such limit.)
+#if defined(__SANITIZE_ADDRESS__)
+        const std::string limit;
+#else
         const std::string limit = "sh -c 'ulimit -v 1500000; exec \"$0\" \"$@\"'";
+#endif
         const ZavRun run = c.tool ? RunIn(d, ZAVTOOL_EXE, c.args, limit) : RunZav(d, c.args, limit);
         EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out << run.err;
         EXPECT_TRUE(Contains(run.err, c.message)) << c.args << "\n" << run.err;

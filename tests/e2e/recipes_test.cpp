@@ -53,6 +53,9 @@ const FeatureOff FEATURES_OFF[] = {
     {"ANIM", "\"WTXVER\"", "\"WANIM\""},
     {"WALKER", "\"OWALK\"", "\"NO_NAME\""},
     {"NEST", "floorHeight = 24", "floorHeight = 0"},
+    {"CRYSTAL", "\"OPICK\"", "\"NO_NAME\""},
+    {"EXIT", "\"REXIT\"", "\"RANIM\""},
+    {"TARGET", "\"OSWALK\"", "\"OWALK\""},
 };
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
+#include "shell/bindings.h"
 #include "shell/recording.h"
 #include "shell/script.h"
 
@@ -86,4 +87,43 @@ TEST(Recording, Malformed) {
         EXPECT_FALSE(p.error.empty()) << text;
         EXPECT_TRUE(p.recording.frames.empty());
     }
+}
+
+TEST(Script, PadLines) {
+    const struct {
+        const char* line;
+        InputEvent::Kind kind;
+        std::uint8_t code;
+        std::int32_t value;  // down for a button, the 16.16 value for an axis
+    } cases[] = {
+        {"3 pad a down", InputEvent::PAD_BUTTON, PAD_A, 1},
+        {"3 pad pad_start up", InputEvent::PAD_BUTTON, PAD_START, 0},
+        {"3 pad RIGHT_TRIGGER down", InputEvent::PAD_BUTTON, PAD_RIGHT_TRIGGER, 1},
+        {"3 pad lefty -1", InputEvent::PAD_AXIS, PAD_LEFT_Y, -65536},
+        {"3 pad leftx 0.5", InputEvent::PAD_AXIS, PAD_LEFT_X, 32768},
+        {"3 pad rightx -.25", InputEvent::PAD_AXIS, PAD_RIGHT_X, -16384},
+        {"3 pad righttrigger 1.0", InputEvent::PAD_AXIS, PAD_TRIGGER_RIGHT, 65536},
+        {"3 pad righty 0.0000152587890625", InputEvent::PAD_AXIS, PAD_RIGHT_Y, 1},
+    };
+    for (const auto& c : cases) {
+        const ScriptParse p = ParseScript(c.line);
+        ASSERT_EQ(p.error, "") << c.line;
+        ASSERT_EQ(p.events.size(), 1u) << c.line;
+        const InputEvent& e = p.events[0].event;
+        EXPECT_EQ(e.kind, c.kind) << c.line;
+        EXPECT_EQ(e.code, c.code) << c.line;
+        EXPECT_EQ(e.kind == InputEvent::PAD_BUTTON ? e.down : e.dx, c.value) << c.line;
+        // A recording writes it so that it reads back the same.
+        InputEvent back{};
+        const std::string words = FormatPadEvent(e).substr(4);
+        const std::size_t space = words.find(' ');
+        ASSERT_TRUE(ParsePadEvent(words.substr(0, space), words.substr(space + 1), &back)) << words;
+        EXPECT_EQ(back.kind, e.kind);
+        EXPECT_EQ(back.code, e.code);
+        EXPECT_EQ(back.down, e.down);
+        EXPECT_EQ(back.dx, e.dx);
+    }
+    for (const char* bad : {"3 pad a\n", "3 pad a held\n", "3 pad lefty 1.5\n", "3 pad lefty x\n", "3 pad nostick 0\n",
+                            "3 pad leftx -\n", "3 pad leftx 0.5 1\n"})
+        EXPECT_EQ(ParseScript(bad).error.rfind("line 1: ", 0), 0u) << bad;
 }

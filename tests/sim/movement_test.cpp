@@ -546,3 +546,55 @@ TEST_F(PushMends, APushedObjectThatDoesNotMoveItselfGoesToItsNewRegionAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Analog forward speed: a fraction f of the stick gives f of the speed a held key gives
+// (the zone's friction included), at any frame rate; the keys' own arithmetic is unchanged
+// by analog controls of 0.
+struct AnalogMovement : SimWorld {
+    // The distance walked east in the second second with the controls (bits and analog)
+    // held: the walking speed, once the start's acceleration is over.
+    Fixed Walk(std::int32_t fps, std::uint32_t bits, const AnalogControls& analog) {
+        SetFrameRate(U(fps));
+        Region* r = AddRegion(0, 1000);
+        AddRoom(r, 0, 0, 4000, 400);
+        LinkWalls();
+        Object* o = AddObject(r, 100, 200, 0, 0);
+        o->maxSpeed = {U(64), U(64), U(64), U(180)};
+        o->accel = {U(256), U(256), U(256), U(1440)};
+        world.zoneMotion = {U(128), U(128), U(128), U(90)};
+        Fixed start = 0;
+        for (std::int32_t t = 0; t < fps * 2; ++t) {
+            if (t == fps) start = o->position->x;
+            o->controls = bits;
+            MoveObject(o, analog);
+        }
+        return o->position->x - start;
+    }
+};
+
+TEST_F(AnalogMovement, HalfTheStickWalksAtHalfTheSpeed) {
+    for (std::int32_t fps : {35, 140}) {
+        SCOPED_TRACE(fps);
+        const double full = Walk(fps, CMD_FORWARD, {});
+        const double analogFull = Walk(fps, 0, {0, FIX_ONE, 0});
+        const double half = Walk(fps, 0, {0, FIX_ONE / 2, 0});
+        ASSERT_GT(full, 0);
+        EXPECT_NEAR(analogFull / full, 1.0, 0.01);
+        EXPECT_NEAR(half / full, 0.5, 0.01);  // within 2 % of half
+    }
+}
+
+TEST_F(AnalogMovement, TheTurnIsAppliedAtOnceAndBounded) {
+    Region* r = AddRegion(0, 1000);
+    AddRoom(r, 0, 0, 400, 400);
+    LinkWalls();
+    Object* o = AddObject(r, 200, 200, 0, 0);
+    MoveObject(o, {-300, 0, 0});
+    EXPECT_EQ(o->angle, -300);
+    MoveObject(o, {5000, 0, 0});  // at most a half turn in one tick
+    EXPECT_EQ(o->angle, -300 + 1024);
+}
+
+}  // namespace

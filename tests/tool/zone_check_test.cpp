@@ -24,7 +24,8 @@ ArchiveContents Resources() {
 }
 
 const HandlerNames HANDLERS = {"OPLAY", "OWALK", "OTWALK", "WTDOR2",  "WTAGLI", "WMTXV", "WANIM",
-                               "RCTXV", "RANIM", "RFUP1",  "RTCDOR1", "VDEF",   "VROT"};
+                               "RCTXV", "RANIM", "RFUP1",  "RTCDOR1", "VDEF",   "VROT",
+                               "OPICK", "OSWALK", "REXIT", "RGATE"};
 
 std::string Zone(const std::string& zoneKeys, const std::string& extra) {
     return "[zone]\npalette = \"PAL\"\nskyTexture = \"SKY\"\nmotion = { forward = 600, side = 600, vertical = 800, turn = 1800 }\n" +
@@ -252,6 +253,58 @@ TEST(ResourceCheck, BrokenTexturesAndBoundNamesAreReported) {
     EXPECT_TRUE(has(true, "SHOOT", "missing"));
     EXPECT_TRUE(has(true, "DOOR3.ZON", "missing"));
     EXPECT_FALSE(has(true, "GUN", "missing"));
+}
+
+// The game's rules: a gate or a goal exit in a zone without pickups, an exit to a zone the
+// archive lacks (it holds "ZAV.ZON", zone 1, and not "DOOR3.ZON", zone 2).
+TEST(ZoneCheck, GatesAndExitsNeedPickupsAndAZoneToLeadTo) {
+    struct Case {
+        const char* name;
+        const char* extra;
+        const char* text;  // the one problem found; "" for none
+    };
+    const std::string pickup = "[[object]]\nposition = [200, 64]\nradius = 8\nheight = 16\nmass = 100\n"
+                               "texture = \"GUY\"\nhandler = \"OPICK\"\nflags = [\"SOLID\"]\n";
+    const std::string gate = "[[region]]\nname = \"g\"\nhandler = \"RGATE\"\nhandlerParam = 64\n";
+    const std::string exitTo = "[[region]]\nname = \"x\"\nhandler = \"REXIT\"\nhandlerParam = ";
+    const Case cases[] = {
+        {"gate with a pickup", "P G", ""},
+        {"gate without pickups", "G", "its goal is never met"},
+        {"goal exit with a pickup", "P X1", ""},
+        {"goal exit without pickups", "X1", "never leads anywhere"},
+        {"always-open exit without pickups", "X257", ""},
+        {"exit to a zone the archive lacks", "P X2", "\"DOOR3.ZON\", which the archive lacks"},
+        {"exit to no numbered zone", "P X9", "none of the numbered zones"},
+        {"pickup that is not solid", "p G", "never collected"},
+    };
+    ArchiveContents archive = Resources();
+    archive.entries["ZAV.ZON"] = Bytes{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string extra;
+        const std::string words = c.extra;
+        for (std::size_t at = 0; at < words.size();) {
+            std::size_t end = words.find(' ', at);
+            if (end == std::string::npos) end = words.size();
+            const std::string w = words.substr(at, end - at);
+            if (w == "P") extra += pickup;
+            else if (w == "p") extra += pickup.substr(0, pickup.find("flags")) + "flags = []\n";
+            else if (w == "G") extra += gate;
+            else extra += exitTo + w.substr(1) + "\n";
+            at = end + 1;
+        }
+        std::vector<Finding> findings;
+        CheckZone("T.ZON", BuildZoneSource(Zone("", extra), "t.toml"), archive, HANDLERS, findings);
+        std::vector<std::string> problems;
+        for (const Finding& f : findings)
+            if (!f.warning) problems.push_back(f.text);
+        if (*c.text == 0) {
+            EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "" : problems.front());
+            EXPECT_NE(problems.front().find(c.text), std::string::npos) << problems.front();
+        }
+    }
 }
 
 }  // namespace

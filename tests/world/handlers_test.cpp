@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "base/fatal.h"
 #include "fixtures/recorder.h"
@@ -38,9 +39,13 @@ TEST_F(HandlersTest, BehavioursAreRegisteredInOrderWithTheirMasks) {
         {"WTDOR2", BehaviourWTDOR2, 80},  {"RANIM", BehaviourRANIM, 16},     {"RCTXV", BehaviourRCTXV, 0},
         {"RFUP1", BehaviourRFUP1, 16},    {"RTCDOR1", BehaviourRTCDOR1, 80}, {"RTDOR2", BehaviourRTDOR2, 80},
         {"VDEF", BehaviourVDEF, 32},      {"VROT", BehaviourVROT, 32},
+        // The game's own, after the seventeen.
+        {"OPICK", BehaviourOPICK, 528},   {"OSWALK", BehaviourOSWALK, 784},  {"REXIT", BehaviourREXIT, 16},
+        {"RGATE", BehaviourRGATE, 16},
     };
-    ASSERT_EQ(world.handlers.count, 17 + 2);
-    for (int i = 0; i < 17; ++i) {
+    constexpr int builtIn = static_cast<int>(std::size(expected));
+    ASSERT_EQ(world.handlers.count, builtIn + 2);
+    for (int i = 0; i < builtIn; ++i) {
         const Handler* h = world.handlers.at<Handler>(i);
         EXPECT_STREQ(h->name, expected[i].name);
         EXPECT_EQ(h->function, expected[i].function) << expected[i].name;

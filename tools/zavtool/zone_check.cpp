@@ -760,7 +760,8 @@ std::string ArchiveContents::SourceOf(const std::string& name) const {
 
 bool BehaviourTicks(const std::string& name) {
     static const std::set<std::string> ticking = {"OPLAY", "OPROJ",  "OWALK", "OTWALK", "WTXVER",  "WTAGLI", "WANIM",
-                                                  "WLEN",  "WTDOR2", "RANIM", "RFUP1",  "RTCDOR1", "RTDOR2"};
+                                                  "WLEN",  "WTDOR2", "RANIM", "RFUP1",  "RTCDOR1", "RTDOR2",
+                                                  "OPICK", "OSWALK", "REXIT", "RGATE"};
     return ticking.count(name) != 0;
 }
 
@@ -774,6 +775,7 @@ void CheckZone(const std::string& entry, const ZoneFile& zone, const ArchiveCont
     ZoneChecker(entry, zone, archive, known, findings).Run();
     CheckRegionShapes(entry, zone, findings);
     CheckTriggers(entry, zone, findings);
+    CheckGame(entry, zone, archive, findings);
 }
 
 void CheckResources(const ArchiveContents& archive, std::vector<Finding>& findings) {

@@ -11,3 +11,7 @@ void CheckRegionShapes(const std::string& entry, const ZoneFile& zone, std::vect
 // Behaviours that wait for a trigger without a tag, tags nothing sends or nothing
 // answers, doors and lifts of speed 0.
 void CheckTriggers(const std::string& entry, const ZoneFile& zone, std::vector<Finding>& findings);
+// Gates and exits that wait for a goal in a zone without pickups, exits to zones the
+// archive lacks.
+void CheckGame(const std::string& entry, const ZoneFile& zone, const ArchiveContents& archive,
+               std::vector<Finding>& findings);

@@ -33,6 +33,7 @@ struct Window {
     std::vector<std::uint32_t> shown;   // the picture at its shown size
     std::vector<std::uint32_t> source;  // the screen or the console at its own size
     std::deque<InputEvent> pending;
+    std::vector<SDL_GameController*> pads;  // the game controllers plugged in
     bool fullScreen = false;
     bool focused = true;
     bool relative = false;
@@ -215,8 +216,52 @@ std::int32_t Buttons(std::uint32_t state) {
     return ((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0);
 }
 
+// SDL's game controller buttons and axes are numbered as the engine's standard layout.
+void PadButton(std::uint8_t button, bool down) {
+    InputEvent p{};
+    p.kind = InputEvent::PAD_BUTTON;
+    p.code = button;
+    p.down = down ? 1 : 0;
+    win.pending.push_back(p);
+}
+
+void PadAxis(std::uint8_t axis, std::int32_t value) {
+    InputEvent p{};
+    p.kind = InputEvent::PAD_AXIS;
+    p.code = axis;
+    p.dx = value >= 32767 ? 65536 : value <= -32768 ? -65536 : value * 2;  // to 16.16, -1 to 1
+    win.pending.push_back(p);
+}
+
+// A controller plugged in is opened; one pulled out is closed, and what it held let go.
+void PadPlugged(const SDL_Event& e) {
+    if (e.type == SDL_CONTROLLERDEVICEADDED) {
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) win.pads.push_back(pad);
+        return;
+    }
+    SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which);
+    for (std::size_t i = 0; i < win.pads.size(); ++i)
+        if (win.pads[i] == pad) {
+            SDL_GameControllerClose(pad);
+            win.pads.erase(win.pads.begin() + static_cast<std::ptrdiff_t>(i));
+            for (std::uint8_t b = 0; b < SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1; ++b) PadButton(b, false);
+            for (std::uint8_t a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) PadAxis(a, 0);
+            break;
+        }
+}
+
 void Translate(const SDL_Event& e) {
     switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED: PadPlugged(e); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (e.cbutton.button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT)
+                PadButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis < SDL_CONTROLLER_AXIS_MAX) PadAxis(e.caxis.axis, e.caxis.value);
+            break;
         case SDL_QUIT: RequestInterrupt(); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -293,6 +338,7 @@ void NotifyFatal(const char* text) {
 
 void Close() {
     SDL_SetRelativeMouseMode(SDL_FALSE);
+    for (SDL_GameController* pad : win.pads) SDL_GameControllerClose(pad);
     if (win.texture) SDL_DestroyTexture(win.texture);
     if (win.renderer) SDL_DestroyRenderer(win.renderer);
     if (win.window) SDL_DestroyWindow(win.window);
@@ -333,6 +379,8 @@ const Backend* OpenSdlBackend(const BackendOptions& options, const char** why) {
         *why = reason.c_str();
         return nullptr;
     }
+    // Gamepads, plugged in now or later (each arrives as a device added); none is no problem.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) SDL_GameControllerEventState(SDL_ENABLE);
     // SDL falls back to drivers that show nothing; unless asked for, they are no display.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!std::getenv("SDL_VIDEODRIVER") && driver &&
