@@ -281,6 +281,8 @@ std::vector<std::uint8_t> ControlsChunk(const ControlsState& c) {
     o.i32(c.pendingDx);
     o.i32(c.pendingDy);
     o.i32(c.pendingButtons);
+    o.i64(c.turnCarry);
+    o.i64(c.pitchCarry);
     return o.b;
 }
 
@@ -295,6 +297,8 @@ void GetControls(In& in, ControlsState* c) {
     c->pendingDx = in.i32();
     c->pendingDy = in.i32();
     c->pendingButtons = in.i32();
+    c->turnCarry = in.i64();
+    c->pitchCarry = in.i64();
 }
 
 std::vector<std::uint8_t> ViewChunk(const ViewBehaviourState& v) {
@@ -411,6 +415,9 @@ bool DecodeGame(std::span<const std::uint8_t> bytes, Snapshot* snapshot, SaveMet
     if (!DecodeFile(bytes, &file, &m, error)) return false;
     m.engineVersion = file.engineVersion;
     Snapshot s;
+    // What the settings give the controls (preset, bindings, mouse, pad) is the running
+    // game's, not the save's: the CTRL chunk holds only the latches and what is pending.
+    s.controls = controls;
     bool ok = Read(file, "WRLD", [&](In& in) { GetWorld(in, &s.world); });
     const SaveChunk* layout = file.Find("LAYO");
     if (!layout || !ok || layout->data != Layout(s.world)) {
