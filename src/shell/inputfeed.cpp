@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstdio>
 #include <deque>
+#include <sstream>
 
 #include "platform/backend.h"
 #include "platform/host.h"
@@ -152,9 +153,21 @@ bool StartInputFeed(const FeedSetup& setup, std::string* error) {
     return true;
 }
 
+namespace {
+
+// The form, then the settings the replay steers with ("setting" lines, comments left out).
+void WriteRecordingHeader() {
+    std::fputs(RECORDING_HEADER, feed.record);
+    std::istringstream lines(feed.setup.recordSettings);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#') std::fprintf(feed.record, "setting %s\n", line.c_str());
+}
+
+}  // namespace
+
 void BeginFrameInput(std::int64_t frame) {
     if (!feed.started) return;
-    if (!feed.framesBegun && feed.record) std::fputs(RECORDING_HEADER, feed.record);
+    if (!feed.framesBegun && feed.record) WriteRecordingHeader();
     feed.framesBegun = true;
     FlushFrame();
     StartRecordedFrame(frame);
@@ -273,7 +286,7 @@ bool Finish(std::int64_t endFrame, bool keepUnbegun) {
     bool written = true;
     if (feed.record && !feed.framesBegun) {
         if (keepUnbegun) {
-            std::fputs(RECORDING_HEADER, feed.record);
+            WriteRecordingHeader();
         } else {
             // The run failed before its first frame: nothing was recorded, and a recording
             // already at the path stays as it was.

@@ -299,6 +299,7 @@ bool PrepareRun(int argc, RunSetup& run) {
     }
     if (const char* record = GetOptionString("-record")) {
         run.feed.recordPath = record;
+        run.feed.recordSettings = EncodeSettings(run.settings);
         // The recording is written beside its file and renamed at the end: probe that place
         // without touching the file itself.
         const std::string work = RecordingWorkPath(record);
@@ -330,6 +331,19 @@ bool PrepareRun(int argc, RunSetup& run) {
             return false;
         }
         run.feed.source = FEED_PLAYBACK;
+        // The replay steers as the recorded run did: its preset, bindings and sensitivities.
+        if (!parsed.recording.settings.empty()) {
+            Settings recorded;
+            std::string problem;
+            if (!ParseSettings(parsed.recording.settings, play, &recorded, &problem)) {
+                std::fprintf(stderr, "zav: %s\n", problem.c_str());
+                return false;
+            }
+            run.settings.preset = recorded.preset;
+            run.settings.bindings = recorded.bindings;
+            run.settings.mouse = recorded.mouse;
+            run.settings.pad = recorded.pad;
+        }
         run.feed.recording = std::move(parsed.recording);
     } else if (script) {
         if (!ReadWholeFile(script, &text)) {

@@ -52,6 +52,10 @@ RecordingParse ParseRecording(const std::string& text) {
     std::string line;
     bool inWait = false;
     for (int number = 1; std::getline(lines, line); ++number) {
+        if (line.rfind("setting ", 0) == 0 && r.frames.empty()) {
+            r.settings += line.substr(8) + "\n";
+            continue;
+        }
         const std::vector<std::string> w = LineWords(line);
         if (w.empty()) continue;
         auto fail = [&](const std::string& why) {

@@ -11,7 +11,9 @@
 //                     clock, 0 where once a frame (form 2)
 //   end 13            the run ended before frame 13
 //
-// "frame -1" holds what happened before the first frame. The first line names the form:
+// "frame -1" holds what happened before the first frame. Before it, "setting LINE" lines
+// hold the preset, bindings and sensitivities the run was made with, as lines of the
+// settings file: the replay steers with them, whatever settings it finds. The first line names the form:
 // "zav-recording 2"; a file without it is of the first form, whose frames each ran one
 // tick.
 #pragma once
@@ -35,6 +37,7 @@ struct Recording {
     std::vector<RecordedFrame> frames;  // in frame order, the first one -1
     std::int64_t endFrame = -1;         // -1: the recording stops without an end
     std::int32_t form = 1;
+    std::string settings;  // "setting" lines: the controls' settings as the settings file's text
 };
 
 struct RecordingParse {

@@ -103,3 +103,17 @@ TEST_F(GameShell, PauseHoldsTheWorldUntilPressedAgain) {
     for (int i = 11; i < 40; ++i) EXPECT_EQ(hashes[static_cast<std::size_t>(i)], hashes[10]) << i;
     EXPECT_NE(hashes[50], hashes[40]);  // walking again
 }
+
+// A recording holds the preset and bindings it was made with: replayed without the
+// settings file, it steers as recorded.
+TEST_F(GameShell, ARecordingReplaysWithTheBindingsItWasMadeWith) {
+    WriteText(dir / "zav.toml", "[bindings]\nturn_right = [\"right\", \"l\"]\n");
+    const ZavRun recorded = Run(TURN_ON_L, "-config zav.toml -record rec.txt -framehashes a.txt");
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_TRUE(Contains(ReadText(dir / "rec.txt"), "\nsetting turn_right = [\"right\", \"l\"]\n"));
+    const ZavRun played =
+        RunZav(dir.path.string(), "ZAV -headless -play rec.txt -framehashes b.txt" + data);
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(ReadText(dir / "b.txt"), ReadText(dir / "a.txt"));
+    EXPECT_EQ(LastAngle(played.out), LastAngle(recorded.out));
+}
