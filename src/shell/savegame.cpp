@@ -148,6 +148,8 @@ std::vector<std::uint8_t> WorldChunk(const WorldSnapshot& w) {
     o.u32(z.shadesPerLevel);
     o.bytes(z.palette, sizeof z.palette);
     o.bytes(z.skyShade, sizeof z.skyShade);
+    o.i32(z.pickupsFound);
+    o.i32(z.zoneRequest);
     o.u64(w.extra.size());
     for (const TextureRef& r : w.extra) o.record(r);
     o.u64(w.textureNames.size());
@@ -196,6 +198,8 @@ void GetWorld(In& in, WorldSnapshot* w) {
     z.shadesPerLevel = static_cast<std::uint16_t>(in.u32());
     GetFixed(in, z.palette);
     GetFixed(in, z.skyShade);
+    z.pickupsFound = in.i32();
+    z.zoneRequest = in.i32();
     w->extra.resize(in.count(sizeof(TextureRef)));
     for (TextureRef& r : w->extra) in.record(&r);
     w->textureNames.resize(in.count(8));
