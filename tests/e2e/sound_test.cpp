@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "e2e/play_script.h"
 #include "e2e/run_zav.h"
+#include "world/events.h"
 #include "sound/synth.h"
 #include "sound/wav.h"
 
@@ -101,4 +103,27 @@ TEST_F(DemoRuns, AHeadlessRunWithoutWavWritesNoSoundAndABadWavIsRefused) {
         RunZav(dir.path.string(), "ZAV -headless -frames 5 -data '" + kData + "' -wav no-such-dir/x.wav");
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_TRUE(Contains(unwritable.err, "zav: cannot write the sound no-such-dir/x.wav")) << unwritable.err;
+}
+
+// Where the tour opens a door and fires, the sound rises within a tick of the event: the
+// mix of the event's tick and the next is louder than that of the two ticks before.
+TEST_F(DemoRuns, TheToursDoorsAndShotsSoundWithinATickOfTheirEvents) {
+    ASSERT_EQ(Run("a", "ZAV", kTour, "-wav a.wav").status, 0);
+    const WavData wav = ReadWav(dir / "a.wav");
+    // The tour's events, frame by frame, from a second run of the same script in-process.
+    std::vector<std::pair<EventKind, std::int64_t>> events;
+    PlayScript("ZAV.ZON", ReadText(kTour), [&](std::int64_t frame) {
+        if (frame < 0) return;
+        for (const WorldEvent& e : TickEvents())
+            if (e.kind == EventKind::DoorStart || e.kind == EventKind::Shot) events.emplace_back(e.kind, frame);
+    });
+    int doors = 0, shots = 0;
+    for (const auto& [kind, frame] : events) {
+        const std::int64_t before = EnergyOfTicks(wav, frame - 2, frame);
+        const std::int64_t after = EnergyOfTicks(wav, frame, frame + 2);
+        EXPECT_GT(after, before) << (kind == EventKind::Shot ? "shot" : "door") << " at frame " << frame;
+        (kind == EventKind::Shot ? shots : doors) += 1;
+    }
+    EXPECT_GT(doors, 0);
+    EXPECT_GT(shots, 0);
 }
