@@ -125,12 +125,13 @@ bool DrawPass(const FrameHooks& hooks) {
     DrawMenu();
     PresentScreen();
     if (hooks.after) hooks.after(session.pass);
-    EndOverlay();
     ++session.pass;
     if (RunEnded()) {
+        // The last screen stays as it was shown, overlays and all (-shot writes it).
         session.stage = STAGE_ENDED;
         return false;
     }
+    EndOverlay();
     return true;
 }
 
@@ -300,6 +301,7 @@ bool EndFrames() {
 }
 
 void StartPlatformAndEngine(const EngineStart& start) {
+    DropOverlay();
     session = Session{};
     if (start.pauseMillis > 0) {
         if (!start.hostCanWait) {

@@ -57,6 +57,8 @@ void BeginOverlay() {
 
 bool OverlayActive() { return overlay.active; }
 
+void DropOverlay() { overlay.active = false; }
+
 void EndOverlay() {
     if (!overlay.active) return;
     overlay.active = false;

@@ -15,6 +15,9 @@ void BeginOverlay();
 bool OverlayActive();
 // Puts back the screen kept by BeginOverlay (after the screen has been shown).
 void EndOverlay();
+// Forgets the kept screen without putting it back (a new run: the last one ended with its
+// overlays on the screen it showed).
+void DropOverlay();
 
 void OverlayBox(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, OverlayColour colour);
 // Every other pixel of the box darkened to `colour`: the world stays visible behind it.

@@ -765,13 +765,12 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
                 WriteFrameHash(pass);  // of the world's picture, before the overlays
                 NoteSeenRegions();
                 PollAutomapKeys();
-                DrawAutomap();  // before the readout, which keeps what it covers
+                DrawAutomap();
                 PollReadoutKey();
                 DrawReadout();
             };
             program.hooks.after = [](std::int64_t pass) {
                 FrameShots(program.run, pass, program.f10Held);
-                RemoveReadout();
                 PollWatch(pass + 1);  // the frames drawn so far
                 // A host that cannot wait keeps its own pace (a page draws once per display frame).
                 if (!program.run.timedemo && program.hostCanWait) FrameRateLimit(program.run.maxFps, program.nextDue);

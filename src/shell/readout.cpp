@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "platform/console_font.h"
 #include "platform/video.h"
 #include "shell/bindings.h"
 #include "shell/controls.h"
+#include "shell/overlay.h"
 #include "world/memory.h"
 #include "world/records.h"
 #include "world/zone.h"
@@ -17,23 +17,9 @@ namespace {
 struct Readout {
     bool shown = false;
     bool held = false;
-    // What the drawn readout covers: its box and the pixels under it.
-    bool drawn = false;
-    std::int32_t width = 0, height = 0;
-    std::vector<std::uint8_t> under;
 } readout;
 
 constexpr std::int32_t MARGIN = 2;
-
-// The palette's darkest and brightest entries, for the box and the text.
-void Colours(std::uint8_t& dark, std::uint8_t& bright) {
-    int low = 1 << 30, high = -1;
-    for (int i = 0; i < 256; ++i) {
-        const int sum = screenPalette[3 * i] + screenPalette[3 * i + 1] + screenPalette[3 * i + 2];
-        if (sum < low) low = sum, dark = static_cast<std::uint8_t>(i);
-        if (sum > high) high = sum, bright = static_cast<std::uint8_t>(i);
-    }
-}
 
 }  // namespace
 
@@ -62,36 +48,22 @@ std::string ReadoutText() {
 }
 
 void DrawReadout() {
-    readout.drawn = false;
     if (!readout.shown || !graphicsMode || !Screen.pixels) return;
+    BeginOverlay();  // the overlay puts back what the readout covers once the screen is shown
     const std::string text = ReadoutText();
-    readout.width = std::min<std::int32_t>(Screen.width,
-                                           static_cast<std::int32_t>(text.size()) * GLYPH_WIDTH + 2 * MARGIN);
-    readout.height = std::min<std::int32_t>(Screen.height, GLYPH_HEIGHT + 2 * MARGIN);
-    readout.under.resize(static_cast<std::size_t>(readout.width) * static_cast<std::size_t>(readout.height));
-    for (std::int32_t y = 0; y < readout.height; ++y)
-        for (std::int32_t x = 0; x < readout.width; ++x)
-            readout.under[static_cast<std::size_t>(y * readout.width + x)] = Screen.pixels[y * Screen.width + x];
-    std::uint8_t dark = 0, bright = 255;
-    Colours(dark, bright);
-    for (std::int32_t y = 0; y < readout.height; ++y)
-        for (std::int32_t x = 0; x < readout.width; ++x) Screen.pixels[y * Screen.width + x] = dark;
+    const std::int32_t width =
+        std::min<std::int32_t>(Screen.width, static_cast<std::int32_t>(text.size()) * GLYPH_WIDTH + 2 * MARGIN);
+    const std::int32_t height = std::min<std::int32_t>(Screen.height, GLYPH_HEIGHT + 2 * MARGIN);
+    const std::uint8_t dark = OverlayPaletteIndex(OverlayColour::Dark);
+    const std::uint8_t bright = OverlayPaletteIndex(OverlayColour::Bright);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) Screen.pixels[y * Screen.width + x] = dark;
     for (std::size_t c = 0; c < text.size(); ++c) {
         const Glyph g = ConsoleGlyph(static_cast<std::uint8_t>(text[c]));
         for (std::int32_t row = 0; row < GLYPH_HEIGHT; ++row)
             for (std::int32_t bit = 0; bit < GLYPH_WIDTH; ++bit) {
                 const std::int32_t x = MARGIN + static_cast<std::int32_t>(c) * GLYPH_WIDTH + bit, y = MARGIN + row;
-                if (x < readout.width && y < readout.height && (g.rows[row] >> bit) & 1)
-                    Screen.pixels[y * Screen.width + x] = bright;
+                if (x < width && y < height && (g.rows[row] >> bit) & 1) Screen.pixels[y * Screen.width + x] = bright;
             }
     }
-    readout.drawn = true;
-}
-
-void RemoveReadout() {
-    if (!readout.drawn || !Screen.pixels) return;
-    for (std::int32_t y = 0; y < readout.height; ++y)
-        for (std::int32_t x = 0; x < readout.width; ++x)
-            Screen.pixels[y * Screen.width + x] = readout.under[static_cast<std::size_t>(y * readout.width + x)];
-    readout.drawn = false;
 }
