@@ -502,18 +502,27 @@ bool SaveGame(const std::string& path, const SaveMeta& options, const std::vecto
     return true;
 }
 
-bool LoadGame(const std::string& path, const std::vector<SaveArchive>& archives, std::string* error) {
+bool LoadGame(const std::string& path, const std::vector<SaveArchive>& archives, std::string* error,
+              std::vector<std::uint8_t>* read) {
     std::vector<std::uint8_t> bytes;
     std::string why;
     if (!ReadWholeFile(path, &bytes, &why)) {
         *error = "cannot read the save " + path + ": " + why;
         return false;
     }
+    if (!LoadGameBytes(bytes, "the file " + path, archives, error)) return false;
+    if (read) *read = std::move(bytes);
+    return true;
+}
+
+bool LoadGameBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                   const std::vector<SaveArchive>& archives, std::string* error) {
     Snapshot s;
     SaveMeta meta;
     std::vector<SaveArchive> saved;
+    std::string why;
     if (!DecodeGame(bytes, &s, &meta, &saved, &why) || !(why = CompareArchives(saved, archives)).empty()) {
-        *error = "the file " + path + " " + why;
+        *error = name + " " + why;
         return false;
     }
     // The feed goes on from the save's pass: what earlier events set is in the save.

@@ -51,7 +51,12 @@ std::vector<SaveArchive> RunningArchives(const std::vector<std::string>& paths);
 // one line naming the file.
 bool SaveGame(const std::string& path, const SaveMeta& options, const std::vector<SaveArchive>& archives,
               std::string* error);
-bool LoadGame(const std::string& path, const std::vector<SaveArchive>& archives, std::string* error);
+// `read`, when given, receives the save's bytes (for a recording, which embeds them).
+bool LoadGame(const std::string& path, const std::vector<SaveArchive>& archives, std::string* error,
+              std::vector<std::uint8_t>* read = nullptr);
+// The same from a save's bytes; `name` says where they came from in *error.
+bool LoadGameBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                   const std::vector<SaveArchive>& archives, std::string* error);
 
 // The player's save slots: eight numbered ones, the quick save's and the autosave's, as
 // files under SaveFolder(). Only live runs use them: headless, scripted, recorded and

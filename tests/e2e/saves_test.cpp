@@ -180,3 +180,47 @@ TEST_F(Saves, AnInterruptedSaveLeavesThePreviousSaveLoadable) {
         EXPECT_EQ(load.status, 0) << load.err;
     }
 }
+
+// A recording holds the loads of its run with the saves they read: its replay loads the
+// same at the same frames, with the save files gone, and every frame hash is the same.
+TEST_F(Saves, ARecordingOfARunThatLoadsReplaysEveryFrame) {
+    Script("door3.txt", "300 save game.sav\n");
+    ZavRun saving;
+    Hashes("DOOR3", &saving);
+    ASSERT_EQ(saving.status, 0) << saving.err;
+    const struct {
+        const char* what;
+        const char* args;
+        const char* extra;
+    } cases[] = {
+        {"a script's load mid-way (back and on)", "DOOR3", "100 load game.sav\n500 save later.sav\n"},
+        {"a run started from a save", "-load game.sav", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script("door3.txt", c.extra);
+        ZavRun recorded;
+        const std::string hashes = Hashes(std::string(c.args) + " -record rec.txt", &recorded);
+        ASSERT_EQ(recorded.status, 0) << recorded.err;
+        ASSERT_FALSE(hashes.empty());
+        const std::string text = ReadText(d + "/rec.txt");
+        EXPECT_EQ(CountOf(text, "\nload "), 1u);
+        std::filesystem::rename(dir / "game.sav", dir / "kept.sav");
+        std::filesystem::remove(dir / "later.sav");
+        const ZavRun replay = RunZav(d, "DOOR3 -headless -play rec.txt -framehashes replay.hashes");
+        std::filesystem::rename(dir / "kept.sav", dir / "game.sav");
+        EXPECT_EQ(replay.status, 0) << replay.err;
+        EXPECT_EQ(ReadText(d + "/replay.hashes"), hashes);
+        EXPECT_FALSE(std::filesystem::exists(dir / "later.sav")) << "a replayed save writes nothing";
+    }
+    // The embedded save damaged: the replay is refused before it starts, with one line.
+    std::string text = ReadText(d + "/rec.txt");
+    const std::size_t at = text.find("\nload ") + 400;
+    text[at] = text[at] == 'A' ? 'B' : 'A';
+    WriteText(d + "/bad.txt", text);
+    const ZavRun bad = RunZav(d, "DOOR3 -headless -play bad.txt");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(CountOf(bad.err, "\n"), 1u) << bad.err;
+    EXPECT_TRUE(Contains(bad.err, "zav: bad.txt, line ")) << bad.err;
+    EXPECT_TRUE(Contains(bad.err, ": the save it loads is damaged")) << bad.err;
+}
