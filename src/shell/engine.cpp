@@ -104,7 +104,7 @@ void FinishStart(const EngineStart& start) {
     StartTickClock(TickStart{VirtualTimeInUse(), VirtualFramesPerSecond(), start.settings.maxFps, PlayingRecording(),
                              PlayedRunStartsByClock()});
     LoadZone(start.zone.c_str());
-    StartGameClock();
+    StartGame();
     StartFrameTiming();
     session.startHundredths = PlatformClockHundredths();
     session.stage = STAGE_RUNNING;
