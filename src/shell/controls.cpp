@@ -12,7 +12,6 @@
 #include "platform/video.h"
 #include "render/views.h"
 #include "shell/debugscreen.h"
-#include "shell/gameline.h"
 #include "shell/level.h"
 #include "shell/padstate.h"
 #include "shell/timing.h"
@@ -82,14 +81,7 @@ void ActOnZoneRequest() {
     const std::int32_t number = world.zoneRequest;
     if (number == 0) return;
     world.zoneRequest = 0;
-    if (number == FINISH_REQUEST) {
-        FinishGame();
-        return;
-    }
-    if (const char* entry = NumberedZoneEntry(number)) {
-        CarryZoneTally();
-        SwitchZone(entry);
-    }
+    if (const char* entry = NumberedZoneEntry(number)) SwitchZone(entry);
 }
 
 namespace {

@@ -163,6 +163,13 @@ bool RunTicks(const FrameHooks& hooks) {
         TickInputSpent();
         TickDone();
         if (ticks) GameClockTick();
+        // An exit's request: the finish ends the game here; a zone carries the counts on.
+        if (world.zoneRequest == FINISH_REQUEST) {
+            FinishGame();
+            world.zoneRequest = 0;
+        } else if (NumberedZoneEntry(world.zoneRequest)) {
+            CarryZoneTally();
+        }
         ActOnZoneRequest();
         --session.ticksLeft;
         if (tickClock.restarts != restarts) session.ticksLeft = 0;
