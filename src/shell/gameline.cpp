@@ -45,7 +45,7 @@ void DrawFinish() {
     constexpr std::int32_t H = 76;
     constexpr std::int32_t X = (320 - W) / 2;
     constexpr std::int32_t Y = 54;
-    OverlayShade(X, Y, W, H, OverlayColour::Dark);
+    OverlayBox(X, Y, W, H, OverlayColour::Dark);
     OverlayBox(X, Y, W, 1, OverlayColour::Accent);
     OverlayBox(X, Y + H - 1, W, 1, OverlayColour::Accent);
     const auto centred = [](std::int32_t y, const char* text, OverlayColour colour) {
@@ -54,7 +54,7 @@ void DrawFinish() {
     centred(Y + 8, title, OverlayColour::Accent);
     centred(Y + 24, line1, OverlayColour::Bright);
     centred(Y + 36, line2, OverlayColour::Bright);
-    centred(Y + 56, next.c_str(), OverlayColour::Dim);
+    centred(Y + 56, next.c_str(), OverlayColour::Green);
 }
 
 }  // namespace
