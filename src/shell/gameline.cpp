@@ -12,12 +12,7 @@
 
 namespace {
 
-struct Game {
-    std::int64_t playedTu = 0;    // Fixed TU (hundredths of a second, 16 fraction bits)
-    GameCount carried;            // the zones left by an exit
-    bool finished = false;
-    GameCount atFinish;
-} game;
+GameState game;
 
 // "m:ss"
 void FormatTime(char* text, std::size_t size, std::int64_t seconds) {
@@ -59,7 +54,11 @@ void DrawFinish() {
 
 }  // namespace
 
-void StartGame() { game = Game{}; }
+void StartGame() { game = GameState{}; }
+
+GameState KeepGame() { return game; }
+
+void PutGame(const GameState& state) { game = state; }
 
 void CarryZoneTally() {
     if (!world.zoneLoaded) return;

@@ -22,6 +22,16 @@ GameCount CountedSoFar();
 // The time played in whole seconds.
 std::int64_t PlayedSeconds();
 
+// The game's state, kept by a snapshot and a save and put back by their restore.
+struct GameState {
+    std::int64_t playedTu = 0;  // Fixed TU (hundredths of a second, 16 fraction bits)
+    GameCount carried;          // the zones left by an exit
+    bool finished = false;
+    GameCount atFinish;
+};
+GameState KeepGame();
+void PutGame(const GameState& state);
+
 // After each tick: the tick's time is added (until the finish).
 void GameClockTick();
 // Over the drawn frame, before the screen is shown: the line, or the finish screen.

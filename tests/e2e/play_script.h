@@ -19,13 +19,18 @@
 #include "sim/view_behaviours.h"
 
 inline const std::string kArchive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
+// The demo's content as it stood before the zones became a game (bench/fixtures/baseline2):
+// its tour shows the engine's features in one zone, which tests of the engine keep playing.
+inline const std::string kBaseline2Archive = std::string(ZAV_BINARY_DIR) + "/baseline2/BASELINE2.DAT";
+inline const std::string kBaseline2Demos = std::string(ZAV_SOURCE_DIR) + "/bench/fixtures/baseline2/demos/";
 constexpr std::int64_t kFrameLimit = 20000;  // a script that never presses Esc ends here
 
 // Plays `script` through `zone` as `zav ZONE -headless -script FILE -fps FPS` does,
 // calling `frame(pass)` after each frame is drawn (and `frame(-1)` for the zone as loaded).
 // Returns the number of frames drawn.
 inline std::int64_t PlayScript(const std::string& zone, const std::string& script,
-                               const std::function<void(std::int64_t)>& frame, std::int32_t fps = 35) {
+                               const std::function<void(std::int64_t)>& frame, std::int32_t fps = 35,
+                               const std::string& archive = kArchive) {
     char program[] = "zav";
     char* args[] = {program, nullptr};
     SetCommandLine(1, args);
@@ -42,7 +47,7 @@ inline std::int64_t PlayScript(const std::string& zone, const std::string& scrip
     viewBehaviours.showHelp = 0;
     try {
         EngineStart start;
-        start.archive = kArchive;
+        start.archive = archive;
         start.zone = zone;
         start.feed = feed;
         StartPlatformAndEngine(start);

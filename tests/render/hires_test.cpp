@@ -235,8 +235,10 @@ TEST_F(HiResScene, OverlaysAreDrawnMagnified) {
 
 // ---- the demo tour ----
 
-const std::string kArchive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
-const std::string kTour = std::string(ZAV_SOURCE_DIR) + "/content/demos/tour.txt";
+// The second baseline's tour: the engine's features in one zone, whose screen has no game
+// line (an overlay, which keeps its place in the 320 x 200 layout) over the picture.
+const std::string kArchive = std::string(ZAV_BINARY_DIR) + "/baseline2/BASELINE2.DAT";
+const std::string kTour = std::string(ZAV_SOURCE_DIR) + "/bench/fixtures/baseline2/demos/tour.txt";
 
 // Plays the tour on a screen of the given shape, calling `frame` with the screen after
 // every frame.
@@ -310,7 +312,7 @@ TourScreens RecordTour(std::int32_t scale) {
 bool HaveTour() { return std::filesystem::exists(kArchive) && std::filesystem::exists(kTour); }
 
 TEST(HiResTour, EachBlockHoldsTheSmallPicturesColourAndEveryPixelIsWritten) {
-    if (!HaveTour()) GTEST_SKIP() << "no ZAV.DAT or tour";
+    if (!HaveTour()) GTEST_SKIP() << "no BASELINE2.DAT or its tour";
     const TourScreens base = RecordTour(1);
     ASSERT_GT(base.frames.size(), 100u);
     for (std::int32_t n : {2, 4}) {
@@ -334,7 +336,7 @@ TEST(HiResTour, EachBlockHoldsTheSmallPicturesColourAndEveryPixelIsWritten) {
 }
 
 TEST(HiResTour, TheWideScreensMiddleIsTheNarrowPicture) {
-    if (!HaveTour()) GTEST_SKIP() << "no ZAV.DAT or tour";
+    if (!HaveTour()) GTEST_SKIP() << "no BASELINE2.DAT or its tour";
     for (std::int32_t n : {1, 2}) {
         const TourScreens narrow = RecordTour(n);
         std::int64_t pixels = 0, agreeing = 0;
