@@ -86,12 +86,13 @@ bool LoadGameBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                    const std::vector<SaveArchive>& archives, std::string* error);
 
 // The player's save slots: eight numbered ones, the quick save's and the autosave's, as
-// files under SaveFolder(). Only live runs use them: headless, scripted, recorded and
-// replayed runs never touch the folder.
+// files under SaveFolder() (or -saves DIR). Only live runs use the player's folder:
+// headless, scripted, recorded and replayed runs never touch it, and keep slots only in a
+// folder -saves names.
 constexpr int SAVE_SLOTS = 8;
 constexpr int QUICK_SLOT = 0;
 constexpr int AUTO_SLOT = SAVE_SLOTS + 1;
 // $XDG_DATA_HOME/zav/saves, or ~/.local/share/zav/saves; "" when neither is known.
 std::string SaveFolder();
-// "slot1.sav" to "slot8.sav", "quick.sav", "autosave.sav" in the folder ("" without one).
-std::string SlotPath(int slot);
+// "slot1.sav" to "slot8.sav", "quick.sav", "autosave.sav" in `folder` ("" without one).
+std::string SlotPath(const std::string& folder, int slot);
