@@ -9,13 +9,14 @@
 #include "platform/keyboard.h"
 #include "platform/keynames.h"
 #include "platform/video.h"
+#include "platform/web/keycodes.h"
 #include "shell/controls.h"
 #include "shell/overlay.h"
 #include "shell/timing.h"
 
 namespace {
 
-enum class Page : std::uint8_t { Main, Settings, Controls, Quit };
+enum class Page : std::uint8_t { Main, Settings, Controls, BrowserKeys, Quit };
 
 struct Item {
     std::function<std::string()> label;
@@ -38,6 +39,10 @@ struct Menu {
     // Keys held as the menu closed: the world stays held until they are released, so that
     // the Esc that closed the menu is not also read by the controls.
     std::uint8_t heldAtClose[256] = {};
+    // A key the menu presses for one frame once it has closed (an action of a key the
+    // browser keeps, chosen in the page's menu), and whether it is down.
+    std::uint8_t pressKey = 0;
+    bool pressDown = false;
 } menu;
 
 constexpr std::int32_t TOP = 40;
@@ -115,6 +120,30 @@ std::string Bound(Action action) {
     return text.empty() ? "-" : text;
 }
 
+// The actions bound to a key the browser keeps for itself, with that key.
+std::vector<std::pair<Action, Input>> BrowserKeptActions() {
+    std::vector<std::pair<Action, Input>> kept;
+    for (std::size_t i = 0; i < ACTION_COUNT; ++i) {
+        const auto action = static_cast<Action>(i);
+        for (const Input& input : controls.bindings.of(action))
+            if (input.kind == Input::KEY && BrowserKeepsKey(input.code)) {
+                kept.emplace_back(action, input);
+                break;
+            }
+    }
+    return kept;
+}
+
+// The press of a key the menu makes: down in the first frame after the menu has closed
+// (and its own keys are up), up in the next.
+bool PressChosenKey() {
+    if (!menu.pressKey) return false;
+    KeyboardKeyChange(menu.pressKey, !menu.pressDown);
+    if (menu.pressDown) menu.pressKey = 0;
+    menu.pressDown = !menu.pressDown;
+    return true;
+}
+
 std::vector<Item> Items() {
     Settings* s = menu.setup.settings;
     std::vector<Item> items;
@@ -123,7 +152,23 @@ std::vector<Item> Items() {
             items.push_back({[] { return std::string("Resume"); }, [] { Close(); }});
             items.push_back({[] { return std::string("Settings"); }, [] { Show(Page::Settings); }});
             items.push_back({[] { return std::string("Controls"); }, [] { Show(Page::Controls); }});
+            if (menu.setup.browserKeys && !BrowserKeptActions().empty())
+                items.push_back({[] { return std::string("Keys the browser keeps"); }, [] { Show(Page::BrowserKeys); }});
             items.push_back({[] { return std::string("Quit"); }, [] { Show(Page::Quit); }});
+            break;
+        case Page::BrowserKeys:
+            // Chosen, the action's key is pressed once the menu has closed.
+            for (const auto& kept : BrowserKeptActions()) {
+                const Action action = kept.first;
+                const Input input = kept.second;
+                items.push_back({[action, input] { return std::string(ActionLabel(action)) + " (" + InputName(input) + ")"; },
+                                 [input] {
+                                     menu.pressKey = input.code;
+                                     menu.pressDown = false;
+                                     Close();
+                                 }});
+            }
+            items.push_back({[] { return std::string("Back"); }, [] { Show(Page::Main); }});
             break;
         case Page::Settings:
             if (!s) break;
@@ -202,6 +247,7 @@ const char* Title() {
         case Page::Main: return "ZAV";
         case Page::Settings: return "Settings";
         case Page::Controls: return "Controls";
+        case Page::BrowserKeys: return "Keys the browser keeps";
         case Page::Quit: return "Quit ZAV?";
     }
     return "";
@@ -292,6 +338,8 @@ bool UpdateMenu() {
         }
     } else if (KeysHeldAtClose()) {
         // The keys that closed the menu are still down.
+    } else if (PressChosenKey()) {
+        // The key of the action chosen in the menu goes down, then up.
     } else if (MenuKey()) {
         if (menu.paused) menu.paused = false;
         else Open();

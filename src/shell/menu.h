@@ -5,7 +5,7 @@
 //
 // The menu is navigated by keys (arrows, Enter, Esc or Backspace to go back), by the mouse
 // (pointing and the left button) and by a gamepad (its pad, A, B). Pages: the main page
-// (Resume, Load, Save, Settings, Controls, Quit), the settings, the controls chart drawn
+// (Resume, Load, Save, Settings, Controls, in the page the keys the browser keeps, Quit), the settings, the controls chart drawn
 // from the binding table (an action chosen and a key pressed rebinds it; a key bound to
 // another action is shown as a conflict and taken only when pressed again), and the
 // confirmation of Quit.
@@ -21,6 +21,9 @@ struct MenuSetup {
     Settings* settings = nullptr;
     std::string settingsPath;
     bool escOpensMenu = false;  // the page: Esc opens the menu in every preset
+    // The page: the actions bound to keys the browser keeps for itself (F5, F11, F12) are
+    // offered on a page of their own ("Keys the browser keeps"), each pressing its key.
+    bool browserKeys = false;
 };
 void SetUpMenu(const MenuSetup& setup);
 

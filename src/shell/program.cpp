@@ -759,8 +759,9 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             UseControlSettings(program.run.settings);
             // In a page the browser keeps Esc for itself (pointer, full screen): it opens the
             // menu there, whatever the preset, unless a script or a recording pressed it.
-            SetUpMenu(MenuSetup{&program.run.settings, program.run.settingsPath,
-                                !hostCanWait && start.feed.source == FEED_LIVE});
+            // The menu offers there the actions of the other keys the browser keeps.
+            const bool page = !hostCanWait && start.feed.source == FEED_LIVE;
+            SetUpMenu(MenuSetup{&program.run.settings, program.run.settingsPath, page, page});
             program.hooks.world = [](std::int64_t pass) {
                 WriteFrameHash(pass);  // of the world's picture, before the overlays
                 NoteSeenRegions();
