@@ -83,14 +83,12 @@ describe('the page\'s gamepad', { skip: built ? false : 'no web build (make web)
       return readFileSync(join(work.dir, `${file}.hashes`), 'utf8');
     };
     const lines = (text) => text.split('\n').filter(Boolean);
-    // The replay ends at the page's Esc, which opened the page's menu (the world held, one
-    // picture to the end): every frame before it is the page's.
-    const drawn = lines(pageHashes), native = lines(await replay('pad.rec'));
-    assert.ok(native.length > 60 && native.length <= drawn.length, `${native.length} of ${drawn.length} frames`);
-    assert.deepEqual(native, drawn.slice(0, native.length));
-    const held = new Set(drawn.slice(native.length).map((l) => l.split(' ')[1]));
-    assert.ok(held.size <= 1, `the menu's frames show ${held.size} pictures`);
-    const still = lines(await replay('still.rec'));
-    assert.notDeepEqual(still.slice(0, native.length), native);
+    // The recording says it was made in a page, so that the replay's Esc opens the menu too
+    // and the run ends by the menu's Quit, as the page's did.
+    assert.ok(recording.split('\n').includes('esc menu'), 'the recording says it was made in a page');
+    const drawn = lines(pageHashes);
+    assert.ok(drawn.length > 60, `${drawn.length} frames`);
+    assert.deepEqual(lines(await replay('pad.rec')), drawn);
+    assert.notDeepEqual(lines(await replay('still.rec')), drawn);
   });
 });
