@@ -3,6 +3,7 @@
 // and its own keys are up. The window's menu has no such page.
 #include "shell/menu.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine_fixture.h"
@@ -27,7 +28,7 @@ struct BrowserKeysMenu : EngineFixture {
         keyState[KeyCodeFromName(key)] = 0;
         Frame();
     }
-    // The main page's lines, from the first down to the first again.
+    // The main page's lines, from the one it opens on down and round to it again.
     static std::vector<std::string> MainLines() {
         std::vector<std::string> lines;
         for (int i = 0; i < 20; ++i) {
@@ -46,8 +47,9 @@ TEST_F(BrowserKeysMenu, ThePageOffersTheActionsOfKeysTheBrowserKeeps) {
     Tap("esc");
     ASSERT_EQ(MenuPageTitle(), "ZAV");
     const std::vector<std::string> main = MainLines();
-    ASSERT_EQ(main.back(), "Quit") << "Quit stays the last line";
-    ASSERT_EQ(main[main.size() - 2], "Keys the browser keeps");
+    const auto kept = std::find(main.begin(), main.end(), "Keys the browser keeps");
+    ASSERT_NE(kept, main.end());
+    ASSERT_TRUE(kept + 1 != main.end() && kept[1] == "Quit") << "just before Quit, which stays the last line";
     while (MenuSelectedLine() != "Keys the browser keeps") Tap("down");
     Tap("enter");
     ASSERT_EQ(MenuPageTitle(), "Keys the browser keeps");

@@ -82,7 +82,9 @@ export async function quitByTheMenu(page) {
   await press('Escape');
   await sleep(300);
   if ((await page.title()).startsWith('zav: exit')) throw new Error('Esc ended the run instead of opening the menu');
-  await press('ArrowUp');  // from Resume round to the last line, Quit
+  // The menu opens on Resume: up past New game, round to the last line, Quit.
+  await press('ArrowUp');
+  await press('ArrowUp');
   await press('Enter');
   await press('ArrowDown');  // "Yes, quit ZAV"
   await press('Enter');

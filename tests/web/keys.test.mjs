@@ -44,12 +44,11 @@ describe('the keys the browser keeps', { skip: built ? false : 'no web build (ma
     }, y, h);
     const top = () => rows(0, 10);
     const below = () => rows(150, 40);
-    // Esc, round from Resume up past Quit to "Keys the browser keeps", its second line (the
-    // table's order: free the picture caches, then the readout).
+    // Esc, from Resume up past New game, round past Quit to "Keys the browser keeps", its
+    // second line (the table's order: free the picture caches, then the readout).
     const chooseReadout = async () => {
       await press('Escape');
-      await press('ArrowUp');
-      await press('ArrowUp');
+      for (let i = 0; i < 3; ++i) await press('ArrowUp');
       await press('Enter');
       await press('ArrowDown');
       await press('Enter');
