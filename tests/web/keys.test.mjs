@@ -35,14 +35,15 @@ describe('the keys the browser keeps', { skip: built ? false : 'no web build (ma
     };
     // The top rows of the picture, where the readout is drawn, as the canvas shows them.
     // Rows of the picture as the canvas shows them, in short: the readout is drawn over the
-    // top rows, and the floor's rows near the bottom show the world (and the menu, while it is open).
+    // top rows (its two first rows are its own: the game's line is drawn below them), and
+    // the floor's rows near the bottom show the world (and the menu, while it is open).
     const rows = (y, h) => page.$eval('#screen', (c, y0, h0) => {
       const data = c.getContext('2d').getImageData(0, y0, 160, h0).data;
       let hash = 0;
       for (const v of data) hash = (Math.imul(hash, 31) + v) | 0;
       return `${c.width} x ${c.height} ${hash}`;
     }, y, h);
-    const top = () => rows(0, 10);
+    const top = () => rows(0, 2);
     const below = () => rows(150, 40);
     // Esc, from Resume up past New game, round past Quit to "Keys the browser keeps", its
     // second line (the table's order: free the picture caches, then the readout).
