@@ -240,3 +240,5 @@ inline bool RowsHidden(const RenderContext& rc, std::int32_t column, std::int32_
 // draw list grows with its field of view); 0 for all of them.
 RenderContext* CreateRenderContext(std::int32_t columns, std::int32_t rows, std::int32_t fieldColumns = 0);
 void FreeRenderContext(RenderContext* rc);
+// The frame driver's context's cache of overlay runs (null before the view system is set up).
+OverlayRunCache* FrameOverlayRuns();

@@ -14,7 +14,6 @@
 #include "render/shading.h"
 #include "render/spans.h"
 #include "render/texels.h"
-#include "render/views.h"
 #include "world/memory.h"
 #include "world/palette.h"
 #include "world/textures.h"

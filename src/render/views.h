@@ -37,8 +37,6 @@ void SetProbePoint(std::int16_t x, std::int16_t y);
 std::uint16_t GetProbeResult(void** entityOut, Fixed* depthOut);
 // Whether the last drawing of the player's view visited the region (what the player saw).
 bool PlayerViewVisited(const Region* region);
-// The frame driver's context's cache of overlay runs (null before InitViewSystem).
-OverlayRunCache* FrameOverlayRuns();
 // The figures of the last frame drawn (the debug screen's).
 RenderFigures LastRenderFigures();
 
