@@ -171,6 +171,7 @@ inline void FillRunNow(const FillRun& run, std::int32_t first, std::int32_t end)
             break;
         }
         case RunKind::BLOCKS: DrawBlockColumn(run.draw, run.param, run.column, first, end); break;
+        case RunKind::WALL: DrawWallColumnRun(run.wall, static_cast<std::uint8_t>(run.shift), run.column); break;
     }
 }
 
@@ -360,6 +361,7 @@ void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips,
     recorder.filledInStrips = false;
     recorder.overlays = false;
     recorder.recorded = 0;
+    recorder.wallSetUpCount = 0;
     while (recorder.strip.size() < static_cast<std::size_t>(strips))
         recorder.strip.push_back(std::make_unique<StripRuns>());
     for (std::int32_t s = 0; s < strips; ++s)
@@ -450,6 +452,12 @@ static_assert(offsetof(FillRun, shift) == 1 && offsetof(FillRun, param) == 2 && 
               offsetof(FillRun, count) == 6 && offsetof(FineSpanRun, texture) == 0 &&
               offsetof(FineSpanRun, shade) == 8 && offsetof(FineSpanRun, dest) == 16 &&
               offsetof(FineSpanRun, row) == 24 && sizeof(FineSpanRun) == 56);
+static_assert(offsetof(FillRun, wall) == 8 && offsetof(WallColumnRun, setUp) == 0 &&
+              offsetof(WallColumnRun, shade) == 8 && offsetof(WallColumnRun, floorY) == 16 &&
+              offsetof(WallColumnRun, ceilingY) == 20 && offsetof(WallColumnRun, a) == 24 &&
+              offsetof(WallColumnRun, b) == 28 && offsetof(WallColumnRun, lowerY) == 32 &&
+              offsetof(WallColumnRun, middleY) == 36 && offsetof(WallColumnRun, rows) == 40 &&
+              sizeof(WallColumnRun) <= 56);
 static_assert(offsetof(SpanDraw, texture) == 0 && offsetof(SpanDraw, shade) == 8 && offsetof(SpanDraw, dest) == 16 &&
               offsetof(SpanDraw, packedStart) == 24 && offsetof(SpanDraw, packedStep) == 28 &&
               offsetof(SpanDraw, startColumn) == 32 && offsetof(SpanDraw, count) == 34 &&
@@ -567,6 +575,10 @@ void RecordRun(RunRecorder& recorder, const FillRun& run, std::int32_t column) {
     } else if (run.kind == RunKind::SPAN) {
         recorder.recorded += 1;
         RecordSpanPieces(recorder, run.span, column, run.span.count);
+    } else if (run.kind == RunKind::WALL) {
+        recorder.recorded += 1;
+        Append(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column),
+               WallLine(run.wall, static_cast<std::uint8_t>(run.shift), column));
     } else {
         RecordColumnRun(recorder, run.kind, run.draw, column);
     }
@@ -583,6 +595,21 @@ void RecordSpan(RenderContext& rc, const SpanDraw& span) {
 
 void RecordFineSpan(RenderContext& rc, const SpanDraw& span, const FineRow& row) {
     RecordFineRun(*rc.recorder, span, row, ViewMargin(*rc.view));
+}
+
+WallSetUp& NewWallSetUp(RunRecorder& recorder) {
+    constexpr std::uint32_t BLOCK_BITS = 8;
+    const std::uint32_t i = recorder.wallSetUpCount++;
+    const std::size_t block = i >> BLOCK_BITS;
+    if (block >= recorder.wallSetUps.size())
+        recorder.wallSetUps.push_back(std::make_unique<WallSetUp[]>(std::size_t{1} << BLOCK_BITS));
+    return recorder.wallSetUps[block][i & ((1u << BLOCK_BITS) - 1)];
+}
+
+void RecordWallColumn(RenderContext& rc, const WallColumnRun& run, std::uint32_t parts, std::int32_t column) {
+    RunRecorder& recorder = *rc.recorder;
+    recorder.recorded += 1;
+    Append(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column), WallLine(run, parts, column));
 }
 
 void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry) {

@@ -27,6 +27,7 @@
 #include "platform/video.h"
 #include "render/context.h"
 #include "render/spans.h"
+#include "render/wallrun.h"
 
 enum class RunKind : std::uint8_t {
     COLUMN,  // a textured column (walls, sky): the plain column loop
@@ -34,6 +35,7 @@ enum class RunKind : std::uint8_t {
     QUEUED,  // an entry of the masked-line queue (sprites, see-through walls)
     FINE,    // a span of a magnified or widened view, whole: each strip draws its pieces
     BLOCKS,  // a column of an overlay on a larger screen, drawn after the view's runs
+    WALL,    // a wall column whose texture the filling thread works out (shift: its parts)
 };
 
 // The row of a FINE run.
@@ -57,6 +59,7 @@ struct alignas(64) FillRun {
         ColumnDraw draw;
         SpanDraw span;
         FineSpanRun fine;
+        WallColumnRun wall;
     };
 };
 
@@ -100,6 +103,19 @@ inline RunLine FineLine(const SpanDraw& s, const FineRow& row, std::int32_t marg
                     static_cast<std::uint64_t>(row.dv)}};
 }
 
+// A wall column's run (parts: WALL_UPPER | ...).
+inline RunLine WallLine(const WallColumnRun& w, std::uint32_t parts, std::int32_t column) {
+    return RunLine{{Word(static_cast<std::uint16_t>(static_cast<std::uint8_t>(RunKind::WALL) | parts << 8), 0,
+                         static_cast<std::uint16_t>(column), 0),
+                    Word(w.setUp), Word(w.shade),
+                    Word(static_cast<std::uint32_t>(w.floorY), static_cast<std::uint32_t>(w.ceilingY)),
+                    Word(static_cast<std::uint32_t>(w.a), static_cast<std::uint32_t>(w.b)),
+                    Word(static_cast<std::uint32_t>(w.lowerY), static_cast<std::uint32_t>(w.middleY)),
+                    Word(static_cast<std::uint16_t>(w.rows[0]), static_cast<std::uint16_t>(w.rows[1]),
+                         static_cast<std::uint16_t>(w.rows[2]), static_cast<std::uint16_t>(w.rows[3])),
+                    Word(static_cast<std::uint16_t>(w.rows[4]), static_cast<std::uint16_t>(w.rows[5]), 0, 0)}};
+}
+
 // A span from `column`, `count` pixels, its first at `dest`.
 inline RunLine SpanLine(const SpanDraw& s, std::uint8_t* dest, std::int32_t column, std::int32_t count) {
     return RunLine{{static_cast<std::uint64_t>(RunKind::SPAN), Word(s.texture), Word(s.shade), Word(dest),
@@ -138,6 +154,15 @@ inline RunLine FineLine(const SpanDraw& s, const FineRow& row, std::int32_t marg
     line.run.column = s.startColumn;
     line.run.count = s.count;
     line.run.fine = FineSpanRun{s.texture, s.shade, s.dest, row};
+    return line;
+}
+
+inline RunLine WallLine(const WallColumnRun& w, std::uint32_t parts, std::int32_t column) {
+    RunLine line{};
+    line.run.kind = RunKind::WALL;
+    line.run.shift = static_cast<std::int8_t>(parts);
+    line.run.column = static_cast<std::uint16_t>(column);
+    line.run.wall = w;
     return line;
 }
 
@@ -193,6 +218,10 @@ struct alignas(64) RunRecorder {
     std::vector<std::int32_t> stripStart;     // strips + 1 column edges
     std::vector<std::unique_ptr<StripRuns>> strip;
     std::int64_t recorded = 0;                             // runs recorded this view, a span counted once
+    // The set-ups of the view's wall nodes whose columns are recorded whole, in blocks
+    // that never move (the fill threads read them while more are added).
+    std::vector<std::unique_ptr<WallSetUp[]>> wallSetUps;
+    std::uint32_t wallSetUpCount = 0;
     std::uint32_t blocksPerStrip = StripRuns::MAX_BLOCKS;  // fewer in tests
     alignas(64) std::atomic<bool> complete{false};         // no more runs come for this view
 };
@@ -237,6 +266,10 @@ void RecordColumn(RenderContext& rc, const ColumnDraw& draw, std::int32_t column
 void RecordSpan(RenderContext& rc, const SpanDraw& span);
 void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry);
 void RecordFineSpan(RenderContext& rc, const SpanDraw& span, const FineRow& row);
+// A wall node's set-up for its recorded columns, kept until the view's next recording.
+WallSetUp& NewWallSetUp(RunRecorder& recorder);
+// Records wall column `column` whole (parts: WALL_UPPER | ..., not 0).
+void RecordWallColumn(RenderContext& rc, const WallColumnRun& run, std::uint32_t parts, std::int32_t column);
 
 // The seam: a run is drawn now, or recorded for the fill threads.
 inline void DrawRun(RenderContext& rc, const ColumnDraw& draw, std::int32_t column) {

@@ -14,6 +14,7 @@
 #include "render/sky.h"
 #include "render/sprites.h"
 #include "render/texels.h"
+#include "render/wallrun.h"
 #include "world/palette.h"
 #include "world/textures.h"
 #include "world/zone.h"
@@ -35,15 +36,10 @@ const Picture* DrawnPicture(const TextureRef& ref) {
     return ref.texture && PictureDrawable(ref.picture) ? ref.picture : nullptr;
 }
 
-// A wall part's picture with its row mask, worked out once per wall.
-struct PartPicture {
-    const Picture* picture;
-    std::uint16_t mask;
-};
-
 PartPicture PartOf(const TextureRef& ref) {
     const Picture* p = DrawnPicture(ref);
-    return {p, static_cast<std::uint16_t>(p ? (1 << WrapShift(*p)) - 1 : 0)};
+    if (!p) return {nullptr, 0, 0, 0};
+    return {p->pixels, p->width, p->height, static_cast<std::uint16_t>((1 << WrapShift(*p)) - 1)};
 }
 
 // The row step and the texture column of a wall column: the same for every part of the
@@ -55,31 +51,42 @@ struct ColumnTexture {
     std::int32_t textureColumn;
 };
 
-ColumnTexture TextureOf(const Wall& wall, const Region& nearRegion, Fixed floorY, Fixed ceilingY, Fixed a, Fixed b) {
-    const Fixed vStep =
-        FixDivWide(std::int64_t{nearRegion.ceilingHeight} - nearRegion.floorHeight, std::int64_t{floorY} - ceilingY);
+// height: the near region's ceiling height less its floor height.
+ColumnTexture TextureAt(std::int64_t height, Fixed length, Fixed textureOffsetX, Fixed floorY, Fixed ceilingY, Fixed a,
+                        Fixed b) {
+    const Fixed vStep = FixDivWide(height, std::int64_t{floorY} - ceilingY);
     const Fixed u = WallParameter(a, b);
-    return {vStep, FixAdd(FixMul(u, wall.length), wall.textureOffsetX) >> 16};
+    return {vStep, FixAdd(FixMul(u, length), textureOffsetX) >> 16};
+}
+
+ColumnTexture TextureOf(const Wall& wall, const Region& nearRegion, Fixed floorY, Fixed ceilingY, Fixed a, Fixed b) {
+    return TextureAt(std::int64_t{nearRegion.ceilingHeight} - nearRegion.floorHeight, wall.length,
+                     wall.textureOffsetX, floorY, ceilingY, a, b);
 }
 
 // What a wall column needs to draw its textured parts.
 struct WallColumn {
-    const View* view;
-    const Wall* wall;
+    std::uint8_t* const* rows;  // the view's
+    std::int32_t stride;        // the view's width
+    Fixed textureOffsetY;       // the wall's
     std::int32_t column;
     const std::uint8_t* shade;
     ColumnTexture texture;
 };
 
+WallColumn ColumnOf(const View& view, const Wall& wall, std::int32_t column, const std::uint8_t* shade,
+                    ColumnTexture texture) {
+    return {view.rows, view.width, wall.textureOffsetY, column, shade, texture};
+}
+
 // Fills `draw` for rows [r0, r1) of a part's picture, anchored at the exact edge line y.
 void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1,
                 Fixed y) {
-    const Picture& p = *part.picture;
-    draw.source = p.pixels + WrappedColumnOffset(p, wc.texture.textureColumn);
-    draw.v = FixAdd(FixMul(FixSub(IntToFixed(r0 + 1), y), wc.texture.vStep), wc.wall->textureOffsetY);
+    draw.source = part.pixels + (wc.texture.textureColumn & (part.width - 1)) * part.height;
+    draw.v = FixAdd(FixMul(FixSub(IntToFixed(r0 + 1), y), wc.texture.vStep), wc.textureOffsetY);
     draw.vStep = wc.texture.vStep;
-    draw.dest = wc.view->rows[r0] + wc.column;
-    draw.stride = static_cast<std::uint16_t>(wc.view->width);
+    draw.dest = wc.rows[r0] + wc.column;
+    draw.stride = static_cast<std::uint16_t>(wc.stride);
     draw.count = static_cast<std::uint16_t>(r1 - r0);
     draw.mask = part.mask;
     draw.shade = wc.shade;
@@ -89,7 +96,7 @@ void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const PartPicture& part,
 void DrawWallPart(RenderContext& rc, const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1,
                   Fixed y) {
     if (r1 <= r0) return;
-    if (!part.picture) {
+    if (!part.pixels) {
         DrawSkyColumn(rc, wc.column, r0, r1);
         return;
     }
@@ -97,6 +104,57 @@ void DrawWallPart(RenderContext& rc, const WallColumn& wc, const PartPicture& pa
     ColumnDraw draw;
     PrepareRun(draw, wc, part, r0, r1, y);
     DrawRun(rc, draw, wc.column);
+}
+
+// A wall column recorded whole for the fill threads (walls.h): its parts gathered in their
+// drawing order. The sky where a part has no picture is recorded as it comes, after the
+// parts gathered before it, so every pixel sees its writes in the same order.
+struct WholeColumn {
+    std::int32_t column;
+    WallColumnRun run;
+    std::uint32_t parts = 0;
+};
+
+WholeColumn WholeColumnOf(const WallSetUp& setUp, std::int32_t column, const std::uint8_t* shade,
+                          const WallLines& lines, Fixed a, Fixed b, Fixed middleY) {
+    return {column, {&setUp, shade, lines.floorY, lines.ceilingY, a, b, lines.lowerY, middleY, {}}, 0};
+}
+
+void SendWholeColumn(RenderContext& rc, WholeColumn& w) {
+    if (w.parts) RecordWallColumn(rc, w.run, w.parts, w.column);
+    w.parts = 0;
+}
+
+// DrawWallPart for a column recorded whole: the part's rows are added to it.
+void AddWallPart(RenderContext& rc, WholeColumn& w, const PartPicture& part, std::uint32_t bit, std::int32_t r0,
+                 std::int32_t r1) {
+    if (r1 <= r0) return;
+    if (!part.pixels) {
+        SendWholeColumn(rc, w);
+        DrawSkyColumn(rc, w.column, r0, r1);
+        return;
+    }
+    if (RowsHidden(rc, w.column, r0, r1)) return;
+    const std::size_t slot = bit == WALL_UPPER ? 0 : bit == WALL_LOWER ? 2 : 4;
+    w.run.rows[slot] = static_cast<std::int16_t>(r0);
+    w.run.rows[slot + 1] = static_cast<std::int16_t>(r1);
+    w.parts |= bit;
+}
+
+// The set-up of a wall node whose columns are recorded whole.
+const WallSetUp& SetUpWholeColumns(RenderContext& rc, const Wall& wall, const Region& nearRegion,
+                                   const PartPicture& upper, const PartPicture& lower, const PartPicture& middle) {
+    WallSetUp& setUp = NewWallSetUp(*rc.recorder);
+    setUp.parts[0] = upper;
+    setUp.parts[1] = lower;
+    setUp.parts[2] = middle;
+    setUp.rows = rc.view->rows;
+    setUp.stride = rc.view->width;
+    setUp.height = std::int64_t{nearRegion.ceilingHeight} - nearRegion.floorHeight;
+    setUp.length = wall.length;
+    setUp.textureOffsetX = wall.textureOffsetX;
+    setUp.textureOffsetY = wall.textureOffsetY;
+    return setUp;
 }
 
 struct Surface {
@@ -261,6 +319,20 @@ WallLines SetUpWallLines(const View& view, const VDraw& node, const Wall& wall, 
 }
 
 
+void DrawWallColumnRun(const WallColumnRun& run, std::uint32_t parts, std::int32_t column) {
+    const WallSetUp& s = *run.setUp;
+    const WallColumn wc{s.rows,   s.stride,
+                        s.textureOffsetY, column,
+                        run.shade, TextureAt(s.height, s.length, s.textureOffsetX, run.floorY, run.ceilingY, run.a, run.b)};
+    const Fixed anchors[3] = {run.ceilingY, run.lowerY, run.middleY};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!(parts >> i & 1)) continue;
+        ColumnDraw draw{};
+        PrepareRun(draw, wc, s.parts[i], run.rows[2 * i], run.rows[2 * i + 1], anchors[i]);
+        DrawColumnPixels(draw);
+    }
+}
+
 void DrawSolidWall(RenderContext& rc, VDraw* node) {
     const View& view = *rc.view;
     Wall* wall = static_cast<Wall*>(node->item);
@@ -281,10 +353,14 @@ void DrawSolidWall(RenderContext& rc, VDraw* node) {
     Probe& probe = rc.probe;
     const ColumnClip probeBefore = probe.active ? clips[probe.column] : ColumnClip{0, 0};
 
-    ColumnTexture next = TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b);
+    // Recording for the fill threads, each column goes whole to the thread of its strip,
+    // which works its texture out there.
+    const PartPicture none{nullptr, 0, 0, 0};
+    const WallSetUp* const whole = rc.recorder ? &SetUpWholeColumns(rc, *wall, *nearRegion, none, none, picture) : nullptr;
+    ColumnTexture next = whole ? ColumnTexture{} : TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b);
     for (std::int32_t k = node->firstColumn; k < node->endColumn; ++k, Advance(lines, a, b, *node)) {
         const ColumnTexture texture = next;
-        next = NextTexture(*wall, *nearRegion, lines, a, b, *node);
+        if (!whole) next = NextTexture(*wall, *nearRegion, lines, a, b, *node);
         ColumnClip& clip = clips[k];
         const std::int32_t top = clip.top;
         const std::int32_t bottom = clip.bottom;
@@ -295,8 +371,12 @@ void DrawSolidWall(RenderContext& rc, VDraw* node) {
         }
         ColumnRows r{lines.ceilingY >> 16, lines.floorY >> 16, 0, 0};
         if (ClipColumn<false>(rc, ceiling, floor, nearRegion, cameraZ, k, top, bottom, r)) {
-            if (r.f > r.c) {
-                const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
+            if (r.f > r.c && whole) {
+                WholeColumn w = WholeColumnOf(*whole, k, ShadeMap(rc, lines.light >> 16), lines, a, b, lines.ceilingY);
+                AddWallPart(rc, w, picture, WALL_MIDDLE, r.c, r.f);
+                SendWholeColumn(rc, w);
+            } else if (r.f > r.c) {
+                const WallColumn wc = ColumnOf(view, *wall, k, ShadeMap(rc, lines.light >> 16), texture);
                 DrawWallPart(rc, wc, picture, r.c, r.f, lines.ceilingY);
             }
             Narrow(clip, r.f, r.c);
@@ -357,12 +437,19 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
 
     // An opening between regions whose floor and ceiling the far one does not narrow, with
     // no middle picture, draws no texel: its columns need no texture.
-    const bool textured = middle.picture || (farRegion && (farRegion->ceilingHeight < nearRegion->ceilingHeight ||
+    const bool textured = middle.pixels || (farRegion && (farRegion->ceilingHeight < nearRegion->ceilingHeight ||
                                                            farRegion->floorHeight > nearRegion->floorHeight));
-    ColumnTexture next = textured ? TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b) : ColumnTexture{};
+    // Recording for the fill threads, the columns go whole to the threads of their strips,
+    // unless the middle picture is queued (the queue's entries need their texture here).
+    const WallSetUp* const whole = rc.recorder && textured && !(seeThrough && middle.pixels)
+                                       ? &SetUpWholeColumns(rc, *wall, *nearRegion, upper, lower, middle)
+                                       : nullptr;
+    const bool texturedHere = textured && !whole;
+    ColumnTexture next =
+        texturedHere ? TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b) : ColumnTexture{};
     for (std::int32_t k = node->firstColumn; k < node->endColumn; ++k, Advance(lines, a, b, *node)) {
         const ColumnTexture texture = next;
-        if (textured) next = NextTexture(*wall, *nearRegion, lines, a, b, *node);
+        if (texturedHere) next = NextTexture(*wall, *nearRegion, lines, a, b, *node);
         ColumnClip& clip = clips[k];
         const std::int32_t top = clip.top;
         const std::int32_t bottom = clip.bottom;
@@ -384,11 +471,26 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
             // region or a scale out of range must not take them outside.
             r.u = std::clamp(r.u, top, bottom);
             r.l = std::clamp(r.l, top, bottom);
-            const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
+        }
+        if (!skipped && whole) {
+            WholeColumn w = WholeColumnOf(*whole, k, ShadeMap(rc, lines.light >> 16), lines, a, b, lines.upperY);
+            if (r.u > r.c) AddWallPart(rc, w, upper, WALL_UPPER, r.c, r.u);
+            if (r.f > r.l) AddWallPart(rc, w, lower, WALL_LOWER, r.l, r.f);
+            if (r.l > r.u) {
+                if (middle.pixels) {
+                    AddWallPart(rc, w, middle, WALL_MIDDLE, r.u, r.l);
+                    closes = true;
+                } else {
+                    openingSeen = true;
+                }
+            }
+            SendWholeColumn(rc, w);
+        } else if (!skipped) {
+            const WallColumn wc = ColumnOf(view, *wall, k, ShadeMap(rc, lines.light >> 16), texture);
             if (r.u > r.c) DrawWallPart(rc, wc, upper, r.c, r.u, lines.ceilingY);
             if (r.f > r.l) DrawWallPart(rc, wc, lower, r.l, r.f, lines.lowerY);
             if (r.l > r.u) {
-                if (middle.picture) {
+                if (middle.pixels) {
                     ColumnDraw& entry = rc.maskedLines[rc.maskedLineCount];
                     PrepareRun(entry, wc, middle, r.u, r.l, lines.upperY);
                     entry.translucent = translucent ? 1 : 0;
