@@ -369,7 +369,8 @@ void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips,
     recorder.stripStart.resize(static_cast<std::size_t>(strips) + 1);
     double before = 0;  // the weights of the strips before s
     for (std::int32_t s = 0; s <= strips; ++s) {
-        std::int32_t edge = s > shared ? width : static_cast<std::int32_t>(std::int64_t{split} * s / shared);
+        std::int32_t edge =
+            s > shared ? width : shared > 0 ? static_cast<std::int32_t>(std::int64_t{split} * s / shared) : 0;
         if (weights && s > 0 && s < shared) {
             before += weights[s - 1];
             edge = static_cast<std::int32_t>(split * before + 0.5);
@@ -674,8 +675,16 @@ bool BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t heig
     const std::int32_t strips = width > 0 ? StripsFor(width, height) : 0;
     const bool workers = pool && pool->threadCount > 1;
     if ((strips == 0 || !workers) && !(pool && pool->recordAlways)) return false;
-    const bool handedOver = workers && &recorder == &pool->recorder;
+    const bool handedOver = pool && &recorder == &pool->recorder && (workers || pool->recordAlways);
     recorder.pixels = pixels;
+    if (handedOver && !workers) {
+        // Recording always with no fill thread: the view is one strip, the calling
+        // thread's, and goes through the strips' overlays and copy as with threads.
+        SetUpStrips(recorder, width, 0, -1, width);
+        recorder.handedOver = true;
+        HandOver(pool);
+        return true;
+    }
     std::int32_t callerColumns = -1;
     if (handedOver) {
         pool->share = ShareOf(pool, pixels, width);
@@ -704,7 +713,7 @@ void FillRecordedRuns(RunRecorder& recorder) {
         const CallerPart part = DoCallerPart(recorder, true, false);
         // Only its own strip filled here: the threads' finish against this thread's tells
         // how to share the next frame of this view.
-        if (part.left == 0) {
+        if (part.left == 0 && recorder.strips > 1) {
             AdjustViewShares(*pool->share, part.spent, pool->threadsDone.load(std::memory_order_relaxed) - part.done,
                              recorder.strips - 1);
             AdjustThreadWeights(*pool->share, recorder, recorder.strips - 1);
@@ -725,9 +734,11 @@ namespace {
 // Hands out the strips for the job set up in the pool, whose runs are all recorded, and
 // does the calling thread's share: its own strip, then any a thread has not taken.
 void RunStripJob(RunRecorder& recorder, bool fill, bool blit) {
+    const std::int64_t start = measuring ? Now() : 0;
     HandOver(pool);
     PublishStrips(recorder);
     DoCallerPart(recorder, fill, blit);
+    if (measuring) timing.nanoseconds += Now() - start;
 }
 
 void ClearStrips(RunRecorder& recorder) {

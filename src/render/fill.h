@@ -305,7 +305,8 @@ inline void DrawQueuedRun(RenderContext& rc, const ColumnDraw& entry) {
 // strip each as the traversal records, and the calling thread fills what they leave.
 // 1 (or less) starts no thread and the views are drawn as their runs come. At most
 // MAX_FILL_THREADS.
-// `recordAlways` records and fills the runs even with one thread (on the calling thread):
+// `recordAlways` records and fills the runs even with one thread (on the calling thread,
+// one strip, whose overlays and copy to the screen go through the strips as with threads):
 // for measuring what the recording and the filling cost.
 void StartFillThreads(std::int32_t threads, bool recordAlways = false);
 void StopFillThreads();
@@ -317,7 +318,8 @@ RunRecorder* FillRecorder();
 struct FillTiming {
     std::int64_t views = 0;
     std::int64_t runs = 0;
-    std::int64_t nanoseconds = 0;  // in FillRecordedRuns: the strips left, the wait
+    std::int64_t nanoseconds = 0;  // in FillRecordedRuns (the strips left, the wait), and in the
+                                   // strips' overlays and copies to the screen
 };
 void MeasureFillTime(bool on);
 FillTiming FillTimes();
