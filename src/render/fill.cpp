@@ -386,10 +386,6 @@ void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips,
             recorder.stripOfColumn[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(s);
 }
 
-// The strip that holds column `column`, which traversal keeps inside the view.
-inline std::int32_t StripAt(const RunRecorder& recorder, std::int32_t column) {
-    return recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(column, 0, recorder.width - 1))];
-}
 
 void FlushOverlays(RunRecorder& recorder);
 void ClearStrips(RunRecorder& recorder);
@@ -420,25 +416,6 @@ CallerPart DoCallerPart(RunRecorder& recorder, bool fill, bool blit) {
     return CallerPart{done - begin, done, left};
 }
 
-void Append(RunRecorder& recorder, std::int32_t strip, const RunLine& run) {
-    if (recorder.strip[static_cast<std::size_t>(strip)]->Append(run)) return;
-    if (recorder.overlays) {
-        FlushOverlays(recorder);
-        recorder.strip[static_cast<std::size_t>(strip)]->Append(run);
-        return;
-    }
-    // A strip full (far beyond any view the engine draws): what is recorded is filled,
-    // and the view goes on with empty strips laid out as they were, so that the run's
-    // strip, and those of the runs still to come, stay the ones they were found to be.
-    const bool handedOver = recorder.handedOver;
-    FillRecordedRuns(recorder);
-    recorder.filledInStrips = false;
-    ClearStrips(recorder);
-    recorder.handedOver = handedOver;
-    if (handedOver) HandOver(pool);
-    recorder.strip[static_cast<std::size_t>(strip)]->Append(run);
-}
-
 }  // namespace
 
 #if UINTPTR_MAX == UINT64_MAX
@@ -465,42 +442,22 @@ static_assert(offsetof(SpanDraw, texture) == 0 && offsetof(SpanDraw, shade) == 8
               offsetof(SpanDraw, shift) == 36);
 #endif
 
-namespace {
-
-// A run is written past this core's caches, to be read by a fill thread on another: a
-// line cached there would otherwise first be taken back from that core, which costs
-// more than the recording itself. Such writes are ordered only by a fence.
-inline void StreamRun(FillRun* to, const RunLine& run) {
-#if UINTPTR_MAX == UINT64_MAX
-    auto* words = reinterpret_cast<long long*>(to);
-    for (std::size_t i = 0; i < 8; ++i) {
-#if defined(__SSE2__) && defined(__x86_64__)
-        _mm_stream_si64(words + i, static_cast<long long>(run.words[i]));
-#else
-        words[i] = static_cast<long long>(run.words[i]);
-#endif
+void AppendToFullStrip(RunRecorder& recorder, std::int32_t strip, const RunLine& run) {
+    if (recorder.overlays) {
+        FlushOverlays(recorder);
+        recorder.strip[static_cast<std::size_t>(strip)]->Append(run);
+        return;
     }
-#else
-    *to = run.run;
-#endif
-}
-
-inline void FenceStreamedRuns() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
-
-}  // namespace
-
-bool StripRuns::Append(const RunLine& run) {
-    if (count_ == end_ && !Grow()) [[unlikely]]
-        return false;
-    StreamRun(&blocks_[count_ >> BLOCK_BITS][count_ & (BLOCK - 1)], run);
-    ++count_;
-    // Published in batches: the fill thread polls this word.
-    if ((count_ & 31) == 0) Publish();
-    return true;
+    // A strip full (far beyond any view the engine draws): what is recorded is filled,
+    // and the view goes on with empty strips laid out as they were, so that the run's
+    // strip, and those of the runs still to come, stay the ones they were found to be.
+    const bool handedOver = recorder.handedOver;
+    FillRecordedRuns(recorder);
+    recorder.filledInStrips = false;
+    ClearStrips(recorder);
+    recorder.handedOver = handedOver;
+    if (handedOver) HandOver(pool);
+    recorder.strip[static_cast<std::size_t>(strip)]->Append(run);
 }
 
 void StripRuns::Publish() {
@@ -530,7 +487,7 @@ namespace {
 void RecordSpanPieces(RunRecorder& recorder, const SpanDraw& span, std::int32_t column, std::int32_t count) {
     std::uint8_t* const dest = span.dest;
     if (recorder.strips == 1) {
-        Append(recorder, 0, SpanLine(span, dest, column, count));
+        AppendRun(recorder, 0, SpanLine(span, dest, column, count));
         return;
     }
     const std::int32_t end = column + count;
@@ -538,7 +495,7 @@ void RecordSpanPieces(RunRecorder& recorder, const SpanDraw& span, std::int32_t 
     for (std::int32_t s = StripAt(recorder, column); s <= last; ++s) {
         const std::int32_t start = std::max(column, recorder.stripStart[static_cast<std::size_t>(s)]);
         const std::int32_t stop = std::min(end, recorder.stripStart[static_cast<std::size_t>(s) + 1]);
-        if (start < stop) Append(recorder, s, SpanLine(span, dest + (start - column), start, stop - start));
+        if (start < stop) AppendRun(recorder, s, SpanLine(span, dest + (start - column), start, stop - start));
     }
 }
 
@@ -547,16 +504,16 @@ void RecordFineRun(RunRecorder& recorder, const SpanDraw& span, const FineRow& r
     recorder.recorded += 1;
     const RunLine line = FineLine(span, row, margin);
     if (recorder.strips == 1) {
-        Append(recorder, 0, line);
+        AppendRun(recorder, 0, line);
         return;
     }
     const std::int32_t last = StripAt(recorder, span.startColumn + span.count - 1);
-    for (std::int32_t s = StripAt(recorder, span.startColumn); s <= last; ++s) Append(recorder, s, line);
+    for (std::int32_t s = StripAt(recorder, span.startColumn); s <= last; ++s) AppendRun(recorder, s, line);
 }
 
 void RecordColumnRun(RunRecorder& recorder, RunKind kind, const ColumnDraw& draw, std::int32_t column) {
     recorder.recorded += 1;
-    Append(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column), ColumnLine(kind, draw));
+    AppendRun(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column), ColumnLine(kind, draw));
 }
 
 }  // namespace
@@ -578,7 +535,7 @@ void RecordRun(RunRecorder& recorder, const FillRun& run, std::int32_t column) {
         RecordSpanPieces(recorder, run.span, column, run.span.count);
     } else if (run.kind == RunKind::WALL) {
         recorder.recorded += 1;
-        Append(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column),
+        AppendRun(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column),
                WallLine(run.wall, static_cast<std::uint8_t>(run.shift), column));
     } else {
         RecordColumnRun(recorder, run.kind, run.draw, column);
@@ -607,11 +564,6 @@ WallSetUp& NewWallSetUp(RunRecorder& recorder) {
     return recorder.wallSetUps[block][i & ((1u << BLOCK_BITS) - 1)];
 }
 
-void RecordWallColumn(RenderContext& rc, const WallColumnRun& run, std::uint32_t parts, std::int32_t column) {
-    RunRecorder& recorder = *rc.recorder;
-    recorder.recorded += 1;
-    Append(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column), WallLine(run, parts, column));
-}
 
 void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry) {
     RecordColumnRun(*rc.recorder, RunKind::QUEUED, entry,
@@ -774,7 +726,7 @@ void RecordBlockColumn(RunRecorder& recorder, const ColumnDraw& run, std::int32_
     if (first > last) return;
     recorder.recorded += 1;
     const RunLine line = BlocksLine(run, n, column);
-    for (std::int32_t s = StripAt(recorder, first); s <= StripAt(recorder, last); ++s) Append(recorder, s, line);
+    for (std::int32_t s = StripAt(recorder, first); s <= StripAt(recorder, last); ++s) AppendRun(recorder, s, line);
 }
 
 void DrawRecordedOverlays(RunRecorder& recorder) {

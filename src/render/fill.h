@@ -29,6 +29,10 @@
 #include "render/spans.h"
 #include "render/wallrun.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 enum class RunKind : std::uint8_t {
     COLUMN,  // a textured column (walls, sky): the plain column loop
     SPAN,    // a floor or ceiling span of one row, inside one strip
@@ -177,6 +181,30 @@ inline RunLine SpanLine(const SpanDraw& s, std::uint8_t* dest, std::int32_t colu
 }
 #endif
 
+// A run is written past this core's caches, to be read by a fill thread on another: a
+// line cached there would otherwise first be taken back from that core, which costs
+// more than the recording itself. Such writes are ordered only by a fence.
+inline void StreamRun(FillRun* to, const RunLine& run) {
+#if UINTPTR_MAX == UINT64_MAX
+    auto* words = reinterpret_cast<long long*>(to);
+    for (std::size_t i = 0; i < 8; ++i) {
+#if defined(__SSE2__) && defined(__x86_64__)
+        _mm_stream_si64(words + i, static_cast<long long>(run.words[i]));
+#else
+        words[i] = static_cast<long long>(run.words[i]);
+#endif
+    }
+#else
+    *to = run.run;
+#endif
+}
+
+inline void FenceStreamedRuns() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 // The runs of one strip, in drawing order, in blocks that never move: a fill thread reads
 // the first `published` runs while more are appended behind them.
 class alignas(64) StripRuns {
@@ -187,7 +215,16 @@ public:
 
     const FillRun& operator[](std::uint32_t i) const { return blocks_[i >> BLOCK_BITS][i & (BLOCK - 1)]; }
     // False when the strip is full: the caller fills what it holds and starts again.
-    bool Append(const RunLine& run);
+    // Inline, so that the recording passes the run's line in registers.
+    bool Append(const RunLine& run) {
+        if (count_ == end_ && !Grow()) [[unlikely]]
+            return false;
+        StreamRun(&blocks_[count_ >> BLOCK_BITS][count_ & (BLOCK - 1)], run);
+        ++count_;
+        // Published in batches: the fill thread polls this word.
+        if ((count_ & 31) == 0) Publish();
+        return true;
+    }
     void Publish();
     // Empties the strip, which then holds up to `blocks` blocks (at most MAX_BLOCKS).
     void Clear(std::uint32_t blocks);
@@ -225,6 +262,21 @@ struct alignas(64) RunRecorder {
     std::uint32_t blocksPerStrip = StripRuns::MAX_BLOCKS;  // fewer in tests
     alignas(64) std::atomic<bool> complete{false};         // no more runs come for this view
 };
+
+// The strip that holds column `column` (kept inside the view).
+inline std::int32_t StripAt(const RunRecorder& recorder, std::int32_t column) {
+    if (recorder.strips == 1) return 0;
+    const std::int32_t c = column < 0 ? 0 : column >= recorder.width ? recorder.width - 1 : column;
+    return recorder.stripOfColumn[static_cast<std::size_t>(c)];
+}
+
+// Appends a run to a strip that is full: what the view has recorded is filled first.
+void AppendToFullStrip(RunRecorder& recorder, std::int32_t strip, const RunLine& run);
+inline void AppendRun(RunRecorder& recorder, std::int32_t strip, const RunLine& run) {
+    if (recorder.strip[static_cast<std::size_t>(strip)]->Append(run)) [[likely]]
+        return;
+    AppendToFullStrip(recorder, strip, run);
+}
 
 // Starts recording a view `width` x `height` for the pool's threads (height 0: one strip
 // a fill thread), whose column 0 of row 0 is at `pixels` (null: strips placed by width
@@ -269,7 +321,11 @@ void RecordFineSpan(RenderContext& rc, const SpanDraw& span, const FineRow& row)
 // A wall node's set-up for its recorded columns, kept until the view's next recording.
 WallSetUp& NewWallSetUp(RunRecorder& recorder);
 // Records wall column `column` whole (parts: WALL_UPPER | ..., not 0).
-void RecordWallColumn(RenderContext& rc, const WallColumnRun& run, std::uint32_t parts, std::int32_t column);
+inline void RecordWallColumn(RenderContext& rc, const WallColumnRun& run, std::uint32_t parts, std::int32_t column) {
+    RunRecorder& recorder = *rc.recorder;
+    recorder.recorded += 1;
+    AppendRun(recorder, StripAt(recorder, column), WallLine(run, parts, column));
+}
 
 // The seam: a run is drawn now, or recorded for the fill threads.
 inline void DrawRun(RenderContext& rc, const ColumnDraw& draw, std::int32_t column) {
