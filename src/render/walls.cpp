@@ -157,6 +157,13 @@ const WallSetUp& SetUpWholeColumns(RenderContext& rc, const Wall& wall, const Re
     return setUp;
 }
 
+// Whether a two-sided wall's columns draw any texel: with a middle picture, or where the far
+// region narrows the opening.
+bool OpeningTextured(bool middle, const Region& nearRegion, const Region* farRegion) {
+    return middle || (farRegion && (farRegion->ceilingHeight < nearRegion.ceilingHeight ||
+                                    farRegion->floorHeight > nearRegion.floorHeight));
+}
+
 struct Surface {
     SurfaceEdge edge;
     EdgeState state;
@@ -205,7 +212,7 @@ struct ColumnRows {
 // rows with the camera above the near ceiling, or above them with the camera at or below
 // the near floor: the column is then skipped, with the rows as they were at that point.
 template <bool TWO_SIDED>
-bool ClipColumn(RenderContext& rc, Surface& ceiling, Surface& floor, Region* nearRegion, Fixed cameraZ, std::int32_t k,
+[[gnu::always_inline]] inline bool ClipColumn(RenderContext& rc, Surface& ceiling, Surface& floor, Region* nearRegion, Fixed cameraZ, std::int32_t k,
                 std::int32_t top, std::int32_t bottom, ColumnRows& r) {
     if (r.c <= top) {
         Flush(rc, ceiling, k, nearRegion);
@@ -333,7 +340,12 @@ void DrawWallColumnRun(const WallColumnRun& run, std::uint32_t parts, std::int32
     }
 }
 
-void DrawSolidWall(RenderContext& rc, VDraw* node) {
+namespace {
+
+// A wall node's columns, recorded whole for the fill threads (WHOLE) or drawn here: one
+// body, compiled for each, so that drawing here keeps no trace of the recording.
+template <bool WHOLE>
+void DrawSolidWallAs(RenderContext& rc, VDraw* node) {
     const View& view = *rc.view;
     Wall* wall = static_cast<Wall*>(node->item);
     Region* nearRegion = wall->front;
@@ -356,7 +368,9 @@ void DrawSolidWall(RenderContext& rc, VDraw* node) {
     // Recording for the fill threads, each column goes whole to the thread of its strip,
     // which works its texture out there.
     const PartPicture none{nullptr, 0, 0, 0};
-    const WallSetUp* const whole = rc.recorder ? &SetUpWholeColumns(rc, *wall, *nearRegion, none, none, picture) : nullptr;
+    const WallSetUp* const whole = WHOLE ? &SetUpWholeColumns(rc, *wall, *nearRegion, none, none, picture) : nullptr;
+    // What every column's parts share.
+    WallColumn wc = ColumnOf(view, *wall, 0, nullptr, ColumnTexture{});
     ColumnTexture next = whole ? ColumnTexture{} : TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b);
     for (std::int32_t k = node->firstColumn; k < node->endColumn; ++k, Advance(lines, a, b, *node)) {
         const ColumnTexture texture = next;
@@ -376,7 +390,9 @@ void DrawSolidWall(RenderContext& rc, VDraw* node) {
                 AddWallPart(rc, w, picture, WALL_MIDDLE, r.c, r.f);
                 SendWholeColumn(rc, w);
             } else if (r.f > r.c) {
-                const WallColumn wc = ColumnOf(view, *wall, k, ShadeMap(rc, lines.light >> 16), texture);
+                wc.column = k;
+                wc.shade = ShadeMap(rc, lines.light >> 16);
+                wc.texture = texture;
                 DrawWallPart(rc, wc, picture, r.c, r.f, lines.ceilingY);
             }
             Narrow(clip, r.f, r.c);
@@ -397,7 +413,8 @@ void DrawSolidWall(RenderContext& rc, VDraw* node) {
     }
 }
 
-void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
+template <bool WHOLE>
+void DrawTwoSidedWallAs(RenderContext& rc, VDraw* node) {
     const View& view = *rc.view;
     Wall* wall = static_cast<Wall*>(node->item);
     const bool reversed = (node->flags & NODE_REVERSED) != 0;
@@ -437,13 +454,11 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
 
     // An opening between regions whose floor and ceiling the far one does not narrow, with
     // no middle picture, draws no texel: its columns need no texture.
-    const bool textured = middle.pixels || (farRegion && (farRegion->ceilingHeight < nearRegion->ceilingHeight ||
-                                                           farRegion->floorHeight > nearRegion->floorHeight));
+    const bool textured = OpeningTextured(middle.pixels != nullptr, *nearRegion, farRegion);
     // Recording for the fill threads, the columns go whole to the threads of their strips,
     // unless the middle picture is queued (the queue's entries need their texture here).
-    const WallSetUp* const whole = rc.recorder && textured && !(seeThrough && middle.pixels)
-                                       ? &SetUpWholeColumns(rc, *wall, *nearRegion, upper, lower, middle)
-                                       : nullptr;
+    const WallSetUp* const whole = WHOLE ? &SetUpWholeColumns(rc, *wall, *nearRegion, upper, lower, middle) : nullptr;
+    WallColumn wc = ColumnOf(view, *wall, 0, nullptr, ColumnTexture{});
     const bool texturedHere = textured && !whole;
     ColumnTexture next =
         texturedHere ? TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b) : ColumnTexture{};
@@ -486,7 +501,9 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
             }
             SendWholeColumn(rc, w);
         } else if (!skipped) {
-            const WallColumn wc = ColumnOf(view, *wall, k, ShadeMap(rc, lines.light >> 16), texture);
+            wc.column = k;
+            wc.shade = ShadeMap(rc, lines.light >> 16);
+            wc.texture = texture;
             if (r.u > r.c) DrawWallPart(rc, wc, upper, r.c, r.u, lines.ceilingY);
             if (r.f > r.l) DrawWallPart(rc, wc, lower, r.l, r.f, lines.lowerY);
             if (r.l > r.u) {
@@ -532,4 +549,32 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
     // because the camera is above the near ceiling or below the near floor (as when
     // looking down through a floor link): those rows stay open for it.
     if (openingSeen && farRegion) VisitRegion(rc, farRegion);
+}
+
+}  // namespace
+
+void DrawSolidWall(RenderContext& rc, VDraw* node) {
+    if (rc.recorder)
+        DrawSolidWallAs<true>(rc, node);
+    else
+        DrawSolidWallAs<false>(rc, node);
+}
+
+// A two-sided wall's columns go whole to the fill threads when they draw any texel and its
+// middle picture is not queued (the queue's entries need their texture here).
+void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
+    bool whole = false;
+    if (rc.recorder) {
+        const Wall& wall = *static_cast<const Wall*>(node->item);
+        const bool reversed = (node->flags & NODE_REVERSED) != 0;
+        const Region* nearRegion = reversed ? wall.back : wall.front;
+        const Region* farRegion = reversed ? wall.front : wall.back;
+        const bool middle = DrawnPicture(wall.middleTexture) != nullptr;
+        const bool seeThrough = (wall.flags & (WALL_MASKED | WALL_TRANSLUCENT)) != 0;
+        whole = !(seeThrough && middle) && OpeningTextured(middle, *nearRegion, farRegion);
+    }
+    if (whole)
+        DrawTwoSidedWallAs<true>(rc, node);
+    else
+        DrawTwoSidedWallAs<false>(rc, node);
 }
