@@ -108,13 +108,14 @@ void Write(R& r, const Field<R>& f, std::int32_t value) {
 
 template <typename R>
 void Capture(const Kind<R>& kind, std::vector<Pose>& list) {
-    list.clear();
     const EntityTable& table = world.*kind.table;
-    for (std::int32_t i = 0; i < table.count; ++i) {
-        R* r = table.at<R>(i);
-        Pose pose{r, kind.anchor ? kind.anchor(*r) : nullptr, {}};
+    list.resize(static_cast<std::size_t>(table.count));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        R* r = table.at<R>(static_cast<std::int32_t>(i));
+        Pose& pose = list[i];  // written in place: a pose built aside and copied in costs more
+        pose.record = r;
+        pose.anchor = kind.anchor ? kind.anchor(*r) : nullptr;
         for (std::size_t f = 0; f < MOST_FIELDS; ++f) pose.value[f] = Read(*r, kind.fields[f]);
-        list.push_back(pose);
     }
 }
 
