@@ -420,11 +420,6 @@ void DrawTwoSidedWallAs(RenderContext& rc, VDraw* node) {
     const bool reversed = (node->flags & NODE_REVERSED) != 0;
     Region* nearRegion = reversed ? wall->back : wall->front;
     Region* farRegion = reversed ? wall->front : wall->back;
-    MarkTextureDrawn(&wall->upperTexture);
-    MarkTextureDrawn(&wall->middleTexture);
-    MarkTextureDrawn(&wall->lowerTexture);
-    MarkTextureDrawn(&nearRegion->floorTexture);
-    MarkTextureDrawn(&nearRegion->ceilingTexture);
     Surface ceiling = CeilingSurface(*nearRegion);
     Surface floor = FloorSurface(*nearRegion);
     const PartPicture upper = PartOf(wall->upperTexture);
@@ -563,12 +558,18 @@ void DrawSolidWall(RenderContext& rc, VDraw* node) {
 // A two-sided wall's columns go whole to the fill threads when they draw any texel and its
 // middle picture is not queued (the queue's entries need their texture here).
 void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
+    Wall& wall = *static_cast<Wall*>(node->item);
+    const bool reversed = (node->flags & NODE_REVERSED) != 0;
+    Region* nearRegion = reversed ? wall.back : wall.front;
+    const Region* farRegion = reversed ? wall.front : wall.back;
+    // Marked (and so loaded) before anything asks whether the pictures can be drawn.
+    MarkTextureDrawn(&wall.upperTexture);
+    MarkTextureDrawn(&wall.middleTexture);
+    MarkTextureDrawn(&wall.lowerTexture);
+    MarkTextureDrawn(&nearRegion->floorTexture);
+    MarkTextureDrawn(&nearRegion->ceilingTexture);
     bool whole = false;
     if (rc.recorder) {
-        const Wall& wall = *static_cast<const Wall*>(node->item);
-        const bool reversed = (node->flags & NODE_REVERSED) != 0;
-        const Region* nearRegion = reversed ? wall.back : wall.front;
-        const Region* farRegion = reversed ? wall.front : wall.back;
         const bool middle = DrawnPicture(wall.middleTexture) != nullptr;
         const bool seeThrough = (wall.flags & (WALL_MASKED | WALL_TRANSLUCENT)) != 0;
         whole = !(seeThrough && middle) && OpeningTextured(middle, *nearRegion, farRegion);
