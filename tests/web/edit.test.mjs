@@ -41,7 +41,7 @@ onmessage = async (event) => {
 const POSES = [
   { name: 'the start', pose: { x: 256, y: 64, z: null, angle: 90, pitch: 0 }, size: [320, 200] },
   { name: 'the dais', pose: { x: 200, y: 330, z: null, angle: 175, pitch: 30 }, size: [320, 200] },
-  { name: 'the court, wide, looking up', pose: { x: 400, y: 500, z: 60, angle: 60, pitch: 40 }, size: [640, 300] },
+  { name: 'the court, wide, looking up', pose: { x: 300, y: 480, z: 60, angle: 45, pitch: 40 }, size: [640, 300] },
 ];
 
 describe('the editor engine in the page', { skip: built ? false : 'no web build with zavedit.wasm (make web)' }, () => {
