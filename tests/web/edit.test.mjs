@@ -5,9 +5,10 @@
 // draw, and the check's time, in the page and in the worker.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { existsSync, writeFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { editFigures, figuresText, openEditHost } from './editbench.mjs';
 import { comparePictures, decodedColours, launch, nativeBuild, serve, sourceDir, webBuild, workDir } from './harness.mjs';
 
 const zavtool = join(nativeBuild, 'zavtool');
@@ -21,22 +22,6 @@ function runZavtool(args, dir) {
   });
 }
 
-const HOST = `<!doctype html><meta charset="utf-8"><title>edit api</title>
-<script type="module">
-import { ZavEdit } from './zav-edit-api.js';
-window.ZavEdit = ZavEdit;
-document.title = 'ready';
-</script>`;
-
-const WORKER = `import { ZavEdit } from './zav-edit-api.js';
-let engine = null;
-onmessage = async (event) => {
-  if (!engine) engine = await ZavEdit.create({ archiveUrl: 'ZAV.DAT' });
-  const start = performance.now();
-  const problems = engine.check(event.data.zone, event.data.toml);
-  postMessage({ problems, ms: performance.now() - start });
-};`;
-
 // Poses of the demo's zone: the start, looking up at the dais's statue, and the court.
 const POSES = [
   { name: 'the start', pose: { x: 256, y: 64, z: null, angle: 90, pitch: 0 }, size: [320, 200] },
@@ -48,19 +33,10 @@ describe('the editor engine in the page', { skip: built ? false : 'no web build 
   let browser, server, work, page;
   before(async () => {
     work = workDir();
-    writeFileSync(join(work.dir, 'edit-host.html'), HOST);
-    writeFileSync(join(work.dir, 'check-worker.js'), WORKER);
     server = await serve(work.dir);
     browser = await launch();
-    page = await browser.newPage();
     const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(`${server.url}edit-host.html`);
-    await page.waitForFunction(() => document.title === 'ready', { timeout: 30000 });
-    await page.evaluate(async () => {
-      window.engine = await window.ZavEdit.create({ archiveUrl: 'ZAV.DAT' });
-      window.source = await window.engine.zoneSource('ZAV');
-    });
+    page = await openEditHost(browser, server.url, work.dir, errors);
     assert.deepEqual(errors, []);
   });
   after(async () => {
@@ -130,57 +106,9 @@ describe('the editor engine in the page', { skip: built ? false : 'no web build 
   });
 
   test('figures: an edit reaching the view, and the check in the page and in a worker', async () => {
-    const figures = await page.evaluate(async () => {
-      const e = window.engine;
-      const pose = { x: 256, y: 64, z: null, angle: 90, pitch: 0 };
-      const hall = window.source.indexOf('name = "hall"');
-      const floor = window.source.indexOf('floorHeight = 0', hall);
-      const edits = [];
-      for (let i = 0; i < 20; ++i) {
-        // The hall's floor a unit higher each time: a new zone each pass.
-        const edited = `${window.source.slice(0, floor)}floorHeight = ${i}${window.source.slice(floor + 15)}`;
-        const start = performance.now();
-        const b = e.build('ZAV', edited);
-        const loaded = b.ok && e.load();
-        e.draw(pose, 640, 400);
-        edits.push({ ms: performance.now() - start, build: b.ms, ok: loaded });
-      }
-      const checks = [];
-      for (let i = 0; i < 5; ++i) {
-        const start = performance.now();
-        e.check('ZAV', window.source);
-        checks.push(performance.now() - start);
-      }
-      const worker = new Worker('check-worker.js', { type: 'module' });
-      const ask = () => new Promise((done) => {
-        worker.onmessage = (event) => done(event.data);
-        worker.postMessage({ zone: 'ZAV', toml: window.source });
-      });
-      const firstStart = performance.now();
-      const first = await ask();
-      const firstMs = performance.now() - firstStart;
-      const again = [];
-      for (let i = 0; i < 5; ++i) {
-        const start = performance.now();
-        await ask();
-        again.push(performance.now() - start);
-      }
-      worker.terminate();
-      const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-      return {
-        allLoaded: edits.every((x) => x.ok),
-        editMedian: median(edits.map((x) => x.ms)), editMax: Math.max(...edits.map((x) => x.ms)),
-        buildMedian: median(edits.map((x) => x.build)),
-        checkMedian: median(checks), workerFirst: firstMs, workerCheck: first.ms, workerRound: median(again),
-        workerProblems: first.problems.filter((p) => p.level === 'error').length,
-      };
-    });
+    const figures = await editFigures(page);
     assert.equal(figures.allLoaded, true);
     assert.equal(figures.workerProblems, 0);
-    const f = (v) => v.toFixed(1);
-    console.log(`edit figures: build+load+draw 640x400 median ${f(figures.editMedian)} ms (max ${f(figures.editMax)}), ` +
-      `of it the build ${f(figures.buildMedian)} ms; check ${f(figures.checkMedian)} ms in the page, ` +
-      `${f(figures.workerCheck)} ms in a worker (${f(figures.workerRound)} ms a round trip, ` +
-      `${f(figures.workerFirst)} ms the first with the worker's start)`);
+    console.log(figuresText(figures));
   });
 });
