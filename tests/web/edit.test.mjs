@@ -105,6 +105,31 @@ describe('the editor engine in the page', { skip: built ? false : 'no web build 
     assert.equal(result.same, true);
   });
 
+  test('play from a pose in a canvas and back', async () => {
+    const started = await page.evaluate(() => {
+      window.engine.build('ZAV', window.source);
+      window.engine.load();
+      const canvas = document.createElement('canvas');
+      canvas.width = 320;
+      canvas.height = 200;
+      document.body.appendChild(canvas);
+      window.playCanvas = canvas;
+      return window.engine.play({ x: 256, y: 100, z: null, angle: 90, pitch: 0 }, canvas);
+    });
+    assert.equal(started, true);
+    await page.keyboard.down('ArrowUp');
+    await new Promise((done) => setTimeout(done, 600));
+    await page.keyboard.up('ArrowUp');
+    const back = await page.evaluate(() => {
+      const pose = window.engine.stopPlay();
+      const pixels = window.playCanvas.getContext('2d').getImageData(0, 0, 320, 200).data;
+      return { pose, drawn: pixels.some((v, i) => i % 4 !== 3 && v !== 0) };
+    });
+    assert.ok(back.pose.y > 108, `the player walked north: ${JSON.stringify(back.pose)}`);
+    assert.ok(Math.abs(back.pose.x - 256) < 1);
+    assert.equal(back.drawn, true);
+  });
+
   test('figures: an edit reaching the view, and the check in the page and in a worker', async () => {
     const figures = await editFigures(page);
     assert.equal(figures.allLoaded, true);
