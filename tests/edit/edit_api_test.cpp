@@ -3,6 +3,7 @@
 // name what the view shows, and a bad source leaves the loaded zone as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -240,6 +241,26 @@ TEST_F(EditApi, PlayFromAPoseAndBack) {
     std::vector<std::uint8_t> atStart(rgba.size());
     ASSERT_TRUE(DrawEditView(*engine, from, 320, 200, atStart.data(), EditDrawOptions{true}));
     EXPECT_NE(atStart, rgba);
+}
+
+TEST_F(EditApi, TexturesAndThumbnailsBeforeAndAfterAZone) {
+    std::vector<std::uint8_t> before(32 * 32 * 4);
+    ASSERT_TRUE(EditThumbnail(*engine, "STONE", 32, before.data()));
+    BuildAndLoad("ZAV", "zav.toml");
+    const std::vector<EditTexture> textures = EditTextures(*engine);
+    const auto find = [&textures](const std::string& name) {
+        return std::find_if(textures.begin(), textures.end(), [&name](const EditTexture& t) { return t.name == name; });
+    };
+    ASSERT_NE(find("STONE"), textures.end());
+    EXPECT_GT(find("STONE")->width, 0);
+    EXPECT_GT(find("STONE")->height, 0);
+    // Every name the demo's zone gives a texture key is offered.
+    for (const char* name : {"MARBLED", "BEAMS", "GRASS", "STATUE", "CRYSTAL"}) EXPECT_NE(find(name), textures.end()) << name;
+    std::vector<std::uint8_t> after(32 * 32 * 4);
+    ASSERT_TRUE(EditThumbnail(*engine, "STONE", 32, after.data()));
+    EXPECT_EQ(after, before);  // the archive's one palette is the zone's
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](std::uint8_t v) { return v != 0 && v != 255; }));
+    EXPECT_FALSE(EditThumbnail(*engine, "NOSUCH", 32, after.data()));
 }
 
 TEST(HeldEntry, ReadsOverTheArchiveUntilLetGo) {
