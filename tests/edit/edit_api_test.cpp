@@ -191,6 +191,28 @@ TEST_F(EditApi, BadSourceGivesItsLineAndTheLoadedZoneStays) {
     }
 }
 
+TEST_F(EditApi, MalformedSourcesArePlainProblems) {
+    BuildAndLoad("ZAV", "zav.toml");
+    const std::string good = ZoneText("zav.toml");
+    const std::string cases[] = {
+        "",
+        std::string("\0\xff\xfe[[region]]\n", 10),
+        "[zone]\npalette = \"ZAV\"\n",
+        std::string(2000, '[') + "\n",
+        "[[region]]\nname = \"a\"\noutline = [[0, 0], [0, 0], [0, 0]]\n",
+        good.substr(0, good.size() / 2),
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const EditBuild b = BuildEditZone(*engine, "ZAV", text);
+        EXPECT_FALSE(b.ok);
+        ASSERT_FALSE(b.problems.empty());
+        EXPECT_FALSE(b.problems[0].message.empty());
+        (void)CheckEditZone(*engine, "ZAV", text);
+    }
+    EXPECT_EQ(EditZoneLoaded(*engine), "ZAV.ZON");
+}
+
 TEST_F(EditApi, EditedZoneReachesTheView) {
     BuildAndLoad("ZAV", "zav.toml");
     const EditPose start{256, 64, std::nullopt, 90, 0};

@@ -284,6 +284,13 @@ Built BuildAndCheck(EditEngine& e, const std::string& entry, const std::string& 
     } catch (const ToolError& ex) {
         b.problems.push_back(BuildErrorProblem(ex.what(), path));
         return b;
+    } catch (const FatalErrorException& ex) {
+        b.problems.push_back(BuildErrorProblem(ex.message(), path));
+        return b;
+    } catch (const std::exception& ex) {
+        // Whatever else stops the builder is the source's problem, never the page's end.
+        b.problems.push_back(BuildErrorProblem(std::string("the source does not build: ") + ex.what(), path));
+        return b;
     }
     std::vector<Finding> findings;
     try {
@@ -291,6 +298,8 @@ Built BuildAndCheck(EditEngine& e, const std::string& entry, const std::string& 
         CheckZoneSounds(entry, zone, e.contents, findings);
     } catch (const ToolError& ex) {
         findings.push_back({false, entry, "", ex.what()});
+    } catch (const FatalErrorException& ex) {
+        findings.push_back({false, entry, "", Trimmed(ex.message())});
     }
     if (refusedOnly)
         std::erase_if(findings, [](const Finding& f) { return !f.refused; });
