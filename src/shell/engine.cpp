@@ -105,7 +105,7 @@ void FinishStart(const EngineStart& start) {
     StartTickClock(TickStart{VirtualTimeInUse(), VirtualFramesPerSecond(), start.settings.maxFps, PlayingRecording(),
                              PlayedRunStartsByClock()});
     LoadZone(start.zone.c_str());
-    StartGameClock();
+    StartGame();
     StartFrameTiming();
     session.startHundredths = PlatformClockHundredths();
     session.stage = STAGE_RUNNING;
@@ -164,6 +164,13 @@ bool RunTicks(const FrameHooks& hooks) {
         TickInputSpent();
         TickDone();
         if (ticks) GameClockTick();
+        // An exit's request: the finish ends the game here; a zone carries the counts on.
+        if (world.zoneRequest == FINISH_REQUEST) {
+            FinishGame();
+            world.zoneRequest = 0;
+        } else if (NumberedZoneEntry(world.zoneRequest)) {
+            CarryZoneTally();
+        }
         ActOnZoneRequest();
         --session.ticksLeft;
         if (tickClock.restarts != restarts) session.ticksLeft = 0;

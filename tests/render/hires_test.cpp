@@ -230,7 +230,9 @@ TEST_F(HiResScene, OverlaysAreDrawnMagnified) {
 
 // ---- the demo tour ----
 
-const std::string kTour = std::string(ZAV_SOURCE_DIR) + "/content/demos/tour.txt";
+// The second baseline's tour: the engine's features in one zone, whose screen has no game
+// line (an overlay, which keeps its place in the 320 x 200 layout) over the picture.
+const std::string kTour = kBaseline2Demos + "tour.txt";
 
 // Plays the tour on a screen of the given shape, calling `frame` with the screen after
 // every frame.
@@ -239,7 +241,7 @@ void PlayTour(std::int32_t scale, bool wide, const std::function<void(std::int64
     SetScreenShape(scale, wide);
     PlayScript("ZAV.ZON", std::string(tour.begin(), tour.end()), [&](std::int64_t pass) {
         if (pass >= 0) frame(pass);
-    });
+    }, 35, kBaseline2Archive);
     // As it was: a 320 x 200 screen, no key held, no quit asked for.
     SetScreenShape(1, false);
     std::memset(keyState, 0, sizeof keyState);
@@ -267,10 +269,10 @@ TourScreens RecordTour(std::int32_t scale) {
     return t;
 }
 
-bool HaveTour() { return std::filesystem::exists(kArchive) && std::filesystem::exists(kTour); }
+bool HaveTour() { return std::filesystem::exists(kBaseline2Archive) && std::filesystem::exists(kTour); }
 
 TEST(HiResTour, EachBlockHoldsTheSmallPicturesColourAndEveryPixelIsWritten) {
-    if (!HaveTour()) GTEST_SKIP() << "no ZAV.DAT or tour";
+    if (!HaveTour()) GTEST_SKIP() << "no BASELINE2.DAT or its tour";
     const TourScreens base = RecordTour(1);
     ASSERT_GT(base.frames.size(), 100u);
     for (std::int32_t n : {2, 4}) {
@@ -294,7 +296,7 @@ TEST(HiResTour, EachBlockHoldsTheSmallPicturesColourAndEveryPixelIsWritten) {
 }
 
 TEST(HiResTour, TheWideScreensMiddleIsTheNarrowPicture) {
-    if (!HaveTour()) GTEST_SKIP() << "no ZAV.DAT or tour";
+    if (!HaveTour()) GTEST_SKIP() << "no BASELINE2.DAT or its tour";
     for (std::int32_t n : {1, 2}) {
         const TourScreens narrow = RecordTour(n);
         std::int64_t pixels = 0, agreeing = 0;
