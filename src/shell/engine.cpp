@@ -13,6 +13,7 @@
 #include "platform/video.h"
 #include "render/fill.h"
 #include "render/views.h"
+#include "shell/automap.h"
 #include "shell/controls.h"
 #include "shell/debugscreen.h"
 #include "shell/gameline.h"
@@ -260,6 +261,9 @@ void EngineScope::Start(EngineParts parts) {
         } else if (p.mathTables == MathTables::GENERATED) {
             GenerateMathTables(sineTable, cosineTable, atanTable);
         }
+        // The clock ticks once per frame until the run's start chooses: a run before this
+        // one in the process may have left it ticking by the clock.
+        tickClock = TickClock{};
         SetFrameRate(12 * FIX_ONE);
         frameTime.framesDrawn = 0;
         rateMeasure.timingActive = 0;
@@ -309,6 +313,7 @@ bool EndFrames() {
 
 void StartPlatformAndEngine(const EngineStart& start) {
     DropOverlay();
+    ResetAutomap();
     session = Session{};
     if (start.pauseMillis > 0) {
         if (!start.hostCanWait) {

@@ -17,7 +17,7 @@
 #include "archive/maintenance.h"
 #include "base/fatal.h"
 #include "fixtures/scratch.h"
-#include "play_script.h"
+#include "fixtures/play_script.h"
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
