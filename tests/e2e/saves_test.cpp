@@ -57,10 +57,10 @@ const SaveCase SAVE_CASES[] = {
     {"a shot across the lava in flight", "DOOR3", "door3.txt", "", 1163},
     {"just after a zone change", "DOOR3", "door3.txt", "700 down 1\n701 up 1\n", 703},
     {"on the lift", "ZAV", "tour.txt", "", 540},
-    {"the mine's burst", "ZAV", "tour.txt", "", 856},
-    {"the sliding door opening", "ZAV", "tour.txt", "", 900},
+    {"the mine's burst", "ZAV", "tour.txt", "", 1285},
+    {"the sliding door opening", "ZAV", "tour.txt", "", 1400},
     {"the panel's pulse", "ZAV", "tour.txt", "", 1640},
-    {"a shot into the cage in flight", "ZAV", "tour.txt", "", 1750},
+    {"a shot at the exit's guard in flight", "ZAV", "tour.txt", "", 2571},
 };
 
 }  // namespace
@@ -248,6 +248,28 @@ TEST_F(Saves, ALoadedGamesMapShowsWhatHadBeenSeen) {
     Hashes("-load game.sav", &loaded);
     ASSERT_EQ(loaded.status, 0) << loaded.err;
     EXPECT_EQ(ReadText(d + "/map.png"), wanted);
+}
+
+// The game's count and time go on from a save: the line at the top of the screen, shot
+// after the tour has found four of ZAV's crystals, is the same after a load.
+TEST_F(Saves, ALoadedGameKeepsTheCountAndTheTime) {
+    const std::string line = "1900 shot line.png\n";
+    Script("tour.txt", line);
+    ZavRun plain;
+    Hashes("ZAV", &plain);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string wanted = ReadText(d + "/line.png");
+    ASSERT_FALSE(wanted.empty());
+    std::filesystem::remove(dir / "line.png");
+    Script("tour.txt", line + "1800 save game.sav\n");
+    ZavRun saving;
+    Hashes("ZAV", &saving);
+    ASSERT_EQ(saving.status, 0) << saving.err;
+    std::filesystem::remove(dir / "line.png");
+    ZavRun loaded;
+    Hashes("-load game.sav", &loaded);
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(ReadText(d + "/line.png"), wanted);
 }
 
 // What the slots' list shows comes from the save alone: the zone, the time played, the date

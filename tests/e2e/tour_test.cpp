@@ -393,3 +393,42 @@ TEST(DemoGame, TheTourFindsEveryCrystalAndReachesTheFinish) {
     EXPECT_GT(PlayedSeconds(), 60);
     EXPECT_TRUE(controls.quitRequested) << "the tour never pressed Esc";
 }
+
+// The menu's New game, chosen after the first crystal of the tour: ZAV.ZON again from its
+// start, nothing found and the time back at 0; Enter on the menu as it opens resumes.
+TEST(DemoGame, NewGameStartsAgainWithNothingFoundAndNoTime) {
+    if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
+    std::istringstream tour(ScriptText("tour.txt"));
+    std::string script;
+    for (std::string line; std::getline(tour, line);)
+        if (!line.empty() && line[0] != '#' && std::stol(line) < 260) script += line + "\n";
+    script += "262 down f3\n263 up f3\n265 down enter\n266 up enter\n"  // Resume
+              "270 down f3\n271 up f3\n273 down up\n274 up up\n276 down enter\n277 up enter\n"  // New game
+              "300 down esc\n";
+    Fixed startX = 0, startY = 0;
+    int foundBefore = -1, foundAfter = -1;
+    std::int64_t secondsBefore = -1, secondsAfter = -1;
+    bool atStart = false;
+    PlayScript("ZAV.ZON", script, [&](std::int64_t frame) {
+        const Object* player = world.playerView->object;
+        if (frame < 0) {
+            startX = player->position->x;
+            startY = player->position->y;
+            return;
+        }
+        if (frame == 268) {
+            foundBefore = world.pickupsFound;
+            secondsBefore = PlayedSeconds();
+        }
+        if (frame == 278) {
+            foundAfter = CountedSoFar().found;
+            secondsAfter = PlayedSeconds();
+            atStart = player->position->x == startX && player->position->y == startY;
+        }
+    });
+    EXPECT_EQ(foundBefore, 1) << "the tour's first crystal, found before the menu";
+    EXPECT_GE(secondsBefore, 6);
+    EXPECT_EQ(foundAfter, 0);
+    EXPECT_EQ(secondsAfter, 0);
+    EXPECT_TRUE(atStart) << "New game puts the player back at the start";
+}

@@ -33,7 +33,7 @@
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 15565812229088160235u;
+constexpr std::uint64_t ARCHIVE_HASH = 5643157072599368209u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;
@@ -132,7 +132,7 @@ struct DemoPicture {
 // another on the dais beyond; the gate to the exit, shut.
 const DemoPicture tourPictures[] = {
     {"steps", 330, 170, 0, 180, 0, 1, false, 6958255646732534289u},
-    {"sky", 300, 440, 0, 90, 100, 1, false, 3893249154671359217u},
+    {"sky", 300, 440, 0, 90, 100, 1, false, 15804517646999685684u},
     {"pit-from-gallery", 560, 320, 128, 0, -60, 1, false, 11013720265088351330u},
     {"bars-and-glass", 750, 760, 0, 260, 60, 1, false, 8487365121201878593u},
     {"walker-from-west", 440, 640, 0, 0, 0, 1, false, 4925308923671784220u},
