@@ -86,9 +86,10 @@ std::int32_t BehaviourVDEF(void* entity, std::uint32_t message, void*) {
             BindTextureRef(&viewBehaviours.gunOverlay, "GUN");
             break;
         case MSG_DONE:
-            viewBehaviours.gunOverlay.texture = nullptr;
-            viewBehaviours.helpOverlay.texture = nullptr;
-            viewBehaviours.logoOverlay.texture = nullptr;
+            // The zone's textures and pictures go with it: no word of these may point at them.
+            viewBehaviours.gunOverlay = TextureRef{};
+            viewBehaviours.helpOverlay = TextureRef{};
+            viewBehaviours.logoOverlay = TextureRef{};
             break;
         case MSG_DRAW: {
             if (!viewBehaviours.stepsAtTick) StepDefaultView(view);

@@ -149,6 +149,11 @@ public:
         }
     }
 
+    // A slot past its table's count holds what its last record left there (a zone loaded
+    // before, an object removed): pointers the world no longer names are taken as null,
+    // since nothing reads them before the slot is filled again.
+    void FreeSlot(bool free) { freeSlot_ = free; }
+
     // Any record pointer: a copy is encoded and put back (the field then holds a number).
     template <typename T>
     void operator()(T*& field) {
@@ -168,7 +173,10 @@ private:
             encoded = it->second;
         else if (lists && at >= lists && at <= listsEnd)
             encoded = Ref(REF_WALL_LIST, (at - lists) / sizeof(Wall*));
-        else {
+        else if (freeSlot_) {
+            field = nullptr;
+            return;
+        } else {
             encoded = Ref(REF_OUTSIDE, s_.outside.size());
             s_.outside.push_back(field);
         }
@@ -182,6 +190,7 @@ private:
 
     WorldSnapshot& s_;
     std::unordered_map<const void*, std::uintptr_t> refs_;
+    bool freeSlot_ = false;
 };
 
 // Encoded references to pointers into the tables as they are when the snapshot is restored.
@@ -276,7 +285,12 @@ WorldSnapshot TakeWorldSnapshot(std::initializer_list<const TextureRef*> extra) 
     Encoder encode(s);
     for (const StateTable& t : STATE_TABLES) {
         CopyRecords(world.*t.table, s.*t.saved);
-        EachStateRecord(s.*t.saved, t.kind, [&encode](auto& record, std::int32_t) { EachReference(record, encode); });
+        const std::int32_t count = (world.*t.table).count;
+        EachStateRecord(s.*t.saved, t.kind, [&encode, count](auto& record, std::int32_t i) {
+            encode.FreeSlot(i >= count);
+            EachReference(record, encode);
+        });
+        encode.FreeSlot(false);
     }
     for (std::int32_t i = 0; i < world.views.count; ++i) {
         const View* view = world.views.at<View>(i);

@@ -57,6 +57,8 @@ const SaveCase SAVE_CASES[] = {
     {"a shot across the lava in flight", "DOOR3", "door3.txt", "", 1163},
     {"just after a zone change", "DOOR3", "door3.txt", "700 down 1\n701 up 1\n", 703},
     {"on the lift", "ZAV", "tour.txt", "", 540},
+    // The larger zone's records left in the smaller one's free slots are no part of the save.
+    {"just after the change to the smaller zone", "ZAV", "tour.txt", "200 down 2\n201 up 2\n", 203},
     {"the mine's burst", "ZAV", "tour.txt", "", 1285},
     {"the sliding door opening", "ZAV", "tour.txt", "", 1400},
     {"the panel's pulse", "ZAV", "tour.txt", "", 1640},
