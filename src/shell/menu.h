@@ -17,7 +17,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/savegame.h"
+#include "shell/saveslots.h"
 #include "shell/settings.h"
 
 // What the menu needs from the run: the settings it shows and changes, and whether it
