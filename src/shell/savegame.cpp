@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "base/bytestream.h"
+#include "platform/host.h"
 #include "platform/video.h"
 #include "shell/automap.h"
 #include "shell/files.h"
@@ -566,6 +567,7 @@ bool SaveGame(const std::string& path, const SaveMeta& options, const std::vecto
         *error = "cannot save to " + path + ": " + why;
         return false;
     }
+    PlatformKeepFile(path);
     return true;
 }
 

@@ -26,7 +26,7 @@ async function quitByTheMenu(page) {
   await press('Escape');
   await sleep(300);
   assert.ok(!(await page.title()).startsWith('zav: exit'), 'Esc opened the menu and did not end the run');
-  for (let i = 0; i < 3; ++i) await press('ArrowDown');
+  for (let i = 0; i < 5; ++i) await press('ArrowDown');  // Quit, the main page's last line
   await press('Enter');
   await press('ArrowDown');
   await press('Enter');
