@@ -339,6 +339,22 @@ void GetDevices(In& in, InputDevices* d, TimerState* t) {
     for (std::int64_t* v : {&t->baseNanos, &t->baseFrame, &t->virtualFrame}) *v = in.i64();
 }
 
+// The game's count and time across the zones. A save without it (made before the game
+// kept them) starts them afresh from where it was saved.
+std::vector<std::uint8_t> GameChunk(const GameState& g) {
+    Out o;
+    o.i64(g.playedTu);
+    for (const std::int32_t v : {g.carried.found, g.carried.total, g.atFinish.found, g.atFinish.total}) o.i32(v);
+    o.u8(g.finished ? 1 : 0);
+    return std::move(o.sink.out);
+}
+
+void GetGame(In& in, GameState* g) {
+    g->playedTu = in.i64();
+    for (std::int32_t* v : {&g->carried.found, &g->carried.total, &g->atFinish.found, &g->atFinish.total}) *v = in.i32();
+    g->finished = in.u8() != 0;
+}
+
 std::vector<std::uint8_t> MetaChunk(const SaveMeta& m) {
     Out o;
     o.text(m.zone);
@@ -457,6 +473,7 @@ std::vector<std::uint8_t> EncodeGame(const Snapshot& s, const SaveMeta& meta, co
     file.Add("CTRL", ControlsChunk(s.controls));
     file.Add("VIEW", ViewChunk(s.viewBehaviours));
     file.Add("DEVS", DevicesChunk(s.devices, s.timer));
+    file.Add("GAME", GameChunk(s.game));
     Out screen;
     screen.bytes(s.screen.data(), s.screen.size());
     file.Add("SCRN", std::move(screen.sink.out));
@@ -502,6 +519,10 @@ bool DecodeGame(std::span<const std::uint8_t> bytes, Snapshot* snapshot, SaveMet
     std::vector<std::uint8_t> seen;
     if (file.Find("MAPS") && !Read(file, "MAPS", [&](In& in) { GetSeen(in, &seen); })) {
         *error = "is damaged (its MAPS chunk cannot be read)";
+        return false;
+    }
+    if (file.Find("GAME") && !Read(file, "GAME", [&](In& in) { GetGame(in, &s.game); })) {
+        *error = "is damaged (its GAME chunk cannot be read)";
         return false;
     }
     if (s.world.views.count != static_cast<std::int32_t>(s.world.viewPixels.size())) {
@@ -557,7 +578,7 @@ bool SaveGame(const std::string& path, const SaveMeta& options, const std::vecto
     SaveInfo info;
     const char* title = s.world.zone.zoneTitle;
     info.title.assign(title, std::find(title, title + sizeof s.world.zone.zoneTitle, '\0'));
-    info.secondsPlayed = s.tickClock.ticksRun / FIXED_TICK_RATE;
+    info.secondsPlayed = s.game.playedTu / (std::int64_t{100} << 16);  // the game's own clock
     info.writtenAt = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch()).count();
     info.thumb = Thumbnail(s.screen);

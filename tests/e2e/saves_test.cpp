@@ -267,7 +267,7 @@ TEST_F(Saves, ASlotsInfoIsReadWithoutLoadingTheGame) {
     ASSERT_EQ(slot.state, SlotInfo::State::Ready) << slot.error;
     EXPECT_EQ(slot.meta.zone, "DOOR3.ZON");
     EXPECT_EQ(slot.meta.pass, 351);
-    EXPECT_EQ(slot.info.secondsPlayed, 10);  // 351 ticks at 35 a second
+    EXPECT_NEAR(slot.info.secondsPlayed, 10, 1);  // the game's clock after 351 ticks
     EXPECT_GE(slot.info.writtenAt, before);
     EXPECT_LE(slot.info.writtenAt, now());
     ASSERT_EQ(slot.info.thumb.size(), static_cast<std::size_t>(SAVE_THUMB_WIDTH * SAVE_THUMB_HEIGHT));
