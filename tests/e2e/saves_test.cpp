@@ -198,6 +198,8 @@ TEST_F(Saves, ARecordingOfARunThatLoadsReplaysEveryFrame) {
     } cases[] = {
         {"a script's load mid-way (back and on)", "DOOR3", "100 load game.sav\n500 save later.sav\n"},
         {"a run started from a save", "-load game.sav", ""},
+        {"F6, then F9 back to it (the frames go back)", "DOOR3 -saves slots",
+         "300 down f6\n301 up f6\n500 down f9\n501 up f9\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,6 +212,7 @@ TEST_F(Saves, ARecordingOfARunThatLoadsReplaysEveryFrame) {
         EXPECT_EQ(CountOf(text, "\nload "), 1u);
         std::filesystem::rename(dir / "game.sav", dir / "kept.sav");
         std::filesystem::remove(dir / "later.sav");
+        std::filesystem::remove_all(dir / "slots");
         const ZavRun replay = RunZav(d, "DOOR3 -headless -play rec.txt -framehashes replay.hashes");
         std::filesystem::rename(dir / "kept.sav", dir / "game.sav");
         EXPECT_EQ(replay.status, 0) << replay.err;
