@@ -6,6 +6,7 @@
 
 #include "shell/controls.h"
 #include "shell/overlay.h"
+#include "shell/readout.h"
 #include "sim/behaviours.h"
 #include "sim/view_behaviours.h"
 #include "world/frametime.h"
@@ -105,7 +106,9 @@ void DrawGameLine() {
     std::snprintf(text, sizeof text, "FOUND %d/%d  TIME %s", static_cast<int>(count.found),
                   static_cast<int>(count.total), time);
     BeginOverlay();
+    // Under the position readout when it is on: both keep the top-left corner.
+    const std::int32_t top = ReadoutShown() ? 16 : 2;
     const std::int32_t w = OverlayTextWidth(text);
-    OverlayShade(2, 2, w + 4, 10, OverlayColour::Dark);
-    OverlayText(4, 3, text, count.found == count.total ? OverlayColour::Accent : OverlayColour::Bright);
+    OverlayShade(2, top, w + 4, 10, OverlayColour::Dark);
+    OverlayText(4, top + 1, text, count.found == count.total ? OverlayColour::Accent : OverlayColour::Bright);
 }

@@ -171,6 +171,7 @@ void WriteRecordingHeader() {
     std::istringstream lines(feed.setup.recordSettings);
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line[0] != '#') std::fprintf(feed.record, "setting %s\n", line.c_str());
+    if (feed.setup.recordEscOpensMenu) std::fputs("esc menu\n", feed.record);
 }
 
 }  // namespace

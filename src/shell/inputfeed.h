@@ -17,6 +17,7 @@ struct FeedSetup {
     std::int64_t escFrame = -1;       // Esc reads as held from this frame's controls on
     std::string recordPath;           // write a recording here ("" for none)
     std::string recordSettings;       // the controls' settings, as the settings file's text
+    bool recordEscOpensMenu = false;  // the recording says that Esc opened the menu ("esc menu")
     std::int32_t waitMillis = 100;    // how long one poll of a wait may wait for live input
 };
 

@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/keynames.h"
 #include "platform/video.h"
+#include "platform/web/keycodes.h"
 #include "shell/controls.h"
 #include "shell/gameline.h"
 #include "shell/overlay.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-enum class Page : std::uint8_t { Main, Load, Save, Overwrite, Settings, Controls, Quit };
+enum class Page : std::uint8_t { Main, Load, Save, Overwrite, Settings, Controls, BrowserKeys, Quit };
 
 struct Item {
     std::function<std::string()> label;
@@ -48,6 +49,10 @@ struct Menu {
     bool chosen = false;                // a slot chosen, not yet taken
     int chosenSlot = 0;
     bool chosenLoad = false;
+    // A key the menu presses for one frame once it has closed (an action of a key the
+    // browser keeps, chosen in the page's menu), and whether it is down.
+    std::uint8_t pressKey = 0;
+    bool pressDown = false;
 } menu;
 
 // The main page opens on Resume, under New game: Enter goes on playing, as it always did.
@@ -175,6 +180,30 @@ void SayWhyNot(int slot) {
     else menu.message = "The save " + info.error;
 }
 
+// The actions bound to a key the browser keeps for itself, with that key.
+std::vector<std::pair<Action, Input>> BrowserKeptActions() {
+    std::vector<std::pair<Action, Input>> kept;
+    for (std::size_t i = 0; i < ACTION_COUNT; ++i) {
+        const auto action = static_cast<Action>(i);
+        for (const Input& input : controls.bindings.of(action))
+            if (input.kind == Input::KEY && BrowserKeepsKey(input.code)) {
+                kept.emplace_back(action, input);
+                break;
+            }
+    }
+    return kept;
+}
+
+// The press of a key the menu makes: down in the first frame after the menu has closed
+// (and its own keys are up), up in the next.
+bool PressChosenKey() {
+    if (!menu.pressKey) return false;
+    KeyboardKeyChange(menu.pressKey, !menu.pressDown);
+    if (menu.pressDown) menu.pressKey = 0;
+    menu.pressDown = !menu.pressDown;
+    return true;
+}
+
 std::vector<Item> Items() {
     Settings* s = menu.setup.settings;
     std::vector<Item> items;
@@ -190,7 +219,23 @@ std::vector<Item> Items() {
             items.push_back({[] { return std::string("Save"); }, [] { Show(Page::Save); }});
             items.push_back({[] { return std::string("Settings"); }, [] { Show(Page::Settings); }});
             items.push_back({[] { return std::string("Controls"); }, [] { Show(Page::Controls); }});
+            if (menu.setup.browserKeys && !BrowserKeptActions().empty())
+                items.push_back({[] { return std::string("Keys the browser keeps"); }, [] { Show(Page::BrowserKeys); }});
             items.push_back({[] { return std::string("Quit"); }, [] { Show(Page::Quit); }});
+            break;
+        case Page::BrowserKeys:
+            // Chosen, the action's key is pressed once the menu has closed.
+            for (const auto& kept : BrowserKeptActions()) {
+                const Action action = kept.first;
+                const Input input = kept.second;
+                items.push_back({[action, input] { return std::string(ActionLabel(action)) + " (" + InputName(input) + ")"; },
+                                 [input] {
+                                     menu.pressKey = input.code;
+                                     menu.pressDown = false;
+                                     Close();
+                                 }});
+            }
+            items.push_back({[] { return std::string("Back"); }, [] { Show(Page::Main); }});
             break;
         case Page::Settings:
             if (!s) break;
@@ -304,6 +349,7 @@ std::string Title() {
         case Page::Overwrite: return "Save over " + SlotName(menu.overwrite) + "?";
         case Page::Settings: return "Settings";
         case Page::Controls: return "Controls";
+        case Page::BrowserKeys: return "Keys the browser keeps";
         case Page::Quit: return "Quit ZAV?";
     }
     return "";
@@ -394,6 +440,8 @@ bool UpdateMenu() {
         }
     } else if (KeysHeldAtClose()) {
         // The keys that closed the menu are still down.
+    } else if (PressChosenKey()) {
+        // The key of the action chosen in the menu goes down, then up.
     } else if (MenuKey()) {
         if (menu.paused) menu.paused = false;
         else Open();

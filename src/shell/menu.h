@@ -5,12 +5,12 @@
 //
 // The menu is navigated by keys (arrows, Enter, Esc or Backspace to go back), by the mouse
 // (pointing and the left button) and by a gamepad (its pad, A, B). Pages: the main page
-// (New game, Resume, Load, Save, Settings, Controls, Quit; it opens on Resume; New game
-// starts the game again in zone 1 at its start, nothing found, the time 0), Load (the
-// quick slot, slots 1 to 8 and the autosave, each with its zone and time played, the
-// chosen one's picture and date; empty and refused slots greyed) and Save (slots 1 to 8,
-// a used one only after "Save over?"), whose choice closes the menu and is made between
-// two passes, the settings, the controls chart drawn
+// (New game, Resume, Load, Save, Settings, Controls, in the page the keys the browser
+// keeps, Quit; it opens on Resume; New game starts the game again in zone 1 at its start,
+// nothing found, the time 0), Load (the quick slot, slots 1 to 8 and the autosave, each
+// with its zone and time played, the chosen one's picture and date; empty and refused
+// slots greyed) and Save (slots 1 to 8, a used one only after "Save over Slot N?"), whose choice
+// closes the menu and is made between two passes, the settings, the controls chart drawn
 // from the binding table (an action chosen and a key pressed rebinds it; a key bound to
 // another action is shown as a conflict and taken only when pressed again), and the
 // confirmation of Quit.
@@ -28,6 +28,9 @@ struct MenuSetup {
     Settings* settings = nullptr;
     std::string settingsPath;
     bool escOpensMenu = false;  // the page: Esc opens the menu in every preset
+    // The page: the actions bound to keys the browser keeps for itself (F5, F11, F12) are
+    // offered on a page of their own ("Keys the browser keeps"), each pressing its key.
+    bool browserKeys = false;
     // A save slot as the Load and Save pages show it (QUICK_SLOT to AUTO_SLOT); none: the
     // run keeps no saves and the pages show every slot greyed.
     std::function<SlotInfo(int)> readSlot;

@@ -802,6 +802,12 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             program.archives = {start.archive};
             program.archives.insert(program.archives.end(), start.addOns.begin(), start.addOns.end());
             if (run.tour) start.chooseFeed = [](FeedSetup& feed) { PrepareTour(program.run.virtualFps, feed); };
+            // In a page the browser keeps Esc for itself (pointer, full screen): it opens the
+            // menu there, whatever the preset, unless a script pressed it. A recording made
+            // there says so, and its replay (natively too) has the page's menu and its Esc.
+            const bool pageMenu = (!hostCanWait && start.feed.source == FEED_LIVE) ||
+                                  (start.feed.source == FEED_PLAYBACK && start.feed.recording.escOpensMenu);
+            start.feed.recordEscOpensMenu = pageMenu;
             StartPlatformAndEngine(start);
             if (run.warp.size() >= 3) {
                 std::string error;
@@ -818,10 +824,8 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             program.nextDue = program.loopStart;
             program.hooks.between = [](std::int64_t pass) { SavesBetweenPasses(pass); };
             UseControlSettings(program.run.settings);
-            // In a page the browser keeps Esc for itself (pointer, full screen): it opens the
-            // menu there, whatever the preset, unless a script or a recording pressed it.
-            SetUpMenu(MenuSetup{&program.run.settings, program.run.settingsPath,
-                                !hostCanWait && start.feed.source == FEED_LIVE,
+            // The page's menu also offers the actions of the other keys the browser keeps.
+            SetUpMenu(MenuSetup{&program.run.settings, program.run.settingsPath, pageMenu, pageMenu,
                                 program.saveFolder.empty() ? std::function<SlotInfo(int)>() : ReadSlot});
             program.hooks.world = [](std::int64_t pass) {
                 WriteFrameHash(pass);  // of the world's picture, before the overlays

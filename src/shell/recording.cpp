@@ -124,6 +124,11 @@ RecordingParse ParseRecording(const std::string& text) {
             r.form = static_cast<std::int32_t>(n);
             continue;
         }
+        if (verb == "esc") {
+            if (w.size() != 2 || w[1] != "menu" || !r.frames.empty()) return fail("expected \"esc menu\" before the frames");
+            r.escOpensMenu = true;
+            continue;
+        }
         if (verb == "frame") {
             if (w.size() != 2 || !ParseNumber(w[1], -1, INT32_MAX, &n)) return fail("expected \"frame N\"");
             // After a load the frames count on from the save's, which may be an earlier one.

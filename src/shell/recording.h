@@ -15,7 +15,8 @@
 //                     the save's frame (they may go back)
 //   end 13            the run ended before frame 13
 //
-// "frame -1" holds what happened before the first frame. Before it, "setting LINE" lines
+// "frame -1" holds what happened before the first frame. Before it, "esc menu" says that
+// the run was played in a page, whose menu Esc opens, and "setting LINE" lines
 // hold the preset, bindings and sensitivities the run was made with, as lines of the
 // settings file: the replay steers with them, whatever settings it finds. The first line names the form:
 // "zav-recording 2"; a file without it is of the first form, whose frames each ran one
@@ -49,6 +50,7 @@ struct Recording {
     std::int64_t endFrame = -1;         // -1: the recording stops without an end
     std::int32_t form = 1;
     std::string settings;  // "setting" lines: the controls' settings as the settings file's text
+    bool escOpensMenu = false;  // "esc menu": made in a page, where Esc opened the menu
 };
 
 struct RecordingParse {

@@ -31,8 +31,6 @@
 #include "shell/saveslots.h"
 #include "shell/snapshot.h"
 
-
-// A slot as the list shows it, read without loading the game.
 SlotInfo LoadSlotInfo(const std::string& path, const std::vector<SaveArchive>& running);
 
 std::vector<std::uint8_t> EncodeGame(const Snapshot& snapshot, const SaveMeta& meta,
@@ -59,3 +57,13 @@ bool LoadGame(const std::string& path, const std::vector<SaveArchive>& archives,
 // The same from a save's bytes; `name` says where they came from in *error.
 bool LoadGameBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                    const std::vector<SaveArchive>& archives, std::string* error);
+
+// The player's save slots: eight numbered ones, the quick save's and the autosave's, as
+// files under SaveFolder() (or -saves DIR). Only live runs use the player's folder:
+// headless, scripted, recorded and replayed runs never touch it, and keep slots only in a
+// folder -saves names.
+// (SAVE_SLOTS, QUICK_SLOT and AUTO_SLOT: shell/saveslots.h.)
+// $XDG_DATA_HOME/zav/saves, or ~/.local/share/zav/saves; "" when neither is known.
+std::string SaveFolder();
+// "slot1.sav" to "slot8.sav", "quick.sav", "autosave.sav" in `folder` ("" without one).
+std::string SlotPath(const std::string& folder, int slot);

@@ -1,9 +1,15 @@
-// The save slots as the player sees them: what a save says about its run, what the slots'
-// list shows of it, and where the slots are kept. (Reading a slot: shell/savegame.h.)
+// What a save says of itself, for the slots' list and for whoever shows it (the menu's
+// Load and Save pages): the run it was taken from and its INFO chunk. Plain values, so
+// that showing a slot needs nothing of the game's state.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The player's slots: eight numbered ones, the quick save's and the autosave's.
+constexpr int SAVE_SLOTS = 8;
+constexpr int QUICK_SLOT = 0;
+constexpr int AUTO_SLOT = SAVE_SLOTS + 1;
 
 // What a save says about the run besides its state.
 struct SaveMeta {
@@ -25,7 +31,7 @@ struct SaveInfo {
     std::vector<std::uint8_t> palette; // 768 bytes, 6-bit red, green, blue
 };
 
-// A slot as the list shows it.
+// A slot as the list shows it, read without loading the game.
 struct SlotInfo {
     enum class State : std::uint8_t { Empty, Ready, Refused };
     State state = State::Empty;
@@ -33,15 +39,3 @@ struct SlotInfo {
     SaveMeta meta;
     SaveInfo info;      // empty for an older save without one
 };
-
-// The player's save slots: eight numbered ones, the quick save's and the autosave's, as
-// files under SaveFolder() (or -saves DIR). Only live runs use the player's folder:
-// headless, scripted, recorded and replayed runs never touch it, and keep slots only in a
-// folder -saves names.
-constexpr int SAVE_SLOTS = 8;
-constexpr int QUICK_SLOT = 0;
-constexpr int AUTO_SLOT = SAVE_SLOTS + 1;
-// $XDG_DATA_HOME/zav/saves, or ~/.local/share/zav/saves; "" when neither is known.
-std::string SaveFolder();
-// "slot1.sav" to "slot8.sav", "quick.sav", "autosave.sav" in `folder` ("" without one).
-std::string SlotPath(const std::string& folder, int slot);

@@ -1,6 +1,7 @@
 // A gamepad in a window: a pad of the process's own is plugged in while the game runs in
-// this process; its left stick walks the player, its right stick turns it and its right
-// trigger fires, all through the classic preset's bindings. Pulled out, what it held lets
+// this process; its left stick walks the player, its right stick turns it, its right
+// trigger fires and its Y button turns flying on and off, all through the classic
+// preset's bindings. Pulled out, what it held lets
 // go; plugged in again, it walks the player once more. The window is SDL's, on its
 // display-less driver unless the test is run with another.
 #include <array>
@@ -125,6 +126,15 @@ TEST_F(PadWindow, APadPluggedInWhileTheGameRunsWalksTurnsFiresAndComesBack) {
     EXPECT_TRUE(FramesUntil([&] { return (player->controls & CMD_FIRE) != 0; })) << "never fired";
     ASSERT_TRUE(MoveTestPad(PAD_TRIGGER_RIGHT, 0));
     EXPECT_TRUE(FramesUntil([&] { return (player->controls & CMD_FIRE) == 0; })) << "fired on";
+
+    // Y (a button) turns flying on, and pressed again off.
+    const bool flying = (player->flags & OBJ_FLYING) != 0;
+    for (bool on : {!flying, flying}) {
+        ASSERT_TRUE(PressTestPad(PAD_Y, true));
+        EXPECT_TRUE(FramesUntil([&] { return ((player->flags & OBJ_FLYING) != 0) == on; })) << "flying " << on;
+        ASSERT_TRUE(PressTestPad(PAD_Y, false));
+        Play(200);
+    }
 
     // Pulled out with the stick held back, the pad lets go: the player stops.
     Play(300);

@@ -112,12 +112,20 @@ TEST(Recording, Malformed) {
                          "frame 0\nload AAA\n",        // not whole base64
                          "frame 0\nload QU=D\n",       // padding inside
                          "frame 0\nload QUJD\n",       // whole base64, not a save
-                         "frame 0\nsave 1\n"};
+                         "frame 0\nsave 1\n",
+                         "frame -1\nesc menu\n",     // before the frames only
+                         "esc quit\nframe -1\n"};
     for (const char* text : bad) {
         const RecordingParse p = ParseRecording(text);
         EXPECT_FALSE(p.error.empty()) << text;
         EXPECT_TRUE(p.recording.frames.empty());
     }
+}
+
+// A recording made in a page says so before its frames; its replay opens the page's menu on Esc.
+TEST(Recording, ARunPlayedInAPageSaysSo) {
+    EXPECT_TRUE(ParseRecording("zav-recording 2\nsetting preset = \"classic\"\nesc menu\nframe -1\n").recording.escOpensMenu);
+    EXPECT_FALSE(ParseRecording("zav-recording 2\nframe -1\n").recording.escOpensMenu);
 }
 
 TEST(Script, PadLines) {

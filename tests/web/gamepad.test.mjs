@@ -1,6 +1,6 @@
 // The page's gamepad: a pad of the standard mapping, given to the page by a stubbed
 // navigator.getGamepads, walks the player, turns it and fires through the same pad state
-// as the window's pads; pulled out, what it held lets go. The page's run is recorded, and
+// as the window's pads; without the focus and pulled out, what it held lets go. The page's run is recorded, and
 // the native program replaying the recording draws the very frames the page drew.
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
@@ -56,6 +56,11 @@ describe('the page\'s gamepad', { skip: built ? false : 'no web build (make web)
       await sleep(500);
       await set(() => { window.zavTestPad.buttons[7] = { pressed: false, touched: false, value: 0 }; window.zavTestPad.axes[1] = 0.5; });
       await sleep(400);
+      // Another window takes the focus: the stick is let go, and taken again with the focus.
+      await set(() => dispatchEvent(new FocusEvent('blur')));
+      await sleep(400);
+      await set(() => dispatchEvent(new FocusEvent('focus')));
+      await sleep(400);
       await set(() => { window.zavTestPads[0] = null; });
       await sleep(400);
       await quitByTheMenu(page);
@@ -71,7 +76,8 @@ describe('the page\'s gamepad', { skip: built ? false : 'no web build (make web)
     const padLines = recording.split('\n').filter((l) => l.startsWith('pad '));
     for (const line of ['pad lefty -1.000000', 'pad rightx 1.000000', 'pad righttrigger 1.000000',
       'pad righttrigger 0.000000', 'pad lefty 0.500000']) assert.ok(padLines.includes(line), `${line} in\n${padLines.join('\n')}`);
-    assert.equal(padLines[padLines.length - 1], 'pad lefty 0.000000', 'the stick let go when the pad went');
+    const leftY = padLines.filter((l) => l.startsWith('pad lefty ')).map((l) => Number(l.split(' ')[2]));
+    assert.deepEqual(leftY, [-1, 0, 0.5, 0, 0.5, 0], 'let go without the focus and when the pad went');
 
     // The native program replaying the page's run draws the same frames; without the pad's
     // lines it draws others (the pad walked, turned and fired the player).
@@ -83,14 +89,12 @@ describe('the page\'s gamepad', { skip: built ? false : 'no web build (make web)
       return readFileSync(join(work.dir, `${file}.hashes`), 'utf8');
     };
     const lines = (text) => text.split('\n').filter(Boolean);
-    // The replay ends at the page's Esc, which opened the page's menu (the world held, one
-    // picture to the end): every frame before it is the page's.
-    const drawn = lines(pageHashes), native = lines(await replay('pad.rec'));
-    assert.ok(native.length > 60 && native.length <= drawn.length, `${native.length} of ${drawn.length} frames`);
-    assert.deepEqual(native, drawn.slice(0, native.length));
-    const held = new Set(drawn.slice(native.length).map((l) => l.split(' ')[1]));
-    assert.ok(held.size <= 1, `the menu's frames show ${held.size} pictures`);
-    const still = lines(await replay('still.rec'));
-    assert.notDeepEqual(still.slice(0, native.length), native);
+    // The recording says it was made in a page, so that the replay's Esc opens the menu too
+    // and the run ends by the menu's Quit, as the page's did.
+    assert.ok(recording.split('\n').includes('esc menu'), 'the recording says it was made in a page');
+    const drawn = lines(pageHashes);
+    assert.ok(drawn.length > 60, `${drawn.length} frames`);
+    assert.deepEqual(lines(await replay('pad.rec')), drawn);
+    assert.notDeepEqual(lines(await replay('still.rec')), drawn);
   });
 });

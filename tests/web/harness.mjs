@@ -70,7 +70,7 @@ export function runNative(args, dir) {
 }
 
 // In the page Esc opens the menu (the browser keeps Esc for itself): the run ends by the
-// menu's Quit, once confirmed.
+// menu's Quit (its last line), once confirmed.
 export async function quitByTheMenu(page) {
   const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
   const press = async (key) => {
@@ -82,9 +82,11 @@ export async function quitByTheMenu(page) {
   await press('Escape');
   await sleep(300);
   if ((await page.title()).startsWith('zav: exit')) throw new Error('Esc ended the run instead of opening the menu');
-  for (let i = 0; i < 5; ++i) await press('ArrowDown');  // Quit, the main page's last line
+  // The menu opens on Resume: up past New game, round to the last line, Quit.
+  await press('ArrowUp');
+  await press('ArrowUp');
   await press('Enter');
-  await press('ArrowDown');
+  await press('ArrowDown');  // "Yes, quit ZAV"
   await press('Enter');
 }
 

@@ -4,3 +4,7 @@
 #include "platform/keynames.h"
 
 std::uint8_t WebKeyCode(const char* code) { return code ? KeyCodeFromWebCode(code) : 0; }
+
+bool BrowserKeepsKey(std::uint8_t code) {
+    return code == KeyCodeFromName("f5") || code == KeyCodeFromName("f11") || code == KeyCodeFromName("f12");
+}

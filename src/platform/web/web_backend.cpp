@@ -102,8 +102,9 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     const std::uint8_t code = WebKeyCode(e->code);
     if (!code) return EM_FALSE;
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-    // Reload, the browser's own full screen and its tools stay the browser's.
-    const bool browsers = code == 0x3F || code == 0x57 || code == 0x58;
+    // Reload, the browser's own full screen and its tools stay the browser's (the page's
+    // menu offers the actions bound to them).
+    const bool browsers = BrowserKeepsKey(code);
     if (!e->repeat) {
         if (down && code == KEY_F10) SaveScreenshot();
         Key(code, down);

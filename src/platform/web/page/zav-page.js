@@ -313,8 +313,14 @@ registerProcessor('zav-feed', ZavFeed);
     for (const p of pads || []) if (p && p.connected && p.mapping === 'standard') return p;
     return null;
   }
+  // A page without the focus plays without the pad (the browser may stop telling it of
+  // the pad, or tell it of one that another window is using): what the pad held is let go,
+  // and the first frame with the focus again hands the engine the pad afresh.
+  let focused = true;
+  addEventListener('blur', () => { focused = false; });
+  addEventListener('focus', () => { focused = true; });
   function readGamepad() {
-    const now = firstStandardPad();
+    const now = focused && document.hasFocus() && !document.hidden ? firstStandardPad() : null;
     if (pad.index !== -1 && (!now || now.index !== pad.index)) {
       Module._zav_pad_gone();
       pad.index = -1;
