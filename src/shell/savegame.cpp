@@ -625,15 +625,25 @@ bool LoadGameBytes(std::span<const std::uint8_t> bytes, const std::string& name,
 }
 
 SlotInfo LoadSlotInfo(const std::string& path, const std::vector<SaveArchive>& running) {
-    SlotInfo slot;
     std::vector<std::uint8_t> bytes;
     std::string why;
     std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) return slot;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return SlotInfo{};
+    if (!ReadWholeFile(path, &bytes, &why)) {
+        SlotInfo slot;
+        slot.state = SlotInfo::State::Refused;
+        slot.error = why;
+        return slot;
+    }
+    return SlotInfoOf(bytes, running);
+}
+
+SlotInfo SlotInfoOf(std::span<const std::uint8_t> bytes, const std::vector<SaveArchive>& running) {
+    SlotInfo slot;
     slot.state = SlotInfo::State::Refused;
     SaveFile file;
-    if (!ReadWholeFile(path, &bytes, &why) || !DecodeFile(bytes, &file, &slot.meta, &why) ||
-        !(why = CompareArchives(file.archives, running)).empty()) {
+    std::string why;
+    if (!DecodeFile(bytes, &file, &slot.meta, &why) || !(why = CompareArchives(file.archives, running)).empty()) {
         slot.error = why;
         return slot;
     }
