@@ -7,6 +7,8 @@
 // by `rows` pixels (the screen): a wider screen is a larger context, and each column
 // keeps its own limits in the clip levels.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -102,6 +104,26 @@ struct ViewPoint {
     Stamp transformStamp = -1;
 };
 
+// The opaque runs of an overlay picture's columns (the gun, drawn every frame), worked out
+// once: a column drawn one pixel a row stores the shaded texels of its runs and looks at
+// no transparent one. Each entry keeps a copy of the texels it was worked out from, and is
+// used only while the picture's pixels are still the same.
+struct OverlayRuns {
+    const std::uint8_t* pixels = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t rows = 0;             // the rows a column can read: mask + 1, within the pixels
+    std::vector<std::uint8_t> copy;    // width x height texels as they were
+    std::vector<std::uint32_t> first;  // column c's runs are runs[first[c] .. first[c + 1])
+    std::vector<std::uint16_t> runs;   // pairs: first row, row count
+};
+
+// The overlays' runs kept from frame to frame, the oldest replaced first.
+struct OverlayRunCache {
+    std::array<OverlayRuns, 4> entries;
+    std::size_t next = 0;
+};
+
 struct RenderContext {
     // ---- the view being drawn ----
     View* view = nullptr;
@@ -165,6 +187,9 @@ struct RenderContext {
 
     Probe probe;
 
+    // The opaque runs of the overlays lately drawn at their own size (the gun).
+    OverlayRunCache overlayRuns;
+
     // Where the runs go: drawn at once when null, else recorded for the fill threads
     // (render/fill.h).
     RunRecorder* recorder = nullptr;
@@ -215,3 +240,5 @@ inline bool RowsHidden(const RenderContext& rc, std::int32_t column, std::int32_
 // draw list grows with its field of view); 0 for all of them.
 RenderContext* CreateRenderContext(std::int32_t columns, std::int32_t rows, std::int32_t fieldColumns = 0);
 void FreeRenderContext(RenderContext* rc);
+// The frame driver's context's cache of overlay runs (null before the view system is set up).
+OverlayRunCache* FrameOverlayRuns();

@@ -171,6 +171,7 @@ inline void FillRunNow(const FillRun& run, std::int32_t first, std::int32_t end)
             break;
         }
         case RunKind::BLOCKS: DrawBlockColumn(run.draw, run.param, run.column, first, end); break;
+        case RunKind::WALL: DrawWallColumnRun(run.wall, static_cast<std::uint8_t>(run.shift), run.column); break;
     }
 }
 
@@ -360,6 +361,7 @@ void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips,
     recorder.filledInStrips = false;
     recorder.overlays = false;
     recorder.recorded = 0;
+    recorder.wallSetUpCount = 0;
     while (recorder.strip.size() < static_cast<std::size_t>(strips))
         recorder.strip.push_back(std::make_unique<StripRuns>());
     for (std::int32_t s = 0; s < strips; ++s)
@@ -367,7 +369,8 @@ void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips,
     recorder.stripStart.resize(static_cast<std::size_t>(strips) + 1);
     double before = 0;  // the weights of the strips before s
     for (std::int32_t s = 0; s <= strips; ++s) {
-        std::int32_t edge = s > shared ? width : static_cast<std::int32_t>(std::int64_t{split} * s / shared);
+        std::int32_t edge =
+            s > shared ? width : shared > 0 ? static_cast<std::int32_t>(std::int64_t{split} * s / shared) : 0;
         if (weights && s > 0 && s < shared) {
             before += weights[s - 1];
             edge = static_cast<std::int32_t>(split * before + 0.5);
@@ -383,10 +386,6 @@ void SetUpStrips(RunRecorder& recorder, std::int32_t width, std::int32_t strips,
             recorder.stripOfColumn[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(s);
 }
 
-// The strip that holds column `column`, which traversal keeps inside the view.
-inline std::int32_t StripAt(const RunRecorder& recorder, std::int32_t column) {
-    return recorder.stripOfColumn[static_cast<std::size_t>(std::clamp<std::int32_t>(column, 0, recorder.width - 1))];
-}
 
 void FlushOverlays(RunRecorder& recorder);
 void ClearStrips(RunRecorder& recorder);
@@ -417,8 +416,33 @@ CallerPart DoCallerPart(RunRecorder& recorder, bool fill, bool blit) {
     return CallerPart{done - begin, done, left};
 }
 
-void Append(RunRecorder& recorder, std::int32_t strip, const RunLine& run) {
-    if (recorder.strip[static_cast<std::size_t>(strip)]->Append(run)) return;
+}  // namespace
+
+#if UINTPTR_MAX == UINT64_MAX
+// RunLine's words are FillRun's fields.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(FillRun) == 64 && offsetof(FillRun, draw) == 8 && offsetof(FillRun, span) == 8);
+static_assert(offsetof(ColumnDraw, source) == 0 && offsetof(ColumnDraw, shade) == 8 &&
+              offsetof(ColumnDraw, dest) == 16 && offsetof(ColumnDraw, v) == 24 && offsetof(ColumnDraw, vStep) == 28 &&
+              offsetof(ColumnDraw, stride) == 32 && offsetof(ColumnDraw, count) == 34 &&
+              offsetof(ColumnDraw, mask) == 36 && offsetof(ColumnDraw, translucent) == 38);
+static_assert(offsetof(FillRun, shift) == 1 && offsetof(FillRun, param) == 2 && offsetof(FillRun, column) == 4 &&
+              offsetof(FillRun, count) == 6 && offsetof(FineSpanRun, texture) == 0 &&
+              offsetof(FineSpanRun, shade) == 8 && offsetof(FineSpanRun, dest) == 16 &&
+              offsetof(FineSpanRun, row) == 24 && sizeof(FineSpanRun) == 56);
+static_assert(offsetof(FillRun, wall) == 8 && offsetof(WallColumnRun, setUp) == 0 &&
+              offsetof(WallColumnRun, shade) == 8 && offsetof(WallColumnRun, floorY) == 16 &&
+              offsetof(WallColumnRun, ceilingY) == 20 && offsetof(WallColumnRun, a) == 24 &&
+              offsetof(WallColumnRun, b) == 28 && offsetof(WallColumnRun, lowerY) == 32 &&
+              offsetof(WallColumnRun, middleY) == 36 && offsetof(WallColumnRun, rows) == 40 &&
+              sizeof(WallColumnRun) <= 56);
+static_assert(offsetof(SpanDraw, texture) == 0 && offsetof(SpanDraw, shade) == 8 && offsetof(SpanDraw, dest) == 16 &&
+              offsetof(SpanDraw, packedStart) == 24 && offsetof(SpanDraw, packedStep) == 28 &&
+              offsetof(SpanDraw, startColumn) == 32 && offsetof(SpanDraw, count) == 34 &&
+              offsetof(SpanDraw, shift) == 36);
+#endif
+
+void AppendToFullStrip(RunRecorder& recorder, std::int32_t strip, const RunLine& run) {
     if (recorder.overlays) {
         FlushOverlays(recorder);
         recorder.strip[static_cast<std::size_t>(strip)]->Append(run);
@@ -434,64 +458,6 @@ void Append(RunRecorder& recorder, std::int32_t strip, const RunLine& run) {
     recorder.handedOver = handedOver;
     if (handedOver) HandOver(pool);
     recorder.strip[static_cast<std::size_t>(strip)]->Append(run);
-}
-
-}  // namespace
-
-#if UINTPTR_MAX == UINT64_MAX
-// RunLine's words are FillRun's fields.
-static_assert(std::endian::native == std::endian::little);
-static_assert(sizeof(FillRun) == 64 && offsetof(FillRun, draw) == 8 && offsetof(FillRun, span) == 8);
-static_assert(offsetof(ColumnDraw, source) == 0 && offsetof(ColumnDraw, shade) == 8 &&
-              offsetof(ColumnDraw, dest) == 16 && offsetof(ColumnDraw, v) == 24 && offsetof(ColumnDraw, vStep) == 28 &&
-              offsetof(ColumnDraw, stride) == 32 && offsetof(ColumnDraw, count) == 34 &&
-              offsetof(ColumnDraw, mask) == 36 && offsetof(ColumnDraw, translucent) == 38);
-static_assert(offsetof(FillRun, shift) == 1 && offsetof(FillRun, param) == 2 && offsetof(FillRun, column) == 4 &&
-              offsetof(FillRun, count) == 6 && offsetof(FineSpanRun, texture) == 0 &&
-              offsetof(FineSpanRun, shade) == 8 && offsetof(FineSpanRun, dest) == 16 &&
-              offsetof(FineSpanRun, row) == 24 && sizeof(FineSpanRun) == 56);
-static_assert(offsetof(SpanDraw, texture) == 0 && offsetof(SpanDraw, shade) == 8 && offsetof(SpanDraw, dest) == 16 &&
-              offsetof(SpanDraw, packedStart) == 24 && offsetof(SpanDraw, packedStep) == 28 &&
-              offsetof(SpanDraw, startColumn) == 32 && offsetof(SpanDraw, count) == 34 &&
-              offsetof(SpanDraw, shift) == 36);
-#endif
-
-namespace {
-
-// A run is written past this core's caches, to be read by a fill thread on another: a
-// line cached there would otherwise first be taken back from that core, which costs
-// more than the recording itself. Such writes are ordered only by a fence.
-inline void StreamRun(FillRun* to, const RunLine& run) {
-#if UINTPTR_MAX == UINT64_MAX
-    auto* words = reinterpret_cast<long long*>(to);
-    for (std::size_t i = 0; i < 8; ++i) {
-#if defined(__SSE2__) && defined(__x86_64__)
-        _mm_stream_si64(words + i, static_cast<long long>(run.words[i]));
-#else
-        words[i] = static_cast<long long>(run.words[i]);
-#endif
-    }
-#else
-    *to = run.run;
-#endif
-}
-
-inline void FenceStreamedRuns() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
-
-}  // namespace
-
-bool StripRuns::Append(const RunLine& run) {
-    if (count_ == end_ && !Grow()) [[unlikely]]
-        return false;
-    StreamRun(&blocks_[count_ >> BLOCK_BITS][count_ & (BLOCK - 1)], run);
-    ++count_;
-    // Published in batches: the fill thread polls this word.
-    if ((count_ & 31) == 0) Publish();
-    return true;
 }
 
 void StripRuns::Publish() {
@@ -521,7 +487,7 @@ namespace {
 void RecordSpanPieces(RunRecorder& recorder, const SpanDraw& span, std::int32_t column, std::int32_t count) {
     std::uint8_t* const dest = span.dest;
     if (recorder.strips == 1) {
-        Append(recorder, 0, SpanLine(span, dest, column, count));
+        AppendRun(recorder, 0, SpanLine(span, dest, column, count));
         return;
     }
     const std::int32_t end = column + count;
@@ -529,7 +495,7 @@ void RecordSpanPieces(RunRecorder& recorder, const SpanDraw& span, std::int32_t 
     for (std::int32_t s = StripAt(recorder, column); s <= last; ++s) {
         const std::int32_t start = std::max(column, recorder.stripStart[static_cast<std::size_t>(s)]);
         const std::int32_t stop = std::min(end, recorder.stripStart[static_cast<std::size_t>(s) + 1]);
-        if (start < stop) Append(recorder, s, SpanLine(span, dest + (start - column), start, stop - start));
+        if (start < stop) AppendRun(recorder, s, SpanLine(span, dest + (start - column), start, stop - start));
     }
 }
 
@@ -538,16 +504,16 @@ void RecordFineRun(RunRecorder& recorder, const SpanDraw& span, const FineRow& r
     recorder.recorded += 1;
     const RunLine line = FineLine(span, row, margin);
     if (recorder.strips == 1) {
-        Append(recorder, 0, line);
+        AppendRun(recorder, 0, line);
         return;
     }
     const std::int32_t last = StripAt(recorder, span.startColumn + span.count - 1);
-    for (std::int32_t s = StripAt(recorder, span.startColumn); s <= last; ++s) Append(recorder, s, line);
+    for (std::int32_t s = StripAt(recorder, span.startColumn); s <= last; ++s) AppendRun(recorder, s, line);
 }
 
 void RecordColumnRun(RunRecorder& recorder, RunKind kind, const ColumnDraw& draw, std::int32_t column) {
     recorder.recorded += 1;
-    Append(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column), ColumnLine(kind, draw));
+    AppendRun(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column), ColumnLine(kind, draw));
 }
 
 }  // namespace
@@ -567,6 +533,10 @@ void RecordRun(RunRecorder& recorder, const FillRun& run, std::int32_t column) {
     } else if (run.kind == RunKind::SPAN) {
         recorder.recorded += 1;
         RecordSpanPieces(recorder, run.span, column, run.span.count);
+    } else if (run.kind == RunKind::WALL) {
+        recorder.recorded += 1;
+        AppendRun(recorder, recorder.strips == 1 ? 0 : StripAt(recorder, column),
+               WallLine(run.wall, static_cast<std::uint8_t>(run.shift), column));
     } else {
         RecordColumnRun(recorder, run.kind, run.draw, column);
     }
@@ -584,6 +554,16 @@ void RecordSpan(RenderContext& rc, const SpanDraw& span) {
 void RecordFineSpan(RenderContext& rc, const SpanDraw& span, const FineRow& row) {
     RecordFineRun(*rc.recorder, span, row, ViewMargin(*rc.view));
 }
+
+WallSetUp& NewWallSetUp(RunRecorder& recorder) {
+    constexpr std::uint32_t BLOCK_BITS = 8;
+    const std::uint32_t i = recorder.wallSetUpCount++;
+    const std::size_t block = i >> BLOCK_BITS;
+    if (block >= recorder.wallSetUps.size())
+        recorder.wallSetUps.push_back(std::make_unique<WallSetUp[]>(std::size_t{1} << BLOCK_BITS));
+    return recorder.wallSetUps[block][i & ((1u << BLOCK_BITS) - 1)];
+}
+
 
 void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry) {
     RecordColumnRun(*rc.recorder, RunKind::QUEUED, entry,
@@ -647,8 +627,16 @@ bool BeginRecording(RunRecorder& recorder, std::int32_t width, std::int32_t heig
     const std::int32_t strips = width > 0 ? StripsFor(width, height) : 0;
     const bool workers = pool && pool->threadCount > 1;
     if ((strips == 0 || !workers) && !(pool && pool->recordAlways)) return false;
-    const bool handedOver = workers && &recorder == &pool->recorder;
+    const bool handedOver = pool && &recorder == &pool->recorder && (workers || pool->recordAlways);
     recorder.pixels = pixels;
+    if (handedOver && !workers) {
+        // Recording always with no fill thread: the view is one strip, the calling
+        // thread's, and goes through the strips' overlays and copy as with threads.
+        SetUpStrips(recorder, width, 0, -1, width);
+        recorder.handedOver = true;
+        HandOver(pool);
+        return true;
+    }
     std::int32_t callerColumns = -1;
     if (handedOver) {
         pool->share = ShareOf(pool, pixels, width);
@@ -677,7 +665,7 @@ void FillRecordedRuns(RunRecorder& recorder) {
         const CallerPart part = DoCallerPart(recorder, true, false);
         // Only its own strip filled here: the threads' finish against this thread's tells
         // how to share the next frame of this view.
-        if (part.left == 0) {
+        if (part.left == 0 && recorder.strips > 1) {
             AdjustViewShares(*pool->share, part.spent, pool->threadsDone.load(std::memory_order_relaxed) - part.done,
                              recorder.strips - 1);
             AdjustThreadWeights(*pool->share, recorder, recorder.strips - 1);
@@ -698,9 +686,11 @@ namespace {
 // Hands out the strips for the job set up in the pool, whose runs are all recorded, and
 // does the calling thread's share: its own strip, then any a thread has not taken.
 void RunStripJob(RunRecorder& recorder, bool fill, bool blit) {
+    const std::int64_t start = measuring ? Now() : 0;
     HandOver(pool);
     PublishStrips(recorder);
     DoCallerPart(recorder, fill, blit);
+    if (measuring) timing.nanoseconds += Now() - start;
 }
 
 void ClearStrips(RunRecorder& recorder) {
@@ -736,7 +726,7 @@ void RecordBlockColumn(RunRecorder& recorder, const ColumnDraw& run, std::int32_
     if (first > last) return;
     recorder.recorded += 1;
     const RunLine line = BlocksLine(run, n, column);
-    for (std::int32_t s = StripAt(recorder, first); s <= StripAt(recorder, last); ++s) Append(recorder, s, line);
+    for (std::int32_t s = StripAt(recorder, first); s <= StripAt(recorder, last); ++s) AppendRun(recorder, s, line);
 }
 
 void DrawRecordedOverlays(RunRecorder& recorder) {

@@ -27,6 +27,11 @@
 #include "platform/video.h"
 #include "render/context.h"
 #include "render/spans.h"
+#include "render/wallrun.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 enum class RunKind : std::uint8_t {
     COLUMN,  // a textured column (walls, sky): the plain column loop
@@ -34,6 +39,7 @@ enum class RunKind : std::uint8_t {
     QUEUED,  // an entry of the masked-line queue (sprites, see-through walls)
     FINE,    // a span of a magnified or widened view, whole: each strip draws its pieces
     BLOCKS,  // a column of an overlay on a larger screen, drawn after the view's runs
+    WALL,    // a wall column whose texture the filling thread works out (shift: its parts)
 };
 
 // The row of a FINE run.
@@ -57,6 +63,7 @@ struct alignas(64) FillRun {
         ColumnDraw draw;
         SpanDraw span;
         FineSpanRun fine;
+        WallColumnRun wall;
     };
 };
 
@@ -100,6 +107,19 @@ inline RunLine FineLine(const SpanDraw& s, const FineRow& row, std::int32_t marg
                     static_cast<std::uint64_t>(row.dv)}};
 }
 
+// A wall column's run (parts: WALL_UPPER | ...).
+inline RunLine WallLine(const WallColumnRun& w, std::uint32_t parts, std::int32_t column) {
+    return RunLine{{Word(static_cast<std::uint16_t>(static_cast<std::uint8_t>(RunKind::WALL) | parts << 8), 0,
+                         static_cast<std::uint16_t>(column), 0),
+                    Word(w.setUp), Word(w.shade),
+                    Word(static_cast<std::uint32_t>(w.floorY), static_cast<std::uint32_t>(w.ceilingY)),
+                    Word(static_cast<std::uint32_t>(w.a), static_cast<std::uint32_t>(w.b)),
+                    Word(static_cast<std::uint32_t>(w.lowerY), static_cast<std::uint32_t>(w.middleY)),
+                    Word(static_cast<std::uint16_t>(w.rows[0]), static_cast<std::uint16_t>(w.rows[1]),
+                         static_cast<std::uint16_t>(w.rows[2]), static_cast<std::uint16_t>(w.rows[3])),
+                    Word(static_cast<std::uint16_t>(w.rows[4]), static_cast<std::uint16_t>(w.rows[5]), 0, 0)}};
+}
+
 // A span from `column`, `count` pixels, its first at `dest`.
 inline RunLine SpanLine(const SpanDraw& s, std::uint8_t* dest, std::int32_t column, std::int32_t count) {
     return RunLine{{static_cast<std::uint64_t>(RunKind::SPAN), Word(s.texture), Word(s.shade), Word(dest),
@@ -141,6 +161,15 @@ inline RunLine FineLine(const SpanDraw& s, const FineRow& row, std::int32_t marg
     return line;
 }
 
+inline RunLine WallLine(const WallColumnRun& w, std::uint32_t parts, std::int32_t column) {
+    RunLine line{};
+    line.run.kind = RunKind::WALL;
+    line.run.shift = static_cast<std::int8_t>(parts);
+    line.run.column = static_cast<std::uint16_t>(column);
+    line.run.wall = w;
+    return line;
+}
+
 inline RunLine SpanLine(const SpanDraw& s, std::uint8_t* dest, std::int32_t column, std::int32_t count) {
     RunLine line{};
     line.run.kind = RunKind::SPAN;
@@ -152,6 +181,30 @@ inline RunLine SpanLine(const SpanDraw& s, std::uint8_t* dest, std::int32_t colu
 }
 #endif
 
+// A run is written past this core's caches, to be read by a fill thread on another: a
+// line cached there would otherwise first be taken back from that core, which costs
+// more than the recording itself. Such writes are ordered only by a fence.
+inline void StreamRun(FillRun* to, const RunLine& run) {
+#if UINTPTR_MAX == UINT64_MAX
+    auto* words = reinterpret_cast<long long*>(to);
+    for (std::size_t i = 0; i < 8; ++i) {
+#if defined(__SSE2__) && defined(__x86_64__)
+        _mm_stream_si64(words + i, static_cast<long long>(run.words[i]));
+#else
+        words[i] = static_cast<long long>(run.words[i]);
+#endif
+    }
+#else
+    *to = run.run;
+#endif
+}
+
+inline void FenceStreamedRuns() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 // The runs of one strip, in drawing order, in blocks that never move: a fill thread reads
 // the first `published` runs while more are appended behind them.
 class alignas(64) StripRuns {
@@ -162,7 +215,16 @@ public:
 
     const FillRun& operator[](std::uint32_t i) const { return blocks_[i >> BLOCK_BITS][i & (BLOCK - 1)]; }
     // False when the strip is full: the caller fills what it holds and starts again.
-    bool Append(const RunLine& run);
+    // Inline, so that the recording passes the run's line in registers.
+    bool Append(const RunLine& run) {
+        if (count_ == end_ && !Grow()) [[unlikely]]
+            return false;
+        StreamRun(&blocks_[count_ >> BLOCK_BITS][count_ & (BLOCK - 1)], run);
+        ++count_;
+        // Published in batches: the fill thread polls this word.
+        if ((count_ & 31) == 0) Publish();
+        return true;
+    }
     void Publish();
     // Empties the strip, which then holds up to `blocks` blocks (at most MAX_BLOCKS).
     void Clear(std::uint32_t blocks);
@@ -193,9 +255,28 @@ struct alignas(64) RunRecorder {
     std::vector<std::int32_t> stripStart;     // strips + 1 column edges
     std::vector<std::unique_ptr<StripRuns>> strip;
     std::int64_t recorded = 0;                             // runs recorded this view, a span counted once
+    // The set-ups of the view's wall nodes whose columns are recorded whole, in blocks
+    // that never move (the fill threads read them while more are added).
+    std::vector<std::unique_ptr<WallSetUp[]>> wallSetUps;
+    std::uint32_t wallSetUpCount = 0;
     std::uint32_t blocksPerStrip = StripRuns::MAX_BLOCKS;  // fewer in tests
     alignas(64) std::atomic<bool> complete{false};         // no more runs come for this view
 };
+
+// The strip that holds column `column` (kept inside the view).
+inline std::int32_t StripAt(const RunRecorder& recorder, std::int32_t column) {
+    if (recorder.strips == 1) return 0;
+    const std::int32_t c = column < 0 ? 0 : column >= recorder.width ? recorder.width - 1 : column;
+    return recorder.stripOfColumn[static_cast<std::size_t>(c)];
+}
+
+// Appends a run to a strip that is full: what the view has recorded is filled first.
+void AppendToFullStrip(RunRecorder& recorder, std::int32_t strip, const RunLine& run);
+inline void AppendRun(RunRecorder& recorder, std::int32_t strip, const RunLine& run) {
+    if (recorder.strip[static_cast<std::size_t>(strip)]->Append(run)) [[likely]]
+        return;
+    AppendToFullStrip(recorder, strip, run);
+}
 
 // Starts recording a view `width` x `height` for the pool's threads (height 0: one strip
 // a fill thread), whose column 0 of row 0 is at `pixels` (null: strips placed by width
@@ -237,6 +318,14 @@ void RecordColumn(RenderContext& rc, const ColumnDraw& draw, std::int32_t column
 void RecordSpan(RenderContext& rc, const SpanDraw& span);
 void RecordQueuedColumn(RenderContext& rc, const ColumnDraw& entry);
 void RecordFineSpan(RenderContext& rc, const SpanDraw& span, const FineRow& row);
+// A wall node's set-up for its recorded columns, kept until the view's next recording.
+WallSetUp& NewWallSetUp(RunRecorder& recorder);
+// Records wall column `column` whole (parts: WALL_UPPER | ..., not 0).
+inline void RecordWallColumn(RenderContext& rc, const WallColumnRun& run, std::uint32_t parts, std::int32_t column) {
+    RunRecorder& recorder = *rc.recorder;
+    recorder.recorded += 1;
+    AppendRun(recorder, StripAt(recorder, column), WallLine(run, parts, column));
+}
 
 // The seam: a run is drawn now, or recorded for the fill threads.
 inline void DrawRun(RenderContext& rc, const ColumnDraw& draw, std::int32_t column) {
@@ -272,7 +361,8 @@ inline void DrawQueuedRun(RenderContext& rc, const ColumnDraw& entry) {
 // strip each as the traversal records, and the calling thread fills what they leave.
 // 1 (or less) starts no thread and the views are drawn as their runs come. At most
 // MAX_FILL_THREADS.
-// `recordAlways` records and fills the runs even with one thread (on the calling thread):
+// `recordAlways` records and fills the runs even with one thread (on the calling thread,
+// one strip, whose overlays and copy to the screen go through the strips as with threads):
 // for measuring what the recording and the filling cost.
 void StartFillThreads(std::int32_t threads, bool recordAlways = false);
 void StopFillThreads();
@@ -284,7 +374,8 @@ RunRecorder* FillRecorder();
 struct FillTiming {
     std::int64_t views = 0;
     std::int64_t runs = 0;
-    std::int64_t nanoseconds = 0;  // in FillRecordedRuns: the strips left, the wait
+    std::int64_t nanoseconds = 0;  // in FillRecordedRuns (the strips left, the wait), and in the
+                                   // strips' overlays and copies to the screen
 };
 void MeasureFillTime(bool on);
 FillTiming FillTimes();

@@ -271,33 +271,17 @@ bool ReadsRowsInOrder(const ColumnDraw& run) {
     return run.vStep == FIX_ONE && (run.v & 0xFFFF) == 0 && ReadsRowsInRange(run);
 }
 
-// The opaque runs of an overlay picture's columns (the gun, drawn every frame), worked out
-// once: a column drawn one pixel a row stores the shaded texels of its runs and looks at
-// no transparent one. Each entry keeps a copy of the texels it was worked out from, and is
-// used only while the picture's pixels are still the same.
-struct OverlayRuns {
-    const std::uint8_t* pixels = nullptr;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t rows = 0;                 // the rows a column can read: mask + 1, within the pixels
-    std::vector<std::uint8_t> copy;        // width x height texels as they were
-    std::vector<std::uint32_t> first;      // column c's runs are runs[first[c] .. first[c + 1])
-    std::vector<std::uint16_t> runs;       // pairs: first row, row count
-};
-
-constexpr std::size_t OVERLAY_RUN_ENTRIES = 4;
-std::array<OverlayRuns, OVERLAY_RUN_ENTRIES> overlayRuns;
-std::size_t overlayRunsNext = 0;
-
-const OverlayRuns& RunsOf(const Picture& pic, std::uint32_t mask) {
+// The opaque runs of an overlay picture's columns, from the context's cache: worked out
+// again when the picture's pixels are no longer those they were worked out from.
+const OverlayRuns& RunsOf(OverlayRunCache& cache, const Picture& pic, std::uint32_t mask) {
     const std::size_t bytes = static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height);
     const std::int32_t rows = static_cast<std::int32_t>(mask) + 1;
-    for (const OverlayRuns& e : overlayRuns)
+    for (const OverlayRuns& e : cache.entries)
         if (e.pixels == pic.pixels && e.width == pic.width && e.height == pic.height && e.rows == rows &&
             std::memcmp(e.copy.data(), pic.pixels, bytes) == 0)
             return e;
-    OverlayRuns& e = overlayRuns[overlayRunsNext];
-    overlayRunsNext = (overlayRunsNext + 1) % OVERLAY_RUN_ENTRIES;
+    OverlayRuns& e = cache.entries[cache.next];
+    cache.next = (cache.next + 1) % cache.entries.size();
     e.pixels = pic.pixels;
     e.width = pic.width;
     e.height = pic.height;
@@ -370,10 +354,13 @@ void DrawOverlayColumnOf(const ColumnDraw& run, const Picture& pic, std::int32_t
         DrawOverlayColumn(run, translucent);
 }
 
-// The opaque runs of a masked overlay drawn at its own size, null for any other.
+// The opaque runs of a masked overlay drawn at its own size, null for any other (and
+// without the frame driver's context, which keeps them).
 const OverlayRuns* OwnSizeRuns(const Picture& pic, Fixed sx, Fixed sy, bool translucent) {
     if (translucent || sx != FIX_ONE || sy != FIX_ONE) return nullptr;
-    return &RunsOf(pic, (1u << std::clamp<std::int32_t>(pic.heightShift, 0, 8)) - 1);
+    OverlayRunCache* const cache = FrameOverlayRuns();
+    if (!cache) return nullptr;
+    return &RunsOf(*cache, pic, (1u << std::clamp<std::int32_t>(pic.heightShift, 0, 8)) - 1);
 }
 
 // The shading map `shade` of the view's light level, clamped to the palette.

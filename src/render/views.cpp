@@ -143,6 +143,7 @@ bool PlayerViewVisited(const Region* region) {
     return stamp >= playerFirstStamp && stamp <= playerLastStamp;
 }
 bool HasFrameRenderContext() { return frameContext != nullptr; }
+OverlayRunCache* FrameOverlayRuns() { return frameContext ? &frameContext->overlayRuns : nullptr; }
 
 void InitViewSystem(std::int32_t maxWidth, std::int32_t maxHeight) {
     maxViewWidth = static_cast<std::uint16_t>(maxWidth);

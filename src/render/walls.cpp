@@ -14,6 +14,7 @@
 #include "render/sky.h"
 #include "render/sprites.h"
 #include "render/texels.h"
+#include "render/wallrun.h"
 #include "world/palette.h"
 #include "world/textures.h"
 #include "world/zone.h"
@@ -35,15 +36,10 @@ const Picture* DrawnPicture(const TextureRef& ref) {
     return ref.texture && PictureDrawable(ref.picture) ? ref.picture : nullptr;
 }
 
-// A wall part's picture with its row mask, worked out once per wall.
-struct PartPicture {
-    const Picture* picture;
-    std::uint16_t mask;
-};
-
 PartPicture PartOf(const TextureRef& ref) {
     const Picture* p = DrawnPicture(ref);
-    return {p, static_cast<std::uint16_t>(p ? (1 << WrapShift(*p)) - 1 : 0)};
+    if (!p) return {nullptr, 0, 0, 0};
+    return {p->pixels, p->width, p->height, static_cast<std::uint16_t>((1 << WrapShift(*p)) - 1)};
 }
 
 // The row step and the texture column of a wall column: the same for every part of the
@@ -55,31 +51,42 @@ struct ColumnTexture {
     std::int32_t textureColumn;
 };
 
-ColumnTexture TextureOf(const Wall& wall, const Region& nearRegion, Fixed floorY, Fixed ceilingY, Fixed a, Fixed b) {
-    const Fixed vStep =
-        FixDivWide(std::int64_t{nearRegion.ceilingHeight} - nearRegion.floorHeight, std::int64_t{floorY} - ceilingY);
+// height: the near region's ceiling height less its floor height.
+ColumnTexture TextureAt(std::int64_t height, Fixed length, Fixed textureOffsetX, Fixed floorY, Fixed ceilingY, Fixed a,
+                        Fixed b) {
+    const Fixed vStep = FixDivWide(height, std::int64_t{floorY} - ceilingY);
     const Fixed u = WallParameter(a, b);
-    return {vStep, FixAdd(FixMul(u, wall.length), wall.textureOffsetX) >> 16};
+    return {vStep, FixAdd(FixMul(u, length), textureOffsetX) >> 16};
+}
+
+ColumnTexture TextureOf(const Wall& wall, const Region& nearRegion, Fixed floorY, Fixed ceilingY, Fixed a, Fixed b) {
+    return TextureAt(std::int64_t{nearRegion.ceilingHeight} - nearRegion.floorHeight, wall.length,
+                     wall.textureOffsetX, floorY, ceilingY, a, b);
 }
 
 // What a wall column needs to draw its textured parts.
 struct WallColumn {
-    const View* view;
-    const Wall* wall;
+    std::uint8_t* const* rows;  // the view's
+    std::int32_t stride;        // the view's width
+    Fixed textureOffsetY;       // the wall's
     std::int32_t column;
     const std::uint8_t* shade;
     ColumnTexture texture;
 };
 
+WallColumn ColumnOf(const View& view, const Wall& wall, std::int32_t column, const std::uint8_t* shade,
+                    ColumnTexture texture) {
+    return {view.rows, view.width, wall.textureOffsetY, column, shade, texture};
+}
+
 // Fills `draw` for rows [r0, r1) of a part's picture, anchored at the exact edge line y.
 void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1,
                 Fixed y) {
-    const Picture& p = *part.picture;
-    draw.source = p.pixels + WrappedColumnOffset(p, wc.texture.textureColumn);
-    draw.v = FixAdd(FixMul(FixSub(IntToFixed(r0 + 1), y), wc.texture.vStep), wc.wall->textureOffsetY);
+    draw.source = part.pixels + (wc.texture.textureColumn & (part.width - 1)) * part.height;
+    draw.v = FixAdd(FixMul(FixSub(IntToFixed(r0 + 1), y), wc.texture.vStep), wc.textureOffsetY);
     draw.vStep = wc.texture.vStep;
-    draw.dest = wc.view->rows[r0] + wc.column;
-    draw.stride = static_cast<std::uint16_t>(wc.view->width);
+    draw.dest = wc.rows[r0] + wc.column;
+    draw.stride = static_cast<std::uint16_t>(wc.stride);
     draw.count = static_cast<std::uint16_t>(r1 - r0);
     draw.mask = part.mask;
     draw.shade = wc.shade;
@@ -89,7 +96,7 @@ void PrepareRun(ColumnDraw& draw, const WallColumn& wc, const PartPicture& part,
 void DrawWallPart(RenderContext& rc, const WallColumn& wc, const PartPicture& part, std::int32_t r0, std::int32_t r1,
                   Fixed y) {
     if (r1 <= r0) return;
-    if (!part.picture) {
+    if (!part.pixels) {
         DrawSkyColumn(rc, wc.column, r0, r1);
         return;
     }
@@ -97,6 +104,64 @@ void DrawWallPart(RenderContext& rc, const WallColumn& wc, const PartPicture& pa
     ColumnDraw draw;
     PrepareRun(draw, wc, part, r0, r1, y);
     DrawRun(rc, draw, wc.column);
+}
+
+// A wall column recorded whole for the fill threads (walls.h): its parts gathered in their
+// drawing order. The sky where a part has no picture is recorded as it comes, after the
+// parts gathered before it, so every pixel sees its writes in the same order.
+struct WholeColumn {
+    std::int32_t column;
+    WallColumnRun run;
+    std::uint32_t parts = 0;
+};
+
+WholeColumn WholeColumnOf(const WallSetUp& setUp, std::int32_t column, const std::uint8_t* shade,
+                          const WallLines& lines, Fixed a, Fixed b, Fixed middleY) {
+    return {column, {&setUp, shade, lines.floorY, lines.ceilingY, a, b, lines.lowerY, middleY, {}}, 0};
+}
+
+void SendWholeColumn(RenderContext& rc, WholeColumn& w) {
+    if (w.parts) RecordWallColumn(rc, w.run, w.parts, w.column);
+    w.parts = 0;
+}
+
+// DrawWallPart for a column recorded whole: the part's rows are added to it.
+void AddWallPart(RenderContext& rc, WholeColumn& w, const PartPicture& part, std::uint32_t bit, std::int32_t r0,
+                 std::int32_t r1) {
+    if (r1 <= r0) return;
+    if (!part.pixels) {
+        SendWholeColumn(rc, w);
+        DrawSkyColumn(rc, w.column, r0, r1);
+        return;
+    }
+    if (RowsHidden(rc, w.column, r0, r1)) return;
+    const std::size_t slot = bit == WALL_UPPER ? 0 : bit == WALL_LOWER ? 2 : 4;
+    w.run.rows[slot] = static_cast<std::int16_t>(r0);
+    w.run.rows[slot + 1] = static_cast<std::int16_t>(r1);
+    w.parts |= bit;
+}
+
+// The set-up of a wall node whose columns are recorded whole.
+const WallSetUp& SetUpWholeColumns(RenderContext& rc, const Wall& wall, const Region& nearRegion,
+                                   const PartPicture& upper, const PartPicture& lower, const PartPicture& middle) {
+    WallSetUp& setUp = NewWallSetUp(*rc.recorder);
+    setUp.parts[0] = upper;
+    setUp.parts[1] = lower;
+    setUp.parts[2] = middle;
+    setUp.rows = rc.view->rows;
+    setUp.stride = rc.view->width;
+    setUp.height = std::int64_t{nearRegion.ceilingHeight} - nearRegion.floorHeight;
+    setUp.length = wall.length;
+    setUp.textureOffsetX = wall.textureOffsetX;
+    setUp.textureOffsetY = wall.textureOffsetY;
+    return setUp;
+}
+
+// Whether a two-sided wall's columns draw any texel: with a middle picture, or where the far
+// region narrows the opening.
+bool OpeningTextured(bool middle, const Region& nearRegion, const Region* farRegion) {
+    return middle || (farRegion && (farRegion->ceilingHeight < nearRegion.ceilingHeight ||
+                                    farRegion->floorHeight > nearRegion.floorHeight));
 }
 
 struct Surface {
@@ -147,7 +212,7 @@ struct ColumnRows {
 // rows with the camera above the near ceiling, or above them with the camera at or below
 // the near floor: the column is then skipped, with the rows as they were at that point.
 template <bool TWO_SIDED>
-bool ClipColumn(RenderContext& rc, Surface& ceiling, Surface& floor, Region* nearRegion, Fixed cameraZ, std::int32_t k,
+[[gnu::always_inline]] inline bool ClipColumn(RenderContext& rc, Surface& ceiling, Surface& floor, Region* nearRegion, Fixed cameraZ, std::int32_t k,
                 std::int32_t top, std::int32_t bottom, ColumnRows& r) {
     if (r.c <= top) {
         Flush(rc, ceiling, k, nearRegion);
@@ -261,7 +326,26 @@ WallLines SetUpWallLines(const View& view, const VDraw& node, const Wall& wall, 
 }
 
 
-void DrawSolidWall(RenderContext& rc, VDraw* node) {
+void DrawWallColumnRun(const WallColumnRun& run, std::uint32_t parts, std::int32_t column) {
+    const WallSetUp& s = *run.setUp;
+    const WallColumn wc{s.rows,   s.stride,
+                        s.textureOffsetY, column,
+                        run.shade, TextureAt(s.height, s.length, s.textureOffsetX, run.floorY, run.ceilingY, run.a, run.b)};
+    const Fixed anchors[3] = {run.ceilingY, run.lowerY, run.middleY};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!(parts >> i & 1)) continue;
+        ColumnDraw draw{};
+        PrepareRun(draw, wc, s.parts[i], run.rows[2 * i], run.rows[2 * i + 1], anchors[i]);
+        DrawColumnPixels(draw);
+    }
+}
+
+namespace {
+
+// A wall node's columns, recorded whole for the fill threads (WHOLE) or drawn here: one
+// body, compiled for each, so that drawing here keeps no trace of the recording.
+template <bool WHOLE>
+void DrawSolidWallAs(RenderContext& rc, VDraw* node) {
     const View& view = *rc.view;
     Wall* wall = static_cast<Wall*>(node->item);
     Region* nearRegion = wall->front;
@@ -281,10 +365,16 @@ void DrawSolidWall(RenderContext& rc, VDraw* node) {
     Probe& probe = rc.probe;
     const ColumnClip probeBefore = probe.active ? clips[probe.column] : ColumnClip{0, 0};
 
-    ColumnTexture next = TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b);
+    // Recording for the fill threads, each column goes whole to the thread of its strip,
+    // which works its texture out there.
+    const PartPicture none{nullptr, 0, 0, 0};
+    const WallSetUp* const whole = WHOLE ? &SetUpWholeColumns(rc, *wall, *nearRegion, none, none, picture) : nullptr;
+    // What every column's parts share.
+    WallColumn wc = ColumnOf(view, *wall, 0, nullptr, ColumnTexture{});
+    ColumnTexture next = whole ? ColumnTexture{} : TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b);
     for (std::int32_t k = node->firstColumn; k < node->endColumn; ++k, Advance(lines, a, b, *node)) {
         const ColumnTexture texture = next;
-        next = NextTexture(*wall, *nearRegion, lines, a, b, *node);
+        if (!whole) next = NextTexture(*wall, *nearRegion, lines, a, b, *node);
         ColumnClip& clip = clips[k];
         const std::int32_t top = clip.top;
         const std::int32_t bottom = clip.bottom;
@@ -295,8 +385,14 @@ void DrawSolidWall(RenderContext& rc, VDraw* node) {
         }
         ColumnRows r{lines.ceilingY >> 16, lines.floorY >> 16, 0, 0};
         if (ClipColumn<false>(rc, ceiling, floor, nearRegion, cameraZ, k, top, bottom, r)) {
-            if (r.f > r.c) {
-                const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
+            if (r.f > r.c && whole) {
+                WholeColumn w = WholeColumnOf(*whole, k, ShadeMap(rc, lines.light >> 16), lines, a, b, lines.ceilingY);
+                AddWallPart(rc, w, picture, WALL_MIDDLE, r.c, r.f);
+                SendWholeColumn(rc, w);
+            } else if (r.f > r.c) {
+                wc.column = k;
+                wc.shade = ShadeMap(rc, lines.light >> 16);
+                wc.texture = texture;
                 DrawWallPart(rc, wc, picture, r.c, r.f, lines.ceilingY);
             }
             Narrow(clip, r.f, r.c);
@@ -317,17 +413,13 @@ void DrawSolidWall(RenderContext& rc, VDraw* node) {
     }
 }
 
-void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
+template <bool WHOLE>
+void DrawTwoSidedWallAs(RenderContext& rc, VDraw* node) {
     const View& view = *rc.view;
     Wall* wall = static_cast<Wall*>(node->item);
     const bool reversed = (node->flags & NODE_REVERSED) != 0;
     Region* nearRegion = reversed ? wall->back : wall->front;
     Region* farRegion = reversed ? wall->front : wall->back;
-    MarkTextureDrawn(&wall->upperTexture);
-    MarkTextureDrawn(&wall->middleTexture);
-    MarkTextureDrawn(&wall->lowerTexture);
-    MarkTextureDrawn(&nearRegion->floorTexture);
-    MarkTextureDrawn(&nearRegion->ceilingTexture);
     Surface ceiling = CeilingSurface(*nearRegion);
     Surface floor = FloorSurface(*nearRegion);
     const PartPicture upper = PartOf(wall->upperTexture);
@@ -357,12 +449,17 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
 
     // An opening between regions whose floor and ceiling the far one does not narrow, with
     // no middle picture, draws no texel: its columns need no texture.
-    const bool textured = middle.picture || (farRegion && (farRegion->ceilingHeight < nearRegion->ceilingHeight ||
-                                                           farRegion->floorHeight > nearRegion->floorHeight));
-    ColumnTexture next = textured ? TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b) : ColumnTexture{};
+    const bool textured = OpeningTextured(middle.pixels != nullptr, *nearRegion, farRegion);
+    // Recording for the fill threads, the columns go whole to the threads of their strips,
+    // unless the middle picture is queued (the queue's entries need their texture here).
+    const WallSetUp* const whole = WHOLE ? &SetUpWholeColumns(rc, *wall, *nearRegion, upper, lower, middle) : nullptr;
+    WallColumn wc = ColumnOf(view, *wall, 0, nullptr, ColumnTexture{});
+    const bool texturedHere = textured && !whole;
+    ColumnTexture next =
+        texturedHere ? TextureOf(*wall, *nearRegion, lines.floorY, lines.ceilingY, a, b) : ColumnTexture{};
     for (std::int32_t k = node->firstColumn; k < node->endColumn; ++k, Advance(lines, a, b, *node)) {
         const ColumnTexture texture = next;
-        if (textured) next = NextTexture(*wall, *nearRegion, lines, a, b, *node);
+        if (texturedHere) next = NextTexture(*wall, *nearRegion, lines, a, b, *node);
         ColumnClip& clip = clips[k];
         const std::int32_t top = clip.top;
         const std::int32_t bottom = clip.bottom;
@@ -384,11 +481,28 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
             // region or a scale out of range must not take them outside.
             r.u = std::clamp(r.u, top, bottom);
             r.l = std::clamp(r.l, top, bottom);
-            const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
+        }
+        if (!skipped && whole) {
+            WholeColumn w = WholeColumnOf(*whole, k, ShadeMap(rc, lines.light >> 16), lines, a, b, lines.upperY);
+            if (r.u > r.c) AddWallPart(rc, w, upper, WALL_UPPER, r.c, r.u);
+            if (r.f > r.l) AddWallPart(rc, w, lower, WALL_LOWER, r.l, r.f);
+            if (r.l > r.u) {
+                if (middle.pixels) {
+                    AddWallPart(rc, w, middle, WALL_MIDDLE, r.u, r.l);
+                    closes = true;
+                } else {
+                    openingSeen = true;
+                }
+            }
+            SendWholeColumn(rc, w);
+        } else if (!skipped) {
+            wc.column = k;
+            wc.shade = ShadeMap(rc, lines.light >> 16);
+            wc.texture = texture;
             if (r.u > r.c) DrawWallPart(rc, wc, upper, r.c, r.u, lines.ceilingY);
             if (r.f > r.l) DrawWallPart(rc, wc, lower, r.l, r.f, lines.lowerY);
             if (r.l > r.u) {
-                if (middle.picture) {
+                if (middle.pixels) {
                     ColumnDraw& entry = rc.maskedLines[rc.maskedLineCount];
                     PrepareRun(entry, wc, middle, r.u, r.l, lines.upperY);
                     entry.translucent = translucent ? 1 : 0;
@@ -430,4 +544,38 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
     // because the camera is above the near ceiling or below the near floor (as when
     // looking down through a floor link): those rows stay open for it.
     if (openingSeen && farRegion) VisitRegion(rc, farRegion);
+}
+
+}  // namespace
+
+void DrawSolidWall(RenderContext& rc, VDraw* node) {
+    if (rc.recorder)
+        DrawSolidWallAs<true>(rc, node);
+    else
+        DrawSolidWallAs<false>(rc, node);
+}
+
+// A two-sided wall's columns go whole to the fill threads when they draw any texel and its
+// middle picture is not queued (the queue's entries need their texture here).
+void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
+    Wall& wall = *static_cast<Wall*>(node->item);
+    const bool reversed = (node->flags & NODE_REVERSED) != 0;
+    Region* nearRegion = reversed ? wall.back : wall.front;
+    const Region* farRegion = reversed ? wall.front : wall.back;
+    // Marked (and so loaded) before anything asks whether the pictures can be drawn.
+    MarkTextureDrawn(&wall.upperTexture);
+    MarkTextureDrawn(&wall.middleTexture);
+    MarkTextureDrawn(&wall.lowerTexture);
+    MarkTextureDrawn(&nearRegion->floorTexture);
+    MarkTextureDrawn(&nearRegion->ceilingTexture);
+    bool whole = false;
+    if (rc.recorder) {
+        const bool middle = DrawnPicture(wall.middleTexture) != nullptr;
+        const bool seeThrough = (wall.flags & (WALL_MASKED | WALL_TRANSLUCENT)) != 0;
+        whole = !(seeThrough && middle) && OpeningTextured(middle, *nearRegion, farRegion);
+    }
+    if (whole)
+        DrawTwoSidedWallAs<true>(rc, node);
+    else
+        DrawTwoSidedWallAs<false>(rc, node);
 }

@@ -1,6 +1,7 @@
 // Recorded runs filled strip by strip give the picture that drawing them at once gives,
 // whatever the number of strips: spans cut at the strip edges, translucent columns over
-// what lies beneath, and the pool's threads against the calling thread alone.
+// what lies beneath, wall columns whose texture the filling thread works out, and the
+// pool's threads against the calling thread alone.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -23,6 +24,8 @@ struct Scene {
     std::vector<std::uint8_t> mix = std::vector<std::uint8_t>(256 * 256);
     std::vector<FillRun> runs;
     std::vector<std::int32_t> columns;
+    std::vector<std::uint8_t*> rows = std::vector<std::uint8_t*>(H);
+    WallSetUp wall{};
 
     Scene() {
         std::mt19937 random(17);
@@ -37,9 +40,44 @@ struct Scene {
         std::mt19937 random(5);
         runs.clear();
         columns.clear();
+        for (int y = 0; y < H; ++y) rows[static_cast<std::size_t>(y)] = pixels + y * W;
+        // A wall whose parts have pictures of different heights.
+        wall.parts[0] = PartPicture{picture.data(), 64, 64, 63};
+        wall.parts[1] = PartPicture{picture.data() + 7, 16, 32, 31};
+        wall.parts[2] = PartPicture{picture.data() + 64, 32, 64, 15};
+        wall.rows = rows.data();
+        wall.stride = W;
+        wall.height = 0x480000;
+        wall.length = 0x1230000;
+        wall.textureOffsetX = 0x50000;
+        wall.textureOffsetY = -0x38000;
         for (int i = 0; i < count; ++i) {
             FillRun& run = runs.emplace_back();
-            const int kind = static_cast<int>(random() % 6);
+            const int kind = static_cast<int>(random() % 7);
+            if (kind == 6) {
+                // A wall column recorded whole: its parts' texture worked out where it is filled.
+                run.kind = RunKind::WALL;
+                const int column = static_cast<int>(random() % W);
+                run.column = static_cast<std::uint16_t>(column);
+                run.shift = static_cast<std::int8_t>(1 + random() % 7);
+                WallColumnRun& w = run.wall;
+                w = WallColumnRun{};
+                w.setUp = &wall;
+                w.shade = shade.data();
+                w.ceilingY = static_cast<Fixed>(random() % (H << 16)) - 0x40000;
+                w.floorY = w.ceilingY + static_cast<Fixed>(0x8000 + random() % (H << 16));
+                w.lowerY = static_cast<Fixed>(random() % (H << 16));
+                w.middleY = static_cast<Fixed>(random() % (H << 16));
+                w.a = static_cast<Fixed>(random() % 0x200000) - 0x100000;
+                w.b = static_cast<Fixed>(random() % 0x200000) - 0x100000;
+                for (std::size_t part = 0; part < 3; ++part) {
+                    const int top = static_cast<int>(random() % H);
+                    w.rows[2 * part] = static_cast<std::int16_t>(top);
+                    w.rows[2 * part + 1] = static_cast<std::int16_t>(top + 1 + static_cast<int>(random() % (H - top)));
+                }
+                columns.push_back(column);
+                continue;
+            }
             if (kind == 5) {
                 // An overlay column of n x n blocks, which a strip's edge may cut.
                 run.kind = RunKind::BLOCKS;
@@ -136,6 +174,8 @@ std::vector<std::uint8_t> DrawnAtOnce(Scene& scene, int count) {
             DrawFineSpan(span, run.fine.row, run.param, 0, W);
         } else if (run.kind == RunKind::BLOCKS) {
             DrawBlockColumn(run.draw, run.param, run.column, 0, W);
+        } else if (run.kind == RunKind::WALL) {
+            DrawWallColumnRun(run.wall, static_cast<std::uint8_t>(run.shift), run.column);
         } else if (run.kind == RunKind::SPAN)
             DrawSpan(run.span);
         else if (run.kind == RunKind::COLUMN)

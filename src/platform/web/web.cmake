@@ -25,6 +25,8 @@ target_include_directories(zav_shell SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/tomlpp)
 target_compile_definitions(zav_shell PUBLIC TOML_HEADER_ONLY=1)
 target_compile_definitions(zav_base PUBLIC ZAV_VERSION="${PROJECT_VERSION}" ZAV_DATADIR="/zav")
 
+# Linked at the build type's -O3 (the module compiled by streaming, zav-page.js): -O2 and
+# -Os at link gave no faster cold start in the page and -Os a slower warm one.
 add_executable(zav ${CMAKE_SOURCE_DIR}/src/shell/web_main.cpp)
 target_link_libraries(zav PRIVATE zavengine)
 target_link_options(zav PRIVATE ${ZAV_WEB_FLAGS}
