@@ -297,3 +297,7 @@ bool TakeInterruptRequest() {
 }
 
 void RequestInterrupt() { interruptRequested = 1; }
+
+#ifndef __EMSCRIPTEN__
+void PlatformKeepFile(const std::string&) {}
+#endif

@@ -86,3 +86,8 @@ void InstallInterruptSignal();
 bool TakeInterruptRequest();
 // The same request from elsewhere (the window being closed).
 void RequestInterrupt();
+
+// A file the player keeps (a saved game) has been written whole at `path`: the page copies
+// it into the browser's storage (IndexedDB), from where it is put back at `path` before
+// the next run starts; elsewhere the file system keeps it and nothing more is done.
+void PlatformKeepFile(const std::string& path);

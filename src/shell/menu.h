@@ -9,7 +9,7 @@
 // keeps, Quit; it opens on Resume; New game starts the game again in zone 1 at its start,
 // nothing found, the time 0), Load (the quick slot, slots 1 to 8 and the autosave, each
 // with its zone and time played, the chosen one's picture and date; empty and refused
-// slots greyed) and Save (slots 1 to 8, a used one only after "Overwrite?"), whose choice
+// slots greyed) and Save (slots 1 to 8, a used one only after "Save over Slot N?"), whose choice
 // closes the menu and is made between two passes, the settings, the controls chart drawn
 // from the binding table (an action chosen and a key pressed rebinds it; a key bound to
 // another action is shown as a conflict and taken only when pressed again), and the

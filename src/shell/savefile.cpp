@@ -5,74 +5,28 @@
 #include <cstring>
 #include <memory>
 
-#include "base/bytes.h"
+#include "base/bytestream.h"
 #include "base/checksum.h"
 
 namespace {
 
 constexpr ChunkId END_ID = {'E', 'N', 'D', ' '};
-constexpr std::size_t CHUNK_HEAD = 8;
 
 ChunkId IdOf(const char (&id)[5]) { return {id[0], id[1], id[2], id[3]}; }
 
-struct Writer {
-    std::vector<std::uint8_t> out;
-    void u16(std::uint16_t v) {
-        std::uint8_t b[2];
-        WriteU16(b, v);
-        out.insert(out.end(), b, b + 2);
-    }
-    void u32(std::uint32_t v) {
-        std::uint8_t b[4];
-        WriteU32(b, v);
-        out.insert(out.end(), b, b + 4);
-    }
-    void u64(std::uint64_t v) {
-        u32(static_cast<std::uint32_t>(v));
-        u32(static_cast<std::uint32_t>(v >> 32));
-    }
-    void raw(const void* p, std::size_t n) {
-        const auto* b = static_cast<const std::uint8_t*>(p);
-        out.insert(out.end(), b, b + n);
-    }
-    void text(const std::string& s) {
-        const std::size_t n = s.size() > 0xFFFF ? 0xFFFF : s.size();
-        u16(static_cast<std::uint16_t>(n));
-        raw(s.data(), n);
-    }
-};
+// The head's texts: a u16 length, then the bytes.
+void PutText(ByteSink& w, const std::string& s) {
+    const std::size_t n = s.size() > 0xFFFF ? 0xFFFF : s.size();
+    w.u16(static_cast<std::uint16_t>(n));
+    w.raw(s.data(), n);
+}
 
-// Reads forward through the bytes; every read checks that the bytes are there.
-struct Reader {
-    std::span<const std::uint8_t> in;
-    std::size_t at = 0;
-    bool Has(std::size_t n) const { return n <= in.size() - at; }
-    bool u16(std::uint16_t* v) {
-        if (!Has(2)) return false;
-        *v = ReadU16(in.data() + at);
-        at += 2;
-        return true;
-    }
-    bool u32(std::uint32_t* v) {
-        if (!Has(4)) return false;
-        *v = ReadU32(in.data() + at);
-        at += 4;
-        return true;
-    }
-    bool u64(std::uint64_t* v) {
-        std::uint32_t lo = 0, hi = 0;
-        if (!u32(&lo) || !u32(&hi)) return false;
-        *v = lo | (std::uint64_t{hi} << 32);
-        return true;
-    }
-    bool text(std::string* s) {
-        std::uint16_t n = 0;
-        if (!u16(&n) || !Has(n)) return false;
-        s->assign(reinterpret_cast<const char*>(in.data() + at), n);
-        at += n;
-        return true;
-    }
-};
+bool GetText(ByteSource& r, std::string* s) {
+    const std::span<const std::uint8_t> text = r.take(r.u16());
+    if (!r.ok()) return false;
+    s->assign(text.begin(), text.end());
+    return true;
+}
 
 std::string HexHash(std::uint64_t h) {
     char buffer[20];
@@ -94,13 +48,13 @@ void SaveFile::Add(const char (&id)[5], std::vector<std::uint8_t> data) {
 }
 
 std::vector<std::uint8_t> EncodeSave(const SaveFile& save) {
-    Writer w;
+    ByteSink w;
     w.raw(SAVE_MAGIC, sizeof SAVE_MAGIC);
     w.u32(save.format);
-    w.text(save.engineVersion);
+    PutText(w, save.engineVersion);
     w.u16(static_cast<std::uint16_t>(save.archives.size()));
     for (const SaveArchive& archive : save.archives) {
-        w.text(archive.name);
+        PutText(w, archive.name);
         w.u64(archive.size);
         w.u64(archive.hash);
     }
@@ -113,7 +67,7 @@ std::vector<std::uint8_t> EncodeSave(const SaveFile& save) {
     w.raw(END_ID.data(), 4);
     w.u32(4);
     w.u32(crc);
-    return w.out;
+    return std::move(w.out);
 }
 
 bool DecodeSave(std::span<const std::uint8_t> bytes, SaveFile* save, std::string* error) {
@@ -123,43 +77,41 @@ bool DecodeSave(std::span<const std::uint8_t> bytes, SaveFile* save, std::string
     };
     if (bytes.size() < sizeof SAVE_MAGIC || std::memcmp(bytes.data(), SAVE_MAGIC, sizeof SAVE_MAGIC) != 0)
         return fail("is not a saved game");
-    Reader r{bytes, sizeof SAVE_MAGIC};
+    ByteSource r(bytes, sizeof SAVE_MAGIC);
     SaveFile out;
-    if (!r.u32(&out.format)) return fail("is cut short");
+    out.format = r.u32();
+    if (!r.ok()) return fail("is cut short");
     if (out.format > SAVE_FORMAT || out.format == 0) {
         *error = "is of a newer format (" + std::to_string(out.format) + ") than this engine reads (" +
                  std::to_string(SAVE_FORMAT) + ")";
         return false;
     }
-    std::uint16_t archiveCount = 0;
-    if (!r.text(&out.engineVersion) || !r.u16(&archiveCount)) return fail("is cut short");
-    for (std::uint16_t i = 0; i < archiveCount; ++i) {
+    if (!GetText(r, &out.engineVersion)) return fail("is cut short");
+    const std::uint16_t archiveCount = r.u16();
+    for (std::uint16_t i = 0; r.ok() && i < archiveCount; ++i) {
         SaveArchive archive;
-        if (!r.text(&archive.name) || !r.u64(&archive.size) || !r.u64(&archive.hash)) return fail("is cut short");
+        if (!GetText(r, &archive.name)) break;
+        archive.size = r.u64();
+        archive.hash = r.u64();
         out.archives.push_back(std::move(archive));
     }
+    if (!r.ok()) return fail("is cut short");
     for (;;) {
-        if (!r.Has(CHUNK_HEAD)) return fail("is cut short");
+        const std::size_t chunkStart = r.position();
         ChunkId id;
-        std::memcpy(id.data(), bytes.data() + r.at, 4);
-        const std::size_t chunkStart = r.at;
-        r.at += 4;
-        std::uint32_t length = 0;
-        r.u32(&length);
-        if (!r.Has(length)) return fail("is cut short");
+        r.raw(id.data(), 4);
+        const std::uint32_t length = r.u32();
+        const std::span<const std::uint8_t> payload = r.take(length);
+        if (!r.ok()) return fail("is cut short");
         if (id == END_ID) {
-            std::uint32_t crc = 0;
-            if (length != 4 || !r.u32(&crc)) return fail("is damaged");
-            if (crc != Crc32(bytes.data(), chunkStart)) return fail("is damaged (its checksum does not match)");
-            if (r.at != bytes.size()) return fail("is damaged (bytes follow its end)");
+            if (length != 4) return fail("is damaged");
+            ByteSource end(payload);
+            if (end.u32() != Crc32(bytes.data(), chunkStart)) return fail("is damaged (its checksum does not match)");
+            if (!r.AtEnd()) return fail("is damaged (bytes follow its end)");
             *save = std::move(out);
             return true;
         }
-        SaveChunk chunk{id, {}};
-        chunk.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(r.at),
-                          bytes.begin() + static_cast<std::ptrdiff_t>(r.at + length));
-        r.at += length;
-        out.chunks.push_back(std::move(chunk));
+        out.chunks.push_back(SaveChunk{id, std::vector<std::uint8_t>(payload.begin(), payload.end())});
     }
 }
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <type_traits>
 
+#include "base/bytestream.h"
+#include "platform/host.h"
 #include "platform/video.h"
 #include "shell/automap.h"
 #include "shell/files.h"
@@ -17,59 +19,47 @@ namespace {
 
 // ---- writing and reading numbers and blocks, little-endian ----
 
+// The chunks' numbers and blocks (a u64 length, then the bytes) over the engine's one
+// little-endian byte stream.
 struct Out {
-    std::vector<std::uint8_t> b;
-    void u8(std::uint8_t v) { b.push_back(v); }
-    void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void u64(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void i64(std::int64_t v) { u64(static_cast<std::uint64_t>(v)); }
+    ByteSink sink;
+    void u8(std::uint8_t v) { sink.u8(v); }
+    void u32(std::uint32_t v) { sink.u32(v); }
+    void u64(std::uint64_t v) { sink.u64(v); }
+    void i32(std::int32_t v) { sink.i32(v); }
+    void i64(std::int64_t v) { sink.i64(v); }
     void bytes(const void* p, std::size_t n) {
         u64(n);
-        const auto* s = static_cast<const std::uint8_t*>(p);
-        b.insert(b.end(), s, s + n);
+        sink.raw(p, n);
     }
     void text(const std::string& s) { bytes(s.data(), s.size()); }
     // A record copied as it lies in memory: its size is in the LAYO chunk.
     template <typename T>
     void record(const T& v) {
         static_assert(std::is_trivially_copyable_v<T>);
-        const auto* s = reinterpret_cast<const std::uint8_t*>(&v);
-        b.insert(b.end(), s, s + sizeof(T));
+        sink.raw(&v, sizeof(T));
     }
 };
 
 struct In {
-    std::span<const std::uint8_t> b;
-    std::size_t at = 0;
-    bool ok = true;
-    bool Has(std::size_t n) {
-        if (!ok || n > b.size() - at) ok = false;
-        return ok;
-    }
-    std::uint64_t un(int width) {
-        if (!Has(static_cast<std::size_t>(width))) return 0;
-        std::uint64_t v = 0;
-        for (int i = 0; i < width; ++i) v |= std::uint64_t{b[at + static_cast<std::size_t>(i)]} << (8 * i);
-        at += static_cast<std::size_t>(width);
-        return v;
-    }
-    std::uint8_t u8() { return static_cast<std::uint8_t>(un(1)); }
-    std::uint32_t u32() { return static_cast<std::uint32_t>(un(4)); }
-    std::uint64_t u64() { return un(8); }
-    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
+    ByteSource source;
+    explicit In(std::span<const std::uint8_t> bytes) : source(bytes) {}
+    bool ok() const { return source.ok(); }
+    void Fail() { source.Fail(); }
+    bool AtEnd() const { return source.AtEnd(); }
+    std::uint8_t u8() { return source.u8(); }
+    std::uint32_t u32() { return source.u32(); }
+    std::uint64_t u64() { return source.u64(); }
+    std::int32_t i32() { return source.i32(); }
+    std::int64_t i64() { return source.i64(); }
     std::vector<std::uint8_t> bytes() {
         const std::uint64_t n = u64();
-        if (!Has(static_cast<std::size_t>(n))) return {};
-        std::vector<std::uint8_t> v(b.begin() + static_cast<std::ptrdiff_t>(at),
-                                    b.begin() + static_cast<std::ptrdiff_t>(at + n));
-        at += static_cast<std::size_t>(n);
-        return v;
+        if (n > source.left()) {
+            source.Fail();
+            return {};
+        }
+        const std::span<const std::uint8_t> s = source.take(static_cast<std::size_t>(n));
+        return std::vector<std::uint8_t>(s.begin(), s.end());
     }
     std::string text() {
         const std::vector<std::uint8_t> v = bytes();
@@ -78,15 +68,13 @@ struct In {
     template <typename T>
     void record(T* v) {
         static_assert(std::is_trivially_copyable_v<T>);
-        if (!Has(sizeof(T))) return;
-        std::memcpy(v, b.data() + at, sizeof(T));
-        at += sizeof(T);
+        source.raw(v, sizeof(T));
     }
     // A count of things each at least `each` bytes long, that the bytes can hold.
     std::size_t count(std::size_t each) {
         const std::uint64_t n = u64();
-        if (!ok || each == 0 || n > (b.size() - at) / each) {
-            ok = false;
+        if (!ok() || each == 0 || n > source.left() / each) {
+            source.Fail();
             return 0;
         }
         return static_cast<std::size_t>(n);
@@ -103,7 +91,7 @@ std::vector<std::uint8_t> Layout(const WorldSnapshot& w) {
     o.u32(sizeof(World));
     for (const WorldSnapshot::Table* t : {&w.points, &w.tracks, &w.regions, &w.walls, &w.objects, &w.views})
         o.u32(t->capacity ? static_cast<std::uint32_t>(t->bytes.size() / static_cast<std::size_t>(t->capacity)) : 0);
-    return o.b;
+    return std::move(o.sink.out);
 }
 
 void PutTable(Out& o, const WorldSnapshot::Table& t) {
@@ -116,7 +104,7 @@ void GetTable(In& in, WorldSnapshot::Table* t) {
     t->count = in.i32();
     t->capacity = in.i32();
     t->bytes = in.bytes();
-    if (t->count < 0 || t->capacity < t->count) in.ok = false;
+    if (t->count < 0 || t->capacity < t->count) in.Fail();
 }
 
 // The records outside the tables a save can name: the monitors' pictures (-1 for others).
@@ -166,13 +154,13 @@ std::vector<std::uint8_t> WorldChunk(const WorldSnapshot& w) {
     }
     o.u64(w.outside.size());
     for (const void* p : w.outside) o.u32(static_cast<std::uint32_t>(OutsideIndex(p)));
-    return o.b;
+    return std::move(o.sink.out);
 }
 
 template <std::size_t N, typename T>
 void GetFixed(In& in, T (&out)[N]) {
     const std::vector<std::uint8_t> v = in.bytes();
-    if (v.size() != sizeof out) in.ok = false;
+    if (v.size() != sizeof out) in.Fail();
     else std::memcpy(out, v.data(), sizeof out);
 }
 
@@ -218,7 +206,7 @@ void GetWorld(In& in, WorldSnapshot* w) {
     for (const void*& p : w->outside) {
         const std::uint32_t index = in.u32();
         p = index < MONITOR_PICTURES ? MonitorPicture(static_cast<int>(index)) : nullptr;
-        if (!p) in.ok = false;
+        if (!p) in.Fail();
     }
 }
 
@@ -246,7 +234,7 @@ std::vector<std::uint8_t> TimeChunk(const Snapshot& s) {
     o.i32(c.fraction);
     o.i64(c.lastFrameNanos);
     o.i64(c.meanIntervalNanos);
-    return o.b;
+    return std::move(o.sink.out);
 }
 
 void GetTime(In& in, Snapshot* s) {
@@ -266,7 +254,7 @@ void GetTime(In& in, Snapshot* s) {
     r.lastTickFixed = in.u8() != 0;
     TickClock& c = s->tickClock;
     const std::uint8_t regime = in.u8();
-    if (regime > static_cast<std::uint8_t>(TickRegime::ByClock)) in.ok = false;
+    if (regime > static_cast<std::uint8_t>(TickRegime::ByClock)) in.Fail();
     c.regime = static_cast<TickRegime>(regime);
     c.chosenByRate = in.u8() != 0;
     c.restartPending = in.u8() != 0;
@@ -290,7 +278,7 @@ std::vector<std::uint8_t> ControlsChunk(const ControlsState& c) {
     o.i32(c.pendingButtons);
     o.i64(c.turnCarry);
     o.i64(c.pitchCarry);
-    return o.b;
+    return std::move(o.sink.out);
 }
 
 void GetControls(In& in, ControlsState* c) {
@@ -315,7 +303,7 @@ std::vector<std::uint8_t> ViewChunk(const ViewBehaviourState& v) {
     o.u8(v.stepsAtTick ? 1 : 0);
     o.u32(static_cast<std::uint16_t>(v.gun.x));
     o.u32(static_cast<std::uint16_t>(v.gun.y));
-    return o.b;
+    return std::move(o.sink.out);
 }
 
 void GetView(In& in, ViewBehaviourState* v) {
@@ -337,7 +325,7 @@ std::vector<std::uint8_t> DevicesChunk(const InputDevices& d, const TimerState& 
     for (std::int64_t v : {t.rateNum, t.rateDen}) o.i64(v);
     o.u32(t.baseTicks);
     for (std::int64_t v : {t.baseNanos, t.baseFrame, t.virtualFrame}) o.i64(v);
-    return o.b;
+    return std::move(o.sink.out);
 }
 
 void GetDevices(In& in, InputDevices* d, TimerState* t) {
@@ -358,7 +346,7 @@ std::vector<std::uint8_t> GameChunk(const GameState& g) {
     o.i64(g.playedTu);
     for (const std::int32_t v : {g.carried.found, g.carried.total, g.atFinish.found, g.atFinish.total}) o.i32(v);
     o.u8(g.finished ? 1 : 0);
-    return o.b;
+    return std::move(o.sink.out);
 }
 
 void GetGame(In& in, GameState* g) {
@@ -376,7 +364,7 @@ std::vector<std::uint8_t> MetaChunk(const SaveMeta& m) {
     o.i32(m.fps);
     o.i32(m.timer);
     o.i32(m.check);
-    return o.b;
+    return std::move(o.sink.out);
 }
 
 bool GetMeta(std::span<const std::uint8_t> bytes, SaveMeta* m) {
@@ -388,7 +376,7 @@ bool GetMeta(std::span<const std::uint8_t> bytes, SaveMeta* m) {
     m->fps = in.i32();
     m->timer = in.i32();
     m->check = in.i32();
-    return in.ok && in.at == bytes.size() && m->pass >= 0 && !m->zone.empty() &&
+    return in.ok() && in.AtEnd() && m->pass >= 0 && !m->zone.empty() &&
            m->zone.find('\0') == std::string::npos;
 }
 
@@ -399,14 +387,14 @@ std::vector<std::uint8_t> SeenChunk(const std::vector<std::uint8_t>& seen) {
     for (std::size_t i = 0; i < seen.size(); ++i)
         if (seen[i]) bits[i / 8] = static_cast<std::uint8_t>(bits[i / 8] | (1u << (i % 8)));
     o.bytes(bits.data(), bits.size());
-    return o.b;
+    return std::move(o.sink.out);
 }
 
 void GetSeen(In& in, std::vector<std::uint8_t>* seen) {
     const std::uint64_t count = in.u64();
     const std::vector<std::uint8_t> bits = in.bytes();
-    if (!in.ok || bits.size() != (count + 7) / 8) {
-        in.ok = false;
+    if (!in.ok() || bits.size() != (count + 7) / 8) {
+        in.Fail();
         return;
     }
     seen->assign(static_cast<std::size_t>(count), 0);
@@ -420,7 +408,7 @@ std::vector<std::uint8_t> InfoChunk(const SaveInfo& info) {
     o.i64(info.writtenAt);
     o.bytes(info.thumb.data(), info.thumb.size());
     o.bytes(info.palette.data(), info.palette.size());
-    return o.b;
+    return std::move(o.sink.out);
 }
 
 void GetInfo(In& in, SaveInfo* info) {
@@ -431,7 +419,7 @@ void GetInfo(In& in, SaveInfo* info) {
     info->palette = in.bytes();
     const std::size_t pixels = static_cast<std::size_t>(SAVE_THUMB_WIDTH) * SAVE_THUMB_HEIGHT;
     if ((!info->thumb.empty() && info->thumb.size() != pixels) || (!info->thumb.empty() && info->palette.size() != 768))
-        in.ok = false;
+        in.Fail();
 }
 
 // The screen's 4:3 picture scaled down to the slot's picture (the nearest pixel).
@@ -458,7 +446,7 @@ bool Read(const SaveFile& file, const char (&id)[5], F get) {
     if (!chunk) return false;
     In in{chunk->data};
     get(in);
-    return in.ok && in.at == chunk->data.size();
+    return in.ok() && in.AtEnd();
 }
 
 bool DecodeFile(std::span<const std::uint8_t> bytes, SaveFile* file, SaveMeta* meta, std::string* error) {
@@ -488,7 +476,7 @@ std::vector<std::uint8_t> EncodeGame(const Snapshot& s, const SaveMeta& meta, co
     file.Add("GAME", GameChunk(s.game));
     Out screen;
     screen.bytes(s.screen.data(), s.screen.size());
-    file.Add("SCRN", std::move(screen.b));
+    file.Add("SCRN", std::move(screen.sink.out));
     file.Add("MAPS", SeenChunk(seenRegions));
     file.Add("INFO", InfoChunk(info));
     return EncodeSave(file);
@@ -590,7 +578,7 @@ bool SaveGame(const std::string& path, const SaveMeta& options, const std::vecto
     SaveInfo info;
     const char* title = s.world.zone.zoneTitle;
     info.title.assign(title, std::find(title, title + sizeof s.world.zone.zoneTitle, '\0'));
-    info.secondsPlayed = s.tickClock.ticksRun / FIXED_TICK_RATE;
+    info.secondsPlayed = s.game.playedTu / (std::int64_t{100} << 16);  // the game's own clock
     info.writtenAt = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch()).count();
     info.thumb = Thumbnail(s.screen);
@@ -600,6 +588,7 @@ bool SaveGame(const std::string& path, const SaveMeta& options, const std::vecto
         *error = "cannot save to " + path + ": " + why;
         return false;
     }
+    PlatformKeepFile(path);
     return true;
 }
 
@@ -636,15 +625,25 @@ bool LoadGameBytes(std::span<const std::uint8_t> bytes, const std::string& name,
 }
 
 SlotInfo LoadSlotInfo(const std::string& path, const std::vector<SaveArchive>& running) {
-    SlotInfo slot;
     std::vector<std::uint8_t> bytes;
     std::string why;
     std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) return slot;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return SlotInfo{};
+    if (!ReadWholeFile(path, &bytes, &why)) {
+        SlotInfo slot;
+        slot.state = SlotInfo::State::Refused;
+        slot.error = why;
+        return slot;
+    }
+    return SlotInfoOf(bytes, running);
+}
+
+SlotInfo SlotInfoOf(std::span<const std::uint8_t> bytes, const std::vector<SaveArchive>& running) {
+    SlotInfo slot;
     slot.state = SlotInfo::State::Refused;
     SaveFile file;
-    if (!ReadWholeFile(path, &bytes, &why) || !DecodeFile(bytes, &file, &slot.meta, &why) ||
-        !(why = CompareArchives(file.archives, running)).empty()) {
+    std::string why;
+    if (!DecodeFile(bytes, &file, &slot.meta, &why) || !(why = CompareArchives(file.archives, running)).empty()) {
         slot.error = why;
         return slot;
     }

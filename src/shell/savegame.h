@@ -32,6 +32,8 @@
 #include "shell/snapshot.h"
 
 SlotInfo LoadSlotInfo(const std::string& path, const std::vector<SaveArchive>& running);
+// The same from a save's bytes (a file that is there: never Empty).
+SlotInfo SlotInfoOf(std::span<const std::uint8_t> bytes, const std::vector<SaveArchive>& running);
 
 std::vector<std::uint8_t> EncodeGame(const Snapshot& snapshot, const SaveMeta& meta,
                                      const std::vector<SaveArchive>& archives, const SaveInfo& info = {},

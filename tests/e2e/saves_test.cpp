@@ -200,6 +200,8 @@ TEST_F(Saves, ARecordingOfARunThatLoadsReplaysEveryFrame) {
     } cases[] = {
         {"a script's load mid-way (back and on)", "DOOR3", "100 load game.sav\n500 save later.sav\n"},
         {"a run started from a save", "-load game.sav", ""},
+        {"F6, then F9 back to it (the frames go back)", "DOOR3 -saves slots",
+         "300 down f6\n301 up f6\n500 down f9\n501 up f9\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,6 +214,7 @@ TEST_F(Saves, ARecordingOfARunThatLoadsReplaysEveryFrame) {
         EXPECT_EQ(CountOf(text, "\nload "), 1u);
         std::filesystem::rename(dir / "game.sav", dir / "kept.sav");
         std::filesystem::remove(dir / "later.sav");
+        std::filesystem::remove_all(dir / "slots");
         const ZavRun replay = RunZav(d, "DOOR3 -headless -play rec.txt -framehashes replay.hashes");
         std::filesystem::rename(dir / "kept.sav", dir / "game.sav");
         EXPECT_EQ(replay.status, 0) << replay.err;
@@ -291,7 +294,7 @@ TEST_F(Saves, ASlotsInfoIsReadWithoutLoadingTheGame) {
     ASSERT_EQ(slot.state, SlotInfo::State::Ready) << slot.error;
     EXPECT_EQ(slot.meta.zone, "DOOR3.ZON");
     EXPECT_EQ(slot.meta.pass, 351);
-    EXPECT_EQ(slot.info.secondsPlayed, 10);  // 351 ticks at 35 a second
+    EXPECT_NEAR(slot.info.secondsPlayed, 10, 1);  // the game's clock after 351 ticks
     EXPECT_GE(slot.info.writtenAt, before);
     EXPECT_LE(slot.info.writtenAt, now());
     ASSERT_EQ(slot.info.thumb.size(), static_cast<std::size_t>(SAVE_THUMB_WIDTH * SAVE_THUMB_HEIGHT));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/bytestream.h"
 #include "base/formats.h"
 
 using Bytes = std::vector<std::uint8_t>;
@@ -47,58 +48,44 @@ struct FixedText {
 using ZoneName = FixedText<ZONE_NAME_FIELD>;    // names in zone records: at most 8 characters
 using PictureName = FixedText<TEX_NAME_FIELD>;  // picture names in textures: at most 9 characters
 
-class ByteWriter {
+// The engine's little-endian byte stream (base/bytestream.h) with the fixed-size fields.
+class ByteWriter : public ByteSink {
 public:
-    Bytes out;
-    void u8(std::uint8_t v) { out.push_back(v); }
-    void u16(std::uint16_t v) {
-        std::uint8_t b[2];
-        WriteU16(b, v);
-        for (std::uint8_t byte : b) u8(byte);
-    }
-    void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
-    void u32(std::uint32_t v) {
-        std::uint8_t b[4];
-        WriteU32(b, v);
-        for (std::uint8_t byte : b) u8(byte);
-    }
-    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void raw(const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); }
-    void raw(const char* s, std::size_t n) { raw(reinterpret_cast<const std::uint8_t*>(s), n); }
+    using ByteSink::raw;
+    void raw(const std::uint8_t* p, std::size_t n) { ByteSink::raw(p, n); }
+    void raw(const char* s, std::size_t n) { ByteSink::raw(s, n); }
     template <std::size_t N>
     void text(const FixedText<N>& t) {
         raw(t.bytes.data(), N);
     }
 };
 
-// Reads from a buffer whose length the caller has already checked.
+// Reads from a buffer whose length the caller has already checked; a read past the end
+// throws std::out_of_range (a bug of the caller's check, never a read outside the buffer).
 class ByteReader {
 public:
-    ByteReader(const Bytes& b, std::size_t at = 0) : data(b), pos(at) {}
-    std::uint8_t u8() { return data.at(pos++); }
-    std::uint16_t u16() { return ReadU16(take(2)); }
+    ByteReader(const Bytes& b, std::size_t at = 0) : source(b, at) {}
+    std::uint8_t u8() { return checked(source.u8()); }
+    std::uint16_t u16() { return checked(source.u16()); }
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
-    std::uint32_t u32() { return ReadU32(take(4)); }
+    std::uint32_t u32() { return checked(source.u32()); }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     template <std::size_t N>
     FixedText<N> text() {
         FixedText<N> t;
-        for (std::size_t i = 0; i < N; ++i) t.bytes[i] = u8();
+        if (!source.raw(t.bytes.data(), N)) checked(0);
         return t;
     }
-    std::size_t position() const { return pos; }
+    std::size_t position() const { return source.position(); }
 
 private:
-    // The next n bytes (std::out_of_range when fewer are left).
-    const std::uint8_t* take(std::size_t n) {
-        if (data.size() - pos < n) throw std::out_of_range("ByteReader: past the end");
-        const std::uint8_t* p = data.data() + pos;
-        pos += n;
-        return p;
+    template <typename T>
+    T checked(T v) {
+        if (!source.ok()) throw std::out_of_range("ByteReader: past the end");
+        return v;
     }
 
-    const Bytes& data;
-    std::size_t pos;
+    ByteSource source;
 };
 
 // Every entry kind of the engine starts with its three-letter magic and one header byte.

@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
 #include "platform/shown.h"
@@ -28,6 +29,11 @@ EM_JS(void, zavShowFatal, (const char* text), {
 EM_JS(void, zavOfferDownload, (const char* name, const std::uint8_t* bytes, int size), {
     if (Module.zavDownload) Module.zavDownload(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
 });
+// ---- saved games: the page keeps what the engine wrote in the browser's storage ----
+EM_JS(void, zavKeepFile, (const char* path), {
+    if (Module.zavKeepFile) Module.zavKeepFile(UTF8ToString(path));
+});
+
 EM_JS(void, zavWantPointer, (int want), {
     if (Module.zavPointer) Module.zavPointer(want != 0);
 });
@@ -256,3 +262,5 @@ const Backend* OpenWindowBackend(const BackendOptions&, const char**) {
     page.open = true;
     return &webBackend;
 }
+
+void PlatformKeepFile(const std::string& path) { zavKeepFile(path.c_str()); }

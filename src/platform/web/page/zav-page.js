@@ -453,8 +453,63 @@ registerProcessor('zav-feed', ZavFeed);
     else finish();
   }
 
+  // ---- saved games in the browser's storage ----
+  // The engine reads and writes its saves as files; the page keeps each one it writes in
+  // IndexedDB (by its path, written through at once) and puts them all back at their
+  // paths before the engine starts, so that the engine finds them as it left them.
+  const saves = { db: null };
+
+  function openSaves() {
+    return new Promise((done, failed) => {
+      const request = indexedDB.open('zav-saves', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('files');
+      request.onsuccess = () => done(request.result);
+      request.onerror = () => failed(request.error);
+    });
+  }
+
+  async function loadSaves() {
+    try {
+      saves.db = await openSaves();
+    } catch (e) {
+      print(`zav: the browser keeps no saves here (${e && e.message ? e.message : e})`);
+      return;
+    }
+    const files = await new Promise((done, failed) => {
+      const found = [];
+      const cursor = saves.db.transaction('files', 'readonly').objectStore('files').openCursor();
+      cursor.onsuccess = () => {
+        const at = cursor.result;
+        if (!at) return done(found);
+        found.push([at.key, at.value]);
+        at.continue();
+      };
+      cursor.onerror = () => failed(cursor.error);
+    });
+    for (const [path, bytes] of files) {
+      try {
+        const slash = path.lastIndexOf('/');
+        if (slash > 0) Module.FS.mkdirTree(path.slice(0, slash));
+        Module.FS.writeFile(path, bytes);
+      } catch (e) {
+        print(`zav: the kept save ${path} could not be put back`);
+      }
+    }
+  }
+
+  function keepFile(path) {
+    const bytes = readFile(path);
+    if (!saves.db || !bytes) return;
+    try {
+      saves.db.transaction('files', 'readwrite').objectStore('files').put(bytes, path);
+    } catch (e) {
+      print(`zav: the browser could not keep ${path}`);
+    }
+  }
+
   async function start() {
     await fetchFiles();
+    await loadSaves();
     const args = words.join('\n');
     const length = Module.lengthBytesUTF8(args) + 1;
     const at = Module._malloc(length);
@@ -492,6 +547,7 @@ registerProcessor('zav-feed', ZavFeed);
     zavFatal: fatal,
     zavDownload: (name, bytes) => download(name, bytes),
     zavPointer: pointer,
+    zavKeepFile: keepFile,
     zavAudioOpen: audioOpen,
     zavAudioPush: audioPush,
     zavAudioQueued: () => Math.max(0, audio.posted - audio.played),
