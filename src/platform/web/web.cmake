@@ -45,3 +45,17 @@ if(ZAV_ZAVTOOL AND EXISTS ${CMAKE_SOURCE_DIR}/content/palette)
     COMMENT "Building ZAV.DAT from content/ with the native zavtool")
   add_custom_target(zavdat ALL DEPENDS ${CMAKE_BINARY_DIR}/ZAV.DAT)
 endif()
+
+# The zone editor: its page and modules, the guide its behaviour list is read from, and the
+# demo's zone sources it opens.
+file(GLOB ZAV_EDITOR_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page/editor*)
+foreach(file ${ZAV_EDITOR_PAGE})
+  get_filename_component(name ${file} NAME)
+  configure_file(${file} ${CMAKE_BINARY_DIR}/${name} COPYONLY)
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/docs/level-design.md ${CMAKE_BINARY_DIR}/level-design.md COPYONLY)
+file(GLOB ZAV_ZONE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/zones/*.toml)
+foreach(file ${ZAV_ZONE_SOURCES})
+  get_filename_component(name ${file} NAME)
+  configure_file(${file} ${CMAKE_BINARY_DIR}/zones/${name} COPYONLY)
+endforeach()
