@@ -112,6 +112,7 @@ class Reader {
       const items = [];
       for (;;) {
         this.blank();
+        if (this.at >= this.text.length) this.fail('unterminated array', start);
         if (this.peek() === ']') break;
         items.push(this.value());
         this.blank();
