@@ -116,6 +116,7 @@ class Reader {
         if (this.peek() === ']') break;
         items.push(this.value());
         this.blank();
+        if (this.at >= this.text.length) this.fail('unterminated array', start);
         if (this.peek() === ',') ++this.at;
         else if (this.peek() !== ']') this.fail('"," or "]" expected in an array');
       }
