@@ -948,6 +948,13 @@ window.zavEditor = {
     const r = $('plan').getBoundingClientRect();
     return { x: r.left + s.x, y: r.top + s.y };
   },
+  // Shows zone position (x, y) at the plan's centre, `scale` pixels a unit.
+  centre: (x, y, scale) => {
+    plan.originX = x;
+    plan.originY = y;
+    if (scale) plan.scale = scale;
+    state.planPending = true;
+  },
   viewPixels: () => Array.from(view.getImageData(0, 0, VIEW_W, VIEW_H).data),
   stats: () => JSON.parse(JSON.stringify(state.stats)),
   problems: () => state.problems.map(({ line, name, message, level, at }) => ({ line, name, message, level, at })),
