@@ -960,6 +960,11 @@ window.zavEditor = {
   problems: () => state.problems.map(({ line, name, message, level, at }) => ({ line, name, message, level, at })),
   checked: () => state.checkedSeq === state.checkSeq,
   selection: () => state.selectionDesc,
+  // An edit of one key of a record, as the panel makes it.
+  editKey: (kind, name, key, value) => {
+    const record = { region: state.zone.regions, object: state.zone.objects }[kind].find((r) => r.name === name);
+    edit(splice(state.text, [keySplice(state.text, record.table, key, value)]), `${name}: ${key}`);
+  },
   chooseTexture,
   undo,
   redo,

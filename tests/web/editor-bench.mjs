@@ -1,0 +1,44 @@
+// The zone editor's figures, for the benchmark report: a corner of the demo's hall dragged
+// on the plan with the mouse for two seconds (an edit each frame), then the heights of a
+// region changed ten times over; prints the edit-to-view times, the check's time in the
+// worker and how long after an edit its results came, and the longest plan frame while
+// dragging.
+//   node tests/web/editor-bench.mjs
+import { launch, serve } from './harness.mjs';
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const server = await serve();
+const browser = await launch();
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1600, height: 900 });
+  await page.goto(`${server.url}editor.html?zone=ZAV`);
+  await page.waitForFunction(() => window.zavEditor?.ready, { timeout: 60000 });
+  await page.evaluate(() => window.zavEditor.centre(128, 192, 2));
+  await sleep(500);
+  const start = await page.evaluate(() => window.zavEditor.toScreen(128, 192));
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  for (let i = 0; i < 120; ++i) {
+    await page.mouse.move(start.x - 40 * Math.sin(i / 10), start.y + 20 * Math.cos(i / 7));
+    await sleep(16);
+  }
+  await page.mouse.up();
+  for (let i = 0; i < 10; ++i) {
+    await page.evaluate((h) => window.zavEditor.editKey('region', 'hall', 'ceilingHeight', h), 192 + 8 * (i % 2));
+    await sleep(300);
+  }
+  await page.waitForFunction(() => window.zavEditor.checked(), { timeout: 10000 });
+  const s = await page.evaluate(() => window.zavEditor.stats());
+  const median = (l) => [...l].sort((a, b) => a - b)[Math.floor(l.length / 2)] || 0;
+  const max = (l) => (l.length ? Math.max(...l) : 0);
+  const real = await page.evaluate(() => window.zavEditor.engineReal());
+  // One line a figure: a name, the figure, what it measures.
+  const note = real ? '' : ' (no editing engine in this build)';
+  console.log(`editor, edit to view\t${median(s.editToView).toFixed(1)} ms\tfrom an edit on the plan to the engine's view of the rebuilt zone, median of ${s.editToView.length} edits (longest ${max(s.editToView).toFixed(1)} ms; the build ${median(s.build).toFixed(1)} ms)${note}`);
+  console.log(`editor, check in the worker\t${median(s.check).toFixed(0)} ms\tthe zone's checks in the page's worker; results ${median(s.checkReply).toFixed(0)} ms after the edit (longest ${max(s.checkReply).toFixed(0)} ms)${note}`);
+  console.log(`editor, plan while dragging\t${s.longestDragFrame.toFixed(1)} ms\tthe longest frame of ${s.dragFrames.length} while a corner is dragged (median ${median(s.dragFrames).toFixed(1)} ms)${note}`);
+} finally {
+  await browser.close();
+  await server.close();
+}
