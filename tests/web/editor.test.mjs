@@ -88,6 +88,17 @@ describe('the zone editor', { skip: built ? false : 'no web build (make web)' },
     assert.equal(differing, 0, 'bytes of the view that differ from zavtool view');
   }
 
+  // Opens a demo zone from the Zone list (by way of the other one, so that it opens afresh).
+  async function openDemo(zone) {
+    const other = zone === 'ZAV' ? 'DOOR3' : 'ZAV';
+    for (const z of [other, zone]) {
+      await page.select('#zone', z);
+      await page.waitForFunction((name) => document.getElementById('status').textContent === `${name.toLowerCase()}.toml opened`, {}, z);
+    }
+    const source = readFileSync(join(sourceDir, 'content/zones', `${zone.toLowerCase()}.toml`), 'utf8');
+    await page.waitForFunction((s) => window.zavEditor.text() === s, {}, source);
+  }
+
   // Clicks zone positions on the plan with the real mouse.
   async function clickPlan(points) {
     for (const p of points) {
@@ -106,7 +117,21 @@ describe('the zone editor', { skip: built ? false : 'no web build (make web)' },
     }
   });
 
+  test('a source from the user\'s files opens, named after its file', async () => {
+    const guide = readFileSync(join(sourceDir, 'docs/level-design.md'), 'utf8');
+    const two = /### A complete zone[\s\S]*?```toml\n([\s\S]*?)```/.exec(guide)[1];
+    const file = join(work.dir, 'two.toml');
+    writeFileSync(file, two);
+    const input = await page.$('#open-file');
+    await input.uploadFile(file);
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'two.toml opened');
+    assert.equal(await text(), two);
+    const saved2 = await saved('two.toml');
+    assert.equal(saved2.toString(), two);
+  });
+
   test('draw, nest, raise, paint, undo and redo', async () => {
+    await openDemo('ZAV');
     const original = await text();
     await page.evaluate(() => window.zavEditor.centre(-32, 64, 2));
     await page.click('input[name=tool][value=draw]');
@@ -163,11 +188,7 @@ describe('the zone editor', { skip: built ? false : 'no web build (make web)' },
   });
 
   test('dragging a corner on the plan moves it in every outline, and the times are measured', async () => {
-    await page.select('#zone', 'DOOR3');
-    await page.waitForFunction(() => document.getElementById('status').textContent === 'door3.toml opened');
-    await page.select('#zone', 'ZAV');
-    const source = readFileSync(join(sourceDir, 'content/zones/zav.toml'), 'utf8');
-    await page.waitForFunction((s) => window.zavEditor.text() === s, {}, source);
+    await openDemo('ZAV');
     await page.evaluate(() => window.zavEditor.centre(128, 192, 2));
     const start = await page.evaluate(() => window.zavEditor.toScreen(128, 192));
     await page.mouse.move(start.x, start.y);

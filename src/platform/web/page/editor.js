@@ -941,6 +941,8 @@ async function main() {
 window.zavEditor = {
   ready: false,
   text: () => state.text,
+  // Whether an edit is still on its way to the view.
+  busy: () => state.buildPending || state.viewPending || !!state.drag,
   pose: () => ({ ...state.pose }),
   setPose: (pose) => { state.pose = { ...state.pose, ...pose }; drawView(); state.planPending = true; },
   toScreen: (x, y) => {
