@@ -11,6 +11,7 @@ const page = join(sourceDir, 'src/platform/web/page');
 const { readSource, SourceError } = await import(join(page, 'editor-toml.js'));
 const { drawRegion, edgeSplice, movePoint, readZone, setKey } = await import(join(page, 'editor-zone.js'));
 const { splice } = await import(join(page, 'editor-toml.js'));
+const { readBehaviours } = await import(join(page, 'editor-behaviours.js'));
 
 const zavtool = join(nativeBuild, 'zavtool');
 const archive = join(nativeBuild, 'ZAV.DAT');
@@ -67,6 +68,17 @@ describe('zone sources in the editor', () => {
       assert.equal(regions.length, (text.match(/^\[\[region\]\]/gm) || []).length);
       assert.equal(regions.reduce((s, r) => s + r.children.length, 0), (text.match(/^\[\[region\.edge\]\]/gm) || []).length);
     }
+  });
+
+  test('the behaviour list is the reference of the guide', () => {
+    const list = readBehaviours(readFileSync(join(sourceDir, 'docs/level-design.md'), 'utf8'));
+    const kinds = { O: 'object', W: 'wall', R: 'region', V: 'view' };
+    assert.equal(list.length, 21, list.map((b) => b.name).join(' '));
+    for (const b of list) assert.equal(b.drives, kinds[b.name[0]], b.name);
+    const door = list.find((b) => b.name === 'RTCDOR1');
+    assert.match(door.param, /speed/);
+    assert.equal(door.tag, 'answers');
+    assert.equal(list.find((b) => b.name === 'WTAGLI').tag, 'sends');
   });
 
   test('malformed sources are refused at their line', () => {

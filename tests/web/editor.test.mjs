@@ -213,6 +213,20 @@ describe('the zone editor', { skip: built ? false : 'no web build (make web)' },
     await page.evaluate(() => window.zavEditor.undo());
   });
 
+  test('a tag linked by picking', async () => {
+    await openDemo('ZAV');
+    await page.click('input[name=tool][value=select]');
+    await page.evaluate(() => window.zavEditor.centre(256, 392, 3));
+    await clickPlan([{ x: 256, y: 392 }]);
+    assert.deepEqual(await page.evaluate(() => window.zavEditor.selection()), { kind: 'region', name: 'd1' });
+    await page.click('#panel-body button:nth-of-type(1)');
+    await page.evaluate(() => window.zavEditor.centre(416, 690, 3));
+    await clickPlan([{ x: 416, y: 690 }]);
+    const linked = await text();
+    assert.match(linked, /name = "crystal"\nposition = \[416, 690\]\nradius = 12\nheight = 64\nflags = \["TRANSLUCENT"\]\ntexture = "CRYSTAL"\ntag = 1\n/);
+    await page.evaluate(() => window.zavEditor.undo());
+  });
+
   test('play from the view and back', async (t) => {
     if (!(await engineReal())) return t.skip('no editing engine in this build');
     await page.evaluate(() => window.zavEditor.setPose({ x: 256, y: 64, z: null, angle: 90, pitch: 0 }));
