@@ -111,12 +111,20 @@ function select(hit) {
 
 // ---- the 3D view ----
 
+// The camera as the engine takes it: whole units and degrees, as the position readout and
+// -warp give a pose (so that a pose read off the page can be given to zavtool view).
+function enginePose() {
+  const p = state.pose;
+  return { x: Math.round(p.x), y: Math.round(p.y), z: p.z === null ? null : Math.round(p.z), angle: ((Math.round(p.angle) % 360) + 360) % 360, pitch: Math.round(p.pitch) };
+}
+
 function drawView() {
   if (state.playing || !engine) return;
-  const image = engine.draw(state.pose, VIEW_W, VIEW_H);
+  const image = engine.draw(enginePose(), VIEW_W, VIEW_H);
   view.putImageData(image, 0, 0);
   state.viewPending = false;
-  $('pose').textContent = `X=${Math.round(state.pose.x)} Y=${Math.round(state.pose.y)} Z=${state.pose.z === null ? 'floor+eye' : Math.round(state.pose.z)} A=${Math.round(state.pose.angle)} pitch=${state.pose.pitch}`;
+  const p = enginePose();
+  $('pose').textContent = `X=${p.x} Y=${p.y} Z=${p.z === null ? 'floor + eye' : p.z} A=${p.angle} pitch=${p.pitch}`;
 }
 
 function rebuild() {
@@ -679,7 +687,7 @@ function viewEvents() {
     press = null;
     if (was.moved || e.target !== canvas || !engine) return;
     const { px, py } = pixel(e);
-    const pick = engine.pick(state.pose, VIEW_W, VIEW_H, px, py);
+    const pick = engine.pick(enginePose(), VIEW_W, VIEW_H, px, py);
     if (state.texture) paint(pick);
     else selectPicked(pick);
   });
@@ -687,7 +695,7 @@ function viewEvents() {
     e.preventDefault();
     if (!engine) return;
     const { px, py } = pixel(e);
-    const pick = engine.pick(state.pose, VIEW_W, VIEW_H, px, py);
+    const pick = engine.pick(enginePose(), VIEW_W, VIEW_H, px, py);
     const region = regionOfPick(pick);
     if (!region || (pick.kind !== 'floor' && pick.kind !== 'ceiling')) return;
     const key = pick.kind === 'floor' ? 'floorHeight' : 'ceilingHeight';
@@ -837,7 +845,7 @@ function play() {
     $('view').hidden = true;
     $('game').hidden = false;
     $('play').textContent = 'Back to editing';
-    engine.play({ ...state.pose }, $('game'));
+    engine.play(enginePose(), $('game'));
     $('game').focus();
     return;
   }
@@ -943,7 +951,7 @@ window.zavEditor = {
   text: () => state.text,
   // Whether an edit is still on its way to the view.
   busy: () => state.buildPending || state.viewPending || !!state.drag,
-  pose: () => ({ ...state.pose }),
+  pose: () => enginePose(),
   setPose: (pose) => { state.pose = { ...state.pose, ...pose }; drawView(); state.planPending = true; },
   toScreen: (x, y) => {
     const s = plan.toScreen(x, y);
