@@ -322,8 +322,9 @@ export function drawRegion(zone, corners, base = 'room', defaults = {}) {
     zone.edgeWalls.some((w) => onSegment(p, w.a, w.b)) || zone.walls.some((w) => w.start && w.end && onSegment(p, w.start, w.end)));
   const containers = drawn.map((p) => regionAt(zone, p.x, p.y));
   const around = !onSomeEdge && containers[0] && containers.every((r) => r === containers[0]) ? containers[0] : null;
-  const like = around || zone.regions.find((r) => r.outline && drawn.some((p) => r.outline.some((c) => onSegment(p, c, c) ||
-    zone.edgeWalls.some((w) => (w.front === r.name || w.back === r.name) && onSegment(p, w.a, w.b))))) || zone.regions[0];
+  // The new region looks like the one around it, or the first whose wall it is drawn on.
+  const joined = zone.edgeWalls.find((w) => drawn.some((p) => onSegment(p, w.a, w.b)));
+  const like = around || (joined && zone.regions.find((r) => r.name === joined.front)) || zone.regions[0];
   const keys = {
     name,
     floorHeight: defaults.floorHeight ?? like?.floorHeight ?? 0,
