@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/printable.h"
@@ -28,10 +29,19 @@ struct AddOn {
 std::vector<AddOn> addOns;
 std::string addOnProblem;
 
-// Where a name's bytes are: the archive file and its directory entry.
+// Entries held in memory, over every archive.
+struct HeldEntry {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    ArchiveEntry entry;  // its size (no offset: the bytes are not in a file)
+};
+std::vector<HeldEntry> heldEntries;
+
+// Where a name's bytes are: the archive file and its directory entry, or held bytes.
 struct Located {
     std::FILE* file = nullptr;
     const ArchiveEntry* entry = nullptr;
+    const HeldEntry* held = nullptr;
 };
 
 void PutLe32(std::uint8_t* p, std::int32_t value) { WriteU32(p, static_cast<std::uint32_t>(value)); }
@@ -72,6 +82,7 @@ void ForgetAddOns() {
 
 void ForgetArchive() {
     ForgetAddOns();
+    heldEntries.clear();
     if (archiveFile) std::fclose(archiveFile);
     archiveFile = nullptr;
     archiveHeader = ArchiveHeader{};
@@ -258,6 +269,8 @@ std::FILE* OpenChecked(const char* fileName, ArchiveHeader& header, std::vector<
 
 // The newest add-on that has the name, else the base archive.
 Located Locate(const char* name) {
+    for (const HeldEntry& h : heldEntries)
+        if (ArchiveCompareNames(h.name.c_str(), name) == 0) return {nullptr, &h.entry, &h};
     for (auto a = addOns.rbegin(); a != addOns.rend(); ++a) {
         const ArchiveLookup found =
             ArchiveFindIn(a->directory.data(), static_cast<std::int32_t>(a->directory.size()), name);
@@ -294,6 +307,23 @@ const char* ArchiveOpenProblem() { return archiveProblem.empty() ? nullptr : arc
 
 void ArchiveClose() { ForgetArchive(); }
 
+void ArchiveHoldEntry(const char* name, const std::uint8_t* bytes, std::int32_t size) {
+    if (!name || size < 0 || (size > 0 && !bytes)) return;
+    ArchiveLetGoEntry(name);
+    HeldEntry h;
+    h.name = name;
+    h.bytes.assign(bytes, bytes + size);
+    h.entry = ArchiveEntry{};
+    std::snprintf(h.entry.name, sizeof h.entry.name, "%.*s", ARCHIVE_NAME_SIZE - 1, name);
+    h.entry.size = size;
+    heldEntries.push_back(std::move(h));
+}
+
+void ArchiveLetGoEntry(const char* name) {
+    if (!name) return;
+    std::erase_if(heldEntries, [name](const HeldEntry& h) { return ArchiveCompareNames(h.name.c_str(), name) == 0; });
+}
+
 std::int32_t ArchiveEntrySize(const char* name) {
     const Located at = Locate(name);
     return at.entry ? at.entry->size : 0;
@@ -306,6 +336,10 @@ std::int32_t ArchiveRead(const char* name, std::int32_t offset, std::int32_t len
     std::FILE* file = at.file;
     if (entry.size <= offset) return 0;
     if (entry.size - offset < length) length = entry.size - offset;
+    if (at.held) {
+        std::memcpy(destination, at.held->bytes.data() + offset, static_cast<std::size_t>(length));
+        return length;
+    }
     if (std::fseek(file, static_cast<long>(entry.offset) + offset, SEEK_SET) != 0) return -1;
     const std::size_t n = std::fread(destination, 1, static_cast<std::size_t>(length), file);
     if (n == 0 && std::ferror(file)) {

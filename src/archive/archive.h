@@ -14,6 +14,11 @@ const char* ArchiveOpenProblem();
 // and ArchiveClose drop the add-ons.
 std::int32_t ArchiveAddOn(const char* fileName);
 const char* ArchiveAddOnProblem();
+// An entry held in memory over the archives (a zone built and not written, the editor's):
+// its name then reads these bytes, whatever the archives hold, until it is let go.
+// ArchiveOpen and ArchiveClose let every held entry go.
+void ArchiveHoldEntry(const char* name, const std::uint8_t* bytes, std::int32_t size);
+void ArchiveLetGoEntry(const char* name);
 // Closes the archive and its add-ons.
 void ArchiveClose();
 // The entry's size in bytes, or 0 when absent. Lookups ignore case.

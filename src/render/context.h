@@ -81,6 +81,11 @@ struct Probe {
     std::uint16_t kind = 0;  // the frame's result: PROBE_NOTHING, PROBE_WALL or PROBE_OBJECT
     void* entity = nullptr;
     Fixed depth = 0;
+    // What the point shows, noted as the walls' columns are drawn: the first surface met at
+    // the point (PROBE_SURFACE_*), the region it belongs to and, for a wall's part, the wall.
+    std::uint8_t surface = 0;
+    Region* surfaceRegion = nullptr;
+    Wall* surfaceWall = nullptr;
 };
 
 // The figures of the last frame, as the debug screen shows them.
@@ -180,6 +185,16 @@ enum : std::uint16_t {
     PROBE_NOTHING = 0,
     PROBE_WALL = 2,
     PROBE_OBJECT = 4,
+};
+
+enum : std::uint8_t {
+    PROBE_SURFACE_NONE = 0,
+    PROBE_SURFACE_CEILING,
+    PROBE_SURFACE_FLOOR,
+    PROBE_SURFACE_SKY,
+    PROBE_SURFACE_UPPER,
+    PROBE_SURFACE_MIDDLE,
+    PROBE_SURFACE_LOWER,
 };
 
 // The columns added on each side of a view's 4:3 field (a widened view), kept so that the

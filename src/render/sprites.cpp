@@ -102,8 +102,10 @@ void DrawSprite(RenderContext& rc, VDraw* node) {
 
     Probe& probe = rc.probe;
     if (probe.active && probe.column >= node->firstColumn && probe.column < node->endColumn) {
+        // Only where the sprite shows: within its rows and the column's rows still open.
         const Fixed row = IntToFixed(probe.row);
-        if (row >= top && row < bottom) {
+        const ColumnClip& open = clips[probe.column];
+        if (row >= top && row < bottom && probe.row >= open.top && probe.row < open.bottom) {
             probe.active = 0;
             probe.kind = PROBE_OBJECT;
             probe.entity = obj;

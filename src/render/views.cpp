@@ -352,6 +352,9 @@ void RenderAllViews() {
     rc.probe.entity = nullptr;
     rc.probe.kind = PROBE_NOTHING;
     rc.probe.depth = 0;
+    rc.probe.surface = PROBE_SURFACE_NONE;
+    rc.probe.surfaceRegion = nullptr;
+    rc.probe.surfaceWall = nullptr;
 
     // Stamps only ever grow: a frame's stamps start at framesDrawn x 128 unless the
     // previous frame (with more than eight views) already went past that.
@@ -361,6 +364,22 @@ void RenderAllViews() {
         if (view->pixels) RenderView(rc, view);
         rc.renderStamp += 16;
     }
+}
+
+Probe RenderDetachedView(View* view, std::int32_t column, std::int32_t row) {
+    RenderContext& rc = *frameContext;
+    const Probe kept = rc.probe;
+    rc.probe = Probe{};
+    if (column > 0 && row > 0) {
+        rc.probe.x = static_cast<std::int16_t>(column + view->screenX);
+        rc.probe.y = static_cast<std::int16_t>(row + view->screenY);
+    }
+    rc.renderStamp = std::max<Stamp>(rc.renderStamp, frameTime.framesDrawn << 7);
+    RenderView(rc, view);
+    rc.renderStamp += 16;
+    const Probe found = rc.probe;
+    rc.probe = kept;
+    return found;
 }
 
 void SetProbePoint(std::int16_t x, std::int16_t y) {

@@ -35,6 +35,12 @@ void RenderView(RenderContext& rc, View* view);
 void BeginViewFrame(RenderContext& rc);
 void SetProbePoint(std::int16_t x, std::int16_t y);
 std::uint16_t GetProbeResult(void** entityOut, Fixed* depthOut);
+// Draws a view that is none of the zone's (a free camera: the editor's) with the frame's
+// render context, into its own pixels and never onto the screen; its object need not be in
+// the zone's tables, but its region must be. With the probe at the view's pixel (column,
+// row) when both are above 0, and the probe's answer returned; the probe of the zone's
+// views stays as it was.
+Probe RenderDetachedView(View* view, std::int32_t column, std::int32_t row);
 // Whether the last drawing of the player's view visited the region (what the player saw).
 bool PlayerViewVisited(const Region* region);
 // The figures of the last frame drawn (the debug screen's).

@@ -186,6 +186,35 @@ bool ClipColumn(RenderContext& rc, Surface& ceiling, Surface& floor, Region* nea
     return true;
 }
 
+// The probe's point in column k: which part of the column's open rows [top, bottom) it
+// lies in, once the column's rows are known; the first surface met is kept. Two-sided, the
+// rows [u, l) between the parts show the middle picture when there is one, else what lies
+// behind.
+void NoteProbeRows(Probe& probe, std::int32_t k, std::int32_t top, std::int32_t bottom, const ColumnRows& r,
+                   bool twoSided, bool middleShown, const Surface& ceiling, const Surface& floor, Region* nearRegion,
+                   Wall* wall) {
+    if (!probe.active || probe.surface != PROBE_SURFACE_NONE || k != probe.column) return;
+    const std::int32_t y = probe.row;
+    if (y < top || y >= bottom) return;
+    std::uint8_t surface = PROBE_SURFACE_NONE;
+    if (y < r.c)
+        surface = ceiling.edge == EdgeSky ? PROBE_SURFACE_SKY : PROBE_SURFACE_CEILING;
+    else if (y >= r.f)
+        surface = floor.edge == EdgeSky ? PROBE_SURFACE_SKY : PROBE_SURFACE_FLOOR;
+    else if (!twoSided)
+        surface = PROBE_SURFACE_MIDDLE;
+    else if (y < r.u)
+        surface = PROBE_SURFACE_UPPER;
+    else if (y >= r.l)
+        surface = PROBE_SURFACE_LOWER;
+    else if (middleShown)
+        surface = PROBE_SURFACE_MIDDLE;
+    if (surface == PROBE_SURFACE_NONE) return;
+    probe.surface = surface;
+    probe.surfaceRegion = nearRegion;
+    probe.surfaceWall = wall;
+}
+
 // One column to the right. The additions wrap like the 32-bit registers they were
 // made for, whatever the geometry.
 void Step(Fixed& value, Fixed step) { value = FixAdd(value, step); }
@@ -295,6 +324,7 @@ void DrawSolidWall(RenderContext& rc, VDraw* node) {
         }
         ColumnRows r{lines.ceilingY >> 16, lines.floorY >> 16, 0, 0};
         if (ClipColumn<false>(rc, ceiling, floor, nearRegion, cameraZ, k, top, bottom, r)) {
+            NoteProbeRows(probe, k, top, bottom, r, false, false, ceiling, floor, nearRegion, wall);
             if (r.f > r.c) {
                 const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
                 DrawWallPart(rc, wc, picture, r.c, r.f, lines.ceilingY);
@@ -384,6 +414,8 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
             // region or a scale out of range must not take them outside.
             r.u = std::clamp(r.u, top, bottom);
             r.l = std::clamp(r.l, top, bottom);
+            NoteProbeRows(rc.probe, k, top, bottom, r, true, middle.picture != nullptr, ceiling, floor, nearRegion,
+                          wall);
             const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
             if (r.u > r.c) DrawWallPart(rc, wc, upper, r.c, r.u, lines.ceilingY);
             if (r.f > r.l) DrawWallPart(rc, wc, lower, r.l, r.f, lines.lowerY);

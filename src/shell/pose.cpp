@@ -41,14 +41,7 @@ bool MovePlayer(const PlayerPose& p) {
     return true;
 }
 
-bool WarpPlayer(const std::vector<std::int32_t>& n, std::string* error) {
-    PlayerPose pose = CurrentPose();
-    if (!pose.known) {
-        *error = "-warp: the zone has no player";
-        return false;
-    }
-    const Fixed x = IntToFixed(n[0]), y = IntToFixed(n[1]);
-    const Fixed height = n.size() > 3 ? IntToFixed(std::max(n[3], 0)) : 0;
+Region* LowestRegionAt(Fixed x, Fixed y, Fixed height) {
     // The regions whose floor, raised by the height, is in them at (x, y): the lowest wins.
     Region* best = nullptr;
     for (std::int32_t i = 0; i < world.regions.count; ++i) {
@@ -61,6 +54,18 @@ bool WarpPlayer(const std::vector<std::int32_t>& n, std::string* error) {
             if (e.code() != ERR_NOT_FOUND) throw;
         }
     }
+    return best;
+}
+
+bool WarpPlayer(const std::vector<std::int32_t>& n, std::string* error) {
+    PlayerPose pose = CurrentPose();
+    if (!pose.known) {
+        *error = "-warp: the zone has no player";
+        return false;
+    }
+    const Fixed x = IntToFixed(n[0]), y = IntToFixed(n[1]);
+    const Fixed height = n.size() > 3 ? IntToFixed(std::max(n[3], 0)) : 0;
+    Region* best = LowestRegionAt(x, y, height);
     if (!best) {
         *error = "-warp: (" + std::to_string(n[0]) + ", " + std::to_string(n[1]) + ") at height " +
                  std::to_string(n.size() > 3 ? n[3] : 0) + " lies in no region; the player starts at the zone's start";

@@ -18,6 +18,9 @@ struct PlayerPose {
 PlayerPose CurrentPose();
 // Puts the player there when a region holds the place; false (and nothing changed) when none does.
 bool MovePlayer(const PlayerPose& pose);
+// The region at (x, y) whose floor, raised by the height, lies in it: the lowest such
+// (stacked regions), or null.
+Region* LowestRegionAt(Fixed x, Fixed y, Fixed height);
 // -warp's numbers: X Y ANGLE in whole units and degrees, then the height above the floor
 // of the region at (X, Y) (the lowest one whose floor and ceiling hold that height) and
 // the view's pitch (-127 to 128). False with *error when the place is in no region.

@@ -98,26 +98,27 @@ void TickWorld() {
 }
 
 void UpdateViewRays() {
-    for (std::int32_t i = 0; i < world.views.count; ++i) {
-        View* view = world.views.at<View>(i);
-        if (!view->object) continue;
-        const EdgeRays edges = ViewEdgeRays(*view);
-        view->leftRayX = edges.leftX;
-        view->leftRayY = edges.leftY;
-        if (view->width > 0) {
-            // A widened view's rays go on along the same line beyond its 4:3 field.
-            const std::int32_t margin = ViewMargin(*view);
-            const Fixed width = IntToFixed(view->width - 2 * margin);
-            // 64-bit differences: whatever the maths tables hold, nothing overflows.
-            view->rayStepX = FixDivWide(std::int64_t{edges.rightX} - view->leftRayX, width);
-            view->rayStepY = FixDivWide(std::int64_t{edges.rightY} - view->leftRayY, width);
-            if (margin > 0) {
-                view->leftRayX = FixSub(view->leftRayX, FixMul(IntToFixed(margin), view->rayStepX));
-                view->leftRayY = FixSub(view->leftRayY, FixMul(IntToFixed(margin), view->rayStepY));
-            }
+    for (std::int32_t i = 0; i < world.views.count; ++i) UpdateViewRaysOf(world.views.at<View>(i));
+}
+
+void UpdateViewRaysOf(View* view) {
+    if (!view->object) return;
+    const EdgeRays edges = ViewEdgeRays(*view);
+    view->leftRayX = edges.leftX;
+    view->leftRayY = edges.leftY;
+    if (view->width > 0) {
+        // A widened view's rays go on along the same line beyond its 4:3 field.
+        const std::int32_t margin = ViewMargin(*view);
+        const Fixed width = IntToFixed(view->width - 2 * margin);
+        // 64-bit differences: whatever the maths tables hold, nothing overflows.
+        view->rayStepX = FixDivWide(std::int64_t{edges.rightX} - view->leftRayX, width);
+        view->rayStepY = FixDivWide(std::int64_t{edges.rightY} - view->leftRayY, width);
+        if (margin > 0) {
+            view->leftRayX = FixSub(view->leftRayX, FixMul(IntToFixed(margin), view->rayStepX));
+            view->leftRayY = FixSub(view->leftRayY, FixMul(IntToFixed(margin), view->rayStepY));
         }
-        view->eyeZ = Saturate(std::int64_t{view->object->z} + view->eyeHeight);
     }
+    view->eyeZ = Saturate(std::int64_t{view->object->z} + view->eyeHeight);
 }
 
 void DrawFpsBar() {

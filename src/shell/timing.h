@@ -13,6 +13,9 @@ void AdvanceFrame();
 void TickWorld();
 // Each view's edge rays and eye height from its carrying object's pose.
 void UpdateViewRays();
+// The same for one view, of the zone's or not (a free camera's).
+struct View;
+void UpdateViewRaysOf(View* view);
 // The frame's drawing: every view, then the frame counted (framesDrawn and the
 // measurement's frame count).
 void DrawFrame();

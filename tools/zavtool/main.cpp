@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "base/printable.h"
+#include "editapi/view_cmd.h"
 #include "zavtool/commands.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     AddCheckCommand(app);
     AddMapCommand(app);
     AddSoundCommands(app);
+    AddViewCommands(app);
     // Whatever a command printed must have reached its destination (a full device, a
     // closed pipe): otherwise the command failed, whatever it found.
     const auto outputWritten = [] {

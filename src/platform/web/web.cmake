@@ -46,16 +46,38 @@ if(ZAV_ZAVTOOL AND EXISTS ${CMAKE_SOURCE_DIR}/content/palette)
   add_custom_target(zavdat ALL DEPENDS ${CMAKE_BINARY_DIR}/ZAV.DAT)
 endif()
 
-# The zone editor: its page and modules, the guide its behaviour list is read from, and the
-# demo's zone sources it opens.
+# ---- the zone editor's engine (zavedit.js / zavedit.wasm): the same engine with the data
+# tool's zone builder and check compiled in, driven by zav-edit-api.js; zav.wasm stays as
+# it is. An ES module, usable in the page and in a Web Worker.
+find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/cli11)
+file(CREATE_LINK ${CLI11_INCLUDE_DIR}/CLI ${CMAKE_BINARY_DIR}/cli11/CLI SYMBOLIC)
+file(GLOB ZAVEDIT_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/zavtool/*.cpp)
+list(REMOVE_ITEM ZAVEDIT_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/zavtool/main.cpp)
+add_library(zavedittool STATIC ${ZAVEDIT_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/tools/editapi/editapi.cpp
+            ${CMAKE_SOURCE_DIR}/tools/editapi/edit_json.cpp)
+target_include_directories(zavedittool PUBLIC ${CMAKE_SOURCE_DIR}/tools)
+target_include_directories(zavedittool SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/cli11)
+target_link_libraries(zavedittool PUBLIC zavengine)
+add_executable(zavedit ${CMAKE_SOURCE_DIR}/tools/editapi/edit_exports.cpp)
+target_link_libraries(zavedit PRIVATE zavedittool)
+set(ZAVEDIT_EXPORTS _zed_start,_zed_start_error,_zed_build,_zed_load,_zed_load_error,_zed_draw,_zed_pick,_zed_start_pose,_zed_pause,_zed_resume,_zed_tick,_zed_play,_zed_play_frame,_zed_stop_play,_zed_check,_zed_textures,_zed_thumbnail,_malloc,_free)
+target_link_options(zavedit PRIVATE ${ZAV_WEB_FLAGS}
+  -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createZavEdit
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
+  -sEXPORTED_FUNCTIONS=${ZAVEDIT_EXPORTS} -sEXPORTED_RUNTIME_METHODS=FS,ccall,HEAPU8)
+configure_file(${CMAKE_SOURCE_DIR}/src/platform/web/page/zav-edit-api.js ${CMAKE_BINARY_DIR}/zav-edit-api.js COPYONLY)
+# The demo's zone sources beside the page, for the editor to open (zoneSource).
+file(GLOB ZAV_ZONE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/zones/*.toml)
+foreach(source ${ZAV_ZONE_SOURCES})
+  get_filename_component(name ${source} NAME)
+  configure_file(${source} ${CMAKE_BINARY_DIR}/zones/${name} COPYONLY)
+endforeach()
+
+# The zone editor: its page and modules, the guide its behaviour list is read from.
 file(GLOB ZAV_EDITOR_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page/editor*)
 foreach(file ${ZAV_EDITOR_PAGE})
   get_filename_component(name ${file} NAME)
   configure_file(${file} ${CMAKE_BINARY_DIR}/${name} COPYONLY)
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/docs/level-design.md ${CMAKE_BINARY_DIR}/level-design.md COPYONLY)
-file(GLOB ZAV_ZONE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/zones/*.toml)
-foreach(file ${ZAV_ZONE_SOURCES})
-  get_filename_component(name ${file} NAME)
-  configure_file(${file} ${CMAKE_BINARY_DIR}/zones/${name} COPYONLY)
-endforeach()
