@@ -136,7 +136,8 @@ function rebuild() {
   }
   const result = engine.build(state.zoneName, state.text);
   state.buildProblems = result.ok ? [] : result.problems.map((p) => ({ ...p, level: p.level || 'error' }));
-  if (result.ok) engine.load();
+  // A zone the engine refuses to load leaves the last one in the view, and says why.
+  if (result.ok && !engine.load()) state.buildProblems = [{ line: 0, name: '', message: engine.lastError || 'the engine refuses the zone', level: 'error' }];
   drawView();
   const took = performance.now() - state.editAt;
   if (state.editAt > 0) {
@@ -645,9 +646,15 @@ function regionOfPick(pick) {
   if (name) return z.regions.find((r) => r.name === name) || null;
   return typeof pick.region === 'number' ? z.regions[pick.region] || null : null;
 }
+// The wall a pick names: an outline's by its region and edge, a wall written out by its
+// number (they follow the outlines' walls in the built zone).
 function wallOfPick(pick) {
   const walls = plan.walls();
-  if (typeof pick.wall === 'number') return walls[pick.wall] || null;
+  if (pick.wallRegion) {
+    return walls.find((w) => w.edge && ((w.edge.front === pick.wallRegion && w.edge.frontEdge === pick.wallEdge) ||
+      (w.edge.back === pick.wallRegion && w.edge.backEdge === pick.wallEdge))) || null;
+  }
+  if (typeof pick.wall === 'number' && pick.wall >= 0) return walls[pick.wall] || null;
   return null;
 }
 
@@ -845,7 +852,14 @@ function play() {
     $('view').hidden = true;
     $('game').hidden = false;
     $('play').textContent = 'Back to editing';
-    engine.play(enginePose(), $('game'));
+    if (engine.play(enginePose(), $('game')) === false) {
+      status('No region holds the view\'s position, or the zone has no player: nothing to play from');
+      state.playing = false;
+      $('view').hidden = false;
+      $('game').hidden = true;
+      $('play').textContent = 'Play from here';
+      return;
+    }
     $('game').focus();
     return;
   }
@@ -854,7 +868,7 @@ function play() {
   $('game').hidden = true;
   $('view').hidden = false;
   $('play').textContent = 'Play from here';
-  if (pose) state.pose = { ...pose, z: null };
+  if (pose) state.pose = { x: pose.x, y: pose.y, z: null, angle: pose.angle, pitch: pose.pitch || 0 };
   state.editAt = 0;
   rebuild();
   state.planPending = true;
