@@ -53,7 +53,7 @@ public:
         fs::path exe = fs::path(PlatformExecutableDir()) / "zavtool";
         if (!PlatformExecutableDir().empty() && fs::exists(exe, ec)) {
             Add(std::to_string(fs::file_size(exe, ec)));
-            Add(std::to_string(fs::last_write_time(exe, ec).time_since_epoch().count()));
+            Add(std::to_string(static_cast<long long>(fs::last_write_time(exe, ec).time_since_epoch().count())));
         }
     }
     void Add(const std::string& s) { Add(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }

@@ -1,0 +1,186 @@
+// The editor's engine in the page (zavedit.wasm behind zav-edit-api.js): the demo's zone
+// built from its source in the page and drawn from a pose gives the pixels `zavtool view`
+// draws natively from that pose; picks agree with `zavtool pick`; a bad source gives its
+// line; the check runs in a Web Worker. Prints the page's figures: an edit's build + load +
+// draw, and the check's time, in the page and in the worker.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { existsSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { comparePictures, decodedColours, launch, nativeBuild, serve, sourceDir, webBuild, workDir } from './harness.mjs';
+
+const zavtool = join(nativeBuild, 'zavtool');
+const built = existsSync(join(webBuild, 'zavedit.wasm')) && existsSync(zavtool);
+
+function runZavtool(args, dir) {
+  return new Promise((done) => {
+    execFile(zavtool, args, { cwd: dir, maxBuffer: 1 << 24 }, (error, stdout, stderr) => {
+      done({ status: error ? error.code : 0, stdout, stderr });
+    });
+  });
+}
+
+const HOST = `<!doctype html><meta charset="utf-8"><title>edit api</title>
+<script type="module">
+import { ZavEdit } from './zav-edit-api.js';
+window.ZavEdit = ZavEdit;
+document.title = 'ready';
+</script>`;
+
+const WORKER = `import { ZavEdit } from './zav-edit-api.js';
+let engine = null;
+onmessage = async (event) => {
+  if (!engine) engine = await ZavEdit.create({ archiveUrl: 'ZAV.DAT' });
+  const start = performance.now();
+  const problems = engine.check(event.data.zone, event.data.toml);
+  postMessage({ problems, ms: performance.now() - start });
+};`;
+
+// Poses of the demo's zone: the start, looking up at the dais's statue, and the court.
+const POSES = [
+  { name: 'the start', pose: { x: 256, y: 64, z: null, angle: 90, pitch: 0 }, size: [320, 200] },
+  { name: 'the dais', pose: { x: 200, y: 330, z: null, angle: 175, pitch: 30 }, size: [320, 200] },
+  { name: 'the court, wide, looking up', pose: { x: 400, y: 500, z: 60, angle: 60, pitch: 40 }, size: [640, 300] },
+];
+
+describe('the editor engine in the page', { skip: built ? false : 'no web build with zavedit.wasm (make web)' }, () => {
+  let browser, server, work, page;
+  before(async () => {
+    work = workDir();
+    writeFileSync(join(work.dir, 'edit-host.html'), HOST);
+    writeFileSync(join(work.dir, 'check-worker.js'), WORKER);
+    server = await serve(work.dir);
+    browser = await launch();
+    page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(`${server.url}edit-host.html`);
+    await page.waitForFunction(() => document.title === 'ready', { timeout: 30000 });
+    await page.evaluate(async () => {
+      window.engine = await window.ZavEdit.create({ archiveUrl: 'ZAV.DAT' });
+      window.source = await window.engine.zoneSource('ZAV');
+    });
+    assert.deepEqual(errors, []);
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    work?.remove();
+  });
+
+  test('the demo zone built in the page draws as zavtool view draws it', async () => {
+    const result = await page.evaluate(() => {
+      const b = window.engine.build('ZAV', window.source);
+      return { ok: b.ok, problems: b.problems, loaded: window.engine.load() };
+    });
+    assert.equal(result.ok, true, JSON.stringify(result.problems));
+    assert.equal(result.loaded, true);
+    for (const [i, { name, pose, size }] of POSES.entries()) {
+      const file = `view-${i}.png`;
+      const z = pose.z === null ? '' : String(pose.z);
+      const native = await runZavtool(['view', join(sourceDir, 'content/zones/zav.toml'), '--archive',
+        join(nativeBuild, 'ZAV.DAT'), '--pose', `${pose.x},${pose.y},${z},${pose.angle},${pose.pitch}`,
+        '--size', `${size[0]}x${size[1]}`, '-o', join(work.dir, file)], work.dir);
+      assert.equal(native.status, 0, native.stderr);
+      const drawn = await page.evaluate((p, w, h) => {
+        const image = window.engine.draw(p, w, h);
+        let binary = '';
+        for (let j = 0; j < image.data.length; j += 0x8000) {
+          binary += String.fromCharCode.apply(null, image.data.subarray(j, j + 0x8000));
+        }
+        return { width: image.width, height: image.height, rgba: btoa(binary) };
+      }, pose, size[0], size[1]);
+      const expected = await decodedColours(page, file);
+      const compared = comparePictures(drawn, expected);
+      assert.ok(compared.sameSize, name);
+      assert.equal(compared.differing, 0, `${name}: pixels that differ`);
+      assert.ok(compared.colours > 16, `${name}: a view with something in it`);
+    }
+  });
+
+  test('picks in the page are zavtool pick\'s', async () => {
+    const cases = [[POSES[0], 160, 190], [POSES[0], 160, 5], [POSES[1], 155, 15], [POSES[1], 160, 100]];
+    for (const [{ pose, size }, px, py] of cases) {
+      const z = pose.z === null ? '' : String(pose.z);
+      const native = await runZavtool(['pick', join(sourceDir, 'content/zones/zav.toml'), '--archive',
+        join(nativeBuild, 'ZAV.DAT'), '--pose', `${pose.x},${pose.y},${z},${pose.angle},${pose.pitch}`,
+        '--size', `${size[0]}x${size[1]}`, '--at', `${px},${py}`], work.dir);
+      assert.equal(native.status, 0, native.stderr);
+      const picked = await page.evaluate((p, w, h, x, y) => window.engine.pick(p, w, h, x, y), pose, size[0], size[1], px, py);
+      assert.deepEqual(picked, JSON.parse(native.stdout));
+    }
+  });
+
+  test('a bad source gives its line and the loaded zone stays', async () => {
+    const result = await page.evaluate(() => {
+      const e = window.engine;
+      const pose = { x: 256, y: 64, z: null, angle: 90, pitch: 0 };
+      const before = e.draw(pose, 320, 200).data.join(',');
+      const at = window.source.indexOf('playerView = "eyes"');
+      const line = window.source.slice(0, at).split('\n').length;
+      const bad = `${window.source.slice(0, at)}playerView = "nose"${window.source.slice(at + 19)}`;
+      const b = e.build('ZAV', bad);
+      return { ok: b.ok, problems: b.problems, line, same: e.draw(pose, 320, 200).data.join(',') === before };
+    });
+    assert.equal(result.ok, false);
+    assert.equal(result.problems[0].line, result.line);
+    assert.match(result.problems[0].message, /nose/);
+    assert.equal(result.same, true);
+  });
+
+  test('figures: an edit reaching the view, and the check in the page and in a worker', async () => {
+    const figures = await page.evaluate(async () => {
+      const e = window.engine;
+      const pose = { x: 256, y: 64, z: null, angle: 90, pitch: 0 };
+      const hall = window.source.indexOf('name = "hall"');
+      const floor = window.source.indexOf('floorHeight = 0', hall);
+      const edits = [];
+      for (let i = 0; i < 20; ++i) {
+        // The hall's floor a unit higher each time: a new zone each pass.
+        const edited = `${window.source.slice(0, floor)}floorHeight = ${i}${window.source.slice(floor + 15)}`;
+        const start = performance.now();
+        const b = e.build('ZAV', edited);
+        const loaded = b.ok && e.load();
+        e.draw(pose, 640, 400);
+        edits.push({ ms: performance.now() - start, build: b.ms, ok: loaded });
+      }
+      const checks = [];
+      for (let i = 0; i < 5; ++i) {
+        const start = performance.now();
+        e.check('ZAV', window.source);
+        checks.push(performance.now() - start);
+      }
+      const worker = new Worker('check-worker.js', { type: 'module' });
+      const ask = () => new Promise((done) => {
+        worker.onmessage = (event) => done(event.data);
+        worker.postMessage({ zone: 'ZAV', toml: window.source });
+      });
+      const firstStart = performance.now();
+      const first = await ask();
+      const firstMs = performance.now() - firstStart;
+      const again = [];
+      for (let i = 0; i < 5; ++i) {
+        const start = performance.now();
+        await ask();
+        again.push(performance.now() - start);
+      }
+      worker.terminate();
+      const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+      return {
+        allLoaded: edits.every((x) => x.ok),
+        editMedian: median(edits.map((x) => x.ms)), editMax: Math.max(...edits.map((x) => x.ms)),
+        buildMedian: median(edits.map((x) => x.build)),
+        checkMedian: median(checks), workerFirst: firstMs, workerCheck: first.ms, workerRound: median(again),
+        workerProblems: first.problems.filter((p) => p.level === 'error').length,
+      };
+    });
+    assert.equal(figures.allLoaded, true);
+    assert.equal(figures.workerProblems, 0);
+    const f = (v) => v.toFixed(1);
+    console.log(`edit figures: build+load+draw 640x400 median ${f(figures.editMedian)} ms (max ${f(figures.editMax)}), ` +
+      `of it the build ${f(figures.buildMedian)} ms; check ${f(figures.checkMedian)} ms in the page, ` +
+      `${f(figures.workerCheck)} ms in a worker (${f(figures.workerRound)} ms a round trip, ` +
+      `${f(figures.workerFirst)} ms the first with the worker's start)`);
+  });
+});
