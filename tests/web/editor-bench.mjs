@@ -24,12 +24,19 @@ try {
     await sleep(16);
   }
   await page.mouse.up();
+  // The height edits start from the zone as it was, so that each check sees a zone that
+  // builds (a dragged corner may leave one that does not, whose check ends at the build).
+  await page.evaluate(() => window.zavEditor.undo());
+  await sleep(1000);
+  await page.evaluate(() => window.zavEditor.resetStats());
   for (let i = 0; i < 10; ++i) {
     await page.evaluate((h) => window.zavEditor.editKey('region', 'hall', 'ceilingHeight', h), 192 + 8 * (i % 2));
     await sleep(300);
   }
   await page.waitForFunction(() => window.zavEditor.checked(), { timeout: 10000 });
   const s = await page.evaluate(() => window.zavEditor.stats());
+  const problems = await page.evaluate(() => window.zavEditor.problems().filter((p) => p.level !== 'warning').length);
+  if (problems > 0) throw new Error(`the edited zone has ${problems} problem(s): its checks are no measure`);
   const median = (l) => [...l].sort((a, b) => a - b)[Math.floor(l.length / 2)] || 0;
   const max = (l) => (l.length ? Math.max(...l) : 0);
   const real = await page.evaluate(() => window.zavEditor.engineReal());
@@ -37,7 +44,7 @@ try {
   const note = real ? '' : ' (no editing engine in this build)';
   console.log(`editor, edit to view\t${median(s.editToView).toFixed(1)} ms\tfrom an edit on the plan to the engine's view of the rebuilt zone, median of ${s.editToView.length} edits (longest ${max(s.editToView).toFixed(1)} ms; the build ${median(s.build).toFixed(1)} ms)${note}`);
   console.log(`editor, check in the worker\t${median(s.check).toFixed(0)} ms\tthe zone's checks in the page's worker; results ${median(s.checkReply).toFixed(0)} ms after the edit (longest ${max(s.checkReply).toFixed(0)} ms)${note}`);
-  console.log(`editor, plan while dragging\t${s.longestDragFrame.toFixed(1)} ms\tthe longest frame of ${s.dragFrames.length} while a corner is dragged (median ${median(s.dragFrames).toFixed(1)} ms)${note}`);
+  console.log(`editor, plan while dragging\t${s.longestDragFrame.toFixed(1)} ms\tthe longest frame of ${s.dragFrames.length} while a corner is dragged (median ${median(s.dragFrames).toFixed(1)} ms; the editor's own work in a frame ${median(s.dragWork).toFixed(1)} ms median, ${max(s.dragWork).toFixed(1)} ms longest)${note}`);
 } finally {
   await browser.close();
   await server.close();

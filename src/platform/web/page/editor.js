@@ -19,7 +19,7 @@ const state = {
   pose: { x: 0, y: 0, z: null, angle: 90, pitch: 0 }, buildProblems: [], checkProblems: [], texture: null,
   editAt: 0, buildPending: false, viewPending: false, planPending: true, drag: null, linking: null,
   playing: false, checkSeq: 0, checkSentAt: new Map(),
-  stats: { editToView: [], build: [], check: [], checkReply: [], dragFrames: [], longestDragFrame: 0 },
+  stats: { editToView: [], build: [], check: [], checkReply: [], dragFrames: [], dragWork: [], longestDragFrame: 0 },
 };
 let engine = null;
 let behaviours = [];
@@ -45,7 +45,8 @@ function setText(text, editAt = performance.now()) {
   state.buildPending = true;
   state.planPending = true;
   sendCheck();
-  showPanel();
+  // While a drag goes on the panel waits for its end: a frame has better things to do.
+  if (!state.drag) showPanel();
   $('undo').disabled = state.undo.length === 0;
   $('redo').disabled = state.redo.length === 0;
 }
@@ -137,7 +138,13 @@ function rebuild() {
   const result = engine.build(state.zoneName, state.text);
   state.buildProblems = result.ok ? [] : result.problems.map((p) => ({ ...p, level: p.level || 'error' }));
   // A zone the engine refuses to load leaves the last one in the view, and says why.
-  if (result.ok && !engine.load()) state.buildProblems = [{ line: 0, name: '', message: engine.lastError || 'the engine refuses the zone', level: 'error' }];
+  const loaded = result.ok && engine.load();
+  if (loaded && !state.texturesShown) {
+    state.texturesShown = true;
+    showTextures();
+    chooseTexture(state.texture);
+  }
+  if (result.ok && !loaded) state.buildProblems = [{ line: 0, name: '', message: engine.lastError || 'the engine refuses the zone', level: 'error' }];
   drawView();
   const took = performance.now() - state.editAt;
   if (state.editAt > 0) {
@@ -249,6 +256,9 @@ function allProblems() {
 
 function showProblems() {
   const list = allProblems();
+  const key = JSON.stringify(list);
+  if (key === state.problemsShown) return;
+  state.problemsShown = key;
   state.problems = list;
   $('problem-count').textContent = list.length ? `(${list.length})` : '(none)';
   const ul = $('problems');
@@ -555,6 +565,7 @@ function planEvents() {
     if (!d) return;
     applyDrag();
     state.drag = null;
+    showPanel();
     if (state.text !== d.baseText) {
       state.undo.push({ text: d.baseText, label: 'drag' });
       state.redo = [];
@@ -749,9 +760,27 @@ function paint(pick) {
 
 // ---- textures ----
 
+// The names the browser offers: the archive's textures, and the pictures that the demo's
+// zones and the open zone use as still textures (the engine lists only the archive's
+// texture entries).
+const pictureNames = new Set();
+function notePictures(zone) {
+  for (const t of zone?.doc.tables || []) {
+    for (const [key, e] of t.keys) {
+      if (/texture$/i.test(key) && e.value.type === 'string' && e.value.value !== 'NO_NAME') pictureNames.add(e.value.value.toUpperCase());
+    }
+  }
+}
+
+// Thumbnails come in the zone's palette: the browser is filled once a zone has loaded.
 function showTextures() {
   const box = $('textures');
+  box.replaceChildren();
   const list = engine ? engine.textures() : [];
+  const known = new Set(list.map((t) => t.name));
+  for (const name of [...pictureNames].sort()) if (!known.has(name)) list.push({ name, width: 0, height: 0 });
+  list.sort((a, b) => a.name.localeCompare(b.name));
+  $('texture-names')?.remove();
   const names = document.createElement('datalist');
   names.id = 'texture-names';
   for (const t of list) {
@@ -768,13 +797,12 @@ function showTextures() {
   for (const t of list) {
     const fig = document.createElement('figure');
     fig.dataset.name = t.name;
-    fig.title = `${t.name} ${t.width} x ${t.height}`;
+    fig.title = t.width ? `${t.name}: a texture, ${t.width} x ${t.height}` : `${t.name}: a picture`;
     const c = document.createElement('canvas');
     c.width = 48;
     c.height = 48;
-    try {
-      c.getContext('2d').putImageData(engine.thumbnail(t.name, 48), 0, 0);
-    } catch (error) { /* a texture without a picture shows empty */ }
+    const thumbnail = engine.thumbnail(t.name, 48);
+    if (thumbnail) c.getContext('2d').putImageData(thumbnail, 0, 0);
     const cap = document.createElement('figcaption');
     cap.textContent = t.name;
     fig.append(c, cap);
@@ -807,6 +835,9 @@ function open(name, fileName, text) {
   state.drawing = [];
   setText(text, 0);
   const z = state.zone;
+  const before = pictureNames.size;
+  notePictures(z);
+  if (pictureNames.size !== before && state.texturesShown) showTextures();
   const carrier = z?.views.find((v) => v.name === (z.header?.keys.get('playerView')?.value.value)) || z?.views[0];
   const player = z?.objects.find((o) => o.name === carrier?.object) || z?.objects.find((o) => o.handler === 'OPLAY');
   state.pose = player?.position ? { x: player.position.x, y: player.position.y, z: null, angle: player.angle, pitch: 0 } : { x: 0, y: 0, z: null, angle: 0, pitch: 0 };
@@ -893,6 +924,7 @@ function frame(now) {
     state.planPending = false;
     plan.draw({ grid: Number($('grid').value), selection: state.selection, drawing: state.drawing, cursor: state.cursor, pose: state.pose, problems: state.problems });
   }
+  if (state.drag) record(state.stats.dragWork, performance.now() - now);
   requestAnimationFrame(frame);
 }
 
@@ -950,7 +982,11 @@ async function main() {
   status('Starting the engine…');
   [engine, behaviours] = await Promise.all([startEngine({ archiveUrl: 'ZAV.DAT' }), loadBehaviours()]);
   startWorker();
-  showTextures();
+  for (const demo of ['ZAV', 'DOOR3']) {
+    try {
+      notePictures(readZone(await demoSource(demo)));
+    } catch (error) { /* a demo zone not shipped */ }
+  }
   const query = new URLSearchParams(location.search);
   const name = (query.get('zone') || 'ZAV').toUpperCase();
   $('zone').value = name;
@@ -981,6 +1017,10 @@ window.zavEditor = {
   },
   viewPixels: () => Array.from(view.getImageData(0, 0, VIEW_W, VIEW_H).data),
   stats: () => JSON.parse(JSON.stringify(state.stats)),
+  // Forgets the figures but the drag's (for measuring one kind of edit alone).
+  resetStats: () => {
+    for (const k of ['editToView', 'build', 'check', 'checkReply']) state.stats[k] = [];
+  },
   problems: () => state.problems.map(({ line, name, message, level, at }) => ({ line, name, message, level, at })),
   checked: () => state.checkedSeq === state.checkSeq,
   selection: () => state.selectionDesc,
