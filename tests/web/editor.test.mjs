@@ -209,8 +209,27 @@ describe('the zone editor', { skip: built ? false : 'no web build (make web)' },
     assert.ok(stats.dragFrames.length > 10);
     console.log(`editor figures: edit to view median ${median(stats.editToView).toFixed(1)} ms, longest ${Math.max(...stats.editToView).toFixed(1)} ms;`,
       `check in the worker ${median(stats.check).toFixed(0)} ms, results ${Math.max(...stats.checkReply).toFixed(0)} ms after the edit at most;`,
-      `longest plan frame while dragging ${stats.longestDragFrame.toFixed(1)} ms`);
+      `longest plan frame while dragging ${stats.longestDragFrame.toFixed(1)} ms; the slowest edit: ${JSON.stringify(stats.slowest)}`);
     await page.evaluate(() => window.zavEditor.undo());
+  });
+
+  test('a problem of the check is shown at its element within 2 s of the edit', async (t) => {
+    if (!(await engineReal())) return t.skip('no editing engine in this build');
+    await openDemo('ZAV');
+    await page.waitForFunction(() => window.zavEditor.checked(), { timeout: 10000 });
+    assert.deepEqual(await page.evaluate(() => window.zavEditor.problems()), []);
+    // A ceiling door without a tag: nothing could ever open it.
+    const edited = Date.now();
+    await page.evaluate(() => window.zavEditor.editKey('region', 'niche', 'handler', 'RTCDOR1'));
+    await page.waitForFunction(() => window.zavEditor.checked() && window.zavEditor.problems().length > 0, { timeout: 2000 });
+    const took = Date.now() - edited;
+    const problems = await page.evaluate(() => window.zavEditor.problems());
+    const niche = problems.find((p) => /niche/.test(`${p.name} ${p.message}`));
+    assert.ok(niche, JSON.stringify(problems));
+    assert.ok(niche.at && Math.abs(niche.at.x - 192) <= 32 && Math.abs(niche.at.y + 12) <= 16, `drawn at the niche: ${JSON.stringify(niche.at)}`);
+    assert.ok(took < 2000, `${took} ms`);
+    await page.evaluate(() => window.zavEditor.undo());
+    await page.waitForFunction(() => window.zavEditor.checked() && window.zavEditor.problems().length === 0, { timeout: 2000 });
   });
 
   test('a tag linked by picking', async () => {

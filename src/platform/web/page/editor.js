@@ -56,6 +56,7 @@ function edit(text, label) {
   if (text === state.text) return;
   state.undo.push({ text: state.text, label });
   state.redo = [];
+  state.lastLabel = label;
   setText(text);
   status(label);
 }
@@ -64,6 +65,7 @@ function undo() {
   const step = state.undo.pop();
   if (!step) return;
   state.redo.push({ text: state.text, label: step.label });
+  state.lastLabel = `undo ${step.label}`;
   setText(step.text);
   status(`Undone: ${step.label}`);
 }
@@ -71,6 +73,7 @@ function redo() {
   const step = state.redo.pop();
   if (!step) return;
   state.undo.push({ text: state.text, label: step.label });
+  state.lastLabel = `redo ${step.label}`;
   setText(step.text);
   status(`Redone: ${step.label}`);
 }
@@ -149,6 +152,7 @@ function rebuild() {
   const took = performance.now() - state.editAt;
   if (state.editAt > 0) {
     record(state.stats.editToView, took);
+    if (!state.stats.slowest || took > state.stats.slowest.ms) state.stats.slowest = { ms: took, label: state.lastLabel, build: result.ms };
     record(state.stats.build, result.ms || 0);
   }
   showProblems();
@@ -607,6 +611,7 @@ function applyDrag() {
     if (h.kind === 'point') {
       state.selectionDesc = { kind: 'point', key: h.key.startsWith('xy:') ? `xy:${h.x + dx},${h.y + dy}` : h.key, x: h.x + dx, y: h.y + dy };
     }
+    state.lastLabel = 'drag';
     setText(text, time);
   }
 }
@@ -991,6 +996,10 @@ async function main() {
   const name = (query.get('zone') || 'ZAV').toUpperCase();
   $('zone').value = name;
   open(name, `${name.toLowerCase()}.toml`, await demoSource(name));
+  rebuild();
+  // The first builds run the engine's code before the browser has compiled it fully: a few
+  // builds now, before any edit, let the first edit reach the view as fast as the others.
+  if (engine.real) for (let i = 0; i < 4; ++i) engine.build(state.zoneName, state.text);
   requestAnimationFrame(frame);
   window.zavEditor.ready = true;
 }
