@@ -21,7 +21,7 @@ try {
     await page.mouse.click(s.x, s.y);
     await sleep(40);
   };
-  await page.evaluate(() => window.zavEditor.centre(-16, 96, 1.6));
+  await page.evaluate(() => window.zavEditor.centre(90, 120, 1.1));
   await page.click('input[name=tool][value=draw]');
   for (const [x, y] of [[0, 32], [-128, 32], [-128, 96], [0, 96], [0, 32]]) await click(x, y);
   for (const [x, y] of [[-96, 48], [-32, 48], [-32, 80], [-96, 80], [-96, 48]]) await click(x, y);
