@@ -42,6 +42,17 @@ inline ScratchArchive& FuzzBackdrop() {
     return *archive;
 }
 
+// The backdrop's entries of one kind (ending in ".PIC"), or a new one of that kind where it
+// has none: the entries a loader target's input replaces. The first is the one it loads.
+inline std::vector<std::string> EntriesOfKind(const std::string& ending) {
+    std::vector<std::string> names = FuzzBackdrop().NamesEnding(ending.c_str());
+    if (names.empty()) names.push_back("FUZZ" + ending);
+    return names;
+}
+
+// An entry's name without its ending, as the engine looks it up ("WALL.PIC": "WALL").
+inline std::string WithoutEnding(const std::string& entry) { return entry.substr(0, entry.rfind('.')); }
+
 // One input's run of the engine: the archive holds the entries named with the input's bytes.
 // A fresh session starts the engine for its input and shuts it down afterwards. A lasting
 // session leaves the engine up when its input ended without a fatal error, so that the next

@@ -14,13 +14,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> n = FuzzBackdrop().NamesEnding(".TEX");
-        if (n.empty()) n.push_back("FUZZ.TEX");
-        return n;
-    }();
+    static const std::vector<std::string> names = EntriesOfKind(".TEX");
     EngineSession session(names, data, size);
-    const std::string name = names.front().substr(0, names.front().size() - 4);
+    const std::string name = WithoutEnding(names.front());
     const bool bound = session.Survives([&] {
         TextureRef ref{};
         BindTextureRef(&ref, name.c_str());

@@ -14,6 +14,7 @@
 #include "platform/keynames.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/module.h"
+#include "platform/testpad.h"
 #include "platform/video.h"
 
 namespace {
@@ -103,4 +104,14 @@ std::int64_t DeliveredAudioFrames() { return loaded.module ? loaded.module->deli
 
 void CloseAudioDevice() {
     if (loaded.module) loaded.module->closeAudio();
+}
+
+bool PlugTestPad(bool plugged) { return loaded.module && loaded.module->plugTestPad(plugged); }
+
+bool MoveTestPad(std::uint8_t axis, std::int16_t value) {
+    return loaded.module && loaded.module->moveTestPad(axis, value);
+}
+
+bool PressTestPad(std::uint8_t button, bool down) {
+    return loaded.module && loaded.module->pressTestPad(button, down);
 }

@@ -86,6 +86,7 @@ void PollAutomapKeys() {
 
 bool AutomapShown() { return automap.shown; }
 void ShowAutomap(bool shown) { automap.shown = shown; }
+void ResetAutomap() { automap = Automap{}; }
 std::int32_t AutomapZoom() { return automap.zoom; }
 
 void NoteSeenRegions() {

@@ -17,6 +17,8 @@
 void PollAutomapKeys();
 bool AutomapShown();
 void ShowAutomap(bool shown);
+// Hidden, at the first zoom, nothing seen: as a run starts, whatever a run before it left.
+void ResetAutomap();
 // Adds the regions the player's view visited in the frame just drawn to those seen.
 void NoteSeenRegions();
 bool RegionSeen(const Region* region);

@@ -13,6 +13,7 @@
 #include "platform/video.h"
 #include "render/fill.h"
 #include "render/views.h"
+#include "shell/automap.h"
 #include "shell/controls.h"
 #include "shell/debugscreen.h"
 #include "shell/gameline.h"
@@ -104,7 +105,7 @@ void FinishStart(const EngineStart& start) {
     StartTickClock(TickStart{VirtualTimeInUse(), VirtualFramesPerSecond(), start.settings.maxFps, PlayingRecording(),
                              PlayedRunStartsByClock()});
     LoadZone(start.zone.c_str());
-    StartGameClock();
+    StartGame();
     StartFrameTiming();
     session.startHundredths = PlatformClockHundredths();
     session.stage = STAGE_RUNNING;
@@ -163,6 +164,13 @@ bool RunTicks(const FrameHooks& hooks) {
         TickInputSpent();
         TickDone();
         if (ticks) GameClockTick();
+        // An exit's request: the finish ends the game here; a zone carries the counts on.
+        if (world.zoneRequest == FINISH_REQUEST) {
+            FinishGame();
+            world.zoneRequest = 0;
+        } else if (NumberedZoneEntry(world.zoneRequest)) {
+            CarryZoneTally();
+        }
         ActOnZoneRequest();
         --session.ticksLeft;
         if (tickClock.restarts != restarts) session.ticksLeft = 0;
@@ -253,6 +261,9 @@ void EngineScope::Start(EngineParts parts) {
         } else if (p.mathTables == MathTables::GENERATED) {
             GenerateMathTables(sineTable, cosineTable, atanTable);
         }
+        // The clock ticks once per frame until the run's start chooses: a run before this
+        // one in the process may have left it ticking by the clock.
+        tickClock = TickClock{};
         SetFrameRate(12 * FIX_ONE);
         frameTime.framesDrawn = 0;
         rateMeasure.timingActive = 0;
@@ -302,6 +313,7 @@ bool EndFrames() {
 
 void StartPlatformAndEngine(const EngineStart& start) {
     DropOverlay();
+    ResetAutomap();
     session = Session{};
     if (start.pauseMillis > 0) {
         if (!start.hostCanWait) {

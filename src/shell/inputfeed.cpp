@@ -23,6 +23,9 @@ struct Feed {
     std::string recordWork;           // the file being written, renamed at the end
     RecordedFrame current;            // the frame being recorded
     std::deque<InputEvent> heldOver;  // live events for the next poll
+    std::vector<RecordedSave> playSaves;  // what the played frame saved and loaded after it
+    std::int64_t playSavesFrame = -2;
+    std::size_t lastLoadIndex = 0;    // one past the last played frame that loads (0: none)
     std::int32_t playSteps = -1;      // the played frame's ticks (-1: not of the second form)
     std::int32_t playFraction = 0;
     bool playFixed = false;
@@ -145,8 +148,15 @@ bool StartInputFeed(const FeedSetup& setup, std::string* error) {
         const auto& frames = setup.recording.frames;
         if (!frames.empty() && frames[0].frame < 0) {
             FeedTicks(frames[0].ticks);
+            if (!frames[0].saves.empty()) {
+                feed.playSaves = frames[0].saves;
+                feed.playSavesFrame = -1;
+            }
             feed.playIndex = 1;
         }
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            for (const RecordedSave& save : frames[i].saves)
+                if (save.load) feed.lastLoadIndex = i + 1;
     }
     StartRecordedFrame(-1);
     feed.started = true;
@@ -193,6 +203,10 @@ void BeginFrameInput(std::int64_t frame) {
                 feed.playFixed = f.fixedTicks;
                 for (const InputEvent& e : f.events) Apply(e, log);
                 feed.playWaits.assign(f.waits.begin(), f.waits.end());
+                if (!f.saves.empty()) {
+                    feed.playSaves = f.saves;
+                    feed.playSavesFrame = f.frame;
+                }
                 FeedTicks(f.ticks);
             } else {
                 feed.playSteps = feed.setup.recording.form >= 2 ? 0 : -1;
@@ -254,6 +268,17 @@ bool PlayedFrameSteps(std::int32_t* ticks, std::int32_t* fraction, bool* fixedTi
     return true;
 }
 
+void RecordSave(bool load, const std::vector<std::uint8_t>& bytes) {
+    if (!feed.started || !feed.record) return;
+    feed.current.saves.push_back(RecordedSave{load, load ? bytes : std::vector<std::uint8_t>{}});
+}
+
+std::vector<RecordedSave> TakePlayedSaves(std::int64_t frame) {
+    if (!PlayingRecording() || feed.playSavesFrame != frame) return {};
+    feed.playSavesFrame = -2;
+    return std::move(feed.playSaves);
+}
+
 bool FeedAskedToEnd() { return feed.started && feed.endAsked; }
 
 bool PlayingRecording() { return feed.started && feed.setup.source == FEED_PLAYBACK; }
@@ -274,6 +299,8 @@ void RecordFrameSteps(std::int32_t ticks, std::int32_t fraction, bool fixedTicks
 bool InputFeedEnded(std::int64_t frame) {
     if (feed.setup.source != FEED_PLAYBACK) return false;
     const Recording& r = feed.setup.recording;
+    // A load still to come may take the run back to earlier frames.
+    if (feed.playIndex < feed.lastLoadIndex || feed.playSavesFrame != -2) return false;
     if (r.endFrame >= 0) return frame >= r.endFrame;
     return r.frames.empty() || frame > r.frames.back().frame;
 }

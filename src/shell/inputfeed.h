@@ -38,6 +38,11 @@ bool PlayingRecording();
 bool PlayedRunStartsByClock();
 // What the current frame ran, for the recording being written.
 void RecordFrameSteps(std::int32_t ticks, std::int32_t fraction, bool fixedTicks);
+// A save or a load made between two passes, for the recording being written (a load
+// with the bytes it read).
+void RecordSave(bool load, const std::vector<std::uint8_t>& bytes);
+// The saves and loads the recording being played made after the frame `frame`, once.
+std::vector<RecordedSave> TakePlayedSaves(std::int64_t frame);
 // True once the feed has pressed Esc itself (the frame count of -frames is drawn, or
 // Ctrl+C): the run ends even while the menu or the pause holds the world.
 bool FeedAskedToEnd();

@@ -1,8 +1,12 @@
 // Drawing between two ticks.
 #include "shell/interpolation.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/wrap.h"
@@ -16,31 +20,61 @@ namespace {
 // Farther than this in one tick is a jump, not a motion (Fixed world units).
 constexpr std::int64_t JUMP = std::int64_t{256} << 16;
 
-// Each pose begins with the record it is of.
-struct PointPose {
-    Point* record;
-    Fixed x, y;
+// One field a frame draws between two ticks: a length (a position or a height) or an angle,
+// which turns the short way round. A record one of whose `jumps` lengths moved JUMP or more
+// in the tick is drawn where it is.
+template <typename R>
+struct Field {
+    Fixed R::*length = nullptr;
+    Angle R::*angle = nullptr;
+    bool jumps = false;
 };
-struct ObjectPose {
-    Object* record;
-    const Point* position;
-    Fixed z;
-    Angle angle;
+
+template <typename R>
+constexpr Field<R> Moves(Fixed R::*position) {
+    return {position, nullptr, true};
+}
+template <typename R>
+constexpr Field<R> Rises(Fixed R::*height) {
+    return {height, nullptr, false};
+}
+template <typename R>
+constexpr Field<R> Turns(Angle R::*angle) {
+    return {nullptr, angle, false};
+}
+
+constexpr std::size_t MOST_FIELDS = 2;
+
+// What is drawn between ticks of one kind of record: its table, its fields, and what must be
+// the same at both ticks for the record to be drawn between (an object's point: an object
+// given another point has been put somewhere, not moved).
+template <typename R>
+struct Kind {
+    EntityTable World::*table;
+    std::array<Field<R>, MOST_FIELDS> fields;
+    const void* (*anchor)(const R&) = nullptr;
 };
-struct RegionPose {
-    Region* record;
-    Fixed floor, ceiling;
+
+constexpr std::tuple KINDS{
+    Kind<Point>{&World::points, {Moves(&Point::x), Moves(&Point::y)}},
+    Kind<Object>{&World::objects,
+                 {Moves(&Object::z), Turns(&Object::angle)},
+                 [](const Object& o) -> const void* { return o.position; }},
+    Kind<Region>{&World::regions, {Rises(&Region::floorHeight), Rises(&Region::ceilingHeight)}},
+    Kind<View>{&World::views, {Turns(&View::angleOffset)}},
 };
-struct ViewPose {
-    View* record;
-    Angle angleOffset;
+constexpr std::size_t KIND_COUNT = std::tuple_size_v<decltype(KINDS)>;
+
+// One record's pose: the record it is of, its anchor and its fields' values in the order
+// of its kind's table.
+struct Pose {
+    void* record;
+    const void* anchor;
+    std::array<std::int32_t, MOST_FIELDS> value;
 };
 
 struct Poses {
-    std::vector<PointPose> points;
-    std::vector<ObjectPose> objects;
-    std::vector<RegionPose> regions;
-    std::vector<ViewPose> views;
+    std::array<std::vector<Pose>, KIND_COUNT> kinds;
     bool valid = false;
     std::int64_t clockRestarts = 0;  // poses kept before a restart of the clock are stale
 };
@@ -49,27 +83,44 @@ Poses before;  // the poses the last tick started from
 Poses exact;   // the world's own while a frame is drawn between ticks
 bool applied = false;
 
+// Calls each(kind, kind's index) for the four kinds in turn.
+template <typename Each, std::size_t... K>
+void ForEachKind(Each&& each, std::index_sequence<K...>) {
+    (each(std::get<K>(KINDS), K), ...);
+}
+template <typename Each>
+void ForEachKind(Each&& each) {
+    ForEachKind(each, std::make_index_sequence<KIND_COUNT>{});
+}
+
+template <typename R>
+std::int32_t Read(const R& r, const Field<R>& f) {
+    if (f.length) return r.*f.length;
+    if (f.angle) return r.*f.angle;
+    return 0;
+}
+
+template <typename R>
+void Write(R& r, const Field<R>& f, std::int32_t value) {
+    if (f.length) r.*f.length = value;
+    if (f.angle) r.*f.angle = static_cast<Angle>(value);
+}
+
+template <typename R>
+void Capture(const Kind<R>& kind, std::vector<Pose>& list) {
+    const EntityTable& table = world.*kind.table;
+    list.resize(static_cast<std::size_t>(table.count));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        R* r = table.at<R>(static_cast<std::int32_t>(i));
+        Pose& pose = list[i];  // written in place: a pose built aside and copied in costs more
+        pose.record = r;
+        pose.anchor = kind.anchor ? kind.anchor(*r) : nullptr;
+        for (std::size_t f = 0; f < MOST_FIELDS; ++f) pose.value[f] = Read(*r, kind.fields[f]);
+    }
+}
+
 void Capture(Poses& p) {
-    p.points.clear();
-    p.objects.clear();
-    p.regions.clear();
-    p.views.clear();
-    for (std::int32_t i = 0; i < world.points.count; ++i) {
-        Point* pt = world.points.at<Point>(i);
-        p.points.push_back({pt, pt->x, pt->y});
-    }
-    for (std::int32_t i = 0; i < world.objects.count; ++i) {
-        Object* o = world.objects.at<Object>(i);
-        p.objects.push_back({o, o->position, o->z, o->angle});
-    }
-    for (std::int32_t i = 0; i < world.regions.count; ++i) {
-        Region* r = world.regions.at<Region>(i);
-        p.regions.push_back({r, r->floorHeight, r->ceilingHeight});
-    }
-    for (std::int32_t i = 0; i < world.views.count; ++i) {
-        View* v = world.views.at<View>(i);
-        p.views.push_back({v, v->angleOffset});
-    }
+    ForEachKind([&](const auto& kind, std::size_t k) { Capture(kind, p.kinds[k]); });
     p.valid = true;
     p.clockRestarts = tickClock.restarts;
 }
@@ -78,7 +129,6 @@ using Index = std::unordered_map<const void*, std::size_t>;
 
 // The pose of `record` in `list`: where the table had it, or else looked up (the lookup is
 // made only once a table's order has changed since the tick began).
-template <typename Pose>
 const Pose* Find(const std::vector<Pose>& list, Index& index, std::size_t at, const void* record) {
     if (at < list.size() && list[at].record == record) return &list[at];
     if (index.empty())
@@ -102,6 +152,39 @@ Angle BetweenAngles(Angle a, Angle b, Fixed fraction) {
     return static_cast<Angle>(a + ((std::int64_t{d} * fraction) >> 16));
 }
 
+template <typename R>
+bool Moved(const Kind<R>& kind, const Pose& was, const Pose& now) {
+    if (was.anchor != now.anchor) return false;
+    for (std::size_t f = 0; f < MOST_FIELDS; ++f)
+        if (kind.fields[f].jumps && !Near(was.value[f], now.value[f])) return false;
+    return true;
+}
+
+template <typename R>
+void DrawBetween(const Kind<R>& kind, const std::vector<Pose>& was, const std::vector<Pose>& now, Fixed fraction) {
+    Index index;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const Pose* from = Find(was, index, i, now[i].record);
+        if (!from || !Moved(kind, *from, now[i])) continue;
+        R& r = *static_cast<R*>(now[i].record);
+        for (std::size_t f = 0; f < MOST_FIELDS; ++f) {
+            const Field<R>& field = kind.fields[f];
+            if (field.length) r.*field.length = Between(from->value[f], now[i].value[f], fraction);
+            if (field.angle)
+                r.*field.angle =
+                    BetweenAngles(static_cast<Angle>(from->value[f]), static_cast<Angle>(now[i].value[f]), fraction);
+        }
+    }
+}
+
+template <typename R>
+void Restore(const Kind<R>& kind, const std::vector<Pose>& list) {
+    for (const Pose& pose : list) {
+        R& r = *static_cast<R*>(pose.record);
+        for (std::size_t f = 0; f < MOST_FIELDS; ++f) Write(r, kind.fields[f], pose.value[f]);
+    }
+}
+
 }  // namespace
 
 void KeepPosesBeforeTick() { Capture(before); }
@@ -113,58 +196,13 @@ void ApplyInterpolation(Fixed fraction) {
     if (!before.valid || before.clockRestarts != tickClock.restarts || fraction <= 0 || fraction >= FIX_ONE) return;
     Capture(exact);
     applied = true;
-    Index pointIndex, objectIndex, regionIndex, viewIndex;
-    for (std::size_t i = 0; i < exact.points.size(); ++i) {
-        const PointPose& now = exact.points[i];
-        const PointPose* was = Find(before.points, pointIndex, i, now.record);
-        if (!was || !Near(was->x, now.x) || !Near(was->y, now.y)) continue;
-        Point* pt = now.record;
-        pt->x = Between(was->x, now.x, fraction);
-        pt->y = Between(was->y, now.y, fraction);
-    }
-    for (std::size_t i = 0; i < exact.objects.size(); ++i) {
-        const ObjectPose& now = exact.objects[i];
-        const ObjectPose* was = Find(before.objects, objectIndex, i, now.record);
-        if (!was || was->position != now.position || !Near(was->z, now.z)) continue;
-        Object* o = now.record;
-        o->z = Between(was->z, now.z, fraction);
-        o->angle = BetweenAngles(was->angle, now.angle, fraction);
-    }
-    for (std::size_t i = 0; i < exact.regions.size(); ++i) {
-        const RegionPose& now = exact.regions[i];
-        const RegionPose* was = Find(before.regions, regionIndex, i, now.record);
-        if (!was) continue;
-        Region* r = now.record;
-        r->floorHeight = Between(was->floor, now.floor, fraction);
-        r->ceilingHeight = Between(was->ceiling, now.ceiling, fraction);
-    }
-    for (std::size_t i = 0; i < exact.views.size(); ++i) {
-        const ViewPose& now = exact.views[i];
-        const ViewPose* was = Find(before.views, viewIndex, i, now.record);
-        if (!was) continue;
-        now.record->angleOffset = BetweenAngles(was->angleOffset, now.angleOffset, fraction);
-    }
+    ForEachKind([&](const auto& kind, std::size_t k) { DrawBetween(kind, before.kinds[k], exact.kinds[k], fraction); });
     UpdateViewRays();
 }
 
 void RestoreTickState() {
     if (!applied) return;
     applied = false;
-    for (const PointPose& p : exact.points) {
-        Point* pt = p.record;
-        pt->x = p.x;
-        pt->y = p.y;
-    }
-    for (const ObjectPose& p : exact.objects) {
-        Object* o = p.record;
-        o->z = p.z;
-        o->angle = p.angle;
-    }
-    for (const RegionPose& p : exact.regions) {
-        Region* r = p.record;
-        r->floorHeight = p.floor;
-        r->ceilingHeight = p.ceiling;
-    }
-    for (const ViewPose& p : exact.views) p.record->angleOffset = p.angleOffset;
+    ForEachKind([&](const auto& kind, std::size_t k) { Restore(kind, exact.kinds[k]); });
     UpdateViewRays();
 }

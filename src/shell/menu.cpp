@@ -10,8 +10,10 @@
 #include "platform/keynames.h"
 #include "platform/video.h"
 #include "shell/controls.h"
+#include "shell/gameline.h"
 #include "shell/overlay.h"
 #include "shell/timing.h"
+#include "world/zone.h"
 
 namespace {
 
@@ -40,6 +42,8 @@ struct Menu {
     std::uint8_t heldAtClose[256] = {};
 } menu;
 
+// The main page opens on Resume, under New game: Enter goes on playing, as it always did.
+constexpr int RESUME_ITEM = 1;
 constexpr std::int32_t TOP = 40;
 constexpr std::int32_t LINE = 10;
 constexpr std::int32_t VISIBLE_LINES = 13;
@@ -63,7 +67,7 @@ void SaveSettings() {
 void Open() {
     menu.open = true;
     menu.page = Page::Main;
-    menu.selected = 0;
+    menu.selected = RESUME_ITEM;
     menu.scroll = 0;
     menu.rebinding = Action::Count;
     menu.message.clear();
@@ -94,7 +98,7 @@ bool KeysHeldAtClose() {
 
 void Show(Page page) {
     menu.page = page;
-    menu.selected = 0;
+    menu.selected = page == Page::Main ? RESUME_ITEM : 0;
     menu.scroll = 0;
     menu.message.clear();
     menu.rebinding = Action::Count;
@@ -120,6 +124,11 @@ std::vector<Item> Items() {
     std::vector<Item> items;
     switch (menu.page) {
         case Page::Main:
+            items.push_back({[] { return std::string("New game"); }, [] {
+                                 Close();
+                                 StartGame();
+                                 SwitchZone(NumberedZoneEntry(1));
+                             }});
             items.push_back({[] { return std::string("Resume"); }, [] { Close(); }});
             items.push_back({[] { return std::string("Settings"); }, [] { Show(Page::Settings); }});
             items.push_back({[] { return std::string("Controls"); }, [] { Show(Page::Controls); }});

@@ -5,7 +5,8 @@
 //
 // The menu is navigated by keys (arrows, Enter, Esc or Backspace to go back), by the mouse
 // (pointing and the left button) and by a gamepad (its pad, A, B). Pages: the main page
-// (Resume, Load, Save, Settings, Controls, Quit), the settings, the controls chart drawn
+// (New game, Resume, Load, Save, Settings, Controls, Quit; it opens on Resume; New game
+// starts the game again in zone 1 at its start, nothing found, the time 0), the settings, the controls chart drawn
 // from the binding table (an action chosen and a key pressed rebinds it; a key bound to
 // another action is shown as a conflict and taken only when pressed again), and the
 // confirmation of Quit.

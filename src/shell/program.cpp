@@ -583,11 +583,19 @@ const std::vector<SaveArchive>& ArchiveHashes() {
 // lines for the frame just drawn. A refused save or load leaves the game as it was.
 void SavesBetweenPasses(std::int64_t pass) {
     std::string error;
+    // A recording being played loads what its run loaded, from the bytes it embeds; its
+    // saves write nothing.
+    for (const RecordedSave& saved : TakePlayedSaves(pass - 1))
+        if (saved.load && !LoadGameBytes(saved.bytes, "the save in the recording", ArchiveHashes(), &error))
+            std::fprintf(stderr, "zav: %s\n", error.c_str());
+    std::vector<std::uint8_t> read;
     if (program.loadPending) {
         program.loadPending = false;
-        if (!LoadGame(program.run.load, ArchiveHashes(), &error)) {
+        if (!LoadGame(program.run.load, ArchiveHashes(), &error, &read)) {
             std::fprintf(stderr, "zav: %s\n", error.c_str());
             controls.quitRequested = 1;
+        } else {
+            RecordSave(true, read);
         }
         return;
     }
@@ -600,9 +608,10 @@ void SavesBetweenPasses(std::int64_t pass) {
         if (line.frame != pass - 1) continue;
         // Each line once: a load back to an earlier frame does not come to it again.
         line.frame = -2;
-        const bool done = line.load ? LoadGame(line.file, ArchiveHashes(), &error)
+        const bool done = line.load ? LoadGame(line.file, ArchiveHashes(), &error, &read)
                                     : SaveGame(line.file, options, ArchiveHashes(), &error);
         if (!done) std::fprintf(stderr, "zav: %s\n", error.c_str());
+        if (done) RecordSave(line.load, read);
         if (line.load && done) break;  // the frame count may have moved
     }
     if (!program.userSaves) return;
@@ -621,11 +630,13 @@ void SavesBetweenPasses(std::int64_t pass) {
     const std::string quick = SlotPath(QUICK_SLOT);
     if (quick.empty() || (!save && !load)) return;
     if (save && !SaveGame(quick, options, ArchiveHashes(), &error)) std::fprintf(stderr, "zav: %s\n", error.c_str());
+    else if (save) RecordSave(false, {});
     if (load) {
         const TimerState timer = SaveTimer();  // the live timer runs on: the save's is another moment's
-        if (!LoadGame(quick, ArchiveHashes(), &error)) {
+        if (!LoadGame(quick, ArchiveHashes(), &error, &read)) {
             std::fprintf(stderr, "zav: %s\n", error.c_str());
         } else {
+            RecordSave(true, read);
             // The window's clocks go on from now, not from when the save was made.
             RestoreTimer(timer);
             RestartTickClock();
@@ -633,6 +644,33 @@ void SavesBetweenPasses(std::int64_t pass) {
             StartFrameTiming();
         }
     }
+}
+
+// The saves a recording being played loads must load here: refused before anything starts
+// when one is damaged or of other archives. A recording that starts from a save goes on
+// at its -fps, -timer and -check, as the recorded run did, unless the command line says otherwise.
+bool CheckPlayedSaves(RunSetup& run) {
+    if (run.feed.source != FEED_PLAYBACK) return true;
+    const char* play = GetOptionString(run.timedemo ? "-timedemo" : "-play");
+    for (const RecordedFrame& frame : run.feed.recording.frames)
+        for (const RecordedSave& saved : frame.saves) {
+            if (!saved.load) continue;
+            Snapshot snapshot;
+            SaveMeta meta;
+            std::vector<SaveArchive> archives;
+            std::string error;
+            if (!DecodeGame(saved.bytes, &snapshot, &meta, &archives, &error) ||
+                !(error = CompareArchives(archives, ArchiveHashes())).empty()) {
+                std::fprintf(stderr, "zav: %s, the save loaded after frame %lld %s\n", play,
+                             static_cast<long long>(frame.frame), error.c_str());
+                return false;
+            }
+            if (frame.frame >= 0) continue;
+            if (!GetOptionString("-fps") && meta.fps > 0) run.virtualFps = meta.fps;
+            if (!GetOptionString("-timer")) program.timerRate = meta.timer;
+            if (!GetOptionString("-check")) program.check = meta.check;
+        }
+    return true;
 }
 
 bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
@@ -706,6 +744,10 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
         if (!GetOptionString("-fps") && meta.fps > 0) program.run.virtualFps = meta.fps;
         if (!GetOptionString("-timer")) program.timerRate = meta.timer;
         if (!GetOptionString("-check")) program.check = meta.check;
+    }
+    if (!CheckPlayedSaves(program.run)) {
+        *status = 2;
+        return false;
     }
     OpenBackend(program.run);
     if (!StartSound(SoundSetupFromOptions(program.run.headless))) {

@@ -1,12 +1,60 @@
 // Writing and reading recordings.
 #include "shell/recording.h"
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
 
 #include "platform/host.h"
+#include "shell/savefile.h"
 #include "shell/script.h"
+
+namespace {
+
+constexpr char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string ToBase64(const std::vector<std::uint8_t>& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
+        std::uint32_t v = std::uint32_t{bytes[i]} << 16;
+        if (n > 1) v |= std::uint32_t{bytes[i + 1]} << 8;
+        if (n > 2) v |= bytes[i + 2];
+        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? BASE64[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+// False for text that is not whole base64 (its length a multiple of 4, "=" only at the end).
+bool FromBase64(const std::string& text, std::vector<std::uint8_t>* bytes) {
+    if (text.size() % 4 != 0) return false;
+    bytes->clear();
+    bytes->reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t v = 0;
+        int padding = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            const char* at = c ? std::strchr(BASE64, c) : nullptr;
+            if (c == '=' && i + 4 == text.size() && k >= 2) {
+                ++padding;
+            } else if (!at || padding) {
+                return false;
+            } else {
+                v |= static_cast<std::uint32_t>(at - BASE64);
+            }
+            v <<= k < 3 ? 6 : 0;
+        }
+        bytes->push_back(static_cast<std::uint8_t>(v >> 16));
+        if (padding < 2) bytes->push_back(static_cast<std::uint8_t>(v >> 8));
+        if (padding < 1) bytes->push_back(static_cast<std::uint8_t>(v));
+    }
+    return true;
+}
+
+}  // namespace
 
 std::string RecordingWorkPath(const std::string& path) {
     // A device or a pipe is written directly: nothing may be renamed over it.
@@ -42,6 +90,7 @@ std::string FormatRecordedFrame(const RecordedFrame& frame) {
         }
         text += "\n";
     }
+    for (const RecordedSave& save : frame.saves) text += save.load ? "load " + ToBase64(save.bytes) + "\n" : "save\n";
     return text;
 }
 
@@ -77,7 +126,9 @@ RecordingParse ParseRecording(const std::string& text) {
         }
         if (verb == "frame") {
             if (w.size() != 2 || !ParseNumber(w[1], -1, INT32_MAX, &n)) return fail("expected \"frame N\"");
-            if (!r.frames.empty() && n <= r.frames.back().frame) return fail("frames must increase");
+            // After a load the frames count on from the save's, which may be an earlier one.
+            const bool loaded = !r.frames.empty() && !r.frames.back().saves.empty() && r.frames.back().saves.back().load;
+            if (!r.frames.empty() && n <= r.frames.back().frame && !loaded) return fail("frames must increase");
             r.frames.push_back(RecordedFrame{});
             r.frames.back().frame = n;
             inWait = false;
@@ -102,6 +153,16 @@ RecordingParse ParseRecording(const std::string& text) {
             f.steps = static_cast<std::int32_t>(n);
             f.fraction = static_cast<std::int32_t>(fraction);
             f.fixedTicks = fixed != 0;
+        } else if (verb == "save") {
+            if (w.size() != 1) return fail("expected \"save\" alone");
+            f.saves.push_back(RecordedSave{});
+        } else if (verb == "load") {
+            RecordedSave save{true, {}};
+            if (w.size() != 2 || !FromBase64(w[1], &save.bytes)) return fail("expected \"load BASE64\"");
+            SaveFile file;
+            std::string why;
+            if (!DecodeSave(save.bytes, &file, &why)) return fail("the save it loads " + why);
+            f.saves.push_back(std::move(save));
         } else if (verb == "ticks") {
             for (std::size_t i = 1; i < w.size(); ++i) {
                 if (!ParseNumber(w[i], 0, UINT32_MAX, &n)) return fail("tick counts are unsigned 32-bit numbers");

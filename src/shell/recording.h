@@ -9,6 +9,10 @@
 //   step 1 32768 1    the world ticks the frame ran, the fraction of a tick past the last
 //                     one it was drawn at (16.16), and 1 where the world ticked by the
 //                     clock, 0 where once a frame (form 2)
+//   save              a save was made after the frame (a replay writes nothing)
+//   load BASE64       a save was loaded after the frame: the save's bytes, in base64, so
+//                     that the replay loads the same; the frames after it count on from
+//                     the save's frame (they may go back)
 //   end 13            the run ended before frame 13
 //
 // "frame -1" holds what happened before the first frame. Before it, "setting LINE" lines
@@ -23,6 +27,12 @@
 
 #include "platform/backend.h"
 
+// A save or a load made between the frame and the next one.
+struct RecordedSave {
+    bool load = false;
+    std::vector<std::uint8_t> bytes;  // the save a load read
+};
+
 struct RecordedFrame {
     std::int64_t frame = 0;
     std::vector<InputEvent> events;
@@ -31,6 +41,7 @@ struct RecordedFrame {
     std::int32_t steps = -1;    // world ticks run in the frame; -1: one, as in the first form
     std::int32_t fraction = 0;  // of a tick past the last one, 16.16
     bool fixedTicks = false;    // the world ticked by the clock
+    std::vector<RecordedSave> saves;  // in the order they were made
 };
 
 struct Recording {
@@ -56,4 +67,5 @@ std::string RecordingWorkPath(const std::string& path);
 
 std::string FormatRecordedFrame(const RecordedFrame& frame);
 std::string FormatInputEvent(const InputEvent& event);
+// A recording's text; a "load" line whose save is damaged is refused with its line.
 RecordingParse ParseRecording(const std::string& text);

@@ -2,11 +2,14 @@
 #include "shell/savegame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <type_traits>
 
+#include "platform/video.h"
+#include "shell/automap.h"
 #include "shell/files.h"
 #include "sim/wall_behaviours.h"
 
@@ -348,6 +351,22 @@ void GetDevices(In& in, InputDevices* d, TimerState* t) {
     for (std::int64_t* v : {&t->baseNanos, &t->baseFrame, &t->virtualFrame}) *v = in.i64();
 }
 
+// The game's count and time across the zones. A save without it (made before the game
+// kept them) starts them afresh from where it was saved.
+std::vector<std::uint8_t> GameChunk(const GameState& g) {
+    Out o;
+    o.i64(g.playedTu);
+    for (const std::int32_t v : {g.carried.found, g.carried.total, g.atFinish.found, g.atFinish.total}) o.i32(v);
+    o.u8(g.finished ? 1 : 0);
+    return o.b;
+}
+
+void GetGame(In& in, GameState* g) {
+    g->playedTu = in.i64();
+    for (std::int32_t* v : {&g->carried.found, &g->carried.total, &g->atFinish.found, &g->atFinish.total}) *v = in.i32();
+    g->finished = in.u8() != 0;
+}
+
 std::vector<std::uint8_t> MetaChunk(const SaveMeta& m) {
     Out o;
     o.text(m.zone);
@@ -373,6 +392,65 @@ bool GetMeta(std::span<const std::uint8_t> bytes, SaveMeta* m) {
            m->zone.find('\0') == std::string::npos;
 }
 
+std::vector<std::uint8_t> SeenChunk(const std::vector<std::uint8_t>& seen) {
+    Out o;
+    o.u64(seen.size());
+    std::vector<std::uint8_t> bits((seen.size() + 7) / 8, 0);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        if (seen[i]) bits[i / 8] = static_cast<std::uint8_t>(bits[i / 8] | (1u << (i % 8)));
+    o.bytes(bits.data(), bits.size());
+    return o.b;
+}
+
+void GetSeen(In& in, std::vector<std::uint8_t>* seen) {
+    const std::uint64_t count = in.u64();
+    const std::vector<std::uint8_t> bits = in.bytes();
+    if (!in.ok || bits.size() != (count + 7) / 8) {
+        in.ok = false;
+        return;
+    }
+    seen->assign(static_cast<std::size_t>(count), 0);
+    for (std::size_t i = 0; i < seen->size(); ++i) (*seen)[i] = (bits[i / 8] >> (i % 8)) & 1;
+}
+
+std::vector<std::uint8_t> InfoChunk(const SaveInfo& info) {
+    Out o;
+    o.text(info.title);
+    o.i64(info.secondsPlayed);
+    o.i64(info.writtenAt);
+    o.bytes(info.thumb.data(), info.thumb.size());
+    o.bytes(info.palette.data(), info.palette.size());
+    return o.b;
+}
+
+void GetInfo(In& in, SaveInfo* info) {
+    info->title = in.text();
+    info->secondsPlayed = in.i64();
+    info->writtenAt = in.i64();
+    info->thumb = in.bytes();
+    info->palette = in.bytes();
+    const std::size_t pixels = static_cast<std::size_t>(SAVE_THUMB_WIDTH) * SAVE_THUMB_HEIGHT;
+    if ((!info->thumb.empty() && info->thumb.size() != pixels) || (!info->thumb.empty() && info->palette.size() != 768))
+        in.ok = false;
+}
+
+// The screen's 4:3 picture scaled down to the slot's picture (the nearest pixel).
+std::vector<std::uint8_t> Thumbnail(const std::vector<std::uint8_t>& screen) {
+    const std::int32_t w = Screen.width, h = Screen.height, margin = ScreenMargin();
+    if (w <= 2 * margin || h <= 0 || screen.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+        return {};
+    const std::int32_t picture = w - 2 * margin;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(SAVE_THUMB_WIDTH) * SAVE_THUMB_HEIGHT);
+    for (std::int32_t y = 0; y < SAVE_THUMB_HEIGHT; ++y)
+        for (std::int32_t x = 0; x < SAVE_THUMB_WIDTH; ++x) {
+            const std::int32_t sx = margin + (2 * x + 1) * picture / (2 * SAVE_THUMB_WIDTH);
+            const std::int32_t sy = (2 * y + 1) * h / (2 * SAVE_THUMB_HEIGHT);
+            out[static_cast<std::size_t>(y * SAVE_THUMB_WIDTH + x)] =
+                screen[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx)];
+        }
+    return out;
+}
+
 // A chunk read whole by `get`; false when missing, short or long.
 template <typename F>
 bool Read(const SaveFile& file, const char (&id)[5], F get) {
@@ -395,7 +473,8 @@ bool DecodeFile(std::span<const std::uint8_t> bytes, SaveFile* file, SaveMeta* m
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeGame(const Snapshot& s, const SaveMeta& meta, const std::vector<SaveArchive>& archives) {
+std::vector<std::uint8_t> EncodeGame(const Snapshot& s, const SaveMeta& meta, const std::vector<SaveArchive>& archives,
+                                     const SaveInfo& info, const std::vector<std::uint8_t>& seenRegions) {
     SaveFile file;
     file.engineVersion = meta.engineVersion;
     file.archives = archives;
@@ -406,14 +485,17 @@ std::vector<std::uint8_t> EncodeGame(const Snapshot& s, const SaveMeta& meta, co
     file.Add("CTRL", ControlsChunk(s.controls));
     file.Add("VIEW", ViewChunk(s.viewBehaviours));
     file.Add("DEVS", DevicesChunk(s.devices, s.timer));
+    file.Add("GAME", GameChunk(s.game));
     Out screen;
     screen.bytes(s.screen.data(), s.screen.size());
     file.Add("SCRN", std::move(screen.b));
+    file.Add("MAPS", SeenChunk(seenRegions));
+    file.Add("INFO", InfoChunk(info));
     return EncodeSave(file);
 }
 
 bool DecodeGame(std::span<const std::uint8_t> bytes, Snapshot* snapshot, SaveMeta* meta,
-                std::vector<SaveArchive>* archives, std::string* error) {
+                std::vector<SaveArchive>* archives, std::string* error, std::vector<std::uint8_t>* seenRegions) {
     SaveFile file;
     SaveMeta m;
     if (!DecodeFile(bytes, &file, &m, error)) return false;
@@ -445,11 +527,22 @@ bool DecodeGame(std::span<const std::uint8_t> bytes, Snapshot* snapshot, SaveMet
             *error = std::string("is damaged (its ") + part.id + " chunk cannot be read)";
             return false;
         }
+    // Saves of before the automap's chunk have seen nothing.
+    std::vector<std::uint8_t> seen;
+    if (file.Find("MAPS") && !Read(file, "MAPS", [&](In& in) { GetSeen(in, &seen); })) {
+        *error = "is damaged (its MAPS chunk cannot be read)";
+        return false;
+    }
+    if (file.Find("GAME") && !Read(file, "GAME", [&](In& in) { GetGame(in, &s.game); })) {
+        *error = "is damaged (its GAME chunk cannot be read)";
+        return false;
+    }
     if (s.world.views.count != static_cast<std::int32_t>(s.world.viewPixels.size())) {
         *error = "is damaged (its views do not match their pictures)";
         return false;
     }
     s.pass = m.pass;
+    if (seenRegions) *seenRegions = std::move(seen);
     *snapshot = std::move(s);
     *meta = std::move(m);
     *archives = std::move(file.archives);
@@ -494,33 +587,74 @@ bool SaveGame(const std::string& path, const SaveMeta& options, const std::vecto
     meta.pass = s.pass;
     meta.ticksRun = s.tickClock.ticksRun;
     meta.regime = static_cast<std::uint8_t>(s.tickClock.regime);
+    SaveInfo info;
+    const char* title = s.world.zone.zoneTitle;
+    info.title.assign(title, std::find(title, title + sizeof s.world.zone.zoneTitle, '\0'));
+    info.secondsPlayed = s.tickClock.ticksRun / FIXED_TICK_RATE;
+    info.writtenAt = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    info.thumb = Thumbnail(s.screen);
+    if (!info.thumb.empty()) info.palette.assign(screenPalette, screenPalette + 768);
     std::string why;
-    if (!WriteFileAtomically(path, EncodeGame(s, meta, archives), &why, true)) {
+    if (!WriteFileAtomically(path, EncodeGame(s, meta, archives, info, SeenRegionBits()), &why, true)) {
         *error = "cannot save to " + path + ": " + why;
         return false;
     }
     return true;
 }
 
-bool LoadGame(const std::string& path, const std::vector<SaveArchive>& archives, std::string* error) {
+bool LoadGame(const std::string& path, const std::vector<SaveArchive>& archives, std::string* error,
+              std::vector<std::uint8_t>* read) {
     std::vector<std::uint8_t> bytes;
     std::string why;
     if (!ReadWholeFile(path, &bytes, &why)) {
         *error = "cannot read the save " + path + ": " + why;
         return false;
     }
+    if (!LoadGameBytes(bytes, "the file " + path, archives, error)) return false;
+    if (read) *read = std::move(bytes);
+    return true;
+}
+
+bool LoadGameBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                   const std::vector<SaveArchive>& archives, std::string* error) {
     Snapshot s;
     SaveMeta meta;
     std::vector<SaveArchive> saved;
-    if (!DecodeGame(bytes, &s, &meta, &saved, &why) || !(why = CompareArchives(saved, archives)).empty()) {
-        *error = "the file " + path + " " + why;
+    std::vector<std::uint8_t> seen;
+    std::string why;
+    if (!DecodeGame(bytes, &s, &meta, &saved, &why, &seen) || !(why = CompareArchives(saved, archives)).empty()) {
+        *error = name + " " + why;
         return false;
     }
     // The feed goes on from the save's pass: what earlier events set is in the save.
     s.feed = CurrentFeedPosition();
     std::erase_if(s.feed.pending, [&](const ScriptEvent& e) { return e.frame < s.pass; });
     RestoreSnapshot(s);
+    SetSeenRegionBits(seen);  // of the zone the snapshot put back
     return true;
+}
+
+SlotInfo LoadSlotInfo(const std::string& path, const std::vector<SaveArchive>& running) {
+    SlotInfo slot;
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return slot;
+    slot.state = SlotInfo::State::Refused;
+    SaveFile file;
+    if (!ReadWholeFile(path, &bytes, &why) || !DecodeFile(bytes, &file, &slot.meta, &why) ||
+        !(why = CompareArchives(file.archives, running)).empty()) {
+        slot.error = why;
+        return slot;
+    }
+    if (file.Find("INFO") && !Read(file, "INFO", [&](In& in) { GetInfo(in, &slot.info); })) {
+        slot.error = "is damaged (its INFO chunk cannot be read)";
+        slot.info = SaveInfo{};
+        return slot;
+    }
+    slot.state = SlotInfo::State::Ready;
+    return slot;
 }
 
 std::string SaveFolder() {

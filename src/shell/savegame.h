@@ -14,6 +14,11 @@
 //   VIEW  the view behaviours' state (their texture references are in WRLD)
 //   DEVS  the keys, the mouse and the timer as the devices report them
 //   SCRN  what the screen shows (the frame-rate bar draws only what changes)
+//   MAPS  the automap's seen regions, a bit per region in the world's order (older saves
+//         have none: nothing seen)
+//   INFO  for the slots' list, not for the game: the zone's title, the seconds played,
+//         the date written (seconds since 1970, UTC), a picture of the screen as it was
+//         (SAVE_THUMB_WIDTH x SAVE_THUMB_HEIGHT palette indices) and its palette
 // The input feed's position is not saved: a run continued from a save takes the events
 // of its own script or recording from the save's pass on.
 #pragma once
@@ -35,12 +40,34 @@ struct SaveMeta {
     std::string engineVersion;  // the saving engine's, in the file's head (not in META)
 };
 
+// What a save shows in the slots' list (its INFO chunk).
+constexpr std::int32_t SAVE_THUMB_WIDTH = 80, SAVE_THUMB_HEIGHT = 50;
+struct SaveInfo {
+    std::string title;  // the zone's title
+    std::int64_t secondsPlayed = 0;
+    std::int64_t writtenAt = 0;        // seconds since 1970, UTC
+    std::vector<std::uint8_t> thumb;   // SAVE_THUMB_WIDTH x SAVE_THUMB_HEIGHT, rows top down
+    std::vector<std::uint8_t> palette; // 768 bytes, 6-bit red, green, blue
+};
+
+// A slot as the list shows it, read without loading the game.
+struct SlotInfo {
+    enum class State : std::uint8_t { Empty, Ready, Refused };
+    State state = State::Empty;
+    std::string error;  // why it is refused: "is damaged ..." (the file's name left out)
+    SaveMeta meta;
+    SaveInfo info;      // empty for an older save without one
+};
+SlotInfo LoadSlotInfo(const std::string& path, const std::vector<SaveArchive>& running);
+
 std::vector<std::uint8_t> EncodeGame(const Snapshot& snapshot, const SaveMeta& meta,
-                                     const std::vector<SaveArchive>& archives);
+                                     const std::vector<SaveArchive>& archives, const SaveInfo& info = {},
+                                     const std::vector<std::uint8_t>& seenRegions = {});
 // False, with *error the reason (a sentence's end: "is not a saved game"), for bytes that
 // are not a whole save of this layout; the outputs are then untouched.
 bool DecodeGame(std::span<const std::uint8_t> bytes, Snapshot* snapshot, SaveMeta* meta,
-                std::vector<SaveArchive>* archives, std::string* error);
+                std::vector<SaveArchive>* archives, std::string* error,
+                std::vector<std::uint8_t>* seenRegions = nullptr);
 // Only the meta and the archives (for -load, which learns its zone from the save).
 bool ReadSaveMeta(const std::string& path, SaveMeta* meta, std::string* error);
 
@@ -51,7 +78,12 @@ std::vector<SaveArchive> RunningArchives(const std::vector<std::string>& paths);
 // one line naming the file.
 bool SaveGame(const std::string& path, const SaveMeta& options, const std::vector<SaveArchive>& archives,
               std::string* error);
-bool LoadGame(const std::string& path, const std::vector<SaveArchive>& archives, std::string* error);
+// `read`, when given, receives the save's bytes (for a recording, which embeds them).
+bool LoadGame(const std::string& path, const std::vector<SaveArchive>& archives, std::string* error,
+              std::vector<std::uint8_t>* read = nullptr);
+// The same from a save's bytes; `name` says where they came from in *error.
+bool LoadGameBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                   const std::vector<SaveArchive>& archives, std::string* error);
 
 // The player's save slots: eight numbered ones, the quick save's and the autosave's, as
 // files under SaveFolder(). Only live runs use them: headless, scripted, recorded and

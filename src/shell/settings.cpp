@@ -24,7 +24,8 @@ public:
     bool Flag(const char* key, bool* out) {
         const toml::node* node = Take(key);
         if (!node) return ok_;
-        if (const auto v = node->value<bool>()) *out = *v;
+        // Only true or false: a number (`autosave = 3`) is refused, not read as on.
+        if (const auto* v = node->as_boolean()) *out = v->get();
         else Fail(key, "is not true or false");
         return ok_;
     }

@@ -37,6 +37,7 @@ Snapshot TakeSnapshot() {
     s.timer = SaveTimer();
     s.pass = FramesRun();
     s.feed = CurrentFeedPosition();
+    s.game = KeepGame();
     return s;
 }
 
@@ -46,6 +47,7 @@ void RestoreSnapshot(const Snapshot& s) {
     TextureRef gun{}, help{}, logo{};
     RestoreWorldSnapshot(s.world, ReloadZone, {&gun, &help, &logo});
     viewBehaviours = s.viewBehaviours;
+    PutGame(s.game);
     viewBehaviours.gunOverlay = gun;
     viewBehaviours.helpOverlay = help;
     viewBehaviours.logoOverlay = logo;

@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "shell/controls.h"
+#include "shell/gameline.h"
 #include "shell/inputfeed.h"
 #include "shell/ticks.h"
 #include "shell/timing.h"
@@ -33,6 +34,7 @@ struct Snapshot {
     TimerState timer{};
     std::int64_t pass = 0;  // the pass the run goes on with
     FeedPosition feed;
+    GameState game;  // the game's count and time across the zones
 };
 
 // Between two passes of the frame loop (or before the first).

@@ -170,8 +170,8 @@ struct ScrollBlock {
 
 // ---- The game's own behaviours (sim/game_behaviours.cpp) ----
 
-// "REXIT": the destination's number (NumberedZoneEntry) in the parameter's low byte, and
-// EXIT_ALWAYS for an exit that needs no goal.
+// "REXIT": the destination's number (NumberedZoneEntry; 0: the finish of the game) in the
+// parameter's low byte, and EXIT_ALWAYS for an exit that needs no goal.
 struct ExitBlock {
     static constexpr BlockWord EXIT_ALWAYS = 0x100;
     Region& r;

@@ -12,6 +12,7 @@
 #include "world/frametime.h"
 #include "world/textures.h"
 #include "world/world.h"
+#include "world/zone.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ std::int32_t BehaviourREXIT(void* entity, std::uint32_t message, void*) {
     const Object* player = Player();
     if (!player || player->region != r) return 0;
     if (!exit.Always() && !ZoneGoalMet()) return 0;
-    world.zoneRequest = exit.Destination();
+    world.zoneRequest = exit.Destination() == 0 ? FINISH_REQUEST : exit.Destination();
     return 0;
 }
 

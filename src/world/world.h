@@ -88,7 +88,8 @@ struct World {
     bool zoneLoaded;
     // The zone's goal and the way out (the game's own behaviours, sim/game_behaviours.cpp):
     // the pickups collected since the zone was loaded, and the zone an exit asks for by its
-    // number (NumberedZoneEntry; 0: none), which the frame function loads after the tick.
+    // number (NumberedZoneEntry; 0: none; FINISH_REQUEST: the finish), which the frame
+    // function acts on after the tick.
     std::int32_t pickupsFound;
     std::int32_t zoneRequest;
 

@@ -40,3 +40,5 @@ void ForgetZoneReferences();
 // null for any other number.
 const char* NumberedZoneEntry(std::int32_t number);
 constexpr std::int32_t NUMBERED_ZONES = 2;
+// The request of an exit to the finish (destination 0): the game is over, no zone is loaded.
+constexpr std::int32_t FINISH_REQUEST = -1;

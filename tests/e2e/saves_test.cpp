@@ -2,10 +2,13 @@
 // process with -load goes on exactly as the run that was never interrupted (every frame
 // hash after the save is the same); a save that cannot be loaded is refused with one line
 // and the running game goes on unchanged.
+#include <chrono>
 #include <fstream>
+#include <set>
 #include <vector>
 
 #include "run_zav.h"
+#include "shell/savegame.h"
 
 namespace {
 
@@ -179,4 +182,124 @@ TEST_F(Saves, AnInterruptedSaveLeavesThePreviousSaveLoadable) {
         const ZavRun load = RunZav(d, "-load game.sav -headless -frames 620");
         EXPECT_EQ(load.status, 0) << load.err;
     }
+}
+
+// A recording holds the loads of its run with the saves they read: its replay loads the
+// same at the same frames, with the save files gone, and every frame hash is the same.
+TEST_F(Saves, ARecordingOfARunThatLoadsReplaysEveryFrame) {
+    Script("door3.txt", "300 save game.sav\n");
+    ZavRun saving;
+    Hashes("DOOR3", &saving);
+    ASSERT_EQ(saving.status, 0) << saving.err;
+    const struct {
+        const char* what;
+        const char* args;
+        const char* extra;
+    } cases[] = {
+        {"a script's load mid-way (back and on)", "DOOR3", "100 load game.sav\n500 save later.sav\n"},
+        {"a run started from a save", "-load game.sav", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script("door3.txt", c.extra);
+        ZavRun recorded;
+        const std::string hashes = Hashes(std::string(c.args) + " -record rec.txt", &recorded);
+        ASSERT_EQ(recorded.status, 0) << recorded.err;
+        ASSERT_FALSE(hashes.empty());
+        const std::string text = ReadText(d + "/rec.txt");
+        EXPECT_EQ(CountOf(text, "\nload "), 1u);
+        std::filesystem::rename(dir / "game.sav", dir / "kept.sav");
+        std::filesystem::remove(dir / "later.sav");
+        const ZavRun replay = RunZav(d, "DOOR3 -headless -play rec.txt -framehashes replay.hashes");
+        std::filesystem::rename(dir / "kept.sav", dir / "game.sav");
+        EXPECT_EQ(replay.status, 0) << replay.err;
+        EXPECT_EQ(ReadText(d + "/replay.hashes"), hashes);
+        EXPECT_FALSE(std::filesystem::exists(dir / "later.sav")) << "a replayed save writes nothing";
+    }
+    // The embedded save damaged: the replay is refused before it starts, with one line.
+    std::string text = ReadText(d + "/rec.txt");
+    const std::size_t at = text.find("\nload ") + 400;
+    text[at] = text[at] == 'A' ? 'B' : 'A';
+    WriteText(d + "/bad.txt", text);
+    const ZavRun bad = RunZav(d, "DOOR3 -headless -play bad.txt");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(CountOf(bad.err, "\n"), 1u) << bad.err;
+    EXPECT_TRUE(Contains(bad.err, "zav: bad.txt, line ")) << bad.err;
+    EXPECT_TRUE(Contains(bad.err, ": the save it loads is damaged")) << bad.err;
+}
+
+// The automap's seen regions are in the save: the map of a loaded game is the map of the
+// uninterrupted run, not only what was seen after the load.
+TEST_F(Saves, ALoadedGamesMapShowsWhatHadBeenSeen) {
+    const std::string map = "900 down f4\n901 up f4\n910 shot map.png\n";
+    Script("door3.txt", map);
+    ZavRun plain;
+    Hashes("DOOR3", &plain);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string wanted = ReadText(d + "/map.png");
+    ASSERT_FALSE(wanted.empty());
+    std::filesystem::remove(dir / "map.png");
+    Script("door3.txt", map + "800 save game.sav\n");
+    ZavRun saving;
+    Hashes("DOOR3", &saving);
+    ASSERT_EQ(saving.status, 0) << saving.err;
+    std::filesystem::remove(dir / "map.png");
+    ZavRun loaded;
+    Hashes("-load game.sav", &loaded);
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(ReadText(d + "/map.png"), wanted);
+}
+
+// What the slots' list shows comes from the save alone: the zone, the time played, the date
+// written and a small picture; an empty, foreign or damaged file shows as such.
+TEST_F(Saves, ASlotsInfoIsReadWithoutLoadingTheGame) {
+    Script("door3.txt", "350 save game.sav\n");
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const std::int64_t before = now();
+    ZavRun saving;
+    Hashes("DOOR3", &saving);
+    ASSERT_EQ(saving.status, 0) << saving.err;
+    const std::vector<SaveArchive> running = RunningArchives({d + "/ZAV.DAT"});
+    const SlotInfo slot = LoadSlotInfo(d + "/game.sav", running);
+    ASSERT_EQ(slot.state, SlotInfo::State::Ready) << slot.error;
+    EXPECT_EQ(slot.meta.zone, "DOOR3.ZON");
+    EXPECT_EQ(slot.meta.pass, 351);
+    EXPECT_EQ(slot.info.secondsPlayed, 10);  // 351 ticks at 35 a second
+    EXPECT_GE(slot.info.writtenAt, before);
+    EXPECT_LE(slot.info.writtenAt, now());
+    ASSERT_EQ(slot.info.thumb.size(), static_cast<std::size_t>(SAVE_THUMB_WIDTH * SAVE_THUMB_HEIGHT));
+    EXPECT_EQ(slot.info.palette.size(), 768u);
+    EXPECT_GT(std::set<std::uint8_t>(slot.info.thumb.begin(), slot.info.thumb.end()).size(), 8u) << "a picture";
+
+    const std::string save = ReadText(d + "/game.sav");
+    std::string damaged = save;
+    damaged[save.size() / 2] = static_cast<char>(damaged[save.size() / 2] ^ 1);
+    const struct {
+        const char* what;
+        const char* bytes;  // nullptr: no file
+        std::string text;
+        SlotInfo::State state;
+        const char* error;
+    } cases[] = {
+        {"no file", nullptr, "", SlotInfo::State::Empty, ""},
+        {"not a save", "x", "some text", SlotInfo::State::Refused, "is not a saved game"},
+        {"damaged", "x", damaged, SlotInfo::State::Refused, "is damaged"},
+        {"cut short", "x", save.substr(0, 100), SlotInfo::State::Refused, "is cut short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir / "slot.sav");
+        if (c.bytes) WriteText(d + "/slot.sav", c.text);
+        const SlotInfo info = LoadSlotInfo(d + "/slot.sav", running);
+        EXPECT_EQ(info.state, c.state);
+        EXPECT_TRUE(Contains(info.error, c.error)) << info.error;
+    }
+    // Another archive under the same name: refused, naming it.
+    WriteRoomArchive(d);
+    const SlotInfo other = LoadSlotInfo(d + "/game.sav", RunningArchives({d + "/ZAV.DAT"}));
+    EXPECT_EQ(other.state, SlotInfo::State::Refused);
+    EXPECT_TRUE(Contains(other.error, "other contents of")) << other.error;
 }

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "e2e/play_script.h"
+#include "fixtures/play_script.h"
 #include "e2e/run_zav.h"
 #include "world/events.h"
 #include "sound/synth.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "play_script.h"
+#include "fixtures/play_script.h"
 #include "shell/framehashes.h"
 #include "shell/ticks.h"
 #include "world/events.h"

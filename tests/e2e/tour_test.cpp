@@ -3,6 +3,7 @@
 // frame shows that the tour really opens, rides, pushes and fires.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -16,7 +17,7 @@
 #include "archive/maintenance.h"
 #include "base/fatal.h"
 #include "fixtures/scratch.h"
-#include "play_script.h"
+#include "fixtures/play_script.h"
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -25,6 +26,7 @@
 #include "render/views.h"
 #include "shell/controls.h"
 #include "shell/engine.h"
+#include "shell/gameline.h"
 #include "shell/inputfeed.h"
 #include "shell/options.h"
 #include "shell/script.h"
@@ -40,9 +42,9 @@ namespace {
 
 std::string HandlerName(const Handler* h) { return h ? std::string(h->name) : std::string(); }
 
-Bytes ArchiveEntry(const std::string& name) {
+Bytes ArchiveEntry(const std::string& name, const std::string& archive = kArchive) {
     std::vector<ArchiveMember> members;
-    if (!ReadArchiveFile(kArchive, members).ok()) return {};
+    if (!ReadArchiveFile(archive, members).ok()) return {};
     for (const ArchiveMember& m : members)
         if (m.name == name) return m.data;
     return {};
@@ -123,8 +125,8 @@ void ExpectDoorsOpened(const std::vector<Door>& doors) {
     }
 }
 
-std::string ScriptText(const char* file) {
-    const Bytes b = ReadBytes(std::string(ZAV_SOURCE_DIR) + "/content/demos/" + file);
+std::string ScriptText(const char* file, const std::string& demos = std::string(ZAV_SOURCE_DIR) + "/content/demos/") {
+    const Bytes b = ReadBytes(demos + file);
     return std::string(b.begin(), b.end());
 }
 
@@ -134,9 +136,10 @@ struct Shot {
     std::int64_t removedAt = -1;
 };
 
+// The tour of the second baseline, which shows every feature of the engine in one zone.
 TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
-    if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
-    const ZoneFile file = ReadZoneFile(ArchiveEntry("ZAV.ZON"), "ZAV.ZON");
+    if (!std::filesystem::exists(kBaseline2Archive)) GTEST_SKIP() << "no baseline2/BASELINE2.DAT in " << ZAV_BINARY_DIR;
+    const ZoneFile file = ReadZoneFile(ArchiveEntry("ZAV.ZON", kBaseline2Archive), "ZAV.ZON");
 
     std::vector<Door> doors;
     Region* lift = nullptr;
@@ -155,7 +158,7 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
     std::vector<std::int16_t> lightAtStart, lightAtEnd;
     bool helpShown = false, helpAtEnd = false;
 
-    const std::int64_t frames = PlayScript("ZAV.ZON", ScriptText("tour.txt"), [&](std::int64_t frame) {
+    const std::int64_t frames = PlayScript("ZAV.ZON", ScriptText("tour.txt", kBaseline2Demos), [&](std::int64_t frame) {
         if (frame < 0) {
             player = world.playerView->object;
             doors = FindDoors(file);
@@ -209,7 +212,7 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
         lightAtEnd.clear();
         for (std::int32_t i = 0; i < world.regions.count; ++i)
             lightAtEnd.push_back(world.regions.at<Region>(i)->lightAdjust);
-    });
+    }, 35, kBaseline2Archive);
     EXPECT_GT(frames, 1000) << "the tour ended early";
     EXPECT_TRUE(controls.quitRequested) << "the tour never pressed Esc";
 
@@ -244,14 +247,15 @@ TEST(DemoTour, OpensEveryDoorRidesTheLiftPushesTheWallAndFires) {
 
 // The second zone: its doors open, and the views the player carries (its own and the rear
 // camera screen) draw a changing picture; the bezel round the rear screen stays still.
-// A listener after each frame reads the tick's events: the tour's doors start and stop, the
+// A listener after each frame reads the tick's events (the second baseline's tour, which
+// shows every feature of the engine in one zone): the tour's doors start and stop, the
 // lift turns, the panels trigger, shots are fired and explode, the wall is pushed, the
 // player passes from region to region and lands after falls. Each event names a live entity of its kind.
 TEST(DemoTour, TheTourRecordsWhatHappensAsEvents) {
     std::map<EventKind, int> seen;
     bool named = true;
     std::string badEvent;
-    PlayScript("ZAV.ZON", ScriptText("tour.txt"), [&](std::int64_t frame) {
+    PlayScript("ZAV.ZON", ScriptText("tour.txt", kBaseline2Demos), [&](std::int64_t frame) {
         if (frame < 0) return;
         for (const WorldEvent& e : TickEvents()) {
             ++seen[e.kind];
@@ -264,7 +268,7 @@ TEST(DemoTour, TheTourRecordsWhatHappensAsEvents) {
                 badEvent = std::to_string(static_cast<int>(e.kind)) + " at frame " + std::to_string(frame);
             }
         }
-    });
+    }, 35, kBaseline2Archive);
     EXPECT_TRUE(named) << badEvent;
     for (const EventKind kind : {EventKind::DoorStart, EventKind::DoorStop, EventKind::LiftStart, EventKind::LiftStop,
                                  EventKind::PanelTrigger, EventKind::Shot, EventKind::Hit, EventKind::Explosion,
@@ -334,3 +338,58 @@ TEST(DemoTour, DoorZoneOpensItsDoorsAndDrawsBothViews) {
 }
 
 }  // namespace
+
+// The demo's tour plays the game through: every crystal of ZAV.ZON found, the gate opened
+// by the last of them, the exit to DOOR3.ZON, its crystal, and the finish, with the counts
+// carried across the zone change; the guard behind the gate is shot down on the way.
+TEST(DemoGame, TheTourFindsEveryCrystalAndReachesTheFinish) {
+    if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
+    struct Zone {
+        int frames = 0;
+        int pickups = 0;  // events
+        int most = 0;     // pickups found at most
+        bool gateOpened = false;
+        bool guardDown = false;
+    };
+    Zone zav, door3;
+    std::int64_t finishedAt = -1, changedAt = -1;
+    GameCount atFinish;
+    PlayScript("ZAV.ZON", ScriptText("tour.txt"), [&](std::int64_t frame) {
+        Region* gate = nullptr;
+        bool finish = false;
+        for (std::int32_t i = 0; i < world.regions.count; ++i) {
+            Region* r = world.regions.at<Region>(i);
+            const std::string h = HandlerName(r->handler);
+            if (h == "RGATE") gate = r;
+            if (h == "REXIT" && ExitBlock{*r}.Destination() == 0) finish = true;
+        }
+        ASSERT_TRUE(gate || finish) << "frame " << frame << ": neither zone of the game";
+        Zone& z = gate ? zav : door3;
+        if (!gate && changedAt < 0) changedAt = frame;
+        ++z.frames;
+        z.most = std::max(z.most, world.pickupsFound);
+        if (gate && gate->ceilingHeight > gate->floorHeight) z.gateOpened = true;
+        for (std::int32_t i = 0; i < world.objects.count; ++i) {
+            const Object* o = world.objects.at<Object>(i);
+            if (HandlerName(o->handler) == "OSWALK" && !(o->flags & OBJ_SOLID)) z.guardDown = true;
+        }
+        if (frame < 0) return;
+        for (const WorldEvent& e : TickEvents()) z.pickups += e.kind == EventKind::Pickup;
+        if (GameFinished() && finishedAt < 0) {
+            finishedAt = frame;
+            atFinish = CountedSoFar();
+        }
+    });
+    EXPECT_EQ(zav.most, 5) << "every crystal of ZAV.ZON";
+    EXPECT_EQ(zav.pickups, 5);
+    EXPECT_TRUE(zav.gateOpened) << "the gate never opened";
+    EXPECT_TRUE(zav.guardDown) << "the guard was never shot down";
+    EXPECT_GT(changedAt, 0) << "the exit never led to DOOR3.ZON";
+    EXPECT_EQ(door3.most, 1);
+    EXPECT_EQ(door3.pickups, 1);
+    EXPECT_GT(finishedAt, changedAt) << "the finish was never reached";
+    EXPECT_EQ(atFinish.found, 6);
+    EXPECT_EQ(atFinish.total, 6);
+    EXPECT_GT(PlayedSeconds(), 60);
+    EXPECT_TRUE(controls.quitRequested) << "the tour never pressed Esc";
+}

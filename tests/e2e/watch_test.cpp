@@ -65,21 +65,7 @@ struct Watching : ::testing::Test {
                                     " -script walk.txt -maxfps 35 -frames 210 -shot live.png " + more +
                                     " >watch-out.txt 2>watch-err.txt "
                                     "</dev/null; echo $? >watch-status.txt";
-        std::thread run([command] { (void)std::system(command.c_str()); });
-        bool watching = false;
-        for (int i = 0; i < 200 && !watching; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            watching = Contains(ReadText(dir / "watch-err.txt"), "watching " + tree);
-        }
-        EXPECT_TRUE(watching) << ReadText(dir / "watch-err.txt");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // past frame 35, before 175
-        edit();
-        run.join();
-        ZavRun r;
-        r.status = std::atoi(ReadText(dir / "watch-status.txt").c_str());
-        r.out = ReadText(dir / "watch-out.txt");
-        r.err = ReadText(dir / "watch-err.txt");
-        return r;
+        return RunAndEdit(command, tree, {edit}, 0);
     }
     // Like WatchAndEdit with edits a second apart (each seen at its own look, every 35
     // frames), the rebuilt archives' directory made in `tmp`, where a link of the name
@@ -93,6 +79,13 @@ struct Watching : ::testing::Test {
                                     ZAV_EXE + "\" ZAV -data live -headless -watch " + tree +
                                     " -script walk.txt -maxfps 35 -frames 210 -shot live.png' >watch-out.txt "
                                     "2>watch-err.txt </dev/null; echo $? >watch-status.txt";
+        return RunAndEdit(command, tree, edits, 1000);
+    }
+    // Runs `command` (zav watching `tree`, writing watch-out.txt, watch-err.txt and
+    // watch-status.txt); once it is watching and 1.1 s have passed, runs the edits in turn,
+    // waiting `pause` ms after each, then waits for the end.
+    ZavRun RunAndEdit(const std::string& command, const std::string& tree,
+                      const std::vector<std::function<void()>>& edits, int pause) {
         std::thread run([command] { (void)std::system(command.c_str()); });
         bool watching = false;
         for (int i = 0; i < 200 && !watching; ++i) {
@@ -100,10 +93,10 @@ struct Watching : ::testing::Test {
             watching = Contains(ReadText(dir / "watch-err.txt"), "watching " + tree);
         }
         EXPECT_TRUE(watching) << ReadText(dir / "watch-err.txt");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // past frame 35, before 175
         for (const auto& edit : edits) {
             edit();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         }
         run.join();
         ZavRun r;

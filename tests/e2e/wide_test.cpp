@@ -31,13 +31,14 @@ struct Shot {
 struct Wide : ::testing::Test {
     ScratchDir dir;
     std::string d = dir.path.string();
+    std::string data = kData;  // where ZAV.DAT is
     void SetUp() override {
         if (!std::filesystem::exists(kData + "/ZAV.DAT")) GTEST_SKIP() << "no ZAV.DAT in " << kData;
     }
     // `zav ZONE -headless -data ... -script s.txt OPTIONS -shot NAME`: the shot.
     Shot Run(const std::string& zone, const std::string& script, const std::string& options, const std::string& name) {
         WriteText(dir / "s.txt", script);
-        const ZavRun run = RunZav(d, zone + " -headless -data '" + kData + "' -script s.txt " + options + " -shot " + name);
+        const ZavRun run = RunZav(d, zone + " -headless -data '" + data + "' -script s.txt " + options + " -shot " + name);
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         return Shot(dir / name);
     }
@@ -47,6 +48,12 @@ struct Wide : ::testing::Test {
 
 TEST_F(Wide, AWindowMadeSmallerLeavesTheBackdropOnEveryColumn) {
     // Keypad 4 and 8 held until the window is half as wide and half as tall, then a shot.
+    // The second baseline's zones, whose screen has no game line over the backdrop.
+    const std::string baseline2 = std::string(ZAV_BINARY_DIR) + "/baseline2/BASELINE2.DAT";
+    if (!std::filesystem::exists(baseline2)) GTEST_SKIP() << "no baseline2/BASELINE2.DAT";
+    data = d + "/b2";
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(baseline2, data + "/ZAV.DAT");
     const std::string script = "1 down kp4\n1 down kp8\n80 up kp4\n80 up kp8\n90 down esc\n";
     const Shot narrow = Run("ZAV", script, "", "narrow.png");
     const Shot wide = Run("ZAV", script, "-wide", "wide.png");

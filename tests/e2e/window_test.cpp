@@ -61,6 +61,24 @@ int Reap(pid_t pid, int seconds) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The id of zav's window once it has opened (waiting at most 10 s), or "" if none has.
+std::string WaitForWindow(const std::string& env) {
+    std::string window;
+    WaitFor(
+        [&] {
+            window = Output(env + "xdotool search --name '^ZAV$' 2>/dev/null");
+            return !window.empty();
+        },
+        10);
+    return window.substr(0, window.find('\n'));
+}
+
+// Ends the process at once.
+void Stop(pid_t pid) {
+    kill(pid, SIGKILL);
+    Reap(pid, 5);
+}
+
 struct Image {
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgb;
@@ -163,19 +181,9 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
         Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
               ZAV_EXE + "' ZAV -scale 2 -maxfps 30 -shot shot.png >out.txt 2>err.txt");
     ASSERT_GT(zav, 0);
-    std::string window;
-    const bool found = WaitFor(
-        [&] {
-            window = Output(env + "xdotool search --name '^ZAV$' 2>/dev/null");
-            return !window.empty();
-        },
-        10);
-    if (!found) {
-        kill(zav, SIGKILL);
-        Reap(zav, 5);
-        FAIL() << "no window: " << ReadText(dir / "err.txt");
-    }
-    window = window.substr(0, window.find('\n'));
+    const std::string window = WaitForWindow(env);
+    if (window.empty()) Stop(zav);
+    ASSERT_FALSE(window.empty()) << "no window: " << ReadText(dir / "err.txt");
     const std::string out = dir / "out.txt";
     ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(out), "Loading ZAV.ZON..."); }, 10));
     const std::string title = "ZAV Debug screen. Press [F2] to go back.";
@@ -261,20 +269,10 @@ TEST(Window, MouseMotionTurnsThePlayerAtAHighFrameRate) {
     ASSERT_GT(zav, 0);
     struct StopZav {
         pid_t pid;
-        ~StopZav() {
-            kill(pid, SIGKILL);
-            Reap(pid, 5);
-        }
+        ~StopZav() { Stop(pid); }
     } stopZav{zav};
-    std::string window;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            window = Output(env + "xdotool search --name '^ZAV$' 2>/dev/null");
-            return !window.empty();
-        },
-        10))
-        << "no window: " << ReadText(dir / "err.txt");
-    window = window.substr(0, window.find('\n'));
+    const std::string window = WaitForWindow(env);
+    ASSERT_FALSE(window.empty()) << "no window: " << ReadText(dir / "err.txt");
     const std::string out = dir / "out.txt";
     ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(out), "Loading ZAV.ZON..."); }, 10));
     const std::string title = "ZAV Debug screen. Press [F2] to go back.";
@@ -378,19 +376,9 @@ TEST(Window, ALargerScreenOpensAtItsSizeOrAWholeFraction) {
         const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "ASAN_OPTIONS=detect_leaks=0 exec '" +
                                 ZAV_EXE + "' ZAV " + c.options + " -maxfps 30 -shot shot.png >out.txt 2>err.txt");
         ASSERT_GT(zav, 0);
-        std::string window;
-        const bool found = WaitFor(
-            [&] {
-                window = Output(env + "xdotool search --name '^ZAV$' 2>/dev/null");
-                return !window.empty();
-            },
-            10);
-        if (!found) {
-            kill(zav, SIGKILL);
-            Reap(zav, 5);
-            FAIL() << "no window: " << ReadText(dir / "err.txt");
-        }
-        window = window.substr(0, window.find('\n'));
+        const std::string window = WaitForWindow(env);
+        if (window.empty()) Stop(zav);
+        ASSERT_FALSE(window.empty()) << "no window: " << ReadText(dir / "err.txt");
         ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(dir / "out.txt"), "Loading ZAV.ZON..."); }, 10));
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the start-up pause, then frames
         const Image capture =
@@ -492,9 +480,9 @@ TEST(Window, AScriptedFTenWritesItsScreenshot) {
     const VirtualDisplay xvfb(dir.path);
     ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
     WriteText(dir / "s.txt", "2 down f10\n3 up f10\n6 down esc\n");
-    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + xvfb.env +
-                            "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" + ZAV_EXE +
-                            "' ZAV -script s.txt >out.txt 2>err.txt");
+    const pid_t zav =
+        Spawn("cd '" + dir.path.string() + "' && " + xvfb.env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
+              ZAV_EXE + "' ZAV -script s.txt >out.txt 2>err.txt");
     ASSERT_GT(zav, 0);
     EXPECT_EQ(Reap(zav, 30), 0) << ReadText(dir / "err.txt");
     EXPECT_TRUE(Contains(ReadText(dir / "err.txt"), "zav: screenshot zav-0001.png")) << ReadText(dir / "err.txt");
@@ -516,19 +504,9 @@ TEST(Window, AQuickLoadPutsThePlayerBackWhereTheQuickSaveWasMade) {
                             "/config' LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" + ZAV_EXE +
                             "' ZAV -maxfps 35 >out.txt 2>err.txt");
     ASSERT_GT(zav, 0);
-    std::string window;
-    const bool found = WaitFor(
-        [&] {
-            window = Output(env + "xdotool search --name '^ZAV$' 2>/dev/null");
-            return !window.empty();
-        },
-        10);
-    if (!found) {
-        kill(zav, SIGKILL);
-        Reap(zav, 5);
-        FAIL() << "no window: " << ReadText(dir / "err.txt");
-    }
-    window = window.substr(0, window.find('\n'));
+    const std::string window = WaitForWindow(env);
+    if (window.empty()) Stop(zav);
+    ASSERT_FALSE(window.empty()) << "no window: " << ReadText(dir / "err.txt");
     const std::string out = dir / "out.txt";
     ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(out), "Loading ZAV.ZON..."); }, 10));
     const std::string title = "ZAV Debug screen. Press [F2] to go back.";
@@ -538,7 +516,7 @@ TEST(Window, AQuickLoadPutsThePlayerBackWhereTheQuickSaveWasMade) {
         const std::string page = text.substr(text.rfind(title));
         std::smatch m;
         return std::regex_search(page, m, std::regex("    X=(-?[0-9]+), Y=(-?[0-9]+), H=")) ? m[0].str()
-                                                                                          : std::string();
+                                                                                            : std::string();
     };
     std::system((env + "xdotool windowfocus --sync " + window + " 2>/dev/null; " + env + "xdotool key F2").c_str());
     ASSERT_TRUE(WaitFor([&] { return pages() == 1; }, 20)) << ReadText(out);

@@ -33,7 +33,7 @@
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 16195406416032544909u;
+constexpr std::uint64_t ARCHIVE_HASH = 595074254248568795u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;
@@ -128,28 +128,32 @@ struct DemoPicture {
 // floor link) and the gallery seen up it from the cellar (a ceiling link); bars and the
 // glass window (masked and translucent); the walker seen from two sides; the gun with the
 // help screen and its translucent logo; the entrance hall's piers, lamp niche and light
-// well; a trigger panel's switch plate set into the wall.
+// well; a trigger panel's switch plate set into the wall; a crystal to find on the ledge,
+// another on the dais beyond; the gate to the exit, shut.
 const DemoPicture tourPictures[] = {
-    {"steps", 330, 170, 0, 180, 0, 1, false, 2352362560874651472u},
+    {"steps", 330, 170, 0, 180, 0, 1, false, 6958255646732534289u},
     {"sky", 300, 440, 0, 90, 100, 1, false, 3893249154671359217u},
-    {"pit-from-gallery", 560, 320, 128, 0, -60, 1, false, 9988597607015064249u},
-    {"bars-and-glass", 750, 760, 0, 260, 60, 1, false, 9443342434701019100u},
-    {"walker-from-west", 440, 640, 0, 0, 0, 1, false, 9672807570432762274u},
+    {"pit-from-gallery", 560, 320, 128, 0, -60, 1, false, 11013720265088351330u},
+    {"bars-and-glass", 750, 760, 0, 260, 60, 1, false, 8487365121201878593u},
+    {"walker-from-west", 440, 640, 0, 0, 0, 1, false, 4925308923671784220u},
     {"walker-from-south", 600, 470, 0, 90, 0, 1, false, 2292477860834182737u},
     {"help", 256, 64, 0, 90, 0, 1, true, 5943148406525173776u},
     {"pit-from-cellar", 656, 236, 0, 90, 110, 1, false, 8158705092368109013u},
-    {"entrance-hall", 360, 24, 0, 150, 0, 1, false, 3995159791259665289u},
+    {"entrance-hall", 360, 24, 0, 150, 0, 1, false, 2192955573984344574u},
     {"panel", 232, 330, 0, 135, 0, 1, false, 11238683324366591064u},
+    {"crystal", 470, 300, 128, 150, 0, 1, false, 1329554076249740388u},
+    {"gate", 740, 470, 0, 70, 0, 1, false, 6893466900475543477u},
 };
 
 // DOOR3: the monitor wall showing the lava room's camera and the rear camera screen in its
 // bezel; the screen's ceiling showing the west room's camera; the lava court's piers and
-// statue; the control room's lit ceiling and instrument walls.
+// statue; the control room's lit ceiling and instrument walls; the glowing pad of the finish.
 const DemoPicture monitorPictures[] = {
     {"monitor-wall", 192, 110, 0, 270, 0, 2, false, 7663367169968523796u},
     {"monitor-ceiling", 440, 160, 0, 0, 100, 2, false, 7924208112829605189u},
-    {"lava-court", 180, 450, 0, 60, 0, 2, false, 1492405664532964425u},
+    {"lava-court", 180, 450, 0, 60, 0, 2, false, 13377920708820325208u},
     {"control-room", 420, 200, 0, 10, 0, 2, false, 11404667482181792051u},
+    {"finish-pad", 200, 460, 0, 39, -40, 2, false, 14324465316300703018u},
 };
 
 }  // namespace

@@ -11,17 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive.h"
-#include "base/fatal.h"
+#include "fixtures/play_script.h"
+#include "fixtures/scratch.h"
 #include "fixtures/world.h"
-#include "platform/backend.h"
 #include "platform/keyboard.h"
-#include "platform/timer.h"
 #include "platform/video.h"
 #include "shell/controls.h"
-#include "shell/engine.h"
-#include "shell/options.h"
-#include "shell/script.h"
 #include "world/fixmath.h"
 
 namespace {
@@ -235,55 +230,22 @@ TEST_F(HiResScene, OverlaysAreDrawnMagnified) {
 
 // ---- the demo tour ----
 
-const std::string kArchive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
-const std::string kTour = std::string(ZAV_SOURCE_DIR) + "/content/demos/tour.txt";
+// The second baseline's tour: the engine's features in one zone, whose screen has no game
+// line (an overlay, which keeps its place in the 320 x 200 layout) over the picture.
+const std::string kTour = kBaseline2Demos + "tour.txt";
 
 // Plays the tour on a screen of the given shape, calling `frame` with the screen after
 // every frame.
 void PlayTour(std::int32_t scale, bool wide, const std::function<void(std::int64_t)>& frame) {
-    char program[] = "zav";
-    char* args[] = {program, nullptr};
-    SetCommandLine(1, args);
-    std::string text;
-    {
-        std::FILE* f = std::fopen(kTour.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-        std::fclose(f);
-    }
-    const ScriptParse parsed = ParseScript(text);
-    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
-    FeedSetup feed;
-    feed.source = FEED_SCRIPT;
-    feed.script = parsed.events;
+    const Bytes tour = ReadBytes(kTour);
     SetScreenShape(scale, wide);
-    SetActiveBackend(OpenHeadlessBackend());
-    UseVirtualTime(35);
-    std::memset(keyState, 0, sizeof keyState);
-    controls.quitRequested = 0;
-    viewBehaviours.showHelp = 0;
-    try {
-        EngineStart start;
-        start.archive = kArchive;
-        start.zone = "ZAV.ZON";
-        start.feed = feed;
-        StartPlatformAndEngine(start);
-        FrameHooks hooks;
-        hooks.after = frame;
-        while (RunFrame(hooks) && FramesRun() < 20000) {}
-        StopPlatformAndEngine();
-    } catch (const FatalErrorException& e) {
-        ADD_FAILURE() << "fatal error at frame " << FramesRun() << ": " << e.message();
-        StopPlatformAndEngineAfterFatalError();
-        ArchiveClose();
-    }
-    CloseActiveBackend();
+    PlayScript("ZAV.ZON", std::string(tour.begin(), tour.end()), [&](std::int64_t pass) {
+        if (pass >= 0) frame(pass);
+    }, 35, kBaseline2Archive);
     // As it was: a 320 x 200 screen, no key held, no quit asked for.
     SetScreenShape(1, false);
     std::memset(keyState, 0, sizeof keyState);
     controls.quitRequested = 0;
-    viewBehaviours.showHelp = 0;
 }
 
 std::vector<std::uint8_t> ScreenCopy() {
@@ -307,10 +269,10 @@ TourScreens RecordTour(std::int32_t scale) {
     return t;
 }
 
-bool HaveTour() { return std::filesystem::exists(kArchive) && std::filesystem::exists(kTour); }
+bool HaveTour() { return std::filesystem::exists(kBaseline2Archive) && std::filesystem::exists(kTour); }
 
 TEST(HiResTour, EachBlockHoldsTheSmallPicturesColourAndEveryPixelIsWritten) {
-    if (!HaveTour()) GTEST_SKIP() << "no ZAV.DAT or tour";
+    if (!HaveTour()) GTEST_SKIP() << "no BASELINE2.DAT or its tour";
     const TourScreens base = RecordTour(1);
     ASSERT_GT(base.frames.size(), 100u);
     for (std::int32_t n : {2, 4}) {
@@ -334,7 +296,7 @@ TEST(HiResTour, EachBlockHoldsTheSmallPicturesColourAndEveryPixelIsWritten) {
 }
 
 TEST(HiResTour, TheWideScreensMiddleIsTheNarrowPicture) {
-    if (!HaveTour()) GTEST_SKIP() << "no ZAV.DAT or tour";
+    if (!HaveTour()) GTEST_SKIP() << "no BASELINE2.DAT or its tour";
     for (std::int32_t n : {1, 2}) {
         const TourScreens narrow = RecordTour(n);
         std::int64_t pixels = 0, agreeing = 0;

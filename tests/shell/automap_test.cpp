@@ -29,10 +29,11 @@ struct AutomapPicture : ::testing::Test {
         GenerateMathTables(sineTable, cosineTable, atanTable);
         SetGraphicsMode();
         LoadZone("MAP.ZON");
-        ShowAutomap(false);
+        ResetAutomap();
     }
     void TearDown() override {
-        ShowAutomap(false);
+        ResetAutomap();
+        SetTextMode();  // the graphics mode is this test's own: the next one starts without it
         engine.reset();
     }
     static std::uint8_t At(std::int32_t x, std::int32_t y) { return Screen.pixels[y * Screen.width + x]; }

@@ -3,6 +3,7 @@
 #include "platform/keyboard.h"
 #include "shell/bindings.h"
 #include "shell/recording.h"
+#include "shell/savefile.h"
 #include "shell/script.h"
 
 TEST(Script, Events) {
@@ -79,9 +80,39 @@ TEST(Recording, FormatThenParseGivesTheSame) {
     EXPECT_EQ(g.ticks.back(), 4294967295u);
 }
 
+// The saves and loads between frames: a load's save comes back byte for byte (whatever its
+// length's base64 padding), and the frames after a load may count from an earlier one.
+TEST(Recording, SavesAndLoadsReadBackWithTheSavesBytes) {
+    for (const char* version : {"", "a", "ab"}) {
+        SaveFile file;
+        file.engineVersion = version;
+        file.Add("META", {1, 2, 3});
+        RecordedFrame f;
+        f.frame = 40;
+        f.saves = {RecordedSave{}, RecordedSave{true, EncodeSave(file)}};
+        RecordedFrame back;
+        back.frame = 20;
+        const std::string text = std::string(RECORDING_HEADER) + FormatRecordedFrame(f) + FormatRecordedFrame(back);
+        const RecordingParse p = ParseRecording(text);
+        ASSERT_EQ(p.error, "") << version;
+        ASSERT_EQ(p.recording.frames.size(), 2u);
+        const RecordedFrame& g = p.recording.frames[0];
+        ASSERT_EQ(g.saves.size(), 2u);
+        EXPECT_FALSE(g.saves[0].load);
+        EXPECT_TRUE(g.saves[1].load);
+        EXPECT_EQ(g.saves[1].bytes, f.saves[1].bytes) << version;
+        EXPECT_EQ(p.recording.frames[1].frame, 20);
+    }
+}
+
 TEST(Recording, Malformed) {
     const char* bad[] = {"down 0x01\n",   "frame 3\nframe 2\n", "frame 0\nticks -1\n", "frame 0\nend 1\nframe 2\n",
-                         "frame 0\nup\n", "frame 0\nbogus\n",   "frame x\n",           "frame 0\nmouse 1 2 4\n"};
+                         "frame 0\nup\n", "frame 0\nbogus\n",   "frame x\n",           "frame 0\nmouse 1 2 4\n",
+                         "frame 3\nsave\nframe 2\n",  // only a load takes the frames back
+                         "frame 0\nload AAA\n",        // not whole base64
+                         "frame 0\nload QU=D\n",       // padding inside
+                         "frame 0\nload QUJD\n",       // whole base64, not a save
+                         "frame 0\nsave 1\n"};
     for (const char* text : bad) {
         const RecordingParse p = ParseRecording(text);
         EXPECT_FALSE(p.error.empty()) << text;

@@ -67,6 +67,12 @@ TEST(Settings, AWrongFileGetsOneLineNamingTheKeyAndTheDefaults) {
         {"[bindings]\nturn_rihgt = \"l\"\n", "bindings.turn_rihgt"},
         {"[bindings]\nfire = \"nokey\"\n", "bindings.fire"},
         {"[screen\n", "zav.toml:1"},
+        // A flag takes only true or false, never a number read as on or off.
+        {"[game]\nautosave = 3\n", "game.autosave"},
+        {"[game]\nautosave = 0\n", "game.autosave"},
+        {"[mouse]\ninvert = 1\n", "mouse.invert"},
+        {"[screen]\nvsync = 1.0\n", "screen.vsync"},
+        {"[sound]\nmuted = \"yes\"\n", "sound.muted"},
     };
     for (const auto& c : cases) {
         Settings s;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,24 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive.h"
-#include "base/fatal.h"
+#include "fixtures/play_script.h"
 #include "fixtures/scratch.h"
-#include "platform/backend.h"
-#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
-#include "shell/controls.h"
-#include "shell/engine.h"
-#include "shell/options.h"
-#include "shell/script.h"
 #include "shell/snapshot.h"
 #include "world/zone.h"
 
 namespace {
-
-const std::string kArchive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
-constexpr std::int64_t kFrameLimit = 20000;
 
 std::string ScriptText(const char* file) {
     const Bytes b = ReadBytes(std::string(ZAV_SOURCE_DIR) + "/content/demos/" + file);
@@ -55,45 +44,20 @@ struct Played {
 
 Played Play(const std::string& zone, const std::string& script, std::int32_t fps,
             const std::function<bool(std::int64_t)>& between) {
-    char program[] = "zav";
-    char* args[] = {program, nullptr};
-    SetCommandLine(1, args);
-    const ScriptParse parsed = ParseScript(script);
-    EXPECT_TRUE(parsed.error.empty()) << parsed.error;
-    FeedSetup feed;
-    feed.source = FEED_SCRIPT;
-    feed.script = parsed.events;
-    SetActiveBackend(OpenHeadlessBackend());
-    UseVirtualTime(fps);
-    std::memset(keyState, 0, sizeof keyState);
-    controls.quitRequested = 0;
-    viewBehaviours.showHelp = 0;
     Played played;
-    try {
-        EngineStart start;
-        start.archive = kArchive;
-        start.zone = zone;
-        start.feed = feed;
-        StartPlatformAndEngine(start);
-        FrameHooks hooks;
-        hooks.after = [&played](std::int64_t pass) {
-            const auto at = static_cast<std::size_t>(pass);
-            if (played.hashes.size() <= at) played.hashes.resize(at + 1);
-            played.hashes[at] = ScreenHash();
-            if (played.restored) played.replayed.push_back(played.hashes[at]);
+    ScriptHooks calls;
+    if (between)
+        calls.before = [&](std::int64_t pass) {
+            if (between(pass)) played.restored = true;
         };
-        while (FramesRun() < kFrameLimit) {
-            if (between && between(FramesRun())) played.restored = true;
-            if (!RunFrame(hooks)) break;
-        }
-        StopPlatformAndEngine();
-    } catch (const FatalErrorException& e) {
-        ADD_FAILURE() << "fatal error at frame " << FramesRun() << ": " << e.message();
-        StopPlatformAndEngineAfterFatalError();
-        ArchiveClose();
-    }
-    CloseActiveBackend();
-    viewBehaviours.showHelp = 0;
+    calls.after = [&played](std::int64_t pass) {
+        if (pass < 0) return;
+        const auto at = static_cast<std::size_t>(pass);
+        if (played.hashes.size() <= at) played.hashes.resize(at + 1);
+        played.hashes[at] = ScreenHash();
+        if (played.restored) played.replayed.push_back(played.hashes[at]);
+    };
+    PlayScript(zone, script, calls, fps);
     return played;
 }
 

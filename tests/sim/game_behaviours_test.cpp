@@ -7,6 +7,7 @@
 #include "sim/behaviours.h"
 #include "sim/object_behaviours.h"
 #include "sim/view_behaviours.h"
+#include "world/zone.h"
 #include "world/events.h"
 
 namespace {
@@ -91,6 +92,8 @@ TEST_F(GameBehaviours, AnExitAsksForItsZoneWhenTheGoalIsMetOrAlways) {
         {"goal met", 2, true, true, 2},
         {"goal met, player elsewhere", 2, true, false, 0},
         {"always, goal not met", 1 | ExitBlock::EXIT_ALWAYS, false, true, 1},
+        {"to the finish, goal met", 0, true, true, FINISH_REQUEST},
+        {"to the finish, goal not met", 0, false, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

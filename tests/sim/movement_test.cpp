@@ -198,12 +198,8 @@ TEST_F(Movement, MovableWallTakesItsShareOfThePush) {
         SetUp();
         Region* r = AddRegion(0, 100);
         AddRoom(r, 0, 0, 400, 100);
-        Point* top = AddPoint(200, 60);
-        Point* bottom = AddPoint(200, 40);
-        top->nextLinked = bottom;
-        bottom->nextLinked = top;
-        top->flags = bottom->flags = POINT_FREE_X | POINT_FREE_Y;
-        Wall* w = AddWall(top, bottom, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
+        Wall* w = AddFreeMovableWall(r, 200);
+        Point *top = w->start, *bottom = w->end;
         w->mass = U(c.wallMass);
         LinkWalls();
         Object* o = AddObject(r, 190, 50, 0, OBJ_NO_MOTION | OBJ_HIT_WALLS, 8, 56, c.objectMass);
@@ -342,12 +338,8 @@ struct PushMends : SimWorld {};
 TEST_F(PushMends, FreeMovableWallStopsShortOfTheRoomWall) {
     Region* r = AddRegion(0, 100);
     AddRoom(r, 0, 0, 400, 100);
-    Point* top = AddPoint(380, 60);
-    Point* bottom = AddPoint(380, 40);
-    top->nextLinked = bottom;
-    bottom->nextLinked = top;
-    top->flags = bottom->flags = POINT_FREE_X | POINT_FREE_Y;
-    AddWall(top, bottom, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
+    const Wall* w = AddFreeMovableWall(r, 380);
+    Point *top = w->start, *bottom = w->end;
     LinkWalls();
     Fixed px = U(50), py = 0;
     PushWallPoints(top, bottom, U(380), U(50), px, py);
@@ -441,10 +433,7 @@ TEST_F(PushMends, FreeGroupStopsAtTheFirstWallAnyPushWouldCross) {
         // The crate: four movable walls on one ring of free points.
         const std::int32_t x0 = c.crateX, x1 = c.crateX + 20;
         Point *a = AddPoint(x0, 40), *b = AddPoint(x0, 60), *cc = AddPoint(x1, 60), *d = AddPoint(x1, 40);
-        a->nextLinked = b;
-        b->nextLinked = cc;
-        cc->nextLinked = d;
-        d->nextLinked = a;
+        LinkRing({a, b, cc, d});
         for (Point* p : {a, b, cc, d}) p->flags = POINT_FREE_X | POINT_FREE_Y;
         AddWall(a, b, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
         AddWall(b, cc, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
@@ -471,12 +460,8 @@ TEST_F(PushMends, FreeMovableWallPassesUnderTheWallsOfARegionAbove) {
     AddRoom(r, 0, 0, 400, 100);
     Region* above = AddRegion(150, 250);
     AddRoom(above, 200, 0, 300, 100);
-    Point* top = AddPoint(180, 60);
-    Point* bottom = AddPoint(180, 40);
-    top->nextLinked = bottom;
-    bottom->nextLinked = top;
-    top->flags = bottom->flags = POINT_FREE_X | POINT_FREE_Y;
-    AddWall(top, bottom, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
+    const Wall* w = AddFreeMovableWall(r, 180);
+    Point *top = w->start, *bottom = w->end;
     LinkWalls();
     Fixed px = U(50), py = 0;
     PushWallPoints(top, bottom, U(180), U(50), px, py);

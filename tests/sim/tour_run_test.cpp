@@ -84,7 +84,8 @@ TEST(TourRun, EndsWithTheSameFiguresEveryRunAndNoProjectileLeft) {
     WriteText(dir / "start.txt", DebugScreenThenEsc(0));
     const std::string args = "ZAV -headless -data '" + data + "' -script ";
 
-    const ZavRun start = RunZav(dir.path.string(), args + "start.txt");
+    // The tour ends in DOOR3.ZON, where its exit leads: the figures at its start compare.
+    const ZavRun start = RunZav(dir.path.string(), "DOOR3 -headless -data '" + data + "' -script start.txt");
     ASSERT_EQ(start.status, 0) << start.err;
     const ZavRun first = RunZav(dir.path.string(), args + "tour.txt");
     ASSERT_EQ(first.status, 0) << first.err;
@@ -95,7 +96,7 @@ TEST(TourRun, EndsWithTheSameFiguresEveryRunAndNoProjectileLeft) {
     const std::string atEnd = DebugFigures(first.out);
     ASSERT_FALSE(atEnd.empty()) << first.out;
     EXPECT_EQ(atEnd, DebugFigures(second.out));
-    // Every shot has exploded and gone (a mine set off by the tour goes too).
+    // Every shot has exploded and gone (a crystal found goes too).
     EXPECT_LE(Figure(atEnd, "Objs:"), Figure(atStart, "Objs:"));
     EXPECT_LE(Figure(atEnd, "RTE:"), Figure(atStart, "RTE:"));
     EXPECT_EQ(Figure(atStart, "Objs:") - Figure(atEnd, "Objs:"), Figure(atStart, "RTE:") - Figure(atEnd, "RTE:"));

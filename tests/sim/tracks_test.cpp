@@ -62,8 +62,7 @@ TEST_F(Tracks, GroupStartsTogetherAndFirstToFinishReports) {
     Point* b = AddPoint(0, 50);
     a->track = AddTrack({0, 5, 10, 15}, 5);
     b->track = AddTrack({0, 5}, 5);
-    a->nextLinked = b;
-    b->nextLinked = a;
+    LinkRing({a, b});
 
     StartPointTracks(a, 0);
     EXPECT_TRUE(a->flags & POINT_MOVING);
@@ -102,8 +101,7 @@ TEST_F(Tracks, PushMovesGroupAlongItsTrackKeepingHomePositions) {
     Point* b = AddPoint(100, 40);
     a->track = AddTrack({0, 10, 20, 30}, 10);
     b->track = AddTrack({0, 10, 20, 30}, 10);
-    a->nextLinked = b;
-    b->nextLinked = a;
+    LinkRing({a, b});
 
     MovePoint(a, U(7), 0);
     EXPECT_EQ(a->trackStep, 1);
@@ -144,8 +142,7 @@ TEST_F(Tracks, ObjectPushesATrackedWallAlongItsTrack) {
     Point* bottom = AddPoint(200, 40);
     top->track = AddTrack({0, 4, 8, 12, 16, 20}, 10);
     bottom->track = AddTrack({0, 4, 8, 12, 16, 20}, 10);
-    top->nextLinked = bottom;
-    bottom->nextLinked = top;
+    LinkRing({top, bottom});
     Wall* w = AddWall(top, bottom, r, nullptr, WALL_NO_PASSAGE | WALL_MOVABLE);
     w->mass = U(200);
     LinkWalls();

@@ -93,8 +93,7 @@ TEST_F(WallBehaviours, TrackDoorRunsToItsFarEndAndBackIgnoringTriggersWhileMovin
     Point* b = AddPoint(100, 50);
     a->track = AddTrack({0, 8, 16, 24}, 5);
     b->track = AddTrack({0, 8, 16, 24}, 5);
-    a->nextLinked = b;
-    b->nextLinked = a;
+    LinkRing({a, b});
     Wall* w = AddWall(a, b, r, nullptr, WALL_NO_PASSAGE);
     w->tag = 3;
     w->handler = BindHandler("WTDOR2", w);
@@ -165,7 +164,23 @@ TEST_F(WallBehaviours, MonitorsShowOffScreenViewsWhoseBuffersLineUp) {
 
 namespace {
 
-struct WallMends : SimWorld {};
+struct WallMends : SimWorld {
+    // A sliding panel ("WTDOR2") across a room 300 long, ready: once triggered, its two
+    // points at x = 240 step 16 units toward x = 112, one step every 5 ticks.
+    Wall* AddSlidingPanel(Region* r) {
+        AddRoom(r, 0, 0, 300, 100);
+        Point* a = AddPoint(240, 40);
+        Point* b = AddPoint(240, 60);
+        a->track = AddTrack({0, -16, -32, -48, -64, -80, -96, -112, -128}, 5);
+        b->track = AddTrack({0, -16, -32, -48, -64, -80, -96, -112, -128}, 5);
+        LinkRing({a, b});
+        Wall* w = AddWall(a, b, r, nullptr, WALL_NO_PASSAGE);
+        w->handler = BindHandler("WTDOR2", w);
+        LinkWalls();
+        BehaviourWTDOR2(w, MSG_INIT, nullptr);
+        return w;
+    }
+};
 
 // An object standing still against a panel touches it on every move: that is one contact,
 // which triggers once. Leaving contact and coming back triggers again.
@@ -205,17 +220,8 @@ TEST_F(WallMends, PanelTriggersOncePerContact) {
 // its step rather than push him into the wall behind; it goes on once he has moved.
 TEST_F(WallMends, SlidingDoorHoldsItsStepWhileItWouldPushSomeone) {
     Region* r = AddRegion(0, 100);
-    AddRoom(r, 0, 0, 300, 100);
-    Point* a = AddPoint(240, 40);
-    Point* b = AddPoint(240, 60);
-    a->track = AddTrack({0, -16, -32, -48, -64, -80, -96, -112, -128}, 5);
-    b->track = AddTrack({0, -16, -32, -48, -64, -80, -96, -112, -128}, 5);
-    a->nextLinked = b;
-    b->nextLinked = a;
-    Wall* w = AddWall(a, b, r, nullptr, WALL_NO_PASSAGE);
-    w->handler = BindHandler("WTDOR2", w);
-    LinkWalls();
-    BehaviourWTDOR2(w, MSG_INIT, nullptr);
+    Wall* w = AddSlidingPanel(r);
+    const Point* a = w->start;
     Object* o = AddObject(r, 140, 50, 0, OBJ_NO_MOTION | OBJ_HIT_WALLS | OBJ_SOLID);
     BehaviourWTDOR2(w, MSG_TRIGGER, nullptr);
     for (int tick = 0; tick < 60; ++tick) {
@@ -236,17 +242,8 @@ TEST_F(WallMends, SlidingDoorHoldsItsStepWhileItWouldPushSomeone) {
 // where it started; a trigger while it moves freely is still ignored.
 TEST_F(WallMends, HeldSlidingDoorGoesBackOnATrigger) {
     Region* r = AddRegion(0, 100);
-    AddRoom(r, 0, 0, 300, 100);
-    Point* a = AddPoint(240, 40);
-    Point* b = AddPoint(240, 60);
-    a->track = AddTrack({0, -16, -32, -48, -64, -80, -96, -112, -128}, 5);
-    b->track = AddTrack({0, -16, -32, -48, -64, -80, -96, -112, -128}, 5);
-    a->nextLinked = b;
-    b->nextLinked = a;
-    Wall* w = AddWall(a, b, r, nullptr, WALL_NO_PASSAGE);
-    w->handler = BindHandler("WTDOR2", w);
-    LinkWalls();
-    BehaviourWTDOR2(w, MSG_INIT, nullptr);
+    Wall* w = AddSlidingPanel(r);
+    Point *a = w->start, *b = w->end;
     AddObject(r, 140, 50, 0, OBJ_NO_MOTION | OBJ_HIT_WALLS | OBJ_SOLID);
     BehaviourWTDOR2(w, MSG_TRIGGER, nullptr);
     Tick(BehaviourWTDOR2, w, 2);

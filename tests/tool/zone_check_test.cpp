@@ -275,6 +275,8 @@ TEST(ZoneCheck, GatesAndExitsNeedPickupsAndAZoneToLeadTo) {
         {"always-open exit without pickups", "X257", ""},
         {"exit to a zone the archive lacks", "P X2", "\"DOOR3.ZON\", which the archive lacks"},
         {"exit to no numbered zone", "P X9", "none of the numbered zones"},
+        {"exit to the finish with a pickup", "P X0", ""},
+        {"exit to the finish without pickups", "X0", "never leads anywhere"},
         {"pickup that is not solid", "p G", "never collected"},
     };
     ArchiveContents archive = Resources();

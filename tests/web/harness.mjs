@@ -69,6 +69,25 @@ export function runNative(args, dir) {
   });
 }
 
+// In the page Esc opens the menu (the browser keeps Esc for itself): the run ends by the
+// menu's Quit, once confirmed.
+export async function quitByTheMenu(page) {
+  const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+  const press = async (key) => {
+    await page.keyboard.down(key);
+    await sleep(80);
+    await page.keyboard.up(key);
+    await sleep(80);
+  };
+  await press('Escape');
+  await sleep(300);
+  if ((await page.title()).startsWith('zav: exit')) throw new Error('Esc ended the run instead of opening the menu');
+  for (let i = 0; i < 3; ++i) await press('ArrowDown');
+  await press('Enter');
+  await press('ArrowDown');
+  await press('Enter');
+}
+
 // `query`: more of the page's parameters (such as { laps: 3 }).
 export function pageUrl(base, args, query = {}) {
   const more = Object.entries(query).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join('');

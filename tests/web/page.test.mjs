@@ -7,30 +7,12 @@ import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  comparePictures, decodedColours, lastPlayerFigures, launch, nativeBuild, pageUrl, runNative, runPage, serve,
-  sourceDir, webBuild, workDir,
+  comparePictures, decodedColours, lastPlayerFigures, launch, nativeBuild, pageUrl, quitByTheMenu, runNative, runPage,
+  serve, sourceDir, webBuild, workDir,
 } from './harness.mjs';
 
 const built = existsSync(join(webBuild, 'zav.wasm')) && existsSync(join(nativeBuild, 'zav'));
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-// In the page Esc opens the menu (the browser keeps Esc for itself): the run ends by the
-// menu's Quit, once confirmed.
-async function quitByTheMenu(page) {
-  const press = async (key) => {
-    await page.keyboard.down(key);
-    await sleep(80);
-    await page.keyboard.up(key);
-    await sleep(80);
-  };
-  await press('Escape');
-  await sleep(300);
-  assert.ok(!(await page.title()).startsWith('zav: exit'), 'Esc opened the menu and did not end the run');
-  for (let i = 0; i < 3; ++i) await press('ArrowDown');
-  await press('Enter');
-  await press('ArrowDown');
-  await press('Enter');
-}
 
 describe('the page', { skip: built ? false : 'no web build (make web)' }, () => {
   let browser, server, work;

@@ -72,19 +72,37 @@ void Outline(Canvas& c, std::uint8_t colour) {
         }
 }
 
-// Ray-casts the model turned by `turn` radians counter-clockwise, seen from +y.
-Canvas RenderModel(const std::vector<Blob>& model, float turn, int size) {
-    Canvas c(size, size);
-    c.originX = size / 2;
-    c.originY = size;
+// How the model stands: turned by `turn` radians counter-clockwise (seen from +y), tilted
+// back by `tilt` radians about the x axis through its feet, then lifted by `lift` and moved
+// along y by `shiftY` (a body lying down rests on its back, in the middle of the picture).
+struct Pose {
+    float turn = 0;
+    float tilt = 0;
+    float lift = 0;
+    float shiftY = 0;
+};
+
+Vec TiltX(Vec a, float angle) {
+    float c = std::cos(angle), s = std::sin(angle);
+    return {a.x, a.y * c - a.z * s, a.y * s + a.z * c};
+}
+
+// Ray-casts the model in `pose`, seen from +y, on a canvas `width` x `height`.
+Canvas RenderModel(const std::vector<Blob>& model, Pose pose, int width, int height) {
+    Canvas c(width, height);
+    c.originX = width / 2;
+    c.originY = height;
     const Vec light = Normalize({0.45f, 0.75f, 0.6f});
-    for (int py = 0; py < size; ++py)
-        for (int px = 0; px < size; ++px) {
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px) {
             // The screen's right is -x in the world when looking along -y.
-            float sx = static_cast<float>(px - size / 2) + 0.5f;
-            float sz = static_cast<float>(size - py) - 0.5f;
-            Vec origin = RotateZ({-sx, 100.0f, sz}, -turn);
-            Vec dir = RotateZ({0, -1, 0}, -turn);
+            float sx = static_cast<float>(px - width / 2) + 0.5f;
+            float sz = static_cast<float>(height - py) - 0.5f;
+            // The ray into the model's own frame: turned back, moved back, tilted back.
+            Vec origin = RotateZ({-sx, 100.0f, sz}, -pose.turn);
+            Vec dir = RotateZ({0, -1, 0}, -pose.turn);
+            origin = TiltX(origin - Vec{0, pose.shiftY, pose.lift}, -pose.tilt);
+            dir = TiltX(dir, -pose.tilt);
             float best = 1e9f;
             const Blob* hit = nullptr;
             Vec normal{0, 0, 1};
@@ -103,7 +121,7 @@ Canvas RenderModel(const std::vector<Blob>& model, float turn, int size) {
                 normal = {p.x / (b.radii.x * b.radii.x), p.y / (b.radii.y * b.radii.y), p.z / (b.radii.z * b.radii.z)};
             }
             if (!hit) continue;
-            Vec n = RotateZ(Normalize(normal), turn);
+            Vec n = RotateZ(TiltX(Normalize(normal), pose.tilt), pose.turn);
             float diffuse = std::max(0.0f, Dot(n, light));
             float shine = std::pow(std::max(0.0f, Dot(Normalize(light + Vec{0, 1, 0}), n)), 24.0f);
             float v = hit->tone * (0.3f + 0.8f * diffuse) + shine * 0.3f;
@@ -113,7 +131,22 @@ Canvas RenderModel(const std::vector<Blob>& model, float turn, int size) {
     return c;
 }
 
-Canvas Crystal() {
+Canvas RenderModel(const std::vector<Blob>& model, float turn, int size) {
+    return RenderModel(model, Pose{turn, 0, 0, 0}, size, size);
+}
+
+// The creature hit: reeling back, arms flung up, its eye screwed shut and its mouth open.
+std::vector<Blob> Flinching() {
+    std::vector<Blob> model = Creature(0.0f);
+    model[3].radii.z = 1.6f;                 // the eye shut to a slit
+    model[4].centre.y = 0.0f;                // the pupil hidden in the head
+    model[5].radii = {5.0f, 2.4f, 4.2f};     // the mouth open
+    model[5].tone = 0.05f;
+    for (std::size_t i = 8; i <= 11; ++i) model[i].centre.z += 14.0f;  // arms and claws up
+    return model;
+}
+
+Canvas Crystal(int glint) {
     Canvas c(32, 64);
     c.originX = 16;
     c.originY = 64;
@@ -136,6 +169,9 @@ Canvas Crystal() {
             // Three facets: the left one lit, the middle bright, the right one in shadow.
             float facet = fx < -half * 0.35f ? 0.8f : fx > half * 0.35f ? 0.45f : 0.62f;
             float streak = ((x + y / 3) % 7 == 0) ? 0.15f : 0.0f;
+            // A glint runs down the lit facet, a band a little lower at each step.
+            if (glint > 0 && facet > 0.7f && std::fabs(fy - (8.0f + 12.0f * static_cast<float>(glint))) < 3.0f)
+                streak += 0.35f;
             c.At(x, y) = GLOW.At(facet + streak - fy / 64.0f * 0.15f, x, y);
         }
     return c;
@@ -195,7 +231,15 @@ std::vector<Art> SpriteArt() {
             art.push_back({name, RenderModel(model, static_cast<float>(d) * PI / 8.0f, 64), true});
         }
     }
-    art.push_back({"CRYSTAL", Crystal(), true});
+    // The walker that answers a shot: flinching (seen from the front: it turns to face the
+    // shooter), falling back, and down on its back, seen from the side.
+    art.push_back({"MONF", RenderModel(Flinching(), Pose{0, 0.3f, 0, 0}, 64, 64), true});
+    art.push_back({"MOND1", RenderModel(Creature(0.0f), Pose{PI / 2, 0.8f, 2, 18}, 80, 64), true});
+    art.push_back({"MOND2", RenderModel(Creature(0.0f), Pose{PI / 2, PI / 2, 12, 28}, 80, 64), true});
+    art.push_back({"CRYSTAL", Crystal(0), true});
+    art.push_back({"CRYSTAL2", Crystal(1), true});
+    art.push_back({"CRYSTAL3", Crystal(2), true});
+    art.push_back({"CRYSTAL4", Crystal(3), true});
     art.push_back({"BALL1", Ball(0), true});
     art.push_back({"BALL2", Ball(1), true});
     for (int i = 0; i < 3; ++i) art.push_back({"EXPL" + std::to_string(i + 1), Explosion(i), true});

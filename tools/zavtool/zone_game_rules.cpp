@@ -1,6 +1,7 @@
 // The game's behaviours: a zone's goal is every pickup ("OPICK") collected, so a gate
 // ("RGATE") or an exit that waits for the goal ("REXIT" without its "always" bit) in a zone
-// without pickups never opens; an exit leads to a numbered zone, which the archive must hold.
+// without pickups never opens; an exit leads to a numbered zone, which the archive must hold,
+// or (destination 0) to the finish of the game.
 // A pickup must be SOLID to be touched at all.
 #include <string>
 
@@ -42,11 +43,13 @@ void CheckGame(const std::string& entry, const ZoneFile& z, const ArchiveContent
                                     "it never leads anywhere (add 256 to handlerParam for an exit that is always "
                                     "open)"});
             const char* to = NumberedZoneEntry(exit.Destination());
-            if (!to)
+            if (exit.Destination() == 0) {
+                // The finish of the game: no zone to load.
+            } else if (!to)
                 findings.push_back({false, entry, record,
                                     "exit (\"REXIT\") leads to zone " + std::to_string(exit.Destination()) +
                                         ", which is none of the numbered zones (1 to " +
-                                        std::to_string(NUMBERED_ZONES) + ")"});
+                                        std::to_string(NUMBERED_ZONES) + ", or 0 for the finish)"});
             else if (!archive.Find(to))
                 findings.push_back({false, entry, record,
                                     "exit (\"REXIT\") leads to \"" + std::string(to) + "\", which the archive lacks"});

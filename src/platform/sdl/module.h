@@ -13,7 +13,7 @@
 
 // Changed whenever this record or what the module takes from the executable changes: a
 // module of another build is not used.
-constexpr std::int32_t WINDOW_MODULE_INTERFACE = 2;
+constexpr std::int32_t WINDOW_MODULE_INTERFACE = 3;
 
 struct WindowModule {
     std::int32_t interface;  // WINDOW_MODULE_INTERFACE
@@ -27,6 +27,10 @@ struct WindowModule {
     std::int32_t (*queuedAudio)();
     std::int64_t (*deliveredAudio)();
     void (*closeAudio)();
+    // A pad of the process's own, for the tests (platform/testpad.h's calls).
+    bool (*plugTestPad)(bool plugged);
+    bool (*moveTestPad)(std::uint8_t axis, std::int16_t value);
+    bool (*pressTestPad)(std::uint8_t button, bool down);
 };
 
 // The module's one exported symbol.
@@ -45,3 +49,6 @@ void SdlQueueAudioFrames(const std::int16_t* frames, std::int32_t count);
 std::int32_t SdlQueuedAudioFrames();
 std::int64_t SdlDeliveredAudioFrames();
 void SdlCloseAudioDevice();
+bool SdlPlugTestPad(bool plugged);
+bool SdlMoveTestPad(std::uint8_t axis, std::int16_t value);
+bool SdlPressTestPad(std::uint8_t button, bool down);

@@ -6,7 +6,8 @@ namespace {
 const WindowModule module{WINDOW_MODULE_INTERFACE, OpenSdlBackend,         SdlBarePresentSecondsPerFrame,
                           SdlPresentFigures,       SdlOpenAudioDevice,     SdlAudioDeviceOpen,
                           SdlQueueAudioFrames,     SdlQueuedAudioFrames,   SdlDeliveredAudioFrames,
-                          SdlCloseAudioDevice};
+                          SdlCloseAudioDevice,     SdlPlugTestPad,         SdlMoveTestPad,
+                          SdlPressTestPad};
 
 }  // namespace
 

@@ -29,7 +29,7 @@ add_executable(zav ${CMAKE_SOURCE_DIR}/src/shell/web_main.cpp)
 target_link_libraries(zav PRIVATE zavengine)
 target_link_options(zav PRIVATE ${ZAV_WEB_FLAGS}
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_zav_start,_zav_frame,_zav_stop,_zav_zone
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_zav_start,_zav_frame,_zav_stop,_zav_zone,_zav_pad_button,_zav_pad_axis,_zav_pad_gone
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,lengthBytesUTF8,stringToUTF8)
 
 # The page and its script beside zav.js.

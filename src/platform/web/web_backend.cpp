@@ -43,6 +43,8 @@ struct Page {
     bool wantPointer = false;
     int screenshots = 0;
     bool open = false;
+    std::uint32_t padButtons = 0;  // pad buttons pressed as the page has told the engine
+    std::uint32_t padAxes = 0;     // pad axes it has told away from rest
 };
 Page page;
 
@@ -154,6 +156,41 @@ bool Poll(InputEvent* event, std::int32_t) {
     return true;
 }
 
+// ---- the gamepad ----
+// The page reads navigator.getGamepads() each frame and hands over what changed on the
+// first pad of the standard mapping, numbered as that mapping numbers them; here they
+// become the engine's pad layout (the window's, SDL's game controller numbering), and
+// reach the pad state as the window's pads do.
+constexpr int STANDARD_BUTTONS = 17;
+constexpr int STANDARD_AXES = 4;
+constexpr std::uint8_t LEFT_TRIGGER_AXIS = 4, RIGHT_TRIGGER_AXIS = 5;
+constexpr std::int32_t FIXED_ONE = 65536;
+// By the standard mapping's index: A, B, X, Y, left and right shoulder, the triggers (the
+// engine's axes 4 and 5: -1 here), Back, Start, the sticks' buttons, the pad's up, down,
+// left and right, and the guide button.
+constexpr std::int8_t padButtonOf[STANDARD_BUTTONS] = {0, 1, 2, 3, 9, 10, -1, -1, 4, 6, 7, 8, 11, 12, 13, 14, 5};
+
+void PadButton(std::uint8_t button, bool down) {
+    if (down) page.padButtons |= 1u << button;
+    else page.padButtons &= ~(1u << button);
+    InputEvent p{};
+    p.kind = InputEvent::PAD_BUTTON;
+    p.code = button;
+    p.down = down ? 1 : 0;
+    Queue(p);
+}
+
+void PadAxis(std::uint8_t axis, std::int32_t value) {
+    value = value > FIXED_ONE ? FIXED_ONE : value < -FIXED_ONE ? -FIXED_ONE : value;
+    if (value != 0) page.padAxes |= 1u << axis;
+    else page.padAxes &= ~(1u << axis);
+    InputEvent p{};
+    p.kind = InputEvent::PAD_AXIS;
+    p.code = axis;
+    p.dx = value;
+    Queue(p);
+}
+
 void NotifyFatal(const char* text) { zavShowFatal(text); }
 
 void Close() {
@@ -183,6 +220,34 @@ void Listen() {
 }
 
 }  // namespace
+
+// A pad's button of the standard mapping: pressed or not, and how far (0 to 1 in 16.16
+// fixed point), which is what the triggers give.
+extern "C" void zav_pad_button(int index, int pressed, int value) {
+    if (!page.open || index < 0 || index >= STANDARD_BUTTONS) return;
+    if (index == 6 || index == 7) {
+        PadAxis(index == 6 ? LEFT_TRIGGER_AXIS : RIGHT_TRIGGER_AXIS, value < 0 ? 0 : value);
+        return;
+    }
+    const auto button = static_cast<std::uint8_t>(padButtonOf[index]);
+    if (((page.padButtons >> button) & 1u) != (pressed ? 1u : 0u)) PadButton(button, pressed != 0);
+}
+
+// A stick's axis of the standard mapping (left x, left y, right x, right y; y grows
+// downward), -1 to 1 in 16.16 fixed point.
+extern "C" void zav_pad_axis(int index, int value) {
+    if (!page.open || index < 0 || index >= STANDARD_AXES) return;
+    PadAxis(static_cast<std::uint8_t>(index), value);
+}
+
+// The pad is gone (disconnected, or another taken in its place): what it held lets go.
+extern "C" void zav_pad_gone() {
+    if (!page.open) return;
+    for (std::uint8_t b = 0; b < 32; ++b)
+        if ((page.padButtons >> b) & 1u) PadButton(b, false);
+    for (std::uint8_t a = 0; a < 32; ++a)
+        if ((page.padAxes >> a) & 1u) PadAxis(a, 0);
+}
 
 const Backend* OpenWindowBackend(const BackendOptions&, const char**) {
     Listen();

@@ -295,6 +295,51 @@ registerProcessor('zav-feed', ZavFeed);
     dropped: audio.dropped,
   });
 
+  // ---- the gamepad ----
+  // Each frame the page reads navigator.getGamepads() and hands the engine what changed on
+  // the first pad of the standard mapping (the sticks, the buttons, the triggers' travel),
+  // numbered as that mapping numbers them; the engine takes them into the same pad state as
+  // the window's pads. A pad of another mapping is not read: its numbers mean nothing
+  // known. When the pad goes (or another takes its place) the engine lets go of what it held.
+  const pad = { index: -1, axes: [], buttons: [] };
+  const toFixed = (v) => Math.max(-65536, Math.min(65536, Math.round((Number(v) || 0) * 65536)));
+  function firstStandardPad() {
+    let pads = null;
+    try {
+      pads = navigator.getGamepads ? navigator.getGamepads() : null;
+    } catch (e) {
+      pads = null;  // a page whose gamepads the browser's policy keeps
+    }
+    for (const p of pads || []) if (p && p.connected && p.mapping === 'standard') return p;
+    return null;
+  }
+  function readGamepad() {
+    const now = firstStandardPad();
+    if (pad.index !== -1 && (!now || now.index !== pad.index)) {
+      Module._zav_pad_gone();
+      pad.index = -1;
+    }
+    if (!now) return;
+    if (pad.index === -1) {
+      pad.index = now.index;
+      pad.axes = [0, 0, 0, 0];
+      pad.buttons = now.buttons.map(() => ({ pressed: false, value: 0 }));
+    }
+    for (let i = 0; i < Math.min(4, now.axes.length); ++i) {
+      const value = toFixed(now.axes[i]);
+      if (value !== pad.axes[i]) Module._zav_pad_axis(i, (pad.axes[i] = value));
+    }
+    for (let i = 0; i < Math.min(17, now.buttons.length, pad.buttons.length); ++i) {
+      const b = now.buttons[i];
+      const pressed = typeof b === 'object' ? !!b.pressed : b >= 0.5;
+      const value = toFixed(typeof b === 'object' ? b.value : b);
+      const seen = pad.buttons[i];
+      if (pressed === seen.pressed && value === seen.value) continue;
+      pad.buttons[i] = { pressed, value };
+      Module._zav_pad_button(i, pressed ? 1 : 0, value);
+    }
+  }
+
   // ---- the zone picker and starting again ----
   const zone = $('zone');
   const first = (words[0] || 'ZAV').toUpperCase();
@@ -395,6 +440,7 @@ registerProcessor('zav-feed', ZavFeed);
   }
 
   function frame() {
+    if (!headless) readGamepad();
     const more = Module._zav_frame();
     followZone();
     if (more) next();
