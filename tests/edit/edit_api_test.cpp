@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "world/records.h"
 #include "editapi/editapi.h"
 #include "zavtool/byte_io.h"
 #include "zavtool/png_indexed.h"
@@ -216,6 +217,29 @@ TEST_F(EditApi, CheckFindsWhatZavtoolCheckFinds) {
     ASSERT_FALSE(problems.empty());
     EXPECT_EQ(problems[0].name, "statue");
     EXPECT_NE(problems[0].message.find("STATUX"), std::string::npos) << problems[0].message;
+}
+
+TEST_F(EditApi, PlayFromAPoseAndBack) {
+    BuildAndLoad("ZAV", "zav.toml");
+    EXPECT_FALSE(PlayEditFrom(*engine, EditPose{5000, 5000, std::nullopt, 0, 0}));
+    EXPECT_FALSE(EditPlaying(*engine));
+    const EditPose from{256, 100, std::nullopt, 90, 0};
+    ASSERT_TRUE(PlayEditFrom(*engine, from));
+    EXPECT_TRUE(EditPlaying(*engine));
+    std::vector<std::uint8_t> rgba(320 * 200 * 4);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(EditPlayFrame(*engine, CMD_FORWARD, 320, 200, rgba.data()));
+    const std::optional<EditPose> back = StopEditPlay(*engine);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_FALSE(EditPlaying(*engine));
+    EXPECT_TRUE(EditPaused(*engine));
+    // Forward along +y (heading 90 degrees): north of where play began, on the same line.
+    EXPECT_GT(back->y, from.y + 8);
+    EXPECT_NEAR(back->x, from.x, 1.0);
+    EXPECT_EQ(back->angle, 90);
+    // The game's view moved with the player.
+    std::vector<std::uint8_t> atStart(rgba.size());
+    ASSERT_TRUE(DrawEditView(*engine, from, 320, 200, atStart.data(), EditDrawOptions{true}));
+    EXPECT_NE(atStart, rgba);
 }
 
 TEST(HeldEntry, ReadsOverTheArchiveUntilLetGo) {

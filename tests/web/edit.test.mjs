@@ -5,9 +5,10 @@
 // draw, and the check's time, in the page and in the worker.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { existsSync, writeFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { editFigures, figuresText, openEditHost } from './editbench.mjs';
 import { comparePictures, decodedColours, launch, nativeBuild, serve, sourceDir, webBuild, workDir } from './harness.mjs';
 
 const zavtool = join(nativeBuild, 'zavtool');
@@ -21,46 +22,21 @@ function runZavtool(args, dir) {
   });
 }
 
-const HOST = `<!doctype html><meta charset="utf-8"><title>edit api</title>
-<script type="module">
-import { ZavEdit } from './zav-edit-api.js';
-window.ZavEdit = ZavEdit;
-document.title = 'ready';
-</script>`;
-
-const WORKER = `import { ZavEdit } from './zav-edit-api.js';
-let engine = null;
-onmessage = async (event) => {
-  if (!engine) engine = await ZavEdit.create({ archiveUrl: 'ZAV.DAT' });
-  const start = performance.now();
-  const problems = engine.check(event.data.zone, event.data.toml);
-  postMessage({ problems, ms: performance.now() - start });
-};`;
-
 // Poses of the demo's zone: the start, looking up at the dais's statue, and the court.
 const POSES = [
   { name: 'the start', pose: { x: 256, y: 64, z: null, angle: 90, pitch: 0 }, size: [320, 200] },
   { name: 'the dais', pose: { x: 200, y: 330, z: null, angle: 175, pitch: 30 }, size: [320, 200] },
-  { name: 'the court, wide, looking up', pose: { x: 400, y: 500, z: 60, angle: 60, pitch: 40 }, size: [640, 300] },
+  { name: 'the court, wide, looking up', pose: { x: 300, y: 480, z: 60, angle: 45, pitch: 40 }, size: [640, 300] },
 ];
 
 describe('the editor engine in the page', { skip: built ? false : 'no web build with zavedit.wasm (make web)' }, () => {
   let browser, server, work, page;
   before(async () => {
     work = workDir();
-    writeFileSync(join(work.dir, 'edit-host.html'), HOST);
-    writeFileSync(join(work.dir, 'check-worker.js'), WORKER);
     server = await serve(work.dir);
     browser = await launch();
-    page = await browser.newPage();
     const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(`${server.url}edit-host.html`);
-    await page.waitForFunction(() => document.title === 'ready', { timeout: 30000 });
-    await page.evaluate(async () => {
-      window.engine = await window.ZavEdit.create({ archiveUrl: 'ZAV.DAT' });
-      window.source = await window.engine.zoneSource('ZAV');
-    });
+    page = await openEditHost(browser, server.url, work.dir, errors);
     assert.deepEqual(errors, []);
   });
   after(async () => {
@@ -129,58 +105,35 @@ describe('the editor engine in the page', { skip: built ? false : 'no web build 
     assert.equal(result.same, true);
   });
 
-  test('figures: an edit reaching the view, and the check in the page and in a worker', async () => {
-    const figures = await page.evaluate(async () => {
-      const e = window.engine;
-      const pose = { x: 256, y: 64, z: null, angle: 90, pitch: 0 };
-      const hall = window.source.indexOf('name = "hall"');
-      const floor = window.source.indexOf('floorHeight = 0', hall);
-      const edits = [];
-      for (let i = 0; i < 20; ++i) {
-        // The hall's floor a unit higher each time: a new zone each pass.
-        const edited = `${window.source.slice(0, floor)}floorHeight = ${i}${window.source.slice(floor + 15)}`;
-        const start = performance.now();
-        const b = e.build('ZAV', edited);
-        const loaded = b.ok && e.load();
-        e.draw(pose, 640, 400);
-        edits.push({ ms: performance.now() - start, build: b.ms, ok: loaded });
-      }
-      const checks = [];
-      for (let i = 0; i < 5; ++i) {
-        const start = performance.now();
-        e.check('ZAV', window.source);
-        checks.push(performance.now() - start);
-      }
-      const worker = new Worker('check-worker.js', { type: 'module' });
-      const ask = () => new Promise((done) => {
-        worker.onmessage = (event) => done(event.data);
-        worker.postMessage({ zone: 'ZAV', toml: window.source });
-      });
-      const firstStart = performance.now();
-      const first = await ask();
-      const firstMs = performance.now() - firstStart;
-      const again = [];
-      for (let i = 0; i < 5; ++i) {
-        const start = performance.now();
-        await ask();
-        again.push(performance.now() - start);
-      }
-      worker.terminate();
-      const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-      return {
-        allLoaded: edits.every((x) => x.ok),
-        editMedian: median(edits.map((x) => x.ms)), editMax: Math.max(...edits.map((x) => x.ms)),
-        buildMedian: median(edits.map((x) => x.build)),
-        checkMedian: median(checks), workerFirst: firstMs, workerCheck: first.ms, workerRound: median(again),
-        workerProblems: first.problems.filter((p) => p.level === 'error').length,
-      };
+  test('play from a pose in a canvas and back', async () => {
+    const started = await page.evaluate(() => {
+      window.engine.build('ZAV', window.source);
+      window.engine.load();
+      const canvas = document.createElement('canvas');
+      canvas.width = 320;
+      canvas.height = 200;
+      document.body.appendChild(canvas);
+      window.playCanvas = canvas;
+      return window.engine.play({ x: 256, y: 100, z: null, angle: 90, pitch: 0 }, canvas);
     });
+    assert.equal(started, true);
+    await page.keyboard.down('ArrowUp');
+    await new Promise((done) => setTimeout(done, 600));
+    await page.keyboard.up('ArrowUp');
+    const back = await page.evaluate(() => {
+      const pose = window.engine.stopPlay();
+      const pixels = window.playCanvas.getContext('2d').getImageData(0, 0, 320, 200).data;
+      return { pose, drawn: pixels.some((v, i) => i % 4 !== 3 && v !== 0) };
+    });
+    assert.ok(back.pose.y > 108, `the player walked north: ${JSON.stringify(back.pose)}`);
+    assert.ok(Math.abs(back.pose.x - 256) < 1);
+    assert.equal(back.drawn, true);
+  });
+
+  test('figures: an edit reaching the view, and the check in the page and in a worker', async () => {
+    const figures = await editFigures(page);
     assert.equal(figures.allLoaded, true);
     assert.equal(figures.workerProblems, 0);
-    const f = (v) => v.toFixed(1);
-    console.log(`edit figures: build+load+draw 640x400 median ${f(figures.editMedian)} ms (max ${f(figures.editMax)}), ` +
-      `of it the build ${f(figures.buildMedian)} ms; check ${f(figures.checkMedian)} ms in the page, ` +
-      `${f(figures.workerCheck)} ms in a worker (${f(figures.workerRound)} ms a round trip, ` +
-      `${f(figures.workerFirst)} ms the first with the worker's start)`);
+    console.log(figuresText(figures));
   });
 });

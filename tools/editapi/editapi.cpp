@@ -141,11 +141,15 @@ Region* PlaceCamera(EditEngine& e, const EditPose& pose, Fixed eyeHeight, Fixed*
     const Fixed x = ToFixed(pose.x), y = ToFixed(pose.y);
     try {
         if (pose.z) {
+            // The region that holds (x, y) between its floor and ceiling at the camera's foot.
             const Fixed z = FixSub(ToFixed(*pose.z), eyeHeight);
-            Region* r = FindRegionAt(x, y, z, 0);
-            if (!r || !RegionHoldsPoint(r, x, y)) return nullptr;
-            *objectZ = z;
-            return r;
+            for (std::int32_t i = 0; i < world.regions.count; ++i) {
+                Region* r = world.regions.at<Region>(i);
+                if (z < r->floorHeight || z >= r->ceilingHeight || !RegionHoldsPoint(r, x, y)) continue;
+                *objectZ = z;
+                return r;
+            }
+            return nullptr;
         }
         Region* r = LowestRegionAt(x, y, 0);
         if (r) *objectZ = r->floorHeight;

@@ -28,7 +28,11 @@ ByteReader ReadEntryStart(const Bytes& bytes, std::size_t minSize, const char* m
 Bytes ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ToolError(TOOL_USAGE, path + ": cannot open");
-    Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks, not a character at a time: a build reads every source and cached entry.
+    Bytes b;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        b.insert(b.end(), block, block + static_cast<std::size_t>(in.gcount()));
     if (in.bad()) throw ToolError(TOOL_USAGE, path + ": read error");
     return b;
 }

@@ -326,15 +326,26 @@ std::vector<ArchiveMember> ContentBuilder::Run() {
                 key.Add(kind.entryExt);
                 key.Add(b);
                 std::string path = p.string();
-                std::optional<Bytes> built =
-                    Entry(name, key, [&] { return kind.build(std::string(b.begin(), b.end()), path); });
-                if (built && std::string(kind.entryExt) == ".ZON") {
-                    // Where each record comes from; a cached zone is read again for it.
+                const bool zone = std::string(kind.entryExt) == ".ZON";
+                // A zone built here gives its records' places and its sounds with its bytes;
+                // a cached zone is read again for them.
+                ZoneSourceMap places;
+                std::vector<ZoneSound> sounds;
+                bool placed = false;
+                std::optional<Bytes> built = Entry(name, key, [&] {
+                    const std::string text(b.begin(), b.end());
+                    if (!zone) return kind.build(text, path);
+                    Bytes z = WriteZoneFile(BuildZoneSource(text, path, &places, &sounds));
+                    placed = true;
+                    return z;
+                });
+                if (built && zone) {
+                    // Where each record comes from.
                     EntrySources& s = sources[name];
                     s.file = path;
                     s.hash = EntryHash(*built);
-                    std::vector<ZoneSound> sounds;
-                    BuildZoneSource(std::string(b.begin(), b.end()), path, &s.places, &sounds);
+                    if (!placed) BuildZoneSource(std::string(b.begin(), b.end()), path, &places, &sounds);
+                    s.places = std::move(places);
                     // The zone's sounds go beside it, in an entry of their own.
                     const std::string soundEntry = ZoneSoundEntryName(name);
                     if (!sounds.empty() && Claim(soundEntry, p)) {
