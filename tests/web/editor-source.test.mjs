@@ -39,19 +39,19 @@ describe('zone sources in the editor', () => {
   after(() => work?.remove());
 
   // Builds the text as the demo's ZAV zone in an add-on over the demo's archive and checks it.
-  async function buildsClean(text) {
+  async function buildsClean(text, zone = 'zav') {
     const dir = join(work.dir, `tree${Math.random().toString(36).slice(2)}`);
     mkdirSync(join(dir, 'zones'), { recursive: true });
-    writeFileSync(join(dir, 'zones/zav.toml'), text);
+    writeFileSync(join(dir, `zones/${zone}.toml`), text);
     const add = join(dir, 'ADD.DAT');
     const b = await run(['build', dir, '-o', add, '--base', archive], dir);
     assert.equal(b.status, 0, b.stderr + b.stdout);
-    const c = await run(['check', archive, '--file', add, 'ZAV'], dir);
+    const c = await run(['check', archive, '--file', add, zone.toUpperCase()], dir);
     assert.equal(c.status, 0, c.stdout + c.stderr);
     assert.match(c.stdout, /0 problem\(s\)/);
-    const d = await run(['zone', 'build', join(dir, 'zones/zav.toml'), '-o', join(dir, 'ZAV.ZON')], dir);
+    const d = await run(['zone', 'build', join(dir, `zones/${zone}.toml`), '-o', join(dir, 'X.ZON')], dir);
     assert.equal(d.status, 0, d.stderr);
-    return (await run(['zone', 'dump', join(dir, 'ZAV.ZON')], dir)).stdout;
+    return (await run(['zone', 'dump', join(dir, 'X.ZON')], dir)).stdout;
   }
 
   test('every table and key of the demo zones is read with its place', () => {
@@ -121,31 +121,82 @@ describe('zone sources in the editor', () => {
     assert.ok(cornersAt(zone, 128, 192).length >= 3);
   });
 
-  test('a room drawn onto the hall shares the wall it is drawn on', { skip: built ? false : 'no native build' }, async () => {
-    const text = demo('zav.toml');
-    const zone = readZone(text);
-    // Onto the middle of the hall's south wall, right of the second pier: edge 10 runs
-    // (320, 0) to (448, 0); the edge changes after it (the lintel, 15, and the riser, 19)
-    // move along by the two corners put in.
-    const room = drawRegion(zone, [{ x: 352, y: 0 }, { x: 352, y: -96 }, { x: 432, y: -96 }, { x: 432, y: 0 }]);
+  // A hall with changes to its north and west walls, which the corners put into its south
+  // wall must leave on those walls.
+  const FIXTURE = `# A hall to draw onto.
+[zone]
+title = "Fixture"
+palette = "ZAV"
+skyTexture = "SKY"
+playerView = "eyes"
+motion = { forward = 600, side = 600, vertical = 800, turn = 1400 }
+
+[[region]]
+name = "hall"
+floorHeight = 0
+ceilingHeight = 128
+floorTexture = "FLOOR"
+ceilingTexture = "CEIL"
+wallTexture = "BRICK"
+outline = [[0, 0], [256, 0], [256, 256], [0, 256]]
+# The north wall.
+[[region.edge]]
+index = 2
+middleTexture = "STONE"
+[[region.edge]]
+index = 3
+middleTexture = "WOOD"
+
+[[object]]
+name = "player"
+position = [128, 128]
+radius = 16
+height = 56
+mass = 100
+flags = ["HIT_WALLS", "SOLID"]
+handler = "OPLAY"
+maxSpeed = { forward = 250, side = 200, vertical = 300, turn = 180 }
+accel = { forward = 2000, side = 2000, vertical = 1600, turn = 2800 }
+
+[[view]]
+name = "eyes"
+object = "player"
+handler = "VDEF"
+`;
+
+  test('a room drawn onto a wall shares it; a pool drawn inside has its walls', { skip: built ? false : 'no native build' }, async () => {
+    await buildsClean(FIXTURE, 'fixture');
+    const room = drawRegion(readZone(FIXTURE), [{ x: 64, y: 0 }, { x: 64, y: -96 }, { x: 192, y: -96 }, { x: 192, y: 0 }]);
     const z = readZone(room.text);
     const hall = z.regions.find((r) => r.name === 'hall');
-    assert.equal(hall.outline.length, zone.regions.find((r) => r.name === 'hall').outline.length + 2);
-    assert.deepEqual([...hall.edges.keys()].sort((a, b) => a - b), [1, 2, 3, 5, 7, 8, 9, 17, 21]);
+    assert.deepEqual(hall.outline.map((c) => [c.x, c.y]), [[0, 0], [64, 0], [192, 0], [256, 0], [256, 256], [0, 256]]);
+    // The edge changes follow their walls: the north wall is edge 4 now, the west wall 5.
+    assert.deepEqual([...hall.edges.keys()], [4, 5]);
+    // Of the lines there were, only the outline and the two indices changed.
+    const left = room.text.split('\n');
+    const gone = FIXTURE.split('\n').filter((line) => {
+      const at = left.indexOf(line);
+      if (at >= 0) left.splice(at, 1);
+      return at < 0;
+    });
+    assert.deepEqual(gone, ['outline = [[0, 0], [256, 0], [256, 256], [0, 256]]', 'index = 2', 'index = 3']);
     const shared = z.edgeWalls.find((w) => w.back === room.name);
-    assert.equal(shared.front, 'hall');
-    const dump = await buildsClean(room.text);
-    const before = await buildsClean(text);
-    const count = (t, re) => (t.match(re) || []).length;
-    assert.equal(count(dump, /upperTexture = "LINTEL"/g), count(before, /upperTexture = "LINTEL"/g));
-    assert.equal(count(dump, /lowerTexture = "RISER"/g), count(before, /lowerTexture = "RISER"/g));
-    // A pool drawn inside the room: a region of its own, its four walls written out
-    // toward the room.
-    const pool = drawRegion(z, [{ x: 368, y: -80 }, { x: 416, y: -80 }, { x: 416, y: -32 }, { x: 368, y: -32 }], 'pool');
+    assert.deepEqual([shared.front, shared.a, shared.b].map((v) => (typeof v === 'object' ? [v.x, v.y] : v)), ['hall', [64, 0], [192, 0]]);
+    assert.equal(z.regions.find((r) => r.name === room.name).wallTexture, 'BRICK');
+    await buildsClean(room.text, 'fixture');
+    // A pool inside the room: a region of its own, its four walls written out toward the room.
+    const pool = drawRegion(z, [{ x: 96, y: -64 }, { x: 160, y: -64 }, { x: 160, y: -32 }, { x: 96, y: -32 }], 'pool');
     assert.equal(pool.nestedIn, room.name);
     const zp = readZone(pool.text);
     assert.equal(zp.regions.find((r) => r.name === 'pool').outline, null);
     assert.equal(zp.walls.filter((w) => w.front === room.name && w.back === 'pool').length, 4);
-    await buildsClean(pool.text);
+    await buildsClean(pool.text, 'fixture');
+  });
+
+  test("a room drawn onto the demo's start room builds and checks clean", { skip: built ? false : 'no native build' }, async () => {
+    // Onto the hall's west wall, x = 0 from y = 0 to 128.
+    const room = drawRegion(readZone(demo('zav.toml')), [{ x: 0, y: 32 }, { x: -128, y: 32 }, { x: -128, y: 96 }, { x: 0, y: 96 }]);
+    assert.equal(readZone(room.text).edgeWalls.find((w) => w.back === room.name)?.front, 'hall');
+    await buildsClean(room.text);
   });
 });

@@ -11,6 +11,17 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { decodedColours, launch, nativeBuild, serve, sourceDir, webBuild, workDir } from './harness.mjs';
 
+const { readZone, regionLoops } = await import(join(sourceDir, 'src/platform/web/page/editor-zone.js'));
+const demoZone = readZone(readFileSync(join(sourceDir, 'content/zones/zav.toml'), 'utf8'));
+// The middle of a demo region's area, and a demo object's position.
+function middleOf(name) {
+  const loop = regionLoops(demoZone, demoZone.regions.find((r) => r.name === name))[0];
+  const xs = loop.map((p) => p.x);
+  const ys = loop.map((p) => p.y);
+  return { x: (Math.min(...xs) + Math.max(...xs)) / 2, y: (Math.min(...ys) + Math.max(...ys)) / 2 };
+}
+const objectAt = (name) => demoZone.objects.find((o) => o.name === name).position;
+
 const built = existsSync(join(webBuild, 'editor.html')) && existsSync(join(nativeBuild, 'zavtool'));
 const zavtool = join(nativeBuild, 'zavtool');
 const archive = join(nativeBuild, 'ZAV.DAT');
@@ -189,6 +200,8 @@ describe('the zone editor', { skip: built ? false : 'no web build (make web)' },
 
   test('dragging a corner on the plan moves it in every outline, and the times are measured', async () => {
     await openDemo('ZAV');
+    // A corner of the hall and both steps.
+    assert.ok(demoZone.regions.filter((r) => (r.outline || []).some((c) => c.x === 128 && c.y === 192)).length >= 3);
     await page.evaluate(() => window.zavEditor.centre(128, 192, 2));
     const start = await page.evaluate(() => window.zavEditor.toScreen(128, 192));
     await page.mouse.move(start.x, start.y);
@@ -226,7 +239,8 @@ describe('the zone editor', { skip: built ? false : 'no web build (make web)' },
     const problems = await page.evaluate(() => window.zavEditor.problems());
     const niche = problems.find((p) => /niche/.test(`${p.name} ${p.message}`));
     assert.ok(niche, JSON.stringify(problems));
-    assert.ok(niche.at && Math.abs(niche.at.x - 192) <= 32 && Math.abs(niche.at.y + 12) <= 16, `drawn at the niche: ${JSON.stringify(niche.at)}`);
+    const m = middleOf('niche');
+    assert.ok(niche.at && Math.abs(niche.at.x - m.x) <= 32 && Math.abs(niche.at.y - m.y) <= 16, `drawn at the niche: ${JSON.stringify(niche.at)}`);
     assert.ok(took < 2000, `${took} ms`);
     await page.evaluate(() => window.zavEditor.undo());
     await page.waitForFunction(() => window.zavEditor.checked() && window.zavEditor.problems().length === 0, { timeout: 2000 });
@@ -235,14 +249,18 @@ describe('the zone editor', { skip: built ? false : 'no web build (make web)' },
   test('a tag linked by picking', async () => {
     await openDemo('ZAV');
     await page.click('input[name=tool][value=select]');
-    await page.evaluate(() => window.zavEditor.centre(256, 392, 3));
-    await clickPlan([{ x: 256, y: 392 }]);
+    // The ceiling door (tag 1) and the crystal (no tag).
+    const door = middleOf('d1');
+    const crystal = objectAt('crystal');
+    await page.evaluate((p) => window.zavEditor.centre(p.x, p.y, 3), door);
+    await clickPlan([door]);
     assert.deepEqual(await page.evaluate(() => window.zavEditor.selection()), { kind: 'region', name: 'd1' });
     await page.click('#panel-body button:nth-of-type(1)');
-    await page.evaluate(() => window.zavEditor.centre(416, 690, 3));
-    await clickPlan([{ x: 416, y: 690 }]);
-    const linked = await text();
-    assert.match(linked, /name = "crystal"\nposition = \[416, 690\]\nradius = 12\nheight = 64\nflags = \["TRANSLUCENT"\]\ntexture = "CRYSTAL"\ntag = 1\n/);
+    await page.evaluate((p) => window.zavEditor.centre(p.x, p.y, 3), crystal);
+    await clickPlan([crystal]);
+    const linked = readZone(await text());
+    assert.equal(linked.objects.find((o) => o.name === 'crystal').tag, linked.regions.find((r) => r.name === 'd1').tag);
+    assert.equal(linked.regions.find((r) => r.name === 'd1').tag, 1);
     await page.evaluate(() => window.zavEditor.undo());
   });
 
