@@ -61,6 +61,16 @@ int Reap(pid_t pid, int seconds) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Starts zav in `dir` on the display of `env` ("DISPLAY=:N ") with `args`, `vars` set
+// before it, its output in out.txt and err.txt. The system's display libraries keep a few
+// blocks to the end; the sanitizer build would count them as the program's leaks (the
+// headless runs check for those).
+pid_t SpawnZav(const std::filesystem::path& dir, const std::string& env, const std::string& args,
+               const std::string& vars = "") {
+    return Spawn("cd '" + dir.string() + "' && " + env + vars + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
+                 ZAV_EXE + "' " + args + " >out.txt 2>err.txt");
+}
+
 // The id of zav's window once it has opened (waiting at most 10 s), or "" if none has.
 std::string WaitForWindow(const std::string& env) {
     std::string window;
@@ -175,11 +185,7 @@ TEST(Window, KeysReachTheEngineAndTheWindowShowsTheScreen) {
     const VirtualDisplay xvfb(dir.path);
     ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
     const std::string env = xvfb.env;
-    // The system's display libraries keep a few blocks to the end; the sanitizer build
-    // would count them as the program's leaks (the headless runs check for those).
-    const pid_t zav =
-        Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
-              ZAV_EXE + "' ZAV -scale 2 -maxfps 30 -shot shot.png >out.txt 2>err.txt");
+    const pid_t zav = SpawnZav(dir.path, env, "ZAV -scale 2 -maxfps 30 -shot shot.png");
     ASSERT_GT(zav, 0);
     const std::string window = WaitForWindow(env);
     if (window.empty()) Stop(zav);
@@ -263,9 +269,7 @@ TEST(Window, MouseMotionTurnsThePlayerAtAHighFrameRate) {
     const VirtualDisplay xvfb(dir.path);
     ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
     const std::string env = xvfb.env;
-    const pid_t zav =
-        Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
-              ZAV_EXE + "' ZAV -scale 2 -maxfps 500 >out.txt 2>err.txt");
+    const pid_t zav = SpawnZav(dir.path, env, "ZAV -scale 2 -maxfps 500");
     ASSERT_GT(zav, 0);
     struct StopZav {
         pid_t pid;
@@ -334,9 +338,7 @@ TEST(Window, AnEditedSourceIsReloadedWhileTheGameRuns) {
     ASSERT_EQ(build.status, 0) << build.out << build.err;
 
     const std::string env = xvfb.env;
-    const pid_t zav =
-        Spawn("cd '" + dir.path.string() + "' && " + env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
-              ZAV_EXE + "' ZAV -maxfps 60 -watch content >out.txt 2>err.txt");
+    const pid_t zav = SpawnZav(dir.path, env, "ZAV -maxfps 60 -watch content");
     ASSERT_GT(zav, 0);
     const std::string err = dir / "err.txt";
     const bool watching = WaitFor([&] { return Contains(ReadText(err), "watching content"); }, 15);
@@ -480,9 +482,7 @@ TEST(Window, AScriptedFTenWritesItsScreenshot) {
     const VirtualDisplay xvfb(dir.path);
     ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
     WriteText(dir / "s.txt", "2 down f10\n3 up f10\n6 down esc\n");
-    const pid_t zav =
-        Spawn("cd '" + dir.path.string() + "' && " + xvfb.env + "LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" +
-              ZAV_EXE + "' ZAV -script s.txt >out.txt 2>err.txt");
+    const pid_t zav = SpawnZav(dir.path, xvfb.env, "ZAV -script s.txt");
     ASSERT_GT(zav, 0);
     EXPECT_EQ(Reap(zav, 30), 0) << ReadText(dir / "err.txt");
     EXPECT_TRUE(Contains(ReadText(dir / "err.txt"), "zav: screenshot zav-0001.png")) << ReadText(dir / "err.txt");
@@ -499,10 +499,9 @@ TEST(Window, AQuickLoadPutsThePlayerBackWhereTheQuickSaveWasMade) {
     const VirtualDisplay xvfb(dir.path);
     ASSERT_TRUE(xvfb.Ready()) << "Xvfb did not start";
     const std::string env = xvfb.env;
-    const pid_t zav = Spawn("cd '" + dir.path.string() + "' && " + env + "XDG_DATA_HOME='" + dir.path.string() +
-                            "/data' XDG_CONFIG_HOME='" + dir.path.string() +
-                            "/config' LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 exec '" + ZAV_EXE +
-                            "' ZAV -maxfps 35 >out.txt 2>err.txt");
+    const pid_t zav =
+        SpawnZav(dir.path, env, "ZAV -maxfps 35",
+                 "XDG_DATA_HOME='" + dir.path.string() + "/data' XDG_CONFIG_HOME='" + dir.path.string() + "/config' ");
     ASSERT_GT(zav, 0);
     const std::string window = WaitForWindow(env);
     if (window.empty()) Stop(zav);

@@ -3,12 +3,23 @@
 // name what the view shows, and a bad source leaves the loaded zone as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
+#include "platform/backend.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/screenshot.h"
+#include "platform/video.h"
+#include "shell/controls.h"
+#include "shell/engine.h"
+#include "shell/options.h"
+#include "sim/view_behaviours.h"
 #include "world/records.h"
 #include "editapi/editapi.h"
 #include "zavtool/byte_io.h"
@@ -85,23 +96,58 @@ TEST_F(EditApi, BuildFromMemoryIsTheToolsZoneFile) {
     }
 }
 
-TEST_F(EditApi, ViewFromTheStartIsTheGamesFirstFrame) {
-    BuildAndLoad("ZAV", "zav.toml");
+// The game's first frame of `zav ZAV -headless`, played in-process: the world's picture as
+// its frame hash sees it (before the shell's overlays: the game line, the readout), in the
+// palette then in effect, as RGBA.
+std::vector<std::uint8_t> GamesFirstWorldPicture() {
+    char program[] = "zav";
+    char* args[] = {program, nullptr};
+    SetCommandLine(1, args);
+    SetActiveBackend(OpenHeadlessBackend());
+    UseVirtualTime(35);
+    std::memset(keyState, 0, sizeof keyState);
+    controls.quitRequested = 0;
+    viewBehaviours.showHelp = 0;
+    std::vector<std::uint8_t> rgba;
+    EngineStart start;
+    start.archive = ARCHIVE;
+    start.zone = "ZAV.ZON";
+    StartPlatformAndEngine(start);
+    FrameHooks hooks;
+    hooks.world = [&rgba](std::int64_t) {
+        EXPECT_EQ(Screen.width, 320);
+        EXPECT_EQ(Screen.height, 200);
+        for (std::int32_t i = 0; i < Screen.width * Screen.height; ++i) {
+            const std::uint8_t* c = screenPalette + 3 * Screen.pixels[i];
+            rgba.insert(rgba.end(), {Expand6(c[0]), Expand6(c[1]), Expand6(c[2]), 255});
+        }
+    };
+    RunFrame(hooks);
+    StopPlatformAndEngine();
+    CloseActiveBackend();
+    return rgba;
+}
+
+TEST(EditView, FromTheStartIsTheGamesFirstFrame) {
+    const std::vector<std::uint8_t> game = GamesFirstWorldPicture();
+    ASSERT_EQ(game.size(), 320u * 200u * 4u);
+    std::string error;
+    EditEngine* engine = StartEditEngine(ARCHIVE, &error);
+    ASSERT_NE(engine, nullptr) << error;
+    ASSERT_TRUE(BuildEditZone(*engine, "ZAV", ZoneText("zav.toml")).ok);
+    ASSERT_TRUE(LoadEditZone(*engine, &error)) << error;
     const std::optional<EditPose> start = EditStartPose(*engine);
     ASSERT_TRUE(start.has_value());
-    const fs::path shot = Scratch("first.png");
-    ASSERT_EQ(RunCommand(std::string(ZAV_EXE) + " ZAV -data " + ZAV_BINARY_DIR + " -headless -frames 1 -shot " + shot.string()),
-              0);
-    const PngImage game = ReadPng(ReadFileBytes(shot.string()), shot.string());
-    ASSERT_EQ(game.width, 320);
-    ASSERT_EQ(game.height, 200);
-    // The pose as the readout shows it (z left to the floor), with the player view's gun.
-    EditPose pose = *start;
-    pose.z.reset();
+    // The pose as the readout shows it (z left to the floor), and with its height, with the
+    // player view's gun.
+    EditPose onFloor = *start;
+    onFloor.z.reset();
+    std::vector<std::uint8_t> drawn(game.size()), fromStart(game.size());
+    ASSERT_TRUE(DrawEditView(*engine, onFloor, 320, 200, drawn.data(), EditDrawOptions{true}));
+    ASSERT_TRUE(DrawEditView(*engine, *start, 320, 200, fromStart.data(), EditDrawOptions{true}));
+    StopEditEngine(engine);
     // The screen's frame-rate bar (every fourth pixel of the last row) is no part of the view.
-    std::vector<std::uint8_t> expected = game.rgba;
-    std::vector<std::uint8_t> drawn = Draw(pose, 320, 200, true);
-    std::vector<std::uint8_t> fromStart = Draw(*start, 320, 200, true);
+    std::vector<std::uint8_t> expected = game;
     for (int x = 0; x < 320; x += 4)
         for (std::vector<std::uint8_t>* picture : {&expected, &drawn, &fromStart})
             std::fill_n(picture->begin() + 4 * (199 * 320 + x), 4, 0);
@@ -190,6 +236,28 @@ TEST_F(EditApi, BadSourceGivesItsLineAndTheLoadedZoneStays) {
     }
 }
 
+TEST_F(EditApi, MalformedSourcesArePlainProblems) {
+    BuildAndLoad("ZAV", "zav.toml");
+    const std::string good = ZoneText("zav.toml");
+    const std::string cases[] = {
+        "",
+        std::string("\0\xff\xfe[[region]]\n", 10),
+        "[zone]\npalette = \"ZAV\"\n",
+        std::string(2000, '[') + "\n",
+        "[[region]]\nname = \"a\"\noutline = [[0, 0], [0, 0], [0, 0]]\n",
+        good.substr(0, good.size() / 2),
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const EditBuild b = BuildEditZone(*engine, "ZAV", text);
+        EXPECT_FALSE(b.ok);
+        ASSERT_FALSE(b.problems.empty());
+        EXPECT_FALSE(b.problems[0].message.empty());
+        (void)CheckEditZone(*engine, "ZAV", text);
+    }
+    EXPECT_EQ(EditZoneLoaded(*engine), "ZAV.ZON");
+}
+
 TEST_F(EditApi, EditedZoneReachesTheView) {
     BuildAndLoad("ZAV", "zav.toml");
     const EditPose start{256, 64, std::nullopt, 90, 0};
@@ -240,6 +308,26 @@ TEST_F(EditApi, PlayFromAPoseAndBack) {
     std::vector<std::uint8_t> atStart(rgba.size());
     ASSERT_TRUE(DrawEditView(*engine, from, 320, 200, atStart.data(), EditDrawOptions{true}));
     EXPECT_NE(atStart, rgba);
+}
+
+TEST_F(EditApi, TexturesAndThumbnailsBeforeAndAfterAZone) {
+    std::vector<std::uint8_t> before(32 * 32 * 4);
+    ASSERT_TRUE(EditThumbnail(*engine, "STONE", 32, before.data()));
+    BuildAndLoad("ZAV", "zav.toml");
+    const std::vector<EditTexture> textures = EditTextures(*engine);
+    const auto find = [&textures](const std::string& name) {
+        return std::find_if(textures.begin(), textures.end(), [&name](const EditTexture& t) { return t.name == name; });
+    };
+    ASSERT_NE(find("STONE"), textures.end());
+    EXPECT_GT(find("STONE")->width, 0);
+    EXPECT_GT(find("STONE")->height, 0);
+    // Every name the demo's zone gives a texture key is offered.
+    for (const char* name : {"MARBLED", "BEAMS", "GRASS", "STATUE", "CRYSTAL"}) EXPECT_NE(find(name), textures.end()) << name;
+    std::vector<std::uint8_t> after(32 * 32 * 4);
+    ASSERT_TRUE(EditThumbnail(*engine, "STONE", 32, after.data()));
+    EXPECT_EQ(after, before);  // the archive's one palette is the zone's
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](std::uint8_t v) { return v != 0 && v != 255; }));
+    EXPECT_FALSE(EditThumbnail(*engine, "NOSUCH", 32, after.data()));
 }
 
 TEST(HeldEntry, ReadsOverTheArchiveUntilLetGo) {

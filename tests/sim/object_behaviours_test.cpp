@@ -103,7 +103,7 @@ TEST_F(ObjectBehaviours, ShotIntoAClosedDoorMakesNoProjectile) {
     room = AddRegion(0, 100);
     Region* door = AddRegion(50, 50);
     Region* beyond = AddRegion(0, 100);
-    AddRoomsWithADoorway(room, door, beyond, 120);
+    AddRoomsInARow({room, door, beyond}, {100, 120, 220});
     LinkWalls();
     player = AddObject(room, 76, 50, 0, OBJ_HIT_WALLS | OBJ_SOLID);
     EXPECT_EQ(SpawnProjectile(player, 0, 0), nullptr);

@@ -136,7 +136,7 @@ struct DoorTraps : SimWorld {
         left = AddRegion(0, 100);
         door = AddRegion(0, 100);
         right = AddRegion(0, 100);
-        AddRoomsWithADoorway(left, door, right, 164);
+        AddRoomsInARow({left, door, right}, {100, 164, 264});
         LinkWalls();
         door->handlerParam = 100;
         door->handler = BindHandler(behaviour, door);

@@ -71,7 +71,7 @@ std::string TexturesJson(const std::vector<EditTexture>& textures) {
     for (const EditTexture& t : textures) {
         if (out.size() > 1) out += ",";
         out += "{\"name\":" + JsonString(t.name) + ",\"width\":" + std::to_string(t.width) +
-               ",\"height\":" + std::to_string(t.height) + "}";
+               ",\"height\":" + std::to_string(t.height) + ",\"still\":" + (t.still ? "true" : "false") + "}";
     }
     return out + "]";
 }

@@ -15,5 +15,5 @@ std::string ProblemsJson(const std::vector<EditProblem>& problems);
 std::string BuildJson(const EditBuild& build);
 // {"x":..,"y":..,"z":..,"angle":..,"pitch":..}, z null when none; "null" for no pose.
 std::string PoseJson(const std::optional<EditPose>& pose);
-// [{"name":"STONE","width":64,"height":64},...]
+// [{"name":"STONE","width":64,"height":64,"still":false},...]
 std::string TexturesJson(const std::vector<EditTexture>& textures);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "archive/archive.h"
@@ -22,6 +23,7 @@
 #include "sim/movement.h"
 #include "sim/regionsearch.h"
 #include "world/memory.h"
+#include "world/palette.h"
 #include "world/textures.h"
 #include "world/world.h"
 #include "world/zone.h"
@@ -282,6 +284,13 @@ Built BuildAndCheck(EditEngine& e, const std::string& entry, const std::string& 
     } catch (const ToolError& ex) {
         b.problems.push_back(BuildErrorProblem(ex.what(), path));
         return b;
+    } catch (const FatalErrorException& ex) {
+        b.problems.push_back(BuildErrorProblem(ex.message(), path));
+        return b;
+    } catch (const std::exception& ex) {
+        // Whatever else stops the builder is the source's problem, never the page's end.
+        b.problems.push_back(BuildErrorProblem(std::string("the source does not build: ") + ex.what(), path));
+        return b;
     }
     std::vector<Finding> findings;
     try {
@@ -289,6 +298,8 @@ Built BuildAndCheck(EditEngine& e, const std::string& entry, const std::string& 
         CheckZoneSounds(entry, zone, e.contents, findings);
     } catch (const ToolError& ex) {
         findings.push_back({false, entry, "", ex.what()});
+    } catch (const FatalErrorException& ex) {
+        findings.push_back({false, entry, "", Trimmed(ex.message())});
     }
     if (refusedOnly)
         std::erase_if(findings, [](const Finding& f) { return !f.refused; });
@@ -332,6 +343,18 @@ EditEngine* StartEditEngine(const std::string& archivePath, std::string* error) 
     }
     e->viewWidth = BASE_SCREEN_WIDTH;
     e->viewHeight = BASE_SCREEN_HEIGHT;
+    // Thumbnails before any zone is loaded: in the archive's palette when it has one alone
+    // (a zone's load then sets its own).
+    std::vector<std::string> palettes;
+    for (const auto& [name, bytes] : e->contents.entries)
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".PAL") palettes.push_back(name.substr(0, name.size() - 4));
+    if (palettes.size() == 1) {
+        try {
+            LoadPalette(palettes[0].c_str());
+        } catch (const FatalErrorException&) {
+            // a zone's load reports it
+        }
+    }
     for (std::int32_t i = 0; i < world.handlers.count; ++i) e->handlers.push_back(world.handlers.at<Handler>(i)->name);
     current = e.get();
     return e.release();
@@ -542,11 +565,21 @@ std::vector<EditProblem> CheckEditZone(EditEngine& e, const std::string& zoneNam
 }
 
 std::vector<EditTexture> EditTextures(EditEngine& e) {
-    std::vector<EditTexture> out;
+    // Every name a zone's texture key may give: the textures, and the pictures a zone may
+    // name as still textures (a picture without a texture of its name).
+    std::map<std::string, bool> names;  // name -> still
     for (const auto& [name, bytes] : e.contents.entries) {
-        if (name.size() < 5 || name.substr(name.size() - 4) != ".TEX") continue;
+        if (name.size() < 5) continue;
+        const std::string ext = name.substr(name.size() - 4), stem = name.substr(0, name.size() - 4);
+        if (ext == ".TEX") names[stem] = false;
+        if (ext == ".PIC" && !names.count(stem)) names[stem] = true;
+    }
+    std::vector<EditTexture> out;
+    for (const auto& [name, still] : names) {
+        if (name.size() >= NAME_FIELD) continue;  // no texture key can name it
         EditTexture t;
-        t.name = name.substr(0, name.size() - 4);
+        t.name = name;
+        t.still = still;
         TextureRef ref{};
         try {
             BindTextureRef(&ref, t.name.c_str());
@@ -562,11 +595,15 @@ std::vector<EditTexture> EditTextures(EditEngine& e) {
     return out;
 }
 
-bool EditThumbnail(EditEngine&, const std::string& name, std::int32_t size, std::uint8_t* rgba) {
+bool EditThumbnail(EditEngine& e, const std::string& name, std::int32_t size, std::uint8_t* rgba) {
     if (size <= 0 || size > EDIT_VIEW_MAX) return false;
+    // Only what the archive holds is bound: a name it lacks would leave a texture half made.
+    const std::string upper = UpperCase(name);
+    if (upper.empty() || upper.size() >= NAME_FIELD || (!e.contents.Find(upper + ".TEX") && !e.contents.Find(upper + ".PIC")))
+        return false;
     TextureRef ref{};
     try {
-        BindTextureRef(&ref, UpperCase(name).c_str());
+        BindTextureRef(&ref, upper.c_str());
         LoadTexturePictures(&ref);
     } catch (const FatalErrorException&) {
         return false;

@@ -116,10 +116,14 @@ bool EditPlaying(const EditEngine& engine);
 // last built zone as they are.
 std::vector<EditProblem> CheckEditZone(EditEngine& engine, const std::string& zoneName, const std::string& toml);
 
-// Textures of the archive, and a picture's thumbnail.
+// The names a zone's texture keys may give: the archive's textures, and its pictures
+// that no texture is named after (still textures); the size of the first picture. And a
+// texture's thumbnail, in the palette of the zone loaded (before any, the archive's own
+// when it has one alone).
 struct EditTexture {
     std::string name;
     std::int32_t width = 0, height = 0;
+    bool still = false;  // a picture, not a texture entry
 };
 std::vector<EditTexture> EditTextures(EditEngine& engine);
 // The texture's first picture scaled to fit size x size, as RGBA (size x size x 4,

@@ -17,8 +17,10 @@
 //   engine.stopPlay()           -> the player's pose
 //   engine.check('ZAV', toml)   -> problems, every rule of zavtool check (warnings too)
 //   engine.startPose()          -> the zone's player pose, or null
-//   engine.textures()           -> [{ name, width, height }]
-//   engine.thumbnail(name, size) -> ImageData (size x size), or null
+//   engine.textures()           -> [{ name, width, height, still }]: textures, and pictures a zone
+//                                  may name as still textures (still: true)
+//   engine.thumbnail(name, size) -> ImageData (size x size), or null; in the zone's palette (before
+//                                  any zone, the archive's own when it has one alone)
 //   engine.zoneSource('ZAV')    -> the demo's TOML source, shipped beside the page (zones/zav.toml)
 //
 // A pose is { x, y, z, angle, pitch } in zone units as the F5 readout and -warp show them:
