@@ -7,6 +7,7 @@
 #include "shell/controls.h"
 #include "shell/overlay.h"
 #include "sim/behaviours.h"
+#include "sim/view_behaviours.h"
 #include "world/frametime.h"
 #include "world/world.h"
 
@@ -97,7 +98,7 @@ void DrawGameLine() {
         return;
     }
     const GameCount count = CountedSoFar();
-    if (count.total == 0) return;
+    if (count.total == 0 || viewBehaviours.showHelp) return;  // the help screen covers the world
     char time[32];
     FormatTime(time, sizeof time, PlayedSeconds());
     char text[64];

@@ -33,7 +33,7 @@
 namespace {
 
 // The content build the hashes below were made from.
-constexpr std::uint64_t ARCHIVE_HASH = 595074254248568795u;
+constexpr std::uint64_t ARCHIVE_HASH = 15565812229088160235u;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;
