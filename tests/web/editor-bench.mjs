@@ -35,6 +35,17 @@ try {
   }
   await page.waitForFunction(() => window.zavEditor.checked(), { timeout: 10000 });
   const s = await page.evaluate(() => window.zavEditor.stats());
+  // A room drawn with the mouse onto the hall's west wall, which changes the hall's outline.
+  await page.evaluate(() => window.zavEditor.resetStats());
+  await page.evaluate(() => window.zavEditor.centre(-32, 64, 2));
+  await page.click('input[name=tool][value=draw]');
+  for (const [x, y] of [[0, 32], [-128, 32], [-128, 96], [0, 96], [0, 32]]) {
+    const at = await page.evaluate((a, b) => window.zavEditor.toScreen(a, b), x, y);
+    await page.mouse.click(at.x, at.y);
+    await sleep(30);
+  }
+  await page.waitForFunction(() => !window.zavEditor.busy() && window.zavEditor.stats().editToView.length > 0, { timeout: 10000 });
+  const drawn = await page.evaluate(() => window.zavEditor.stats());
   const problems = await page.evaluate(() => window.zavEditor.problems().filter((p) => p.level !== 'warning').length);
   if (problems > 0) throw new Error(`the edited zone has ${problems} problem(s): its checks are no measure`);
   const median = (l) => [...l].sort((a, b) => a - b)[Math.floor(l.length / 2)] || 0;
@@ -43,6 +54,7 @@ try {
   // One line a figure: a name, the figure, what it measures.
   const note = real ? '' : ' (no editing engine in this build)';
   console.log(`editor, edit to view\t${median(s.editToView).toFixed(1)} ms\tfrom an edit on the plan to the engine's view of the rebuilt zone, median of ${s.editToView.length} edits (longest ${max(s.editToView).toFixed(1)} ms; the build ${median(s.build).toFixed(1)} ms)${note}`);
+  console.log(`editor, a region drawn\t${drawn.editToView[0].toFixed(1)} ms\tfrom the click that closes a room drawn onto the hall's wall to the view (the build ${drawn.build[0].toFixed(1)} ms)${note}`);
   console.log(`editor, check in the worker\t${median(s.check).toFixed(0)} ms\tthe zone's checks in the page's worker; results ${median(s.checkReply).toFixed(0)} ms after the edit (longest ${max(s.checkReply).toFixed(0)} ms)${note}`);
   console.log(`editor, plan while dragging\t${s.longestDragFrame.toFixed(1)} ms\tthe longest frame of ${s.dragFrames.length} while a corner is dragged (median ${median(s.dragFrames).toFixed(1)} ms; the editor's own work in a frame ${median(s.dragWork).toFixed(1)} ms median, ${max(s.dragWork).toFixed(1)} ms longest)${note}`);
 } finally {

@@ -997,9 +997,6 @@ async function main() {
   $('zone').value = name;
   open(name, `${name.toLowerCase()}.toml`, await demoSource(name));
   rebuild();
-  // The first builds run the engine's code before the browser has compiled it fully: a few
-  // builds now, before any edit, let the first edit reach the view as fast as the others.
-  if (engine.real) for (let i = 0; i < 4; ++i) engine.build(state.zoneName, state.text);
   requestAnimationFrame(frame);
   window.zavEditor.ready = true;
 }
