@@ -86,6 +86,7 @@ struct Probe {
     std::uint8_t surface = 0;
     Region* surfaceRegion = nullptr;
     Wall* surfaceWall = nullptr;
+    Fixed surfaceDepth = 0;  // the surface's distance along the view's axis at the point
 };
 
 // The figures of the last frame, as the debug screen shows them.

@@ -355,6 +355,7 @@ void RenderAllViews() {
     rc.probe.surface = PROBE_SURFACE_NONE;
     rc.probe.surfaceRegion = nullptr;
     rc.probe.surfaceWall = nullptr;
+    rc.probe.surfaceDepth = 0;
 
     // Stamps only ever grow: a frame's stamps start at framesDrawn x 128 unless the
     // previous frame (with more than eight views) already went past that.

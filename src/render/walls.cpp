@@ -190,9 +190,9 @@ bool ClipColumn(RenderContext& rc, Surface& ceiling, Surface& floor, Region* nea
 // lies in, once the column's rows are known; the first surface met is kept. Two-sided, the
 // rows [u, l) between the parts show the middle picture when there is one, else what lies
 // behind.
-void NoteProbeRows(Probe& probe, std::int32_t k, std::int32_t top, std::int32_t bottom, const ColumnRows& r,
-                   bool twoSided, bool middleShown, const Surface& ceiling, const Surface& floor, Region* nearRegion,
-                   Wall* wall) {
+void NoteProbeRows(const RenderContext& rc, Probe& probe, const VDraw& node, std::int32_t k, std::int32_t top,
+                   std::int32_t bottom, const ColumnRows& r, bool twoSided, bool middleShown, const Surface& ceiling,
+                   const Surface& floor, Region* nearRegion, Wall* wall) {
     if (!probe.active || probe.surface != PROBE_SURFACE_NONE || k != probe.column) return;
     const std::int32_t y = probe.row;
     if (y < top || y >= bottom) return;
@@ -213,6 +213,13 @@ void NoteProbeRows(Probe& probe, std::int32_t k, std::int32_t top, std::int32_t 
     probe.surface = surface;
     probe.surfaceRegion = nearRegion;
     probe.surfaceWall = wall;
+    const View& view = *rc.view;
+    if (surface == PROBE_SURFACE_CEILING || surface == PROBE_SURFACE_FLOOR) {
+        const Fixed h = surface == PROBE_SURFACE_CEILING ? nearRegion->ceilingHeight : nearRegion->floorHeight;
+        probe.surfaceDepth = y != view.horizonRow ? FlatRowDepth(view, y, h) : 0;
+    } else if (surface != PROBE_SURFACE_SKY) {
+        probe.surfaceDepth = NodeDepthAt(node, k);
+    }
 }
 
 // One column to the right. The additions wrap like the 32-bit registers they were
@@ -324,7 +331,7 @@ void DrawSolidWall(RenderContext& rc, VDraw* node) {
         }
         ColumnRows r{lines.ceilingY >> 16, lines.floorY >> 16, 0, 0};
         if (ClipColumn<false>(rc, ceiling, floor, nearRegion, cameraZ, k, top, bottom, r)) {
-            NoteProbeRows(probe, k, top, bottom, r, false, false, ceiling, floor, nearRegion, wall);
+            NoteProbeRows(rc, probe, *node, k, top, bottom, r, false, false, ceiling, floor, nearRegion, wall);
             if (r.f > r.c) {
                 const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
                 DrawWallPart(rc, wc, picture, r.c, r.f, lines.ceilingY);
@@ -414,8 +421,8 @@ void DrawTwoSidedWall(RenderContext& rc, VDraw* node) {
             // region or a scale out of range must not take them outside.
             r.u = std::clamp(r.u, top, bottom);
             r.l = std::clamp(r.l, top, bottom);
-            NoteProbeRows(rc.probe, k, top, bottom, r, true, middle.picture != nullptr, ceiling, floor, nearRegion,
-                          wall);
+            NoteProbeRows(rc, rc.probe, *node, k, top, bottom, r, true, middle.picture != nullptr, ceiling, floor,
+                          nearRegion, wall);
             const WallColumn wc{&view, wall, k, ShadeMap(rc, lines.light >> 16), texture};
             if (r.u > r.c) DrawWallPart(rc, wc, upper, r.c, r.u, lines.ceilingY);
             if (r.f > r.l) DrawWallPart(rc, wc, lower, r.l, r.f, lines.lowerY);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -17,12 +18,14 @@
 
 namespace {
 
-enum class Page : std::uint8_t { Main, Settings, Controls, Quit };
+enum class Page : std::uint8_t { Main, Load, Save, Overwrite, Settings, Controls, Quit };
 
 struct Item {
     std::function<std::string()> label;
     std::function<void()> enter;             // Enter, a click
     std::function<void(int)> adjust = {};    // left (-1) and right (+1)
+    bool grey = false;                       // shown, but there is nothing to take
+    int slot = -1;                           // a save slot's line: its picture is shown
 };
 
 struct Menu {
@@ -40,6 +43,11 @@ struct Menu {
     // Keys held as the menu closed: the world stays held until they are released, so that
     // the Esc that closed the menu is not also read by the controls.
     std::uint8_t heldAtClose[256] = {};
+    std::vector<SlotInfo> slots;        // QUICK_SLOT to AUTO_SLOT, read as a slot page opens
+    int overwrite = 0;                  // the slot "Overwrite?" asks about
+    bool chosen = false;                // a slot chosen, not yet taken
+    int chosenSlot = 0;
+    bool chosenLoad = false;
 } menu;
 
 // The main page opens on Resume, under New game: Enter goes on playing, as it always did.
@@ -97,6 +105,11 @@ bool KeysHeldAtClose() {
 }
 
 void Show(Page page) {
+    if (page == Page::Load || page == Page::Save) {
+        menu.slots.clear();
+        for (int slot = QUICK_SLOT; slot <= AUTO_SLOT; ++slot)
+            menu.slots.push_back(menu.setup.readSlot ? menu.setup.readSlot(slot) : SlotInfo{});
+    }
     menu.page = page;
     menu.selected = page == Page::Main ? RESUME_ITEM : 0;
     menu.scroll = 0;
@@ -119,6 +132,49 @@ std::string Bound(Action action) {
     return text.empty() ? "-" : text;
 }
 
+std::string SlotName(int slot) {
+    if (slot == QUICK_SLOT) return "Quick";
+    if (slot == AUTO_SLOT) return "Autosave";
+    return "Slot " + std::to_string(slot);
+}
+
+const SlotInfo& Slot(int slot) {
+    static const SlotInfo none;
+    return slot >= 0 && static_cast<std::size_t>(slot) < menu.slots.size() ? menu.slots[static_cast<std::size_t>(slot)]
+                                                                            : none;
+}
+
+// "Slot 3   DOOR3    0:12:34": the name, the zone and the time played; or what is wrong.
+std::string SlotLine(int slot) {
+    std::string line = SlotName(slot);
+    line.resize(9, ' ');
+    const SlotInfo& info = Slot(slot);
+    if (info.state == SlotInfo::State::Empty) return line + "-";
+    if (info.state == SlotInfo::State::Refused) return line + "cannot be loaded";
+    std::string zone = info.meta.zone.substr(0, info.meta.zone.find('.'));
+    zone.resize(9, ' ');
+    const std::int64_t t = info.info.secondsPlayed;
+    char time[32];
+    std::snprintf(time, sizeof time, "%lld:%02lld:%02lld", static_cast<long long>(t / 3600),
+                  static_cast<long long>(t / 60 % 60), static_cast<long long>(t % 60));
+    return line + zone + time;
+}
+
+void Choose(int slot, bool load) {
+    menu.chosen = true;
+    menu.chosenSlot = slot;
+    menu.chosenLoad = load;
+    Close();
+}
+
+// Why a slot cannot be taken, under the page.
+void SayWhyNot(int slot) {
+    const SlotInfo& info = Slot(slot);
+    if (!menu.setup.readSlot) menu.message = "This run keeps no saves";
+    else if (info.state == SlotInfo::State::Empty) menu.message = SlotName(slot) + " is empty";
+    else menu.message = "The save " + info.error;
+}
+
 std::vector<Item> Items() {
     Settings* s = menu.setup.settings;
     std::vector<Item> items;
@@ -130,6 +186,8 @@ std::vector<Item> Items() {
                                  SwitchZone(NumberedZoneEntry(1));
                              }});
             items.push_back({[] { return std::string("Resume"); }, [] { Close(); }});
+            items.push_back({[] { return std::string("Load"); }, [] { Show(Page::Load); }});
+            items.push_back({[] { return std::string("Save"); }, [] { Show(Page::Save); }});
             items.push_back({[] { return std::string("Settings"); }, [] { Show(Page::Settings); }});
             items.push_back({[] { return std::string("Controls"); }, [] { Show(Page::Controls); }});
             items.push_back({[] { return std::string("Quit"); }, [] { Show(Page::Quit); }});
@@ -182,6 +240,38 @@ std::vector<Item> Items() {
                              }});
             items.push_back({[] { return std::string("Back"); }, [] { Show(Page::Main); }});
             break;
+        case Page::Load:
+            for (int slot : {QUICK_SLOT, 1, 2, 3, 4, 5, 6, 7, 8, AUTO_SLOT}) {
+                const bool ready = Slot(slot).state == SlotInfo::State::Ready && menu.setup.readSlot;
+                items.push_back({[slot] { return SlotLine(slot); },
+                                 [slot, ready] {
+                                     if (ready) Choose(slot, true);
+                                     else SayWhyNot(slot);
+                                 },
+                                 {}, !ready, slot});
+            }
+            items.push_back({[] { return std::string("Back"); }, [] { Show(Page::Main); }});
+            break;
+        case Page::Save:
+            for (int slot = 1; slot <= SAVE_SLOTS; ++slot)
+                items.push_back({[slot] { return SlotLine(slot); },
+                                 [slot] {
+                                     if (!menu.setup.readSlot) {
+                                         SayWhyNot(slot);
+                                     } else if (Slot(slot).state == SlotInfo::State::Empty) {
+                                         Choose(slot, false);
+                                     } else {
+                                         menu.overwrite = slot;
+                                         Show(Page::Overwrite);
+                                     }
+                                 },
+                                 {}, !menu.setup.readSlot, slot});
+            items.push_back({[] { return std::string("Back"); }, [] { Show(Page::Main); }});
+            break;
+        case Page::Overwrite:
+            items.push_back({[] { return std::string("No, keep it"); }, [] { Show(Page::Save); }});
+            items.push_back({[] { return std::string("Yes, save over it"); }, [] { Choose(menu.overwrite, false); }});
+            break;
         case Page::Controls:
             for (std::size_t i = 0; i < ACTION_COUNT; ++i) {
                 const auto action = static_cast<Action>(i);
@@ -206,9 +296,12 @@ std::vector<Item> Items() {
     return items;
 }
 
-const char* Title() {
+std::string Title() {
     switch (menu.page) {
         case Page::Main: return "ZAV";
+        case Page::Load: return "Load";
+        case Page::Save: return "Save";
+        case Page::Overwrite: return "Save over " + SlotName(menu.overwrite) + "?";
         case Page::Settings: return "Settings";
         case Page::Controls: return "Controls";
         case Page::Quit: return "Quit ZAV?";
@@ -315,6 +408,36 @@ bool UpdateMenu() {
     return WorldHeld();
 }
 
+namespace {
+
+// The chosen slot's picture at the right of its page, with the date and the zone's title.
+void DrawSlotPicture(const SlotInfo& slot) {
+    constexpr std::int32_t X = 228, Y = 40;
+    if (slot.state != SlotInfo::State::Ready) return;
+    const SaveInfo& info = slot.info;
+    OverlayBox(X - 1, Y - 1, SAVE_THUMB_WIDTH + 2, SAVE_THUMB_HEIGHT + 2, OverlayColour::Dim);
+    if (!info.thumb.empty()) OverlayPicture(X, Y, SAVE_THUMB_WIDTH, SAVE_THUMB_HEIGHT, info.thumb.data(), info.palette.data());
+    const std::time_t when = static_cast<std::time_t>(info.writtenAt);
+    if (const std::tm* t = info.writtenAt > 0 ? std::localtime(&when) : nullptr) {
+        char day[16], hour[8];
+        std::strftime(day, sizeof day, "%Y-%m-%d", t);
+        std::strftime(hour, sizeof hour, "%H:%M", t);
+        OverlayText(X, Y + SAVE_THUMB_HEIGHT + 4, day, OverlayColour::Accent);
+        OverlayText(X, Y + SAVE_THUMB_HEIGHT + 14, hour, OverlayColour::Accent);
+    }
+    OverlayText(X, Y + SAVE_THUMB_HEIGHT + 24, info.title.substr(0, 10), OverlayColour::Accent);
+}
+
+}  // namespace
+
+bool TakeSlotChoice(int* slot, bool* load) {
+    if (!menu.chosen) return false;
+    menu.chosen = false;
+    *slot = menu.chosenSlot;
+    *load = menu.chosenLoad;
+    return true;
+}
+
 void DrawMenu() {
     if (!menu.open && !menu.paused) return;
     BeginOverlay();
@@ -334,9 +457,12 @@ void DrawMenu() {
         const std::string label = items[static_cast<std::size_t>(i)].label();
         const std::int32_t y = TOP + (i - menu.scroll) * LINE;
         const bool chosen = i == menu.selected;
-        const std::int32_t x = menu.page == Page::Controls ? 16 : 160 - OverlayTextWidth(label) / 2;
+        const Item& item = items[static_cast<std::size_t>(i)];
+        const bool left = menu.page == Page::Controls || item.slot >= 0;
+        const std::int32_t x = left ? 16 : 160 - OverlayTextWidth(label) / 2;
         if (chosen) OverlayBox(x - 4, y - 1, OverlayTextWidth(label) + 8, 9, OverlayColour::Dim);
-        OverlayText(x, y, label, chosen ? OverlayColour::Bright : OverlayColour::Accent);
+        OverlayText(x, y, label, item.grey ? OverlayColour::Grey : chosen ? OverlayColour::Bright : OverlayColour::Accent);
+        if (chosen && item.slot >= 0) DrawSlotPicture(Slot(item.slot));
     }
     if (!menu.message.empty())
         OverlayText(std::max(0, 160 - OverlayTextWidth(menu.message) / 2), 180, menu.message, OverlayColour::Warning);

@@ -14,7 +14,7 @@ namespace {
 struct Overlay {
     bool active = false;
     std::vector<std::uint8_t> under;  // the screen as it was before the overlays
-    std::uint8_t colours[6] = {};
+    std::uint8_t colours[7] = {};
 } overlay;
 
 // The palette entry nearest to a colour of 6-bit components.
@@ -52,6 +52,7 @@ void BeginOverlay() {
     overlay.colours[3] = Nearest(63, 52, 8);
     overlay.colours[4] = Nearest(63, 8, 8);
     overlay.colours[5] = Nearest(8, 56, 8);
+    overlay.colours[6] = Nearest(36, 36, 40);
     overlay.active = true;
 }
 
@@ -98,6 +99,19 @@ void OverlayText(std::int32_t x, std::int32_t y, std::string_view text, OverlayC
                 if ((bits >> bit) & 1) Unit(x + static_cast<std::int32_t>(k) * 8 + bit, y + row, c);
         }
     }
+}
+
+void OverlayPicture(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, const std::uint8_t* pixels,
+                    const std::uint8_t* palette) {
+    if (!overlay.active) return;
+    std::int32_t mapped[256];
+    std::fill(std::begin(mapped), std::end(mapped), -1);
+    for (std::int32_t j = 0; j < h; ++j)
+        for (std::int32_t i = 0; i < w; ++i) {
+            const std::uint8_t p = pixels[j * w + i];
+            if (mapped[p] < 0) mapped[p] = Nearest(palette[3 * p], palette[3 * p + 1], palette[3 * p + 2]);
+            Unit(x + i, y + j, static_cast<std::uint8_t>(mapped[p]));
+        }
 }
 
 void OverlayLinePixels(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, OverlayColour colour) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-enum class OverlayColour : std::uint8_t { Dark, Dim, Bright, Accent, Warning, Green };
+enum class OverlayColour : std::uint8_t { Dark, Dim, Bright, Accent, Warning, Green, Grey };
 
 // Keeps the screen as it is (once per frame, before the first overlay is drawn).
 void BeginOverlay();
@@ -25,6 +25,10 @@ void OverlayShade(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h
 // Text in the 8 x 8 upper half of the console font's cells scaled to 8 x 8 layout units.
 void OverlayText(std::int32_t x, std::int32_t y, std::string_view text, OverlayColour colour);
 std::int32_t OverlayTextWidth(std::string_view text);
+// A picture of w x h pixels in its own palette (768 bytes, 6-bit), a layout unit a pixel,
+// its colours the nearest of the screen's palette.
+void OverlayPicture(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, const std::uint8_t* pixels,
+                    const std::uint8_t* palette);
 // A line in screen pixels (for the automap, drawn at the screen's own resolution).
 void OverlayLinePixels(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, OverlayColour colour);
 std::uint8_t OverlayPaletteIndex(OverlayColour colour);

@@ -96,6 +96,8 @@ const char* const USAGE =
     "                       -wide the cores zav may run on, at most 8; no more threads run\n"
     "                       than those cores); the picture is the same for every N\n"
     "  -load FILE           start from a saved game: its zone, its frame count, its state\n"
+    "  -saves DIR           keep the save slots (F6, F9, the menu) in DIR; headless, scripted\n"
+    "                       and recorded runs have slots only with it\n"
     "  -config FILE         settings and bindings from FILE (runs from scripts, recordings and\n"
     "                       headless runs read no other; a window reads ~/.config/zav/zav.toml)\n"
     "  -vsync, -novsync     wait, or not, for the display between frames (the preset's default)\n"
@@ -124,9 +126,10 @@ const char* const USAGE =
     "In a window Alt+Enter toggles full screen. The world steps 35 times a second; frames\n"
     "drawn faster show it between two steps.\n"
     "\n"
-    "Saves: in a window, F6 saves to the quick slot and F9 loads it, under\n"
+    "Saves: in a window, F6 saves to the quick slot and F9 loads it, and the menu's Load\n"
+    "and Save pages take the eight slots, the quick one and the autosave, under\n"
     "$XDG_DATA_HOME/zav/saves (or ~/.local/share/zav/saves); headless, scripted,\n"
-    "recorded and replayed runs never touch that folder.\n";
+    "recorded and replayed runs never touch that folder (-saves DIR gives them one).\n";
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
@@ -207,7 +210,7 @@ const KnownOption KNOWN_OPTIONS[] = {
     {"-script", 1}, {"-record", 1},   {"-play", 1},  {"-timedemo", 1},    {"-fps", 1},      {"-maxfps", 1},
     {"-shot", 1},   {"-scale", 1},    {"-res", 1},   {"-wide", 0},        {"-data", 1},     {"-file", 1},
     {"-watch", 1},  {"-threads", 1},  {"-warp", -1}, {"-framehashes", 1}, {"-wav", 1},     {"-nosound", 0},
-    {"-config", 1}, {"-vsync", 0},    {"-novsync", 0}, {"-load", 1},
+    {"-config", 1}, {"-vsync", 0},    {"-novsync", 0}, {"-load", 1},      {"-saves", 1},
 };
 
 // The settings: -config FILE; else the player's own file, for a window's live run only
@@ -533,7 +536,8 @@ struct ProgramRun {
     std::vector<std::string> archives;  // the base archive and the add-ons, for source lines
     std::vector<SaveArchive> archiveHashes;  // the same with their contents' hashes, for saves
     bool archivesHashed = false;
-    bool userSaves = false;                  // a live run: F6 and F9 use the player's slots
+    bool userSaves = false;                  // a live run: it autosaves, where the settings say so
+    std::string saveFolder;                  // where F6, F9 and the menu keep the slots ("": none)
     bool quickSaveHeld = false, quickLoadHeld = false;
     std::string autosavedZone;               // the zone the last autosave was made on entering
     bool loadPending = false;                // -load: restored before the first pass
@@ -614,37 +618,50 @@ void SavesBetweenPasses(std::int64_t pass) {
         if (done) RecordSave(line.load, read);
         if (line.load && done) break;  // the frame count may have moved
     }
-    if (!program.userSaves) return;
+    // A replay takes its run's saves and loads from the recording alone.
+    if (program.saveFolder.empty() || PlayingRecording()) return;
     // F6 and F9 act once per press.
     const bool saveHeld = ActionHeld(Action::QuickSave), loadHeld = ActionHeld(Action::QuickLoad);
-    const bool save = saveHeld && !program.quickSaveHeld, load = loadHeld && !program.quickLoadHeld;
+    bool save = saveHeld && !program.quickSaveHeld, load = loadHeld && !program.quickLoadHeld;
     program.quickSaveHeld = saveHeld;
     program.quickLoadHeld = loadHeld;
     // Autosave, where the settings ask for it: once on entering each zone.
-    if (program.run.settings.Autosaves() && program.autosavedZone != world.loadedZoneEntry) {
+    if (program.userSaves && program.run.settings.Autosaves() && program.autosavedZone != world.loadedZoneEntry) {
         program.autosavedZone = world.loadedZoneEntry;
-        const std::string path = SlotPath(AUTO_SLOT);
-        if (!path.empty() && !SaveGame(path, options, ArchiveHashes(), &error))
+        if (!SaveGame(SlotPath(program.saveFolder, AUTO_SLOT), options, ArchiveHashes(), &error))
             std::fprintf(stderr, "zav: %s\n", error.c_str());
     }
-    const std::string quick = SlotPath(QUICK_SLOT);
-    if (quick.empty() || (!save && !load)) return;
-    if (save && !SaveGame(quick, options, ArchiveHashes(), &error)) std::fprintf(stderr, "zav: %s\n", error.c_str());
-    else if (save) RecordSave(false, {});
+    int slot = QUICK_SLOT;
+    bool menuLoad = false;
+    if (TakeSlotChoice(&slot, &menuLoad)) {
+        save = !menuLoad;
+        load = menuLoad;
+    }
+    if (save) {
+        if (!SaveGame(SlotPath(program.saveFolder, slot), options, ArchiveHashes(), &error))
+            std::fprintf(stderr, "zav: %s\n", error.c_str());
+        else
+            RecordSave(false, {});
+    }
     if (load) {
         const TimerState timer = SaveTimer();  // the live timer runs on: the save's is another moment's
-        if (!LoadGame(quick, ArchiveHashes(), &error, &read)) {
+        if (!LoadGame(SlotPath(program.saveFolder, slot), ArchiveHashes(), &error, &read)) {
             std::fprintf(stderr, "zav: %s\n", error.c_str());
         } else {
             RecordSave(true, read);
-            // The window's clocks go on from now, not from when the save was made.
-            RestoreTimer(timer);
-            RestartTickClock();
-            StopFrameTiming();
-            StartFrameTiming();
+            if (!VirtualTimeInUse()) {
+                // The window's clocks go on from now, not from when the save was made.
+                RestoreTimer(timer);
+                RestartTickClock();
+                StopFrameTiming();
+                StartFrameTiming();
+            }
         }
     }
 }
+
+// The save slots of the run, as the menu's pages show them.
+SlotInfo ReadSlot(int slot) { return LoadSlotInfo(SlotPath(program.saveFolder, slot), ArchiveHashes()); }
 
 // The saves a recording being played loads must load here: refused before anything starts
 // when one is damaged or of other archives. A recording that starts from a save goes on
@@ -725,6 +742,8 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
         const RunSetup& run = program.run;
         program.userSaves = !run.headless && !run.scripted && !run.tour && !run.timedemo &&
                             run.feed.source == FEED_LIVE && run.feed.recordPath.empty();
+        const char* saves = GetOptionString("-saves");
+        program.saveFolder = saves ? std::string(saves) : program.userSaves ? SaveFolder() : std::string();
     }
     if (!loadPath.empty()) {
         // Refused before anything starts when the archives differ.
@@ -802,7 +821,8 @@ bool StartProgram(int argc, char** argv, bool hostCanWait, int* status) {
             // In a page the browser keeps Esc for itself (pointer, full screen): it opens the
             // menu there, whatever the preset, unless a script or a recording pressed it.
             SetUpMenu(MenuSetup{&program.run.settings, program.run.settingsPath,
-                                !hostCanWait && start.feed.source == FEED_LIVE});
+                                !hostCanWait && start.feed.source == FEED_LIVE,
+                                program.saveFolder.empty() ? std::function<SlotInfo(int)>() : ReadSlot});
             program.hooks.world = [](std::int64_t pass) {
                 WriteFrameHash(pass);  // of the world's picture, before the overlays
                 NoteSeenRegions();

@@ -663,8 +663,7 @@ std::string SaveFolder() {
     return "";
 }
 
-std::string SlotPath(int slot) {
-    const std::string folder = SaveFolder();
+std::string SlotPath(const std::string& folder, int slot) {
     if (folder.empty() || slot < QUICK_SLOT || slot > AUTO_SLOT) return "";
     if (slot == QUICK_SLOT) return folder + "/quick.sav";
     if (slot == AUTO_SLOT) return folder + "/autosave.sav";

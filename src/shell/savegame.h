@@ -28,36 +28,9 @@
 #include <vector>
 
 #include "shell/savefile.h"
+#include "shell/saveslots.h"
 #include "shell/snapshot.h"
 
-// What a save says about the run besides its state.
-struct SaveMeta {
-    std::string zone;  // the entry name of the zone the snapshot was taken in
-    std::int64_t pass = 0;
-    std::int64_t ticksRun = 0;
-    std::uint8_t regime = 0;
-    std::int32_t fps = 0, timer = 0, check = 0;
-    std::string engineVersion;  // the saving engine's, in the file's head (not in META)
-};
-
-// What a save shows in the slots' list (its INFO chunk).
-constexpr std::int32_t SAVE_THUMB_WIDTH = 80, SAVE_THUMB_HEIGHT = 50;
-struct SaveInfo {
-    std::string title;  // the zone's title
-    std::int64_t secondsPlayed = 0;
-    std::int64_t writtenAt = 0;        // seconds since 1970, UTC
-    std::vector<std::uint8_t> thumb;   // SAVE_THUMB_WIDTH x SAVE_THUMB_HEIGHT, rows top down
-    std::vector<std::uint8_t> palette; // 768 bytes, 6-bit red, green, blue
-};
-
-// A slot as the list shows it, read without loading the game.
-struct SlotInfo {
-    enum class State : std::uint8_t { Empty, Ready, Refused };
-    State state = State::Empty;
-    std::string error;  // why it is refused: "is damaged ..." (the file's name left out)
-    SaveMeta meta;
-    SaveInfo info;      // empty for an older save without one
-};
 SlotInfo LoadSlotInfo(const std::string& path, const std::vector<SaveArchive>& running);
 
 std::vector<std::uint8_t> EncodeGame(const Snapshot& snapshot, const SaveMeta& meta,
@@ -86,12 +59,11 @@ bool LoadGameBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                    const std::vector<SaveArchive>& archives, std::string* error);
 
 // The player's save slots: eight numbered ones, the quick save's and the autosave's, as
-// files under SaveFolder(). Only live runs use them: headless, scripted, recorded and
-// replayed runs never touch the folder.
-constexpr int SAVE_SLOTS = 8;
-constexpr int QUICK_SLOT = 0;
-constexpr int AUTO_SLOT = SAVE_SLOTS + 1;
+// files under SaveFolder() (or -saves DIR). Only live runs use the player's folder:
+// headless, scripted, recorded and replayed runs never touch it, and keep slots only in a
+// folder -saves names.
+// (SAVE_SLOTS, QUICK_SLOT and AUTO_SLOT: shell/saveslots.h.)
 // $XDG_DATA_HOME/zav/saves, or ~/.local/share/zav/saves; "" when neither is known.
 std::string SaveFolder();
-// "slot1.sav" to "slot8.sav", "quick.sav", "autosave.sav" in the folder ("" without one).
-std::string SlotPath(int slot);
+// "slot1.sav" to "slot8.sav", "quick.sav", "autosave.sav" in `folder` ("" without one).
+std::string SlotPath(const std::string& folder, int slot);

@@ -72,13 +72,12 @@ TEST_F(GameShell, TheMenuHoldsTheWorldAndQuitsOnlyAfterConfirmation) {
         script += std::to_string(f) + " down " + key + "\n" + std::to_string(f + 1) + " up " + key + "\n";
         f += 2;
     };
-    for (int i = 0; i < 3; ++i) press("down");  // Quit
-    press("enter");                               // the confirmation: "No" is chosen
-    press("enter");                               // no: back to the menu
+    // Quit, the last line (the walk holds the up arrow: the menu is worked downwards).
+    for (int i = 0; i < 5; ++i) press("down");
+    press("enter");  // the confirmation: "No" is chosen
+    press("enter");  // no: back to the menu
     const int stillOpen = f;
-    press("down");
-    press("down");
-    press("down");
+    for (int i = 0; i < 5; ++i) press("down");
     press("enter");
     press("down");   // "Yes"
     press("enter");  // the run ends with this frame

@@ -303,3 +303,90 @@ TEST_F(Saves, ASlotsInfoIsReadWithoutLoadingTheGame) {
     EXPECT_EQ(other.state, SlotInfo::State::Refused);
     EXPECT_TRUE(Contains(other.error, "other contents of")) << other.error;
 }
+
+namespace {
+
+// Script lines that press keys one after another from `frame` on, two frames a key.
+struct Presses {
+    std::int64_t frame;
+    std::string lines;
+    Presses& operator()(const char* key, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            for (const char* how : {" down ", " up "}) {
+                lines += std::to_string(frame++);
+                lines.append(how).append(key).append("\n");
+            }
+        }
+        return *this;
+    }
+};
+
+}  // namespace
+
+// The menu's Save page writes a slot (a used one only once "Save over" is confirmed), its
+// Load page loads one, and the loaded game goes on as the run that saved it.
+TEST_F(Saves, TheMenusSaveAndLoadPagesTakeTheSlots) {
+    const std::string slots = " -saves " + d + "/slots";
+    const std::string slot3 = d + "/slots/slot3.sav";
+    // F3, Save, slot 3 (empty: saved at once, the menu closes).
+    Presses save{467, ""};
+    save("f3")("down", 2)("enter")("down", 2)("enter");
+    const std::int64_t saved = save.frame - 2;  // the frame of the Enter that saved
+    Script("door3.txt", save.lines);
+    ZavRun saving;
+    const std::string whole = Hashes("DOOR3" + slots, &saving);
+    ASSERT_EQ(saving.status, 0) << saving.err;
+    const std::vector<SaveArchive> running = RunningArchives({d + "/ZAV.DAT"});
+    const SlotInfo info = LoadSlotInfo(slot3, running);
+    ASSERT_EQ(info.state, SlotInfo::State::Ready) << info.error;
+    EXPECT_EQ(info.meta.pass, saved + 1);
+    for (const char* other : {"slot1.sav", "slot2.sav", "quick.sav", "autosave.sav"})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(d) / "slots" / other)) << other;
+
+    // Saving over slot 3 later: "No" keeps it, "Yes" writes it.
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        Presses again{525, ""};
+        again("f3")("down", 2)("enter")("down", 2)("enter");
+        if (yes) again("down");
+        again("enter");
+        if (!yes) again("esc")("esc");
+        Script("door3.txt", again.lines);
+        ZavRun run;
+        Hashes("DOOR3" + slots, &run);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(LoadSlotInfo(slot3, running).meta.pass, yes ? again.frame - 1 : saved + 1);
+    }
+
+    // Loaded from the Load page early in another run of the same script: the game goes
+    // on from the save's frame as the run that saved.
+    std::filesystem::remove_all(dir / "slots");
+    Script("door3.txt", save.lines);
+    EXPECT_EQ(Hashes("DOOR3" + slots, &saving), whole);
+    Presses load{170, ""};
+    load("f3")("down")("enter")("down", 3)("enter");
+    Script("door3.txt", save.lines + load.lines);
+    ZavRun loading;
+    const std::string jumped = Hashes("DOOR3" + slots, &loading);
+    ASSERT_EQ(loading.status, 0) << loading.err;
+    EXPECT_EQ(After(jumped, saved), After(whole, saved));
+    EXPECT_FALSE(After(jumped, saved).empty());
+    const std::string before = std::to_string(load.frame - 2).append(" ");
+    EXPECT_TRUE(Contains(jumped, before)) << "the run before the load";
+}
+
+// An empty or damaged slot is greyed on the Load page and choosing it loads nothing: the
+// run is the run with no slots at all.
+TEST_F(Saves, TheLoadPageTakesNoEmptyOrDamagedSlot) {
+    std::filesystem::create_directories(dir / "slots");
+    WriteText(d + "/slots/slot1.sav", "not a save");
+    Presses load{170, ""};
+    load("f3")("down")("enter")("down")("enter")("down")("enter")("esc")("esc");
+    Script("door3.txt", load.lines);
+    ZavRun run;
+    const std::string hashes = Hashes("DOOR3 -saves " + d + "/slots", &run);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(Contains(run.err, "zav:")) << run.err;
+    EXPECT_EQ(hashes, Hashes("DOOR3"));
+    EXPECT_EQ(ReadText(d + "/slots/slot1.sav"), "not a save");
+}

@@ -165,16 +165,17 @@ TEST_F(EditApi, PicksNameWhatTheViewShows) {
         const char* part;
         const char* regionName;
         const char* objectName;
+        double depth = -1;  // along the view's axis; -1: any beyond the camera
     };
     const EditPose start{256, 64, std::nullopt, 90, 0};
     const Case cases[] = {
         {"the hall's floor ahead", start, 160, 190, "floor", "", "well", ""},
-        {"the lintel above the door", start, 160, 5, "wall", "upper", "hall", ""},
+        {"the lintel above the door", start, 160, 5, "wall", "upper", "hall", "", 256},
         {"the hall's ceiling, looking up", {200, 100, std::nullopt, 90, 128}, 160, 3, "ceiling", "", "hall", ""},
-        {"the dais wall's side", start, 20, 60, "wall", "middle", "dais", ""},
+        {"the dais wall's side", start, 20, 60, "wall", "middle", "dais", "", 320},
         {"the dais's face under the statue", {200, 330, std::nullopt, 175, 30}, 160, 100, "wall", "lower", "hnorth", ""},
         {"the statue above the dais's face", {200, 330, std::nullopt, 175, 30}, 155, 15, "object", "", "dais", "statue"},
-        {"the court's sky", {400, 500, std::nullopt, 90, 128}, 160, 3, "sky", "", "court", ""},
+        {"the court's sky", {400, 500, std::nullopt, 90, 128}, 160, 3, "sky", "", "court", "", 0},
         {"the crystal in the court", {700, 700, std::nullopt, 180, 0}, 160, 100, "object", "", "court", "crystal"},
     };
     for (const Case& c : cases) {
@@ -184,6 +185,11 @@ TEST_F(EditApi, PicksNameWhatTheViewShows) {
         EXPECT_EQ(p.part, c.part);
         EXPECT_EQ(p.regionName, c.regionName);
         EXPECT_EQ(p.objectName, c.objectName);
+        if (c.depth >= 0) {
+            EXPECT_NEAR(p.depth, c.depth, 0.5);
+        } else {
+            EXPECT_GT(p.depth, 8);  // beyond the nearest a wall or object is drawn
+        }
         if (p.kind == "wall") {
             EXPECT_GE(p.wall, 0);
         }

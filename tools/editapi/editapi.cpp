@@ -463,10 +463,10 @@ EditPick PickEditView(EditEngine& e, const EditPose& pose, std::int32_t width, s
     if (!AimCamera(e, pose, width, height, false, &placed) || !placed) return pick;
     if (px <= 0 || py <= 0 || px >= width || py >= height) return pick;
     const Probe probe = RenderDetachedView(&e.camera, px, py);
-    pick.depth = probe.depth / 65536.0;
     if (probe.kind == PROBE_OBJECT && probe.entity) {
         const auto* o = static_cast<const Object*>(probe.entity);
         pick.kind = "object";
+        pick.depth = probe.depth / 65536.0;
         pick.object = RecordId(o);
         pick.objectName = NameOfRecord(e, "object", pick.object);
         if (o->region) {
@@ -496,7 +496,7 @@ EditPick PickEditView(EditEngine& e, const EditPose& pose, std::int32_t width, s
             pick.wallEdge = p->edge;
         }
     }
-    if (probe.kind != PROBE_WALL && pick.part.empty()) pick.depth = 0;
+    pick.depth = probe.surfaceDepth / 65536.0;
     return pick;
 }
 

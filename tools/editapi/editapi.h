@@ -52,7 +52,7 @@ struct EditPick {
     std::string regionName, wallName, objectName;
     std::string wallRegion;  // an outline's wall: the region whose outline made it, and the edge
     std::int32_t wallEdge = -1;
-    double depth = 0;  // distance along the view's axis, in zone units (0 when none)
+    double depth = 0;  // the surface's distance along the view's axis, in zone units (0: none, the sky)
 };
 
 struct EditDrawOptions {
