@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 # CI sets ZAV_WERROR=ON: warnings in project code are errors there.
 ZAV_WERROR ?= OFF
 
-.PHONY: all setup build run test test-asan asan test-pixels test-tsan bench clean setup-web web web-serve test-web hooks
+.PHONY: all setup build run test test-asan asan test-pixels test-tsan bench clean setup-web web web-serve edit test-web hooks
 
 all: build
 
@@ -42,6 +42,11 @@ web: setup-web $(BUILD)/CMakeCache.txt
 
 web-serve: web
 	@echo "ZAV in a browser: http://127.0.0.1:$(WEB_PORT)/zav.html (Ctrl+C stops the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+
+# The zone editor in a browser, beside the game's page.
+edit: web
+	@echo "ZAV zone editor: http://127.0.0.1:$(WEB_PORT)/editor.html (Ctrl+C stops the server)"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
 
 # The page in headless Chromium against the native build's own runs.

@@ -75,3 +75,11 @@ foreach(source ${ZAV_ZONE_SOURCES})
   get_filename_component(name ${source} NAME)
   configure_file(${source} ${CMAKE_BINARY_DIR}/zones/${name} COPYONLY)
 endforeach()
+
+# The zone editor: its page and modules, the guide its behaviour list is read from.
+file(GLOB ZAV_EDITOR_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page/editor*)
+foreach(file ${ZAV_EDITOR_PAGE})
+  get_filename_component(name ${file} NAME)
+  configure_file(${file} ${CMAKE_BINARY_DIR}/${name} COPYONLY)
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/docs/level-design.md ${CMAKE_BINARY_DIR}/level-design.md COPYONLY)
