@@ -432,26 +432,33 @@ const std::vector<std::uint8_t>& EditZoneBytes(const EditEngine& e) { return e.b
 
 std::string EditZoneLoaded(const EditEngine& e) { return world.zoneLoaded ? e.loadedEntry : ""; }
 
-bool DrawEditViewIndexed(EditEngine& e, const EditPose& pose, std::int32_t width, std::int32_t height,
-                         std::uint8_t* indices, const EditDrawOptions& options) {
+namespace {
+
+// The view from the pose into the camera's own pixels: the zone drawn, or only the backdrop
+// where the pose is outside every region.
+bool DrawIntoCamera(EditEngine& e, const EditPose& pose, std::int32_t width, std::int32_t height,
+                    const EditDrawOptions& options) {
     bool placed = false;
     if (!AimCamera(e, pose, width, height, options.overlays, &placed)) return false;
     if (placed)
         RenderDetachedView(&e.camera, -1, -1);
     else
         FillBackdrop(e.camera);
+    return true;
+}
+
+}  // namespace
+
+bool DrawEditViewIndexed(EditEngine& e, const EditPose& pose, std::int32_t width, std::int32_t height,
+                         std::uint8_t* indices, const EditDrawOptions& options) {
+    if (!DrawIntoCamera(e, pose, width, height, options)) return false;
     std::memcpy(indices, e.camera.pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     return true;
 }
 
 bool DrawEditView(EditEngine& e, const EditPose& pose, std::int32_t width, std::int32_t height, std::uint8_t* rgba,
                   const EditDrawOptions& options) {
-    bool placed = false;
-    if (!AimCamera(e, pose, width, height, options.overlays, &placed)) return false;
-    if (placed)
-        RenderDetachedView(&e.camera, -1, -1);
-    else
-        FillBackdrop(e.camera);
+    if (!DrawIntoCamera(e, pose, width, height, options)) return false;
     ToRgba(e.camera.pixels, width * height, rgba);
     return true;
 }
