@@ -39,15 +39,19 @@ void BM_BuildZoneSource_Door3(benchmark::State& state) { BuildLoop(state, "door3
 BENCHMARK(BM_BuildZoneSource_Zav)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildZoneSource_Door3)->Unit(benchmark::kMillisecond);
 
+// The editor's engine on the baseline's archive; none (the benchmark skipped) without it.
+EditEngine* StartBaselineEngine(benchmark::State& state) {
+    const std::filesystem::path dat = std::filesystem::path(ZAV_BINARY_DIR) / "baseline" / "BASELINE.DAT";
+    EditEngine* engine = StartEditEngine(dat.string());
+    if (!engine) state.SkipWithError("no BASELINE.DAT");
+    return engine;
+}
+
 // An edit reaching the editor's view: each pass a source that differs from the last (a
 // height changed), built, loaded in place and drawn.
 void BM_EditToView(benchmark::State& state) {
-    const std::filesystem::path dat = std::filesystem::path(ZAV_BINARY_DIR) / "baseline" / "BASELINE.DAT";
-    EditEngine* engine = StartEditEngine(dat.string());
-    if (!engine) {
-        state.SkipWithError("no BASELINE.DAT");
-        return;
-    }
+    EditEngine* engine = StartBaselineEngine(state);
+    if (!engine) return;
     const std::string text = Source("zav");
     std::vector<std::uint8_t> rgba(640 * 400 * 4);
     int pass = 0;
@@ -65,12 +69,8 @@ void BM_EditToView(benchmark::State& state) {
 BENCHMARK(BM_EditToView)->Unit(benchmark::kMillisecond);
 
 void BM_EditCheck(benchmark::State& state) {
-    const std::filesystem::path dat = std::filesystem::path(ZAV_BINARY_DIR) / "baseline" / "BASELINE.DAT";
-    EditEngine* engine = StartEditEngine(dat.string());
-    if (!engine) {
-        state.SkipWithError("no BASELINE.DAT");
-        return;
-    }
+    EditEngine* engine = StartBaselineEngine(state);
+    if (!engine) return;
     const std::string text = Source("zav");
     for (auto _ : state) benchmark::DoNotOptimize(CheckEditZone(*engine, "ZAV", text).size());
     StopEditEngine(engine);
