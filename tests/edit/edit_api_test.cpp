@@ -22,6 +22,7 @@
 #include "sim/view_behaviours.h"
 #include "world/records.h"
 #include "editapi/editapi.h"
+#include "fixtures/headless_zav.h"
 #include "zavtool/byte_io.h"
 #include "zavtool/png_indexed.h"
 
@@ -100,14 +101,7 @@ TEST_F(EditApi, BuildFromMemoryIsTheToolsZoneFile) {
 // its frame hash sees it (before the shell's overlays: the game line, the readout), in the
 // palette then in effect, as RGBA.
 std::vector<std::uint8_t> GamesFirstWorldPicture() {
-    char program[] = "zav";
-    char* args[] = {program, nullptr};
-    SetCommandLine(1, args);
-    SetActiveBackend(OpenHeadlessBackend());
-    UseVirtualTime(35);
-    std::memset(keyState, 0, sizeof keyState);
-    controls.quitRequested = 0;
-    viewBehaviours.showHelp = 0;
+    ResetHeadlessZav();
     std::vector<std::uint8_t> rgba;
     EngineStart start;
     start.archive = ARCHIVE;

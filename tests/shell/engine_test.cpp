@@ -20,6 +20,7 @@
 #include "shell/engine.h"
 #include "shell/options.h"
 #include "shell/script.h"
+#include "fixtures/headless_zav.h"
 
 namespace {
 
@@ -28,14 +29,7 @@ const std::string kArchive = std::string(ZAV_BINARY_DIR) + "/ZAV.DAT";
 struct EngineRun : ::testing::Test {
     void SetUp() override {
         if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "no ZAV.DAT in " << ZAV_BINARY_DIR;
-        static char program[] = "zav";
-        static char* args[] = {program, nullptr};
-        SetCommandLine(1, args);
-        SetActiveBackend(OpenHeadlessBackend());
-        UseVirtualTime(35);
-        std::memset(keyState, 0, sizeof keyState);
-        controls.quitRequested = 0;
-        viewBehaviours.showHelp = 0;
+        ResetHeadlessZav();
         SetConsoleEcho(false);
     }
     void TearDown() override {
