@@ -32,6 +32,29 @@ struct Saves : ::testing::Test {
         if (run) *run = r;
         return ReadText(file);
     }
+
+    // A shot the demo's script takes (`shotLine` writes `shot`) in a plain run of `zone`, then
+    // in a run loaded from a save the script wrote at `saveFrame`, before the shot: the
+    // loaded run's shot is the plain run's.
+    void ExpectLoadedShotAsPlain(const std::string& demo, const std::string& zone, const std::string& shotLine,
+                                 const std::string& shot, int saveFrame) {
+        Script(demo, shotLine);
+        ZavRun plain;
+        Hashes(zone, &plain);
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        const std::string wanted = ReadText(d + "/" + shot);
+        ASSERT_FALSE(wanted.empty());
+        std::filesystem::remove(dir / shot);
+        Script(demo, shotLine + std::to_string(saveFrame) + " save game.sav\n");
+        ZavRun saving;
+        Hashes(zone, &saving);
+        ASSERT_EQ(saving.status, 0) << saving.err;
+        std::filesystem::remove(dir / shot);
+        ZavRun loaded;
+        Hashes("-load game.sav", &loaded);
+        ASSERT_EQ(loaded.status, 0) << loaded.err;
+        EXPECT_EQ(ReadText(d + "/" + shot), wanted);
+    }
 };
 
 // The hash lines of the frames after `frame`.
@@ -236,45 +259,13 @@ TEST_F(Saves, ARecordingOfARunThatLoadsReplaysEveryFrame) {
 // The automap's seen regions are in the save: the map of a loaded game is the map of the
 // uninterrupted run, not only what was seen after the load.
 TEST_F(Saves, ALoadedGamesMapShowsWhatHadBeenSeen) {
-    const std::string map = "900 down f4\n901 up f4\n910 shot map.png\n";
-    Script("door3.txt", map);
-    ZavRun plain;
-    Hashes("DOOR3", &plain);
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    const std::string wanted = ReadText(d + "/map.png");
-    ASSERT_FALSE(wanted.empty());
-    std::filesystem::remove(dir / "map.png");
-    Script("door3.txt", map + "800 save game.sav\n");
-    ZavRun saving;
-    Hashes("DOOR3", &saving);
-    ASSERT_EQ(saving.status, 0) << saving.err;
-    std::filesystem::remove(dir / "map.png");
-    ZavRun loaded;
-    Hashes("-load game.sav", &loaded);
-    ASSERT_EQ(loaded.status, 0) << loaded.err;
-    EXPECT_EQ(ReadText(d + "/map.png"), wanted);
+    ExpectLoadedShotAsPlain("door3.txt", "DOOR3", "900 down f4\n901 up f4\n910 shot map.png\n", "map.png", 800);
 }
 
 // The game's count and time go on from a save: the line at the top of the screen, shot
 // after the tour has found four of ZAV's crystals, is the same after a load.
 TEST_F(Saves, ALoadedGameKeepsTheCountAndTheTime) {
-    const std::string line = "1900 shot line.png\n";
-    Script("tour.txt", line);
-    ZavRun plain;
-    Hashes("ZAV", &plain);
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    const std::string wanted = ReadText(d + "/line.png");
-    ASSERT_FALSE(wanted.empty());
-    std::filesystem::remove(dir / "line.png");
-    Script("tour.txt", line + "1800 save game.sav\n");
-    ZavRun saving;
-    Hashes("ZAV", &saving);
-    ASSERT_EQ(saving.status, 0) << saving.err;
-    std::filesystem::remove(dir / "line.png");
-    ZavRun loaded;
-    Hashes("-load game.sav", &loaded);
-    ASSERT_EQ(loaded.status, 0) << loaded.err;
-    EXPECT_EQ(ReadText(d + "/line.png"), wanted);
+    ExpectLoadedShotAsPlain("tour.txt", "ZAV", "1900 shot line.png\n", "line.png", 1800);
 }
 
 // What the slots' list shows comes from the save alone: the zone, the time played, the date
