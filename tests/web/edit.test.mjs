@@ -5,14 +5,12 @@
 // draw, and the check's time, in the page and in the worker.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, test } from 'node:test';
 import { editFigures, figuresText, openEditHost } from './editbench.mjs';
-import { comparePictures, decodedColours, launch, nativeBuild, serve, sourceDir, webBuild, workDir } from './harness.mjs';
+import { comparePictures, decodedColours, nativeBuild, pageSuite, sourceDir, webBuild } from './harness.mjs';
 
 const zavtool = join(nativeBuild, 'zavtool');
-const built = existsSync(join(webBuild, 'zavedit.wasm')) && existsSync(zavtool);
 
 function runZavtool(args, dir) {
   return new Promise((done) => {
@@ -29,20 +27,14 @@ const POSES = [
   { name: 'the court, wide, looking up', pose: { x: 300, y: 480, z: 60, angle: 45, pitch: 40 }, size: [640, 300] },
 ];
 
-describe('the editor engine in the page', { skip: built ? false : 'no web build with zavedit.wasm (make web)' }, () => {
-  let browser, server, work, page;
+pageSuite('the editor engine in the page', {
+  needs: [join(webBuild, 'zavedit.wasm'), zavtool], skip: 'no web build with zavedit.wasm (make web)',
+}, (suite) => {
+  let page;
   before(async () => {
-    work = workDir();
-    server = await serve(work.dir);
-    browser = await launch();
     const errors = [];
-    page = await openEditHost(browser, server.url, work.dir, errors);
+    page = await openEditHost(suite.browser, suite.server.url, suite.work.dir, errors);
     assert.deepEqual(errors, []);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    work?.remove();
   });
 
   test('the demo zone built in the page draws as zavtool view draws it', async () => {
@@ -57,7 +49,7 @@ describe('the editor engine in the page', { skip: built ? false : 'no web build 
       const z = pose.z === null ? '' : String(pose.z);
       const native = await runZavtool(['view', join(sourceDir, 'content/zones/zav.toml'), '--archive',
         join(nativeBuild, 'ZAV.DAT'), '--pose', `${pose.x},${pose.y},${z},${pose.angle},${pose.pitch}`,
-        '--size', `${size[0]}x${size[1]}`, '-o', join(work.dir, file)], work.dir);
+        '--size', `${size[0]}x${size[1]}`, '-o', join(suite.work.dir, file)], suite.work.dir);
       assert.equal(native.status, 0, native.stderr);
       const drawn = await page.evaluate((p, w, h) => {
         const image = window.engine.draw(p, w, h);
@@ -81,7 +73,7 @@ describe('the editor engine in the page', { skip: built ? false : 'no web build 
       const z = pose.z === null ? '' : String(pose.z);
       const native = await runZavtool(['pick', join(sourceDir, 'content/zones/zav.toml'), '--archive',
         join(nativeBuild, 'ZAV.DAT'), '--pose', `${pose.x},${pose.y},${z},${pose.angle},${pose.pitch}`,
-        '--size', `${size[0]}x${size[1]}`, '--at', `${px},${py}`], work.dir);
+        '--size', `${size[0]}x${size[1]}`, '--at', `${px},${py}`], suite.work.dir);
       assert.equal(native.status, 0, native.stderr);
       const picked = await page.evaluate((p, w, h, x, y) => window.engine.pick(p, w, h, x, y), pose, size[0], size[1], px, py);
       assert.deepEqual(picked, JSON.parse(native.stdout));

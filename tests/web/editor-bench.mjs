@@ -4,16 +4,12 @@
 // worker and how long after an edit its results came, and the longest plan frame while
 // dragging.
 //   node tests/web/editor-bench.mjs
-import { launch, serve } from './harness.mjs';
+import { launch, openEditor, serve, sleep } from './harness.mjs';
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const server = await serve();
 const browser = await launch();
 try {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1600, height: 900 });
-  await page.goto(`${server.url}editor.html?zone=ZAV`);
-  await page.waitForFunction(() => window.zavEditor?.ready, { timeout: 60000 });
+  const page = await openEditor(browser, server.url);
   await page.evaluate(() => window.zavEditor.centre(128, 192, 2));
   await sleep(500);
   const start = await page.evaluate(() => window.zavEditor.toScreen(128, 192));

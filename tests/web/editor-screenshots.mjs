@@ -2,17 +2,13 @@
 // headless Chromium from the web build:
 //   node tests/web/editor-screenshots.mjs
 import { join } from 'node:path';
-import { launch, serve, sourceDir } from './harness.mjs';
+import { launch, openEditor, serve, sleep, sourceDir } from './harness.mjs';
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const out = (name) => join(sourceDir, 'docs/screenshots', `editor-${name}.png`);
 const server = await serve();
 const browser = await launch();
 try {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1600, height: 860 });
-  await page.goto(`${server.url}editor.html?zone=ZAV`);
-  await page.waitForFunction(() => window.zavEditor?.ready, { timeout: 60000 });
+  const page = await openEditor(browser, server.url, { height: 860 });
   await sleep(1500);
   await page.screenshot({ path: out('overview') });
 

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { decodedColours, launch, nativeBuild, serve, sourceDir, webBuild, workDir } from './harness.mjs';
+import { before, test } from 'node:test';
+import { decodedColours, nativeBuild, openEditor, pageSuite, sleep, sourceDir, webBuild } from './harness.mjs';
 
 const { readZone, regionLoops } = await import(join(sourceDir, 'src/platform/web/page/editor-zone.js'));
 const demoZone = readZone(readFileSync(join(sourceDir, 'content/zones/zav.toml'), 'utf8'));
@@ -22,35 +22,25 @@ function middleOf(name) {
 }
 const objectAt = (name) => demoZone.objects.find((o) => o.name === name).position;
 
-const built = existsSync(join(webBuild, 'editor.html')) && existsSync(join(nativeBuild, 'zavtool'));
 const zavtool = join(nativeBuild, 'zavtool');
 const archive = join(nativeBuild, 'ZAV.DAT');
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 function run(args, cwd) {
   return new Promise((done) => execFile(zavtool, args, { cwd, maxBuffer: 1 << 24 }, (error, stdout, stderr) => done({ status: error ? error.code : 0, stdout, stderr })));
 }
 
-describe('the zone editor', { skip: built ? false : 'no web build (make web)' }, () => {
-  let browser, server, work, page, errors, viewTool;
+pageSuite('the zone editor', { needs: [join(webBuild, 'editor.html'), zavtool] }, (suite) => {
+  let page, errors, viewTool;
   before(async () => {
-    work = workDir();
-    server = await serve(work.dir);
-    browser = await launch();
-    page = await browser.newPage();
-    await page.setViewport({ width: 1600, height: 900 });
     errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: work.dir });
-    await page.goto(`${server.url}editor.html?zone=ZAV`);
-    await page.waitForFunction(() => window.zavEditor?.ready, { timeout: 60000 });
-    viewTool = (await run(['view', '--help'], work.dir)).status === 0;
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    work?.remove();
+    page = await openEditor(suite.browser, suite.server.url, {
+      prepare: async (p) => {
+        p.on('pageerror', (e) => errors.push(e.message));
+        const cdp = await p.createCDPSession();
+        await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: suite.work.dir });
+      },
+    });
+    viewTool = (await run(['view', '--help'], suite.work.dir)).status === 0;
   });
 
   const engineReal = () => page.evaluate(() => window.zavEditor.engineReal());
@@ -58,9 +48,9 @@ describe('the zone editor', { skip: built ? false : 'no web build (make web)' },
 
   // Saves with the page's Save button and reads the file it downloads.
   async function saved(name = 'zav.toml') {
-    for (const f of readdirSync(work.dir)) if (f.startsWith(name.replace('.toml', ''))) writeFileSync(join(work.dir, f), '');
+    for (const f of readdirSync(suite.work.dir)) if (f.startsWith(name.replace('.toml', ''))) writeFileSync(join(suite.work.dir, f), '');
     await page.click('#save');
-    const file = join(work.dir, name);
+    const file = join(suite.work.dir, name);
     for (let i = 0; i < 100; ++i) {
       if (existsSync(file) && readFileSync(file).length > 0) break;
       await sleep(50);
@@ -71,7 +61,7 @@ describe('the zone editor', { skip: built ? false : 'no web build (make web)' },
   // The sources build as an add-on over the demo's archive and check clean.
   let tree = 0;
   async function buildsClean(source) {
-    const dir = join(work.dir, `tree${++tree}`);
+    const dir = join(suite.work.dir, `tree${++tree}`);
     mkdirSync(join(dir, 'zones'), { recursive: true });
     writeFileSync(join(dir, 'zones/zav.toml'), source);
     const b = await run(['build', dir, '-o', join(dir, 'ADD.DAT'), '--base', archive], dir);
@@ -87,11 +77,11 @@ describe('the zone editor', { skip: built ? false : 'no web build (make web)' },
     await page.waitForFunction(() => !window.zavEditor.busy?.(), { timeout: 10000 }).catch(() => {});
     await sleep(100);
     const pose = await page.evaluate(() => window.zavEditor.pose());
-    const out = join(work.dir, `view${tree}.png`);
+    const out = join(suite.work.dir, `view${tree}.png`);
     const z = pose.z === null || pose.z === undefined ? 'floor' : String(Math.round(pose.z));
-    const v = await run(['view', sourcePath, '--archive', archive, '--pose', `${Math.round(pose.x)},${Math.round(pose.y)},${z},${Math.round(pose.angle)},${pose.pitch}`, '--size', '320x200', '-o', out], work.dir);
+    const v = await run(['view', sourcePath, '--archive', archive, '--pose', `${Math.round(pose.x)},${Math.round(pose.y)},${z},${Math.round(pose.angle)},${pose.pitch}`, '--size', '320x200', '-o', out], suite.work.dir);
     assert.equal(v.status, 0, v.stderr);
-    const theirs = await decodedColours(page, `${server.url}view${tree}.png`);
+    const theirs = await decodedColours(page, `${suite.server.url}view${tree}.png`);
     const mine = await page.evaluate(() => window.zavEditor.viewPixels());
     const x = Buffer.from(theirs.rgba, 'base64');
     let differing = 0;
@@ -131,7 +121,7 @@ describe('the zone editor', { skip: built ? false : 'no web build (make web)' },
   test('a source from the user\'s files opens, named after its file', async () => {
     const guide = readFileSync(join(sourceDir, 'docs/level-design.md'), 'utf8');
     const two = /### A complete zone[\s\S]*?```toml\n([\s\S]*?)```/.exec(guide)[1];
-    const file = join(work.dir, 'two.toml');
+    const file = join(suite.work.dir, 'two.toml');
     writeFileSync(file, two);
     const input = await page.$('#open-file');
     await input.uploadFile(file);

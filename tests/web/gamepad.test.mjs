@@ -3,13 +3,10 @@
 // as the window's pads; without the focus and pulled out, what it held lets go. The page's run is recorded, and
 // the native program replaying the recording draws the very frames the page drew.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launch, nativeBuild, pageUrl, quitByTheMenu, runNative, serve, webBuild, workDir } from './harness.mjs';
-
-const built = existsSync(join(webBuild, 'zav.wasm')) && existsSync(join(nativeBuild, 'zav'));
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+import { test } from 'node:test';
+import { nativeBuild, pageSuite, pageUrl, quitByTheMenu, runNative, sleep } from './harness.mjs';
 
 // Before the page's own script: navigator.getGamepads gives window.zavTestPads, which holds
 // no pad until the test plugs one in.
@@ -20,27 +17,15 @@ function stubGamepads() {
   Object.defineProperty(Navigator.prototype, 'getGamepads', { configurable: true, value: () => window.zavTestPads });
 }
 
-describe('the page\'s gamepad', { skip: built ? false : 'no web build (make web)' }, () => {
-  let browser, server, work;
-  before(async () => {
-    work = workDir();
-    server = await serve(work.dir);
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    work?.remove();
-  });
-
+pageSuite('the page\'s gamepad', {}, (suite) => {
   test('a standard pad walks, turns and fires, and the native replay draws the same frames', async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     await page.evaluateOnNewDocument(stubGamepads);
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     let recording = '', pageHashes = '';
     try {
-      await page.goto(pageUrl(server.url, ['ZAV', '-record', 'pad.rec', '-framehashes', 'page.hashes']));
+      await page.goto(pageUrl(suite.server.url, ['ZAV', '-record', 'pad.rec', '-framehashes', 'page.hashes']));
       await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Playing'));
       await sleep(800);
       const set = (what) => page.evaluate(what);
@@ -81,12 +66,12 @@ describe('the page\'s gamepad', { skip: built ? false : 'no web build (make web)
 
     // The native program replaying the page's run draws the same frames; without the pad's
     // lines it draws others (the pad walked, turned and fired the player).
-    writeFileSync(join(work.dir, 'pad.rec'), recording);
-    writeFileSync(join(work.dir, 'still.rec'), recording.split('\n').filter((l) => !l.startsWith('pad ')).join('\n'));
+    writeFileSync(join(suite.work.dir, 'pad.rec'), recording);
+    writeFileSync(join(suite.work.dir, 'still.rec'), recording.split('\n').filter((l) => !l.startsWith('pad ')).join('\n'));
     const replay = async (file) => {
-      const run = await runNative(['ZAV', '-play', file, '-headless', '-data', nativeBuild, '-framehashes', `${file}.hashes`], work.dir);
+      const run = await runNative(['ZAV', '-play', file, '-headless', '-data', nativeBuild, '-framehashes', `${file}.hashes`], suite.work.dir);
       assert.equal(run.status, 0, run.stderr);
-      return readFileSync(join(work.dir, `${file}.hashes`), 'utf8');
+      return readFileSync(join(suite.work.dir, `${file}.hashes`), 'utf8');
     };
     const lines = (text) => text.split('\n').filter(Boolean);
     // The recording says it was made in a page, so that the replay's Esc opens the menu too

@@ -5,6 +5,7 @@ import { createReadStream, existsSync, mkdtempSync, readdirSync, rmSync, statSyn
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
+import { after, before, describe } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const here = new URL('.', import.meta.url).pathname;
@@ -55,6 +56,40 @@ export async function launch() {
   });
 }
 
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// A key pressed in the page: held for `hold` ms, then `gap` ms before whatever comes next.
+export async function press(page, key, hold = 80, gap = 80) {
+  await page.keyboard.down(key);
+  await sleep(hold);
+  await page.keyboard.up(key);
+  await sleep(gap);
+}
+
+// A suite of tests in the page. Before them: a work directory, a server over it and the web
+// build, and a browser; after them all closed and removed again. `body(suite)` describes the
+// tests (and its own `before`, which runs after these), reading suite.work, suite.server and
+// suite.browser. The suite is skipped, saying `skip`, unless every file in `needs` is there:
+// by default the page's engine and the native program its figures are compared with.
+export function pageSuite(name, { needs = [join(webBuild, 'zav.wasm'), nativeZav], skip = 'no web build (make web)' },
+  body) {
+  const built = needs.every((file) => existsSync(file));
+  describe(name, { skip: built ? false : skip }, () => {
+    const suite = { work: null, server: null, browser: null };
+    before(async () => {
+      suite.work = workDir();
+      suite.server = await serve(suite.work.dir);
+      suite.browser = await launch();
+    });
+    after(async () => {
+      await suite.browser?.close();
+      await suite.server?.close();
+      suite.work?.remove();
+    });
+    body(suite);
+  });
+}
+
 export function workDir() {
   const dir = mkdtempSync(join(tmpdir(), 'zav-web-'));
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
@@ -72,22 +107,26 @@ export function runNative(args, dir) {
 // In the page Esc opens the menu (the browser keeps Esc for itself): the run ends by the
 // menu's Quit (its last line), once confirmed.
 export async function quitByTheMenu(page) {
-  const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-  const press = async (key) => {
-    await page.keyboard.down(key);
-    await sleep(80);
-    await page.keyboard.up(key);
-    await sleep(80);
-  };
-  await press('Escape');
+  await press(page, 'Escape');
   await sleep(300);
   if ((await page.title()).startsWith('zav: exit')) throw new Error('Esc ended the run instead of opening the menu');
   // The menu opens on Resume: up past New game, round to the last line, Quit.
-  await press('ArrowUp');
-  await press('ArrowUp');
-  await press('Enter');
-  await press('ArrowDown');  // "Yes, quit ZAV"
-  await press('Enter');
+  await press(page, 'ArrowUp');
+  await press(page, 'ArrowUp');
+  await press(page, 'Enter');
+  await press(page, 'ArrowDown');  // "Yes, quit ZAV"
+  await press(page, 'Enter');
+}
+
+// The zone editor's page on the demo's zone, 1600 wide, once it is ready; `prepare(page)`
+// runs before it loads (to listen to the page, say).
+export async function openEditor(browser, base, { height = 900, prepare = async () => {} } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1600, height });
+  await prepare(page);
+  await page.goto(`${base}editor.html?zone=ZAV`);
+  await page.waitForFunction(() => window.zavEditor?.ready, { timeout: 60000 });
+  return page;
 }
 
 // `query`: more of the page's parameters (such as { laps: 3 }).

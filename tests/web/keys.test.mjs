@@ -2,37 +2,15 @@
 // browser keeps" does what the game binds to them. Chosen there, the position readout (F5)
 // shows over the top of the picture, and chosen again it goes.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launch, nativeBuild, quitByTheMenu, serve, webBuild, workDir } from './harness.mjs';
+import { test } from 'node:test';
+import { pageSuite, press as pressIn, quitByTheMenu, sleep } from './harness.mjs';
 
-const built = existsSync(join(webBuild, 'zav.wasm')) && existsSync(join(nativeBuild, 'zav'));
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-describe('the keys the browser keeps', { skip: built ? false : 'no web build (make web)' }, () => {
-  let browser, server, work;
-  before(async () => {
-    work = workDir();
-    server = await serve(work.dir);
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    work?.remove();
-  });
-
+pageSuite('the keys the browser keeps', {}, (suite) => {
   test('the menu does what F5 does in the game: the position readout', async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    const press = async (key) => {
-      await page.keyboard.down(key);
-      await sleep(80);
-      await page.keyboard.up(key);
-      await sleep(120);
-    };
+    const press = (key) => pressIn(page, key, 80, 120);
     // The top rows of the picture, where the readout is drawn, as the canvas shows them.
     // Rows of the picture as the canvas shows them, in short: the readout is drawn over the
     // top rows (its two first rows are its own: the game's line is drawn below them), and
@@ -56,7 +34,7 @@ describe('the keys the browser keeps', { skip: built ? false : 'no web build (ma
       await sleep(400);
     };
     try {
-      await page.goto(`${server.url}zav.html?args=ZAV`);
+      await page.goto(`${suite.server.url}zav.html?args=ZAV`);
       await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Playing'));
       // Past the start-up's text screen, the world drawn.
       await page.waitForFunction(() => document.getElementById('screen').width === 320);

@@ -3,39 +3,27 @@
 // on the page's one thread, long headless runs that leave the tab its turns, paths that
 // name directories, the zone picker, high-density screens and the icon.
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, test } from 'node:test';
 import {
-  comparePictures, decodedColours, lastPlayerFigures, launch, nativeBuild, pageUrl, quitByTheMenu, runNative, runPage,
-  serve, sourceDir, webBuild, workDir,
+  comparePictures, decodedColours, lastPlayerFigures, nativeBuild, pageSuite, pageUrl, press, quitByTheMenu, runNative,
+  runPage, sleep, sourceDir, webBuild,
 } from './harness.mjs';
 
-const built = existsSync(join(webBuild, 'zav.wasm')) && existsSync(join(nativeBuild, 'zav'));
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-describe('the page', { skip: built ? false : 'no web build (make web)' }, () => {
-  let browser, server, work;
-  before(async () => {
-    work = workDir();
-    for (const demo of ['tour.txt', 'door3.txt']) copyFileSync(join(sourceDir, 'content/demos', demo), join(work.dir, demo));
-    mkdirSync(join(work.dir, 'sub'));
-    copyFileSync(join(webBuild, 'ZAV.DAT'), join(work.dir, 'sub/ZAV.DAT'));
-    server = await serve(work.dir);
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    work?.remove();
+pageSuite('the page', {}, (suite) => {
+  before(() => {
+    for (const demo of ['tour.txt', 'door3.txt']) copyFileSync(join(sourceDir, 'content/demos', demo), join(suite.work.dir, demo));
+    mkdirSync(join(suite.work.dir, 'sub'));
+    copyFileSync(join(webBuild, 'ZAV.DAT'), join(suite.work.dir, 'sub/ZAV.DAT'));
   });
 
   // Runs the same command line natively and in the page; both write their last screen.
   // The page runs headless unless `window` is true (then in real time, drawn on its canvas).
   async function samePicture(args, window = false, check = () => {}) {
-    const native = await runNative([...args, '-headless', '-data', nativeBuild, '-shot', 'native.png'], work.dir);
+    const native = await runNative([...args, '-headless', '-data', nativeBuild, '-shot', 'native.png'], suite.work.dir);
     assert.equal(native.status, 0, native.stderr);
-    const web = await runPage(browser, server.url, [...args, ...(window ? [] : ['-headless']), '-shot', 'web.png']);
+    const web = await runPage(suite.browser, suite.server.url, [...args, ...(window ? [] : ['-headless']), '-shot', 'web.png']);
     try {
       check(web);
       assert.equal(web.status, 0, web.console);
@@ -44,7 +32,7 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
       const frames = (text) => text.match(/Total frames drawn: (\d+)/)?.[1];
       assert.equal(frames(web.console), frames(native.stdout));
       const mine = await decodedColours(web.page, web.shot);
-      const theirs = await decodedColours(web.page, `${server.url}native.png`);
+      const theirs = await decodedColours(web.page, `${suite.server.url}native.png`);
       const compared = comparePictures(mine, theirs);
       assert.ok(compared.sameSize, `${mine.width} x ${mine.height} against ${theirs.width} x ${theirs.height}`);
       assert.ok(compared.colours > 16, 'the picture shows the world, not an empty screen');
@@ -61,7 +49,7 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
   test('a recording made natively replays to the same screen', async () => {
     const recorded = await runNative(
       ['DOOR3', '-headless', '-data', nativeBuild, '-script', 'door3.txt', '-frames', '400', '-record', 'door3.rec'],
-      work.dir);
+      suite.work.dir);
     assert.equal(recorded.status, 0, recorded.stderr);
     await samePicture(['DOOR3', '-play', 'door3.rec']);
   });
@@ -69,7 +57,7 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
   test('a recording replays to the same screen in the page\'s window too', async () => {
     const recorded = await runNative(
       ['ZAV', '-headless', '-data', nativeBuild, '-script', 'tour.txt', '-frames', '150', '-record', 'tour.rec'],
-      work.dir);
+      suite.work.dir);
     assert.equal(recorded.status, 0, recorded.stderr);
     await samePicture(['ZAV', '-play', 'tour.rec'], true);
   });
@@ -77,9 +65,9 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
   test('laps replay the run again, each a fresh engine from the first lap\'s module', async () => {
     const recorded = await runNative(
       ['DOOR3', '-headless', '-data', nativeBuild, '-script', 'door3.txt', '-frames', '200', '-record', 'laps.rec'],
-      work.dir);
+      suite.work.dir);
     assert.equal(recorded.status, 0, recorded.stderr);
-    const web = await runPage(browser, server.url, ['DOOR3', '-headless', '-timedemo', 'laps.rec'], 120000, { laps: 3 });
+    const web = await runPage(suite.browser, suite.server.url, ['DOOR3', '-headless', '-timedemo', 'laps.rec'], 120000, { laps: 3 });
     try {
       assert.equal(web.status, 0, web.console);
       assert.deepEqual(web.errors, []);
@@ -101,18 +89,18 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
       '10 down f2', '11 up f2', '12 down f2', '13 up f2', '20 down up', '60 up up',
       '70 down f2', '71 up f2', '72 down f2', '73 up f2', '80 down esc',
     ].join('\n');
-    writeFileSync(join(work.dir, 'walk.txt'), script + '\n');
-    const native = await runNative(['ZAV', '-headless', '-data', nativeBuild, '-script', 'walk.txt'], work.dir);
+    writeFileSync(join(suite.work.dir, 'walk.txt'), script + '\n');
+    const native = await runNative(['ZAV', '-headless', '-data', nativeBuild, '-script', 'walk.txt'], suite.work.dir);
     assert.equal(native.status, 0, native.stderr);
     const screens = native.stdout.split('ZAV Debug screen.');
     const nativeBefore = lastPlayerFigures(screens[1]);
     const nativeAfter = lastPlayerFigures(native.stdout);
     assert.ok(nativeBefore && nativeAfter);
 
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     await page.setViewport({ width: 900, height: 500 });  // the page is taller: it could scroll
     try {
-      await page.goto(`${server.url}zav.html`);
+      await page.goto(`${suite.server.url}zav.html`);
       await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Playing'));
       await sleep(500);
       const shown = () => page.$eval('#screen', (c) => `${c.width} x ${c.height}`);
@@ -120,10 +108,7 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
       const debugScreen = async () => {
         const seen = [];
         for (let i = 0; i < 2; ++i) {
-          await page.keyboard.down('F2');
-          await sleep(150);
-          await page.keyboard.up('F2');
-          await sleep(250);
+          await press(page, 'F2', 150, 250);
           seen.push(await shown());
         }
         assert.deepEqual(seen, ['640 x 400', '320 x 200']);
@@ -154,9 +139,9 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
   });
 
   test('the sound starts on the first click and the page feeds its audio worklet', async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     try {
-      await page.goto(`${server.url}zav.html`);
+      await page.goto(`${suite.server.url}zav.html`);
       await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Playing'));
       await sleep(300);
       assert.equal((await page.evaluate(() => window.zavAudio())).state, 'none', 'no sound before a click or key');
@@ -179,9 +164,9 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
   });
 
   test('losing focus releases the keys, and F10 offers the screen as a PNG', async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     try {
-      await page.goto(`${server.url}zav.html?args=DOOR3`);
+      await page.goto(`${suite.server.url}zav.html?args=DOOR3`);
       await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Playing'));
       await page.evaluate(() => {
         window.downloads = [];
@@ -215,10 +200,10 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
   });
 
   test('a missing archive ends with the engine\'s fatal message on the page', async () => {
-    const native = await runNative(['ZAV', '-headless', '-data', join(work.dir, 'nowhere')], work.dir);
+    const native = await runNative(['ZAV', '-headless', '-data', join(suite.work.dir, 'nowhere')], suite.work.dir);
     const message = native.stdout.match(/Fatal error: [^\n]*/)?.[0];
     assert.equal(message, 'Fatal error: Cannot open file MATH.DAT!');
-    const web = await runPage(browser, server.url, ['ZAV', '-data', 'nowhere']);
+    const web = await runPage(suite.browser, suite.server.url, ['ZAV', '-data', 'nowhere']);
     try {
       assert.equal(web.fatal, message);
       assert.equal(web.status & 255, native.status);
@@ -236,8 +221,8 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
       });
     }
     // A value outside the option's range stays the usage error it is natively.
-    const native = await runNative(['ZAV', '-headless', '-threads', '17'], work.dir);
-    const web = await runPage(browser, server.url, ['ZAV', '-headless', '-threads', '17']);
+    const native = await runNative(['ZAV', '-headless', '-threads', '17'], suite.work.dir);
+    const web = await runPage(suite.browser, suite.server.url, ['ZAV', '-headless', '-threads', '17']);
     try {
       assert.equal(web.status, native.status);
       assert.ok(web.console.includes(native.stderr.trim()), web.console);
@@ -248,11 +233,11 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
   });
 
   test('a long headless run leaves the browser its turns', async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     const within = (promise, ms, what) => Promise.race([
       promise, new Promise((_, fail) => setTimeout(() => fail(new Error(`${what}: the tab did not answer`)), ms))]);
     try {
-      await page.goto(`${server.url}zav.html?args=${encodeURIComponent('ZAV -headless -frames 2000000000')}`,
+      await page.goto(`${suite.server.url}zav.html?args=${encodeURIComponent('ZAV -headless -frames 2000000000')}`,
         { waitUntil: 'domcontentloaded' });
       await within(page.waitForFunction(
         () => document.getElementById('status').textContent.startsWith('Running headless'), { timeout: 20000 }),
@@ -280,11 +265,11 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
     for (const c of cases) {
       const native = await runNative(
         ['ZAV', '-headless', '-frames', '5', ...(c.args[0] === '-data' ? [] : ['-data', nativeBuild]), ...c.args],
-        work.dir);
+        suite.work.dir);
       const shown = native.stdout.match(/Fatal error: [^\n]*/)?.[0] || '';
       assert.equal(shown, c.fatal, `natively, ${c.args.join(' ')}`);
       for (const mode of [['-headless', '-frames', '5'], ['-frames', '5']]) {
-        const web = await runPage(browser, server.url, ['ZAV', ...mode, ...c.args], 30000);
+        const web = await runPage(suite.browser, suite.server.url, ['ZAV', ...mode, ...c.args], 30000);
         try {
           const what = `${mode.join(' ')} ${c.args.join(' ')}`;
           assert.equal(web.status & 255, native.status, `${what}: ${web.console}`);
@@ -300,16 +285,14 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
   });
 
   test('the zone picker follows keys 1 and 2', async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     try {
-      await page.goto(`${server.url}zav.html`);
+      await page.goto(`${suite.server.url}zav.html`);
       await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Playing'));
       const url = page.url();
       assert.equal(await page.$eval('#zone', (z) => z.value), 'ZAV');
       for (const [key, zone] of [['2', 'DOOR3'], ['1', 'ZAV'], ['2', 'DOOR3']]) {
-        await page.keyboard.down(key);
-        await sleep(150);
-        await page.keyboard.up(key);
+        await press(page, key, 150, 0);
         await page.waitForFunction((want) => document.getElementById('zone').value === want, { timeout: 10000 }, zone);
       }
       assert.equal(page.url(), url, 'the page was not loaded again');
@@ -319,11 +302,11 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
   });
 
   test('on a high-density screen the picture is shown at its full size', async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     try {
       // 1400 x 900 CSS pixels at 2 screen pixels each: room for 1712 x 960 screen pixels.
       await page.setViewport({ width: 1400, height: 900, deviceScaleFactor: 2 });
-      await page.goto(pageUrl(server.url, ['ZAV', '-res', '4', '-wide']));
+      await page.goto(pageUrl(suite.server.url, ['ZAV', '-res', '4', '-wide']));
       await page.waitForFunction(() => document.getElementById('screen').width === 1712, { timeout: 30000 });
       const shown = await page.$eval('#screen', (c) => {
         const r = c.getBoundingClientRect();
@@ -341,11 +324,11 @@ describe('the page', { skip: built ? false : 'no web build (make web)' }, () => 
   });
 
   test('the page has its icon', async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     const missing = [];
     page.on('response', (r) => { if (r.status() >= 400) missing.push(r.url()); });
     try {
-      await page.goto(pageUrl(server.url, ['ZAV', '-headless', '-frames', '2']));
+      await page.goto(pageUrl(suite.server.url, ['ZAV', '-headless', '-frames', '2']));
       await page.waitForFunction(() => document.title.startsWith('zav: exit'));
       const icon = await page.evaluate(async () => {
         const link = document.querySelector('link[rel~="icon"]');

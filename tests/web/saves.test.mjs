@@ -1,34 +1,23 @@
 // Saved games in the page: a quick save is kept in the browser's storage, and a page
 // opened again loads it with F9 and goes on to the very picture the saving run ended on.
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { comparePictures, decodedColours, launch, nativeBuild, runPage, serve, sourceDir, webBuild, workDir } from './harness.mjs';
+import { before, test } from 'node:test';
+import { comparePictures, decodedColours, pageSuite, runPage, sourceDir, webBuild } from './harness.mjs';
 
-const built = existsSync(join(webBuild, 'zav.wasm')) && existsSync(join(nativeBuild, 'zav'));
-
-describe('saved games in the page', { skip: built ? false : 'no web build (make web)' }, () => {
-  let browser, server, work;
-  before(async () => {
-    work = workDir();
+pageSuite('saved games in the page', {}, (suite) => {
+  before(() => {
     // F9 early (nothing to load in a fresh browser; the page opened again loads), F6 later.
     const demo = readFileSync(join(sourceDir, 'content/demos/door3.txt'), 'utf8');
-    writeFileSync(join(work.dir, 'saves.txt'), `${demo}\n50 down f9\n51 up f9\n300 down f6\n301 up f6\n`);
-    copyFileSync(join(webBuild, 'ZAV.DAT'), join(work.dir, 'ZAV.DAT'));
-    server = await serve(work.dir);
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    work?.remove();
+    writeFileSync(join(suite.work.dir, 'saves.txt'), `${demo}\n50 down f9\n51 up f9\n300 down f6\n301 up f6\n`);
+    copyFileSync(join(webBuild, 'ZAV.DAT'), join(suite.work.dir, 'ZAV.DAT'));
   });
 
   test('a quick save survives the page and loads to the same frames', async () => {
     const args = (shot) => ['DOOR3', '-headless', '-script', 'saves.txt', '-saves', 'slots', '-frames', '600', '-shot', shot];
-    const saving = await runPage(browser, server.url, args('saving.png'));
-    const loading = await runPage(browser, server.url, args('loading.png'));
+    const saving = await runPage(suite.browser, suite.server.url, args('saving.png'));
+    const loading = await runPage(suite.browser, suite.server.url, args('loading.png'));
     try {
       assert.equal(saving.status, 0, saving.console);
       assert.equal(loading.status, 0, loading.console);
