@@ -7,8 +7,11 @@
 #include <sstream>
 
 #include "engine_session.h"
+#include "shell/automap.h"
+#include "shell/gameline.h"
 #include "shell/inputfeed.h"
 #include "shell/level.h"
+#include "shell/overlay.h"
 #include "sim/view_behaviours.h"
 #include "world/zone.h"
 
@@ -42,12 +45,18 @@ Outcome Play(FeedSetup setup) {
     EngineSession session({}, nullptr, 0);
     out.fatal = !session.Survives([&] {
         controls.quitRequested = 0;
+        DropOverlay();
+        ResetAutomap();
         StartFrames(setup);
         LoadZone("ZAV.ZON");
+        StartGame();  // the game's clock and count, as a new run's
         StartFrameTiming();
         while (FramesRun() < FRAME_LIMIT && RunFrame()) {}
     });
     out.frames = FramesRun();
+    // The world's picture: a run stopped here at the limit has taken its last overlays
+    // (the game's line) off, one that ended by itself still shows them.
+    if (OverlayActive()) EndOverlay();
     EndFrames();
     controls.quitRequested = 0;
     std::uint64_t h = 0xcbf29ce484222325ull;
