@@ -7,10 +7,7 @@
 #include <sstream>
 
 #include "engine_session.h"
-#include "shell/automap.h"
-#include "shell/gameline.h"
 #include "shell/inputfeed.h"
-#include "shell/level.h"
 #include "shell/overlay.h"
 #include "sim/view_behaviours.h"
 #include "world/zone.h"
@@ -45,12 +42,7 @@ Outcome Play(FeedSetup setup) {
     EngineSession session({}, nullptr, 0);
     out.fatal = !session.Survives([&] {
         controls.quitRequested = 0;
-        DropOverlay();
-        ResetAutomap();
-        StartFrames(setup);
-        LoadZone("ZAV.ZON");
-        StartGame();  // the game's clock and count, as a new run's
-        StartFrameTiming();
+        StartRun(setup, "ZAV.ZON");
         while (FramesRun() < FRAME_LIMIT && RunFrame()) {}
     });
     out.frames = FramesRun();

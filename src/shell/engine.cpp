@@ -98,15 +98,10 @@ void FinishStart(const EngineStart& start) {
         FeedSetup feed = start.feed;
         if (start.chooseFeed) start.chooseFeed(feed);
         feed.waitMillis = waitMillis;
-        StartFrames(feed);
+        StartRun(feed, start.zone, start.settings.maxFps);
     } else {
-        StartFrames(start.feed);  // a recording is long: no copy on the way
+        StartRun(start.feed, start.zone, start.settings.maxFps);  // a recording is long: no copy on the way
     }
-    StartTickClock(TickStart{VirtualTimeInUse(), VirtualFramesPerSecond(), start.settings.maxFps, PlayingRecording(),
-                             PlayedRunStartsByClock()});
-    LoadZone(start.zone.c_str());
-    StartGame();
-    StartFrameTiming();
     session.startHundredths = PlatformClockHundredths();
     session.stage = STAGE_RUNNING;
 }
@@ -305,6 +300,17 @@ void StartFrames(const FeedSetup& feed) {
     session.stage = STAGE_RUNNING;
 }
 
+void StartRun(const FeedSetup& feed, const std::string& zone, std::int32_t maxFps) {
+    DropOverlay();  // the last run's screen, kept with its overlays, is not this run's
+    ResetAutomap();
+    StartFrames(feed);
+    StartTickClock(
+        TickStart{VirtualTimeInUse(), VirtualFramesPerSecond(), maxFps, PlayingRecording(), PlayedRunStartsByClock()});
+    LoadZone(zone.c_str());
+    StartGame();
+    StartFrameTiming();
+}
+
 bool EndFrames() {
     if (VirtualTimeInUse()) SetVirtualFrame(session.pass);
     session.stage = STAGE_IDLE;
@@ -312,8 +318,6 @@ bool EndFrames() {
 }
 
 void StartPlatformAndEngine(const EngineStart& start) {
-    DropOverlay();
-    ResetAutomap();
     session = Session{};
     if (start.pauseMillis > 0) {
         if (!start.hostCanWait) {

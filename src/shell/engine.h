@@ -93,6 +93,10 @@ void StopPlatformAndEngineAfterFatalError();
 // EndFrames is false when the recording could not be written whole.
 void StartFrames(const FeedSetup& feed);
 bool EndFrames();
+// A whole run's start in an engine kept up, as StartPlatformAndEngine makes it: the feed,
+// the tick clock (`maxFps` a window's cap, 0 for none), the zone, and the overlays,
+// automap, game and frame timing as a new run has them.
+void StartRun(const FeedSetup& feed, const std::string& zone, std::int32_t maxFps = 0);
 
 // Where the engine's maths tables come from: "MATH.DAT" of the open archive (as the
 // program), generated from their definitions (worlds built in the tables, with no
